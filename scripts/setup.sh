@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vindora needs to build, test and run.
+# Idempotent: does nothing when everything is already installed.
+set -euo pipefail
+
+PAKETE=(
+  build-essential cmake pkg-config ccache
+  libfftw3-dev
+  libgtest-dev libbenchmark-dev
+)
+
+fehlend=()
+for p in "${PAKETE[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    fehlend+=("$p")
+  fi
+done
+[ ${#fehlend[@]} -eq 0 ] && exit 0
+
+echo "Installiere: ${fehlend[*]}"
+als_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: root or sudo needed to install packages" >&2; exit 1; }
+  als_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${als_root[@]}" apt-get update -q
+"${als_root[@]}" apt-get install -y -q --no-install-recommends "${fehlend[@]}"
