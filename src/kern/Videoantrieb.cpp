@@ -59,7 +59,7 @@ double Videoantrieb::schritt(double zeit, double tonAnteil, double tonRate) {
 
     switch (griff_) {
         case Griff::video:
-            // The picture stands apart from the hand, whatever the sound does.
+            // The picture stands still except for the hand, whatever the sound does.
             versatz_ += handSumme_ - e;
             handSumme_ = 0.0;
             break;
