@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class WavFehler : public std::exception {
@@ -57,10 +58,11 @@ struct Inhalt {
 void schreibe(std::span<const float> werte, double abtastrate, const std::filesystem::path& nach);
 
 // Reads a WAV file, channels averaged to mono. Throws WavFehler for a file
-// that is not RIFF/WAVE, has no data or no usable rate, or an encoding it
-// does not decode; std::filesystem::filesystem_error when the file cannot be
-// read. At most `hoechstens` samples are decoded (the rest of a longer file
-// is ignored), so a caller never receives more than it can hold.
+// that is not RIFF/WAVE, has no data or no usable rate (outside 1 kHz ...
+// 768 kHz), or an encoding it does not decode; std::filesystem::filesystem_error
+// when the file cannot be read. At most `hoechstens` samples are decoded (the
+// rest of a longer file is ignored), so a caller never receives more than it
+// can hold. Only chunk headers and the kept data are read from the file.
 Inhalt lese(const std::filesystem::path& von, std::optional<int64_t> hoechstens = std::nullopt);
 
 // The same on bytes already in memory.

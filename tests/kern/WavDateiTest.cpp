@@ -327,3 +327,31 @@ TEST(WavDatei, BeschaedigteDateienScheiternSauber) {
     EXPECT_GT(gelesen, 0);
     EXPECT_GT(verweigert, 0);
 }
+
+// A long 24-bit stereo file crosses many staging blocks; read from disk it
+// gives the same samples as from memory, with and without a cap.
+TEST(WavDatei, DateiUndSpeicherLesenGleich) {
+    Bytes daten;
+    const int64_t rahmen = 70000;
+    for (int64_t i = 0; i < 2 * rahmen; ++i) {
+        const int32_t v = static_cast<int32_t>((i * 7919) % 16777216) - 8388608;
+        for (int b = 0; b < 3; ++b) daten.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
+    }
+    const Bytes datei = riff({{"LIST", {1, 2}}, fmt(1, 2, 44100, 24), {"data", daten}});
+    const auto pfad = tempDatei("lang24.wav");
+    {
+        std::ofstream f(pfad, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(datei.data()), static_cast<std::streamsize>(datei.size()));
+    }
+    for (std::optional<int64_t> deckel : {std::optional<int64_t>{}, std::optional<int64_t>{30001}}) {
+        const auto ausDatei = WavDatei::lese(pfad, deckel);
+        const auto ausSpeicher = WavDatei::leseBytes(datei, deckel);
+        ASSERT_EQ(ausDatei.werte.size(), static_cast<size_t>(deckel.value_or(rahmen)));
+        EXPECT_EQ(ausDatei.werte, ausSpeicher.werte);
+        EXPECT_EQ(ausDatei.abtastrate, 44100);
+        const float erster = (static_cast<float>(-8388608) * 0x1p-23f + static_cast<float>(7919 - 8388608) * 0x1p-23f) / 2;
+        EXPECT_EQ(ausDatei.werte[0], erster);
+    }
+    std::filesystem::remove(pfad);
+    EXPECT_THROW(WavDatei::lese(std::filesystem::temp_directory_path()), std::filesystem::filesystem_error);
+}
