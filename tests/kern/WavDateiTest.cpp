@@ -84,9 +84,17 @@ Bytes floats(std::initializer_list<float> werte) {
     return b;
 }
 
-std::filesystem::path tempDatei(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("vindora-wavtest-" + std::to_string(::getpid()) + "-" + name);
-}
+// A file in the temp folder, removed however the test ends.
+struct TempDatei {
+    std::filesystem::path pfad;
+    explicit TempDatei(const std::string& name)
+        : pfad(std::filesystem::temp_directory_path() / ("vindora-wavtest-" + std::to_string(::getpid()) + "-" + name)) {}
+    ~TempDatei() {
+        std::error_code e;
+        std::filesystem::remove(pfad, e);
+    }
+    operator const std::filesystem::path&() const { return pfad; }
+};
 
 Bytes dateiBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -101,7 +109,7 @@ uint32_t liesU32(const Bytes& b, size_t o) {
 
 TEST(WavDatei, SchreibtDasKernformatUndLiestEsZurueck) {
     for (double rate : {48000.0, 44100.0}) {
-        const auto pfad = tempDatei("drei.wav");
+        const TempDatei pfad("drei.wav");
         const std::vector<float> werte{0.25f, -1.0f, 0.1f};
         WavDatei::schreibe(werte, rate, pfad);
         const Bytes b = dateiBytes(pfad);
@@ -121,22 +129,20 @@ TEST(WavDatei, SchreibtDasKernformatUndLiestEsZurueck) {
         const auto inhalt = WavDatei::lese(pfad);
         EXPECT_EQ(inhalt.werte, werte);
         EXPECT_EQ(inhalt.abtastrate, rate);
-        std::filesystem::remove(pfad);
     }
 }
 
 TEST(WavDatei, SchreibenErsetztUndNimmtDenGanzzahligenTeilDerRate) {
-    const auto pfad = tempDatei("ersetzt.wav");
+    const TempDatei pfad("ersetzt.wav");
     WavDatei::schreibe(std::vector<float>(100, 0.5f), 48000, pfad);
     WavDatei::schreibe(std::vector<float>{1.0f}, 44100.7, pfad);
     const Bytes b = dateiBytes(pfad);
     EXPECT_EQ(b.size(), 48u);
     EXPECT_EQ(liesU32(b, 24), 44100u);
-    std::filesystem::remove(pfad);
 }
 
 TEST(WavDatei, SchreibenVerweigertWasNichtInRiffPasst) {
-    const auto pfad = tempDatei("nie.wav");
+    const TempDatei pfad("nie.wav");
     const std::vector<float> eins{0.0f};
     for (double rate : {-1.0, 1073741824.0, std::nan(""), std::numeric_limits<double>::infinity()})
         EXPECT_THROW(WavDatei::schreibe(eins, rate, pfad), std::invalid_argument) << rate;
@@ -149,11 +155,10 @@ TEST(WavDatei, SchreibenVerweigertWasNichtInRiffPasst) {
     EXPECT_THROW(WavDatei::schreibe(std::span<const float>(static_cast<const float*>(p), zuViele), 48000, pfad),
                  std::length_error);
     ::munmap(p, zuViele * 4);
-    std::filesystem::remove(pfad);
 }
 
 TEST(WavDatei, DateisystemfehlerKommenDurch) {
-    const auto fehlt = tempDatei("gibtsnicht") / "x.wav";
+    const auto fehlt = TempDatei("gibtsnicht").pfad / "x.wav";
     EXPECT_THROW(WavDatei::lese(fehlt), std::filesystem::filesystem_error);
     EXPECT_THROW(WavDatei::schreibe(std::vector<float>{0.0f}, 48000, fehlt), std::filesystem::filesystem_error);
 }
@@ -279,7 +284,7 @@ TEST(WavDatei, FehlertexteUndGleichheit) {
 TEST(WavDatei, LiestHoechstensSovielWieDerAufruferFasst) {
     std::vector<float> werte(1000);
     for (size_t i = 0; i < werte.size(); ++i) werte[i] = static_cast<float>(i) / 1000.0f;
-    const auto pfad = tempDatei("lang.wav");
+    const TempDatei pfad("lang.wav");
     WavDatei::schreibe(werte, 48000, pfad);
     struct Fall { std::optional<int64_t> hoechstens; size_t erwartet; };
     const Fall faelle[] = {{std::nullopt, 1000}, {10, 10}, {0, 0}, {-5, 0}, {5000, 1000}};
@@ -292,7 +297,6 @@ TEST(WavDatei, LiestHoechstensSovielWieDerAufruferFasst) {
     // Stereo 16 bit takes the same cap in frames.
     const auto stereo = WavDatei::leseBytes(riff({fmt(1, 2, 48000, 16), {"data", pcm16({1, 1, 2, 2, 3, 3})}}), 2);
     EXPECT_EQ(stereo.werte.size(), 2u);
-    std::filesystem::remove(pfad);
 }
 
 // Malformed files are normal input: every prefix and random header damage
@@ -338,9 +342,9 @@ TEST(WavDatei, DateiUndSpeicherLesenGleich) {
         for (int b = 0; b < 3; ++b) daten.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
     }
     const Bytes datei = riff({{"LIST", {1, 2}}, fmt(1, 2, 44100, 24), {"data", daten}});
-    const auto pfad = tempDatei("lang24.wav");
+    const TempDatei pfad("lang24.wav");
     {
-        std::ofstream f(pfad, std::ios::binary);
+        std::ofstream f(pfad.pfad, std::ios::binary);
         f.write(reinterpret_cast<const char*>(datei.data()), static_cast<std::streamsize>(datei.size()));
     }
     for (std::optional<int64_t> deckel : {std::optional<int64_t>{}, std::optional<int64_t>{30001}}) {
@@ -352,6 +356,5 @@ TEST(WavDatei, DateiUndSpeicherLesenGleich) {
         const float erster = (static_cast<float>(-8388608) * 0x1p-23f + static_cast<float>(7919 - 8388608) * 0x1p-23f) / 2;
         EXPECT_EQ(ausDatei.werte[0], erster);
     }
-    std::filesystem::remove(pfad);
     EXPECT_THROW(WavDatei::lese(std::filesystem::temp_directory_path()), std::filesystem::filesystem_error);
 }
