@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Effekte.h"
+
+TEST(Effekte, EffektArtRohwerteTitelIndex) {
+    struct Fall { EffektArt art; const char* roh; const char* titel; int64_t index; };
+    const Fall faelle[] = {{EffektArt::delay, "delay", "Delay", 0}, {EffektArt::hall, "hall", "Hall", 1}};
+    ASSERT_EQ(alleEffektArten.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const Fall& f = faelle[i];
+        EXPECT_EQ(alleEffektArten[i], f.art);
+        EXPECT_EQ(rohwert(f.art), f.roh);
+        EXPECT_EQ(titel(f.art), f.titel);
+        EXPECT_EQ(index(f.art), f.index);
+        EXPECT_EQ(effektArtAus(f.roh), f.art);
+    }
+    for (const char* falsch : {"Delay", "Hall", "", "reverb"}) EXPECT_FALSE(effektArtAus(falsch)) << falsch;
+}
+
+TEST(Effekte, FabrikenBauenIhreArt) {
+    const VerzoegerungFabrik v;
+    const HallFabrik h;
+    const EffektFabrik* fabriken[] = {&v, &h};
+    for (const EffektFabrik* f : fabriken) {
+        auto e = f->erzeuge(48000);
+        EXPECT_EQ(e->name(), rohwert(f->art()));
+    }
+    auto d = v.erzeuge(48000);
+    EXPECT_EQ(dynamic_cast<Verzoegerung&>(*d).ringLaenge(), 96000);
+}
+
+TEST(Verzoegerung, LaengenFolgenAusRateUndTempo) {
+    struct Fall {
+        double rate;
+        int64_t ring, standard, bei120, bei30;
+    };
+    const Fall faelle[] = {{48000, 96000, 18000, 24000, 95999}, {44100, 88200, 16537, 22050, 88199}};
+    for (auto f : faelle) {
+        Verzoegerung d(f.rate, 2);
+        EXPECT_EQ(d.ringLaenge(), f.ring);
+        EXPECT_EQ(d.verzoegerung(), f.standard);
+        EXPECT_EQ(d.rueckkopplung(), 0.45f);
+        d.tempoSetzen(120);
+        EXPECT_EQ(d.verzoegerung(), f.bei120);
+        EXPECT_DOUBLE_EQ(d.verzoegerungSekunden(), 0.5);
+        d.tempoSetzen(30);
+        EXPECT_EQ(d.verzoegerung(), f.bei30);
+        d.tempoSetzen(std::nullopt);
+        EXPECT_EQ(d.verzoegerung(), f.standard);
+        // Out-of-contract tempi are held inside the ring rather than trusted.
+        d.tempoSetzen(1e-300);
+        EXPECT_EQ(d.verzoegerung(), f.ring - 1);
+        d.tempoSetzen(1e12);
+        EXPECT_EQ(d.verzoegerung(), 1);
+    }
+    // A ring shorter than the standard delay still holds it inside.
+    Verzoegerung kurz(48000, 0.1);
+    EXPECT_EQ(kurz.verzoegerung(), 4799);
+}
+
+TEST(Verzoegerung, ImpulsantwortMitRueckkopplung) {
+    for (double rate : {48000.0, 44100.0}) {
+        Verzoegerung d(rate, 2);
+        d.tempoSetzen(240);  // a quarter second keeps the test short
+        const int64_t n = d.verzoegerung();
+        std::vector<float> aus;
+        for (int64_t i = 0; i <= 3 * n; ++i) aus.push_back(d.verarbeite(i == 0 ? 1.0f : 0.0f, 1.0f));
+        for (int64_t i = 0; i <= 3 * n; ++i) {
+            const float erwartet = i == n ? 1.0f : i == 2 * n ? 0.45f : i == 3 * n ? 0.45f * 0.45f : 0.0f;
+            ASSERT_FLOAT_EQ(aus[static_cast<size_t>(i)], erwartet) << rate << " @" << i;
+        }
+        EXPECT_FLOAT_EQ(aus[static_cast<size_t>(3 * n)], 0.2025f);
+    }
+}
+
+TEST(Effekte, AnteilNullGibtDenEingangUndFuelltDieRinge) {
+    for (double rate : {48000.0, 44100.0}) {
+        std::unique_ptr<Effekt> effekte[] = {VerzoegerungFabrik().erzeuge(rate), HallFabrik().erzeuge(rate)};
+        for (auto& e : effekte) {
+            std::mt19937 z(7);
+            std::uniform_real_distribution<float> w(-1, 1);
+            for (int i = 0; i < 2000; ++i) {
+                const float x = w(z);
+                ASSERT_EQ(e->verarbeite(x, 0.0f), x) << e->name();
+            }
+            // The rings filled meanwhile: the wet signal carries on.
+            float nass = 0;
+            for (int i = 0; i < static_cast<int>(rate); ++i) nass = std::max(nass, std::fabs(e->verarbeite(0.0f, 1.0f)));
+            EXPECT_GT(nass, 0.01f) << e->name();
+        }
+    }
+}
+
+TEST(Effekte, ZuruecksetzenGibtExakteStille) {
+    std::unique_ptr<Effekt> effekte[] = {VerzoegerungFabrik().erzeuge(48000), HallFabrik().erzeuge(48000)};
+    for (auto& e : effekte) {
+        e->tempoSetzen(100);
+        for (int i = 0; i < 50000; ++i) e->verarbeite(std::sin(0.05f * static_cast<float>(i)), 0.7f);
+        e->zuruecksetzen();
+        for (int i = 0; i < 100000; ++i) ASSERT_EQ(e->verarbeite(0.0f, 1.0f), 0.0f) << e->name() << " @" << i;
+    }
+    // The delay keeps its time and feedback across a reset.
+    Verzoegerung d(48000, 2);
+    d.tempoSetzen(100);
+    d.rueckkopplungSetzen(0.6f);
+    d.zuruecksetzen();
+    EXPECT_EQ(d.verzoegerung(), 28800);
+    EXPECT_EQ(d.rueckkopplung(), 0.6f);
+}
+
+TEST(Hall, RingeUndErstesEchoFolgenDerRate) {
+    struct Fall {
+        double rate;
+        std::array<int64_t, 4> kaemme;
+        std::array<int64_t, 2> allpaesse;
+    };
+    const Fall faelle[] = {{44100, {1116, 1188, 1277, 1356}, {556, 441}},
+                           {48000, {1214, 1293, 1389, 1475}, {605, 480}}};
+    for (const Fall& f : faelle) {
+        Hall h(f.rate, 0.84f, 0.2f);
+        EXPECT_EQ(h.kammLaengen(), f.kaemme);
+        EXPECT_EQ(h.allpassLaengen(), f.allpaesse);
+        EXPECT_EQ(h.name(), "hall");
+        // An impulse first comes back through the shortest comb, a quarter
+        // of it through both all-passes.
+        const int64_t erstes = f.kaemme[0];
+        for (int64_t i = 0; i < erstes; ++i) ASSERT_EQ(h.verarbeite(i == 0 ? 1.0f : 0.0f, 1.0f), 0.0f) << i;
+        EXPECT_FLOAT_EQ(h.verarbeite(0.0f, 1.0f), 0.25f);
+        // The tail decays: after five seconds it is far below its start.
+        float spaet = 0;
+        for (int64_t i = 0; i < static_cast<int64_t>(5 * f.rate); ++i) spaet = std::fabs(h.verarbeite(0.0f, 1.0f));
+        EXPECT_LT(spaet, 1e-3f);
+    }
+}
