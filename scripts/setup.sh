@@ -9,6 +9,7 @@ PAKETE=(
   portaudio19-dev jackd2
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libgtest-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6
 )
 
 fehlend=()
