@@ -26,19 +26,6 @@ Bereich bereich(int64_t i, int64_t segmente, int64_t n) {
 
 bool brauchbareRate(double abtastrate) { return abtastrate > 0 && std::isfinite(abtastrate); }
 
-// One-pole low-pass y = k y + (1 - k) x over the loop, its state settled by a
-// silent first round as if the loop had already played once.
-class Tiefpass {
-public:
-    explicit Tiefpass(float k) : k_(k), rest_(1.0f - k) {}
-    float schritt(float x) { return y_ = k_ * y_ + rest_ * x; }
-    float zustand() const { return y_; }
-    void setze(float y) { y_ = y; }
-
-private:
-    float k_, rest_, y_ = 0.0f;
-};
-
 }  // namespace
 
 float Ringdaten::wert(int64_t segment, int64_t band) const {
@@ -59,46 +46,57 @@ Ringdaten Wellenformring::berechne(std::span<const float> werte, double, int64_t
     return d;
 }
 
+namespace {
+
+// One step of the one-pole low-pass y = k y + (1 - k) x.
+inline float tiefpass(float& y, float k, float rest, float x) { return y = k * y + rest * x; }
+
+// Adds one sample's energies to a segment's sums.
+inline void energien(float x, float t, float m, float& eTief, float& eMitte, float& eHoch) {
+    eTief += t * t;
+    eMitte += (m - t) * (m - t);
+    eHoch += (x - m) * (x - m);
+}
+
+}  // namespace
+
 Ringdaten Farbwellenring::berechne(std::span<const float> werte, double abtastrate, int64_t segmente) const {
     const int64_t n = static_cast<int64_t>(werte.size());
     if (n == 0 || segmente <= 0 || !brauchbareRate(abtastrate)) return Ringdaten::leer;
-    const auto koeffizient = [&](double grenze) {
-        return static_cast<float>(std::exp(-2 * std::numbers::pi * grenze / abtastrate));
-    };
-    // Each cut-off runs two filters in a row, each settled over its own input.
-    // The four chains are run side by side in three passes (settle the first
-    // stage; run it while settling the second; run both again for the output)
-    // instead of one after another; the arithmetic per chain is unchanged.
-    Tiefpass tief1(koeffizient(200)), tief2(koeffizient(200));
-    Tiefpass mitte1(koeffizient(2500)), mitte2(koeffizient(2500));
+    const float kT = static_cast<float>(std::exp(-2 * std::numbers::pi * 200 / abtastrate));
+    const float kM = static_cast<float>(std::exp(-2 * std::numbers::pi * 2500 / abtastrate));
+    const float rT = 1.0f - kT, rM = 1.0f - kM;
+
+    // Each cut-off runs two low-passes in a row (low, up-to-mid), each settled
+    // by a silent round over its own input as if the loop had already played
+    // once. The four chains run side by side in three passes (settle the
+    // first stage; run it while settling the second; run both for the
+    // output) instead of one after another; the arithmetic of each chain is
+    // unchanged. The output is consumed as it is made where the segments
+    // follow each other, so no copy of the loop is built.
+    float t1 = 0, m1 = 0, t2 = 0, m2 = 0;
     for (float x : werte) {
-        tief1.schritt(x);
-        mitte1.schritt(x);
+        tiefpass(t1, kT, rT, x);
+        tiefpass(m1, kM, rM, x);
     }
-    const float tief1Start = tief1.zustand(), mitte1Start = mitte1.zustand();
+    const float t1Start = t1, m1Start = m1;
     for (float x : werte) {
-        tief2.schritt(tief1.schritt(x));
-        mitte2.schritt(mitte1.schritt(x));
+        tiefpass(t2, kT, rT, tiefpass(t1, kT, rT, x));
+        tiefpass(m2, kM, rM, tiefpass(m1, kM, rM, x));
     }
-    tief1.setze(tief1Start);
-    mitte1.setze(mitte1Start);
-    std::vector<float> tief(idx(n)), mitte(idx(n));
-    for (int64_t j = 0; j < n; ++j) {
-        const float x = werte[idx(j)];
-        tief[idx(j)] = tief2.schritt(tief1.schritt(x));
-        mitte[idx(j)] = mitte2.schritt(mitte1.schritt(x));
+    t1 = t1Start;
+    m1 = m1Start;
+
+    std::vector<Bereich> bereiche(idx(segmente));
+    bool folgend = true;
+    for (int64_t i = 0; i < segmente; ++i) {
+        bereiche[idx(i)] = bereich(i, segmente, n);
+        if (i > 0 && bereiche[idx(i)].a < bereiche[idx(i - 1)].b) folgend = false;
     }
 
     Ringdaten d{segmente, 4, std::vector<float>(idx(segmente * 4)), name()};
-    for (int64_t i = 0; i < segmente; ++i) {
-        const auto [a, b] = bereich(i, segmente, n);
-        float eTief = 0, eMitte = 0, eHoch = 0;
-        for (int64_t j = a; j < b; ++j) {
-            const float t = tief[idx(j)], m = mitte[idx(j)], x = werte[idx(j)];
-            eTief += t * t;
-            eMitte += (m - t) * (m - t);
-            eHoch += (x - m) * (x - m);
-        }
+    const auto eintragen = [&](int64_t i, float eTief, float eMitte, float eHoch) {
+        const auto [a, b] = bereiche[idx(i)];
         eHoch *= 4.0f;
         const float gesamt = std::max(eTief + eMitte + eHoch, 1e-12f);
         float* w = d.werte.data() + i * 4;
@@ -106,6 +104,39 @@ Ringdaten Farbwellenring::berechne(std::span<const float> werte, double abtastra
         w[1] = eTief / gesamt;
         w[2] = eMitte / gesamt;
         w[3] = eHoch / gesamt;
+    };
+
+    if (folgend) {
+        int64_t j = 0;
+        for (int64_t i = 0; i < segmente; ++i) {
+            const auto [a, b] = bereiche[idx(i)];
+            for (; j < a; ++j) {
+                tiefpass(t2, kT, rT, tiefpass(t1, kT, rT, werte[idx(j)]));
+                tiefpass(m2, kM, rM, tiefpass(m1, kM, rM, werte[idx(j)]));
+            }
+            float eTief = 0, eMitte = 0, eHoch = 0;
+            for (; j < b; ++j) {
+                const float x = werte[idx(j)];
+                const float t = tiefpass(t2, kT, rT, tiefpass(t1, kT, rT, x));
+                const float m = tiefpass(m2, kM, rM, tiefpass(m1, kM, rM, x));
+                energien(x, t, m, eTief, eMitte, eHoch);
+            }
+            eintragen(i, eTief, eMitte, eHoch);
+        }
+        return d;
+    }
+
+    // Fewer samples than segments: the ranges overlap, so keep the outputs.
+    std::vector<float> tief(idx(n)), mitte(idx(n));
+    for (int64_t j = 0; j < n; ++j) {
+        tief[idx(j)] = tiefpass(t2, kT, rT, tiefpass(t1, kT, rT, werte[idx(j)]));
+        mitte[idx(j)] = tiefpass(m2, kM, rM, tiefpass(m1, kM, rM, werte[idx(j)]));
+    }
+    for (int64_t i = 0; i < segmente; ++i) {
+        const auto [a, b] = bereiche[idx(i)];
+        float eTief = 0, eMitte = 0, eHoch = 0;
+        for (int64_t j = a; j < b; ++j) energien(werte[idx(j)], tief[idx(j)], mitte[idx(j)], eTief, eMitte, eHoch);
+        eintragen(i, eTief, eMitte, eHoch);
     }
     return d;
 }

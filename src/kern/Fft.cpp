@@ -20,10 +20,11 @@ std::mutex& planSperre() {
 }
 
 // Plans live as long as the process; they are never destroyed, so a plan
-// handed out stays valid while other threads add new lengths.
+// handed out stays valid while other threads add new lengths, and also
+// during static destruction at exit (hence the cache itself is never freed).
 std::map<int64_t, fftwf_plan>& planCache() {
-    static std::map<int64_t, fftwf_plan> cache;
-    return cache;
+    static auto* cache = new std::map<int64_t, fftwf_plan>;
+    return *cache;
 }
 
 float* feld(int64_t anzahl) {

@@ -14,26 +14,42 @@ namespace {
 constexpr int64_t kHop = 32;
 constexpr int64_t kFenster = 128;
 
-// Energy of every frame (window 128, hop 32, circular) from the squared
-// signal. Each frame still sums its 128 squares in order; frames are summed
-// side by side so the adds do not wait on each other.
-std::vector<float> energien(std::span<const float> y, int64_t n) {
-    const int64_t anzahl = static_cast<int64_t>(y.size());
-    // Squares with the 96 samples that the last frames read past the end.
-    std::vector<float> q(static_cast<size_t>(anzahl + kFenster - kHop));
-    for (int64_t j = 0; j < anzahl; ++j) q[static_cast<size_t>(j)] = y[static_cast<size_t>(j)] * y[static_cast<size_t>(j)];
-    for (int64_t j = 0; j < kFenster - kHop; ++j)
-        q[static_cast<size_t>(anzahl + j)] = q[static_cast<size_t>(Zahl::modulo(j, anzahl))];
-
-    std::vector<float> e(static_cast<size_t>(n));
+// Energy of every frame (window 128, hop 32, circular) of the signal or of
+// its first difference. Each frame still sums its 128 squares in order;
+// frames are summed side by side so the adds do not wait on each other, and
+// the squares of one block at a time go through a small buffer instead of a
+// copy of the whole loop.
+std::vector<float> energien(std::span<const float> x, bool hochpass, int64_t n) {
+    const int64_t anzahl = static_cast<int64_t>(x.size());
     constexpr int64_t kBlock = 64;
+    constexpr int64_t kProben = kBlock * kHop + kFenster - kHop;
+    float q[kProben];
     float summe[kBlock];
+    std::vector<float> e(static_cast<size_t>(n));
     for (int64_t i0 = 0; i0 < n; i0 += kBlock) {
         const int64_t b = std::min(kBlock, n - i0);
-        const float* basis = q.data() + i0 * kHop;
+        const int64_t start = i0 * kHop;
+        const int64_t proben = b * kHop + kFenster - kHop;
+        if (start >= 1 && start + proben <= anzahl) {
+            const float* p = x.data() + start;
+            if (hochpass)
+                for (int64_t k = 0; k < proben; ++k) {
+                    const float y = p[k] - p[k - 1];
+                    q[k] = y * y;
+                }
+            else
+                for (int64_t k = 0; k < proben; ++k) q[k] = p[k] * p[k];
+        } else {
+            for (int64_t k = 0; k < proben; ++k) {
+                const int64_t j = Zahl::modulo(start + k, anzahl);
+                const float y = hochpass ? x[static_cast<size_t>(j)] - x[static_cast<size_t>(Zahl::modulo(j - 1, anzahl))]
+                                         : x[static_cast<size_t>(j)];
+                q[k] = y * y;
+            }
+        }
         std::fill(summe, summe + b, 0.0f);
         for (int64_t k = 0; k < kFenster; ++k)
-            for (int64_t r = 0; r < b; ++r) summe[r] += basis[r * kHop + k];
+            for (int64_t r = 0; r < b; ++r) summe[r] += q[r * kHop + k];
         for (int64_t r = 0; r < b; ++r) e[static_cast<size_t>(i0 + r)] = summe[r] / 128.0f;
     }
     return e;
@@ -51,11 +67,12 @@ int64_t gekappt(double x, int64_t lo, int64_t hi) {
 
 namespace intern {
 
-std::vector<float> spruenge(std::span<const float> y, float bodenDB, bool hoechstwert, double abtastrate) {
-    const int64_t n = static_cast<int64_t>(y.size()) / kHop;
+std::vector<float> spruenge(std::span<const float> x, bool hochpass, float bodenDB, bool hoechstwert,
+                            double abtastrate) {
+    const int64_t n = static_cast<int64_t>(x.size()) / kHop;
     std::vector<float> d(static_cast<size_t>(n), 0.0f);
     if (n == 0) return d;
-    const std::vector<float> e = energien(y, n);
+    const std::vector<float> e = energien(x, hochpass, n);
     const float m = Zahl::maximum(e);
     if (!(m > 0.0f)) return d;
     const float boden = std::pow(10.0f, bodenDB / 10.0f) * m;
@@ -99,16 +116,12 @@ Feinheit Feinheit::autoslice(double empfindlichkeit) {
 std::vector<Einsatz> einsaetze(std::span<const float> x, double abtastrate, const Feinheit& feinheit) {
     const int64_t anzahl = static_cast<int64_t>(x.size());
     if (anzahl < 512) return {};
-    std::vector<float> d = intern::spruenge(x, feinheit.bodenDB, feinheit.hoechstwertBezug, abtastrate);
+    std::vector<float> d = intern::spruenge(x, false, feinheit.bodenDB, feinheit.hoechstwertBezug, abtastrate);
     const int64_t n = static_cast<int64_t>(d.size());
 
-    std::vector<float> h;
     std::vector<bool> hoch;
     if (feinheit.hoehen) {
-        h.resize(x.size());
-        h[0] = x[0] - x[static_cast<size_t>(anzahl - 1)];
-        for (int64_t j = 1; j < anzahl; ++j) h[static_cast<size_t>(j)] = x[static_cast<size_t>(j)] - x[static_cast<size_t>(j - 1)];
-        const std::vector<float> d2 = intern::spruenge(h, feinheit.bodenDB, feinheit.hoechstwertBezug, abtastrate);
+        const std::vector<float> d2 = intern::spruenge(x, true, feinheit.bodenDB, feinheit.hoechstwertBezug, abtastrate);
         hoch.assign(static_cast<size_t>(n), false);
         for (int64_t i = 0; i < n; ++i) {
             if (d2[static_cast<size_t>(i)] > d[static_cast<size_t>(i)]) {
@@ -167,19 +180,24 @@ std::vector<Einsatz> einsaetze(std::span<const float> x, double abtastrate, cons
     std::vector<Einsatz> ergebnis;
     ergebnis.reserve(angenommen.size());
     for (int64_t rahmen : angenommen) {
-        const std::span<const float> quelle = feinheit.hoehen && hoch[static_cast<size_t>(rahmen)] ? std::span<const float>(h) : x;
+        // A high frame reads the first difference h[j] = x[j] - x[j - 1] (circular).
+        const bool differenz = feinheit.hoehen && hoch[static_cast<size_t>(rahmen)];
+        const auto quelle = [&](int64_t j) {
+            const int64_t k = Zahl::modulo(j, anzahl);
+            const float v = x[static_cast<size_t>(k)];
+            return std::fabs(differenz ? v - x[static_cast<size_t>(k == 0 ? anzahl - 1 : k - 1)] : v);
+        };
         const int64_t s0 = kHop * rahmen;
         float p = 0.0f;
         for (int64_t j = s0 - 128; j <= s0 + 255; ++j) {
-            const float a = std::fabs(quelle[static_cast<size_t>(Zahl::modulo(j, anzahl))]);
+            const float a = quelle(j);
             if (a > p) p = a;
         }
         if (!(p > 0.0f)) continue;
         const float grenze = 0.3f * p;
         for (int64_t j = s0 - 160; j <= s0 + 255; ++j) {
-            const int64_t stelle = Zahl::modulo(j, anzahl);
-            if (std::fabs(quelle[static_cast<size_t>(stelle)]) >= grenze) {
-                ergebnis.push_back(Einsatz{stelle, p});
+            if (quelle(j) >= grenze) {
+                ergebnis.push_back(Einsatz{Zahl::modulo(j, anzahl), p});
                 break;
             }
         }

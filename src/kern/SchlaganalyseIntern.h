@@ -8,10 +8,10 @@
 
 namespace Schlaganalyse::intern {
 
-// One jump value per 32-sample frame of y (ln of the energy ratio over the
-// reference, 0 below the floor). The caller passes the first difference for
-// the high-frequency analysis.
-std::vector<float> spruenge(std::span<const float> y, float bodenDB, bool hoechstwert, double abtastrate);
+// One jump value per 32-sample frame of x, or of its first difference with
+// hochpass (ln of the energy ratio over the reference, 0 below the floor).
+std::vector<float> spruenge(std::span<const float> x, bool hochpass, float bodenDB, bool hoechstwert,
+                            double abtastrate);
 
 // Median of (value, weight) pairs: the first value in ascending order at
 // which the running weight reaches half the total; the last value when none

@@ -116,10 +116,9 @@ TEST(Ringdaten, WertSegmentMajor) {
 
 // The colour wave runs its four filter chains side by side; the result must
 // equal the plain order: each filter settled, then run, one after another.
+// Both with following segments and with more segments than samples.
 TEST(Ringdarstellung, FarbwelleWieEinfacheReihenfolge) {
     const double rate = 44100;
-    auto x = Testsignal::rauschen(30000, 0.3f);
-    Testsignal::sinus(x, 80, rate, 0.4f);
     const auto tiefpass = [&](const std::vector<float>& ein, double grenze) {
         const float k = static_cast<float>(std::exp(-2 * std::numbers::pi * grenze / rate));
         float y = 0;
@@ -128,24 +127,29 @@ TEST(Ringdarstellung, FarbwelleWieEinfacheReihenfolge) {
         for (float v : ein) aus.push_back(y = k * y + (1.0f - k) * v);
         return aus;
     };
-    const auto tief = tiefpass(tiefpass(x, 200), 200);
-    const auto mitte = tiefpass(tiefpass(x, 2500), 2500);
-    const int64_t segmente = 6;  // divides the length, so the ranges are exact
-    const auto d = Farbwellenring().berechne(x, rate, segmente);
-    for (int64_t s = 0; s < segmente; ++s) {
-        const size_t a = static_cast<size_t>(s * 30000 / segmente), b = static_cast<size_t>((s + 1) * 30000 / segmente);
-        float et = 0, em = 0, eh = 0, spitze = 0;
-        for (size_t j = a; j < b; ++j) {
-            et += tief[j] * tief[j];
-            em += (mitte[j] - tief[j]) * (mitte[j] - tief[j]);
-            eh += (x[j] - mitte[j]) * (x[j] - mitte[j]);
-            spitze = std::max(spitze, std::fabs(x[j]));
+    struct Fall { int64_t laenge, segmente; };  // lengths whose segment steps are exact
+    for (auto f : {Fall{30000, 6}, Fall{10, 20}}) {
+        auto x = Testsignal::rauschen(f.laenge, 0.3f);
+        Testsignal::sinus(x, 80, rate, 0.4f);
+        const auto tief = tiefpass(tiefpass(x, 200), 200);
+        const auto mitte = tiefpass(tiefpass(x, 2500), 2500);
+        const auto d = Farbwellenring().berechne(x, rate, f.segmente);
+        for (int64_t s = 0; s < f.segmente; ++s) {
+            const int64_t a = s * f.laenge / f.segmente;
+            const int64_t b = std::max(a + 1, (s + 1) * f.laenge / f.segmente);
+            float et = 0, em = 0, eh = 0, spitze = 0;
+            for (size_t j = static_cast<size_t>(a); j < static_cast<size_t>(b); ++j) {
+                et += tief[j] * tief[j];
+                em += (mitte[j] - tief[j]) * (mitte[j] - tief[j]);
+                eh += (x[j] - mitte[j]) * (x[j] - mitte[j]);
+                spitze = std::max(spitze, std::fabs(x[j]));
+            }
+            eh *= 4.0f;
+            const float gesamt = et + em + eh;
+            EXPECT_EQ(d.wert(s, 0), std::min(spitze, 1.0f));
+            EXPECT_EQ(d.wert(s, 1), et / gesamt) << f.laenge << " " << s;
+            EXPECT_EQ(d.wert(s, 2), em / gesamt);
+            EXPECT_EQ(d.wert(s, 3), eh / gesamt);
         }
-        eh *= 4.0f;
-        const float gesamt = et + em + eh;
-        EXPECT_EQ(d.wert(s, 0), std::min(spitze, 1.0f));
-        EXPECT_EQ(d.wert(s, 1), et / gesamt);
-        EXPECT_EQ(d.wert(s, 2), em / gesamt);
-        EXPECT_EQ(d.wert(s, 3), eh / gesamt);
     }
 }
