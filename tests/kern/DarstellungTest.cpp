@@ -153,3 +153,19 @@ TEST(Ringdarstellung, FarbwelleWieEinfacheReihenfolge) {
         }
     }
 }
+
+TEST(Ringdarstellung, UnbrauchbareZahlenHaltenNichtAn) {
+    const double nan = std::nan("");
+    std::vector<float> w = Testsignal::rauschen(5000, 0.5f);
+    w[100] = static_cast<float>(nan);
+    for (double rate : {nan, 0.0, -48000.0}) {
+        EXPECT_EQ(Farbwellenring().berechne(w, rate, 360), Ringdaten::leer);
+        EXPECT_EQ(kSpektrum.berechne(w, rate, 360), Ringdaten::leer);
+    }
+    EXPECT_EQ(Spektralring(24, 1024, nan, 12000, 60).berechne(w, 48000, 360), Ringdaten::leer);
+    EXPECT_EQ(Spektralring(0, 1024, 60, 12000, 60).berechne(w, 48000, 360), Ringdaten::leer);
+    // A NaN sample is skipped by the peak and gives level 0 where it spreads.
+    const auto s = kSpektrum.berechne(w, 48000, 360);
+    for (float v : s.werte) EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+    EXPECT_GT(Wellenformring().berechne(w, 48000, 360).werte[7], 0.0f);
+}

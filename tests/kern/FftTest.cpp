@@ -52,23 +52,23 @@ TEST(Fft, GepackteSkalierung) {
 }
 
 // Ring renders run on several threads at once; plans are made under one lock
-// and shared. Every thread must get the single-threaded result.
+// and shared. Threads plan new lengths at the same time and then share them;
+// every result must equal the single-threaded one.
 TEST(Fft, GleichzeitigePlanungUndRechnung) {
     const auto w = Testsignal::rauschen(48000, 0.5f);
     std::vector<Spektralring> ringe;
-    for (int64_t laenge : {256, 512, 2048, 4096}) ringe.emplace_back(24, laenge, 60, 12000, 60);
-    std::vector<Ringdaten> erwartet;
-    for (const auto& r : ringe) erwartet.push_back(r.berechne(w, 48000, 90));
-
+    for (int64_t laenge : {32, 64, 128, 16384, 32768, 65536, 131072, 262144})
+        ringe.emplace_back(8, laenge, 60, 12000, 60);
+    const size_t anzahl = ringe.size();
+    std::vector<std::vector<Ringdaten>> ergebnisse(anzahl);
     std::vector<std::thread> faeden;
-    std::vector<int> fehler(8, 0);
-    for (int t = 0; t < 8; ++t)
+    for (size_t t = 0; t < anzahl; ++t)
         faeden.emplace_back([&, t] {
-            for (int runde = 0; runde < 4; ++runde) {
-                const size_t i = static_cast<size_t>((t + runde) % 4);
-                if (!(ringe[i].berechne(w, 48000, 90) == erwartet[i])) ++fehler[t];
-            }
+            for (size_t runde = 0; runde < 3; ++runde)
+                ergebnisse[t].push_back(ringe[(t + runde) % anzahl].berechne(w, 48000, 12));
         });
     for (auto& f : faeden) f.join();
-    for (int f : fehler) EXPECT_EQ(f, 0);
+    for (size_t t = 0; t < anzahl; ++t)
+        for (size_t runde = 0; runde < 3; ++runde)
+            EXPECT_EQ(ergebnisse[t][runde], ringe[(t + runde) % anzahl].berechne(w, 48000, 12)) << t << " " << runde;
 }

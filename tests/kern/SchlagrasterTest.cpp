@@ -209,3 +209,22 @@ TEST(Schlagraster, EinsaetzeGedreht) {
     EXPECT_EQ(S::einsaetzeGedreht(e, std::numeric_limits<int64_t>::min(), 96000),
               S::einsaetzeGedreht(e, std::numeric_limits<int64_t>::min() % 96000, 96000));
 }
+
+// Rates and tempi from outside may be anything; none may reach an integer
+// conversion (which would stop the process). Nothing sensible comes back.
+TEST(Schlagraster, UnbrauchbareZahlenHaltenNichtAn) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const auto w = Testsignal::klicks(96000, {0, 24000, 48000, 72000});
+    const auto e = gleichStark({0, 24000, 48000, 72000});
+    for (double x : {nan, inf, -inf, 0.0, 1e300}) {
+        EXPECT_FALSE(S::ausrichtung(w, x, 120)) << x;
+        EXPECT_FALSE(S::ausrichtung(w, 48000, x)) << x;
+        EXPECT_FALSE(S::tempo(w, x)) << x;
+        EXPECT_EQ(S::schlaegeJeRunde(96000, x, 120), 1) << x;
+        EXPECT_FALSE(S::tempoAusLaenge(x, 120)) << x;
+        EXPECT_LE(S::taktstricheVorschlag(e, 96000, x, 120, 4).size(), 1u) << x;
+        EXPECT_EQ(S::ausschneiden(w, 10, 20, x, std::nullopt).size(), w.size() - 10);
+        (void)S::einsaetze(w, x, S::Feinheit::autoslice(x));
+        (void)S::taktvergleich(e, 96000, x, 1, 0, 0, 24000, 48000, 4);
+    }
+}
