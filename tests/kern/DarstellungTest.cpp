@@ -84,7 +84,7 @@ TEST(Ringdarstellung, FarbwelleAnteile) {
     EXPECT_EQ(still.werte, std::vector<float>(360 * 4, 0.0f));
 }
 
-// Levels must match the design's window and scaling: a sine of amplitude A on
+// Levels must follow the analysis' window and scaling: a sine of amplitude A on
 // one FFT bin reads 0.8165 A in its own band and half that in the band just
 // below, whose edges fall on the neighbouring bin. A factor 2 or a plain Hann
 // window would move these by 6 or 4 dB.
