@@ -40,7 +40,9 @@ public:
                 return istRate_;
             }
         }
-        istRate_ += (sollRate_ - istRate_) * 1.0 / (anlaufZeit_ * r);
+        // At the target the step is exactly 0; skipping it keeps the division
+        // off the steady path.
+        if (istRate_ != sollRate_) istRate_ += (sollRate_ - istRate_) * 1.0 / (anlaufZeit_ * r);
         if (anlaufNachHand_ && std::fabs(sollRate_) * 0.02 > std::fabs(istRate_ - sollRate_)) anlaufNachHand_ = false;
         return istRate_;
     }

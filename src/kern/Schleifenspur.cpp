@@ -297,9 +297,9 @@ float Schleifenspur::naechsterWert() {
     }
     const double ld = static_cast<double>(l);
 
-    // Plain sample at the play head.
-    const int64_t i = Zahl::abgeschnitten(stellung_);
-    if (i < 0 || i >= l) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
+    // Plain sample at the play head. The check also rules out a non-finite
+    // head, so the truncation inside is safe.
+    if (!(stellung_ >= 0.0 && stellung_ < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
     const float einfach = interpoliert(stellung_);
 
     // Trick step, or the platter for a normal sample.

@@ -30,6 +30,27 @@ inline int64_t weiter(int64_t i, int64_t schritt, int64_t laenge) {
     return i;
 }
 
+// Scores kSpuren candidates at once: lane k sums zeile(j)[k] * ref[j] and
+// zeile(j)[k]^2 over j in order, exactly as one candidate alone would, and
+// gets the score sum / sqrt(1e-9 + squares). Sixteen independent sums per
+// product keep the adds from waiting on each other.
+constexpr int64_t kSpuren = 16;
+
+template <class Zeile>
+inline void wertungenImBlock(Zeile zeile, const float* ref, int64_t proben, float* wertungen) {
+    float zaehler[kSpuren] = {};
+    float nenner[kSpuren] = {};
+    for (int64_t j = 0; j < proben; ++j) {
+        const float* a = zeile(j);
+        const float b = ref[j];
+        for (int64_t k = 0; k < kSpuren; ++k) {
+            zaehler[k] += a[k] * b;
+            nenner[k] += a[k] * a[k];
+        }
+    }
+    for (int64_t k = 0; k < kSpuren; ++k) wertungen[k] = zaehler[k] / std::sqrt(1e-9f + nenner[k]);
+}
+
 }  // namespace
 
 Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
@@ -55,10 +76,10 @@ Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
 
     proben_ = (sprung_ + 3) / 4;
     grob_ = (2 * suche_) / 8 + 1;
-    grobBloecke_ = (grob_ + 7) / 8 * 8;
-    linear_.assign(static_cast<size_t>(sprung_ + 16), 0.0f);
-    gerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + 8), 0.0f);
-    ungerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + 8), 0.0f);
+    grobBloecke_ = (grob_ + kSpuren - 1) / kSpuren * kSpuren;
+    linear_.assign(static_cast<size_t>(4 * proben_ + kSpuren), 0.0f);
+    gerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
+    ungerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
     referenz_.assign(static_cast<size_t>(proben_), 0.0f);
 }
 
@@ -83,7 +104,8 @@ void Dehnleser::planSetzen(const Schnittplan* plan) {
     aktiv_ = false;
 }
 
-float Dehnleser::wert(std::span<const float> puffer, int64_t laenge, double s, double r, float e, bool gedehnt) {
+float Dehnleser::wertGemischt(std::span<const float> puffer, int64_t laenge, double s, double r, float e,
+                                bool gedehnt) {
     const int64_t l = laenge;
     if (l < 1 || static_cast<int64_t>(puffer.size()) < l) {
         unterbrechen();
@@ -193,8 +215,7 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 
     // Coarse candidate m starts at c - suche + 8m; its j-th product reads the
     // sample 4j further on. Even j read gerade_[m + j/2], odd j ungerade_[m + j/2],
-    // so a block of eight candidates reads eight neighbouring values per product.
-    // Each candidate still sums its products in order, exactly as the plain search.
+    // so a block of neighbouring candidates reads one contiguous run per product.
     float* ev = gerade_.data();
     float* od = ungerade_.data();
     const int64_t felder = static_cast<int64_t>(gerade_.size());
@@ -207,44 +228,30 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 
     float best = -3.4028235e38f;
     int64_t pos = c;
-    for (int64_t m0 = 0; m0 < grobBloecke_; m0 += 8) {
-        float zaehler[8] = {};
-        float nenner[8] = {};
-        for (int64_t j = 0; j < j4; ++j) {
-            const float* a = ((j & 1) ? od : ev) + m0 + (j >> 1);
-            const float b = ref[j];
-            for (int k = 0; k < 8; ++k) {
-                zaehler[k] += a[k] * b;
-                nenner[k] += a[k] * a[k];
-            }
-        }
-        for (int64_t k = 0; k < 8 && m0 + k < grob_; ++k) {
-            const float wertung = zaehler[k] / std::sqrt(1e-9f + nenner[k]);
-            if (wertung > best) {
-                best = wertung;
+    float wertungen[kSpuren];
+    for (int64_t m0 = 0; m0 < grobBloecke_; m0 += kSpuren) {
+        wertungenImBlock(
+            [&](int64_t j) { return ((j & 1) ? od : ev) + m0 + (j >> 1); }, ref, j4, wertungen);
+        for (int64_t k = 0; k < kSpuren && m0 + k < grob_; ++k) {
+            if (wertungen[k] > best) {
+                best = wertungen[k];
                 pos = c - suche_ + 8 * (m0 + k);
             }
         }
     }
 
-    // Fine search: the 14 neighbours of the coarse best, from an unwrapped copy.
+    // Fine search: the 14 neighbours of the coarse best from an unwrapped
+    // copy; lane k reads the candidate grob - 7 + k (lanes 7 and 15 unused).
     const int64_t grob = pos;
     float* lin = linear_.data();
     const int64_t n = static_cast<int64_t>(linear_.size());
     for (int64_t t = 0, i = Zahl::modulo(grob - 7, l); t < n; ++t, i = weiter(i, 1, l)) lin[t] = p[i];
-    for (int64_t k = -7; k <= 7; ++k) {
-        if (k == 0) continue;
-        const float* a = lin + (k + 7);
-        float zaehler = 0.0f, nenner = 0.0f;
-        for (int64_t j = 0; j < j4; ++j) {
-            const float x = a[4 * j];
-            zaehler += x * ref[j];
-            nenner += x * x;
-        }
-        const float wertung = zaehler / std::sqrt(1e-9f + nenner);
-        if (wertung > best) {
-            best = wertung;
-            pos = grob + k;
+    wertungenImBlock([&](int64_t j) { return lin + 4 * j; }, ref, j4, wertungen);
+    for (int64_t k = 0; k < 15; ++k) {
+        if (k == 7) continue;
+        if (wertungen[k] > best) {
+            best = wertungen[k];
+            pos = grob - 7 + k;
         }
     }
     return Zahl::modulo(pos, l);

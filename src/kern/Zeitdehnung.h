@@ -31,7 +31,14 @@ public:
     // lies in [0, laenge), `schritt` is this sample's rate, `einfach` the plain
     // sample at the play head. Render thread; allocates nothing.
     float wert(std::span<const float> puffer, int64_t laenge, double stellung, double schritt, float einfach,
-               bool gedehnt);
+               bool gedehnt) {
+        // Idle and not asked to stretch: the plain sample, without a call.
+        if (misch_ == 0.0f && !(gedehnt && laenge >= 4 * sprung_)) {
+            aktiv_ = false;
+            return einfach;
+        }
+        return wertGemischt(puffer, laenge, stellung, schritt, einfach, gedehnt);
+    }
 
     // Installs a plan (at least two slices) or removes it; copies into the
     // preallocated arrays, so it allocates nothing. A plan longer than the
@@ -72,6 +79,7 @@ public:
     std::span<const float> fenster() const { return fenster_; }
 
 private:
+    float wertGemischt(std::span<const float> puffer, int64_t laenge, double s, double r, float e, bool gedehnt);
     float kornWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void kornStarten(std::span<const float> puffer, int64_t laenge, double s, double r);
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
@@ -112,9 +120,11 @@ private:
     // around the ideal start unrolled without wrap, its every-fourth samples
     // split into even and odd ones (so eight neighbouring coarse candidates
     // read one contiguous run), and the reference grain's samples.
+    // Blocks of candidates past the last real one read valid padding and
+    // their scores are ignored.
     int64_t proben_;     // products per score: ceil(sprung / 4)
     int64_t grob_;       // coarse candidates
-    int64_t grobBloecke_;  // coarse candidates rounded up to whole blocks of 8
+    int64_t grobBloecke_;  // coarse candidates rounded up to whole blocks of 16
     std::vector<float> linear_;
     std::vector<float> gerade_;
     std::vector<float> ungerade_;
