@@ -118,7 +118,7 @@ private:
 
     // Scratch of the correlation search, sized once: the stretch of loop
     // around the ideal start unrolled without wrap, its every-fourth samples
-    // split into even and odd ones (so eight neighbouring coarse candidates
+    // split into even and odd ones (so a block of neighbouring coarse candidates
     // read one contiguous run), and the reference grain's samples.
     // Blocks of candidates past the last real one read valid padding and
     // their scores are ignored.
