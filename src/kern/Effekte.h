@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-enum class EffektArt { delay, hall };
+#include "EffektArt.h"
+
 
 inline constexpr std::array<EffektArt, 2> alleEffektArten{EffektArt::delay, EffektArt::hall};
 

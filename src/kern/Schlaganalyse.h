@@ -12,19 +12,15 @@
 // not valid.
 
 #include <cstdint>
+
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "Einsatz.h"
 #include "Schnittplan.h"
 
 // An onset: where a new sound begins in a loop and how loud it is there.
-struct Einsatz {
-    int64_t position = 0;  // sample index in the loop, 0 <= position < length
-    float staerke = 0.0f;  // peak absolute amplitude near the onset, full scale 1
-
-    bool operator==(const Einsatz&) const = default;
-};
 
 namespace Schlaganalyse {
 
