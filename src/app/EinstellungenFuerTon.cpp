@@ -1,0 +1,13 @@
+#include "EinstellungenFuerTon.h"
+
+#include "Einstellungen.h"
+
+std::string EinstellungenFuerTon::ausgangGeraet() const { return Einstellungen::ausgangGeraet.lesen().toStdString(); }
+
+std::string EinstellungenFuerTon::eingangGeraet() const { return Einstellungen::eingangGeraet.lesen().toStdString(); }
+
+int64_t EinstellungenFuerTon::puffer() const { return Einstellungen::puffer.lesen(); }
+
+bool EinstellungenFuerTon::echoUnterdruecken() const { return Einstellungen::echoUnterdruecken.lesen(); }
+
+std::string EinstellungenFuerTon::eingangKanaele() const { return Einstellungen::eingangKanaele.lesen().toStdString(); }

@@ -1,0 +1,13 @@
+#pragma once
+// The engine host's view of the settings, read through the checked facade.
+
+#include "TonEinstellungen.h"
+
+class EinstellungenFuerTon final : public TonEinstellungen {
+public:
+    std::string ausgangGeraet() const override;
+    std::string eingangGeraet() const override;
+    int64_t puffer() const override;
+    bool echoUnterdruecken() const override;
+    std::string eingangKanaele() const override;
+};

@@ -1,0 +1,30 @@
+#include "Studio.h"
+
+#include "Zahlen.h"
+
+QColor Studio::spurFarbe(int64_t index) {
+    const RGB& f = spurFarben[static_cast<size_t>(Zahl::modulo(index, int64_t{5}))];
+    return srgb(f.r, f.g, f.b);
+}
+
+QColor Studio::zustandsfarbe(Spurzustand zustand, bool overdub) {
+    // By number until the loop track's header is part of this library.
+    switch (static_cast<uint8_t>(zustand)) {
+        case 1:  // wartet
+            return srgb(0.95, 0.75, 0.30);
+        case 2:  // aufnahme
+            return srgb(0.90, 0.25, 0.22);
+        case 3:  // wiedergabe
+            return overdub ? srgb(0.95, 0.60, 0.20) : srgb(0.40, 0.78, 0.45);
+        case 4:  // pause
+            return srgb(0.85, 0.78, 0.35);
+        default:  // leer
+            return grau(0.55);
+    }
+}
+
+Studio::RGB Plattform::rgb(const QColor& farbe) {
+    const QColor f = farbe.toRgb();
+    if (!f.isValid()) return {0.5, 0.5, 0.5};
+    return {f.redF(), f.greenF(), f.blueF()};
+}
