@@ -8,19 +8,19 @@ QColor Studio::spurFarbe(int64_t index) {
 }
 
 QColor Studio::zustandsfarbe(Spurzustand zustand, bool overdub) {
-    // By number until the loop track's header is part of this library.
-    switch (static_cast<uint8_t>(zustand)) {
-        case 1:  // wartet
+    switch (zustand) {
+        case Spurzustand::wartet:
             return srgb(0.95, 0.75, 0.30);
-        case 2:  // aufnahme
+        case Spurzustand::aufnahme:
             return srgb(0.90, 0.25, 0.22);
-        case 3:  // wiedergabe
+        case Spurzustand::wiedergabe:
             return overdub ? srgb(0.95, 0.60, 0.20) : srgb(0.40, 0.78, 0.45);
-        case 4:  // pause
+        case Spurzustand::pause:
             return srgb(0.85, 0.78, 0.35);
-        default:  // leer
-            return grau(0.55);
+        case Spurzustand::leer:
+            break;
     }
+    return grau(0.55);
 }
 
 Studio::RGB Plattform::rgb(const QColor& farbe) {

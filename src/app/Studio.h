@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 
+#include "Schleifenspur.h"
+
 // Defined with the loop track; the states are numbered 0 to 4 in the order
 // leer, wartet, aufnahme, wiedergabe, pause.
-enum class Spurzustand : uint8_t;
+
 
 namespace Studio {
 
