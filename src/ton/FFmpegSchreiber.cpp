@@ -16,6 +16,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 }
 
@@ -132,7 +133,13 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
         }
         behaelter_->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-        r = avformat_write_header(behaelter_, nullptr);
+        // The M4A edit list states the true length (without the encoder's
+        // priming and padding); at the default 1/1000 s it would be rounded.
+        AVDictionary* optionen = nullptr;
+        if (format == Audioformat::alac || format == Audioformat::aac)
+            av_dict_set_int(&optionen, "movie_timescale", abtastrate, 0);
+        r = avformat_write_header(behaelter_, &optionen);
+        av_dict_free(&optionen);
         if (r < 0 || ioFehler_) scheitern(r, "Dateikopf");
     } catch (...) {
         freigeben();
