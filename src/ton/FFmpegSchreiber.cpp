@@ -81,7 +81,7 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
     }
 
     try {
-        int r = avformat_alloc_output_context2(&behaelter_, nullptr, w.behaelter, nullptr);
+        int r = avformat_alloc_output_context2(&behaelter_, nullptr, w.behaelter, pfad_.c_str());
         if (r < 0 || !behaelter_) scheitern(r < 0 ? r : AVERROR(ENOMEM), "Behälter");
         behaelter_->flags |= AVFMT_FLAG_BITEXACT;  // the same signal gives the same file
 
