@@ -68,7 +68,6 @@ BENCHMARK(BM_SessionExport10min)->DenseRange(0, 4)->Unit(benchmark::kMillisecond
 
 std::filesystem::path fuenfMinuten(Audioformat format) {
     const auto ziel = Privatordner::prozess().pfad() / ("import." + std::string(Audioformate::endung(format)));
-    if (std::filesystem::exists(ziel)) return ziel;
     auto schreiber = Audioformate::stueckSchreiber(format, kRate, ziel);
     std::vector<float> block(65536);
     const auto gesamt = static_cast<int64_t>(300 * kRate);
@@ -89,6 +88,7 @@ void BM_Import5min(benchmark::State& state) {
         benchmark::DoNotOptimize(inhalt.werte.data());
     }
     state.SetLabel(std::string(Audioformate::rohwert(format)));
+    std::filesystem::remove(datei);
     echtzeitFaktor(state, 300.0);
 }
 BENCHMARK(BM_Import5min)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -155,7 +156,8 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
         const int64_t erwartet = av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
-        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 31))));
+        // The header's length is only a hint: never reserve more than 64 MB on it.
+        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 24))));
     }
 
     Paket paket;
@@ -235,7 +237,11 @@ Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze) {
     } catch (...) {
         // Anything the core reader refuses goes to FFmpeg.
     }
-    return mitFFmpeg(datei, grenze);
+    try {
+        return mitFFmpeg(datei, grenze);
+    } catch (const std::bad_alloc&) {
+        throw AudiodateiFehler::lesefehler("Nicht genug Speicher für „" + datei.filename().string() + "“");
+    }
 }
 
 }  // namespace Audiodatei

@@ -15,12 +15,25 @@ extern "C" {
 
 namespace {
 
+std::filesystem::path& wurzel() {
+    static std::filesystem::path p;
+    return p;
+}
+
+// Also on std::exit, which is how the death-test children end.
+void aufraeumen() {
+    std::error_code f;
+    if (!wurzel().empty()) std::filesystem::remove_all(wurzel(), f);
+}
+
 class TestUmgebung : public ::testing::Environment {
 public:
     void SetUp() override {
         std::string vorlage = "/tmp/vindora-ton-test-XXXXXX";
         ASSERT_NE(::mkdtemp(vorlage.data()), nullptr);
         wurzel_ = vorlage;
+        wurzel() = wurzel_;
+        std::atexit(aufraeumen);
         std::filesystem::create_directories(wurzel_ / "heim" / ".local" / "state");
         std::filesystem::create_directories(wurzel_ / "tmp");
         ::setenv("HOME", (wurzel_ / "heim").c_str(), 1);
@@ -30,10 +43,7 @@ public:
         ::unsetenv("VINDORA_STUMM");
         av_log_set_level(AV_LOG_QUIET);  // refused test files would fill the output
     }
-    void TearDown() override {
-        std::error_code f;
-        std::filesystem::remove_all(wurzel_, f);
-    }
+    void TearDown() override { aufraeumen(); }
 
 private:
     std::filesystem::path wurzel_;
