@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Audiodatei.h"
+#include "Audioschreiber.h"
+#include "TestHilfen.h"
+
+namespace {
+
+// A WAV file with the given header fields around raw sample bytes.
+void wavDatei(const std::filesystem::path& p, uint16_t format, uint16_t kanaele, uint32_t rate, uint16_t bits,
+              const std::vector<uint8_t>& daten) {
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto text = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i])); };
+    text("RIFF");
+    u32(static_cast<uint32_t>(36 + daten.size()));
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(format);
+    u16(kanaele);
+    u32(rate);
+    u32(rate * kanaele * bits / 8);
+    u16(static_cast<uint16_t>(kanaele * bits / 8));
+    u16(bits);
+    text("data");
+    u32(static_cast<uint32_t>(daten.size()));
+    b.insert(b.end(), daten.begin(), daten.end());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+template <typename T>
+void lege(std::vector<uint8_t>& b, T v) {
+    uint8_t x[sizeof(T)];
+    std::memcpy(x, &v, sizeof(T));
+    b.insert(b.end(), x, x + sizeof(T));
+}
+
+void erwarteUnlesbar(const std::filesystem::path& datei) {
+    try {
+        Audiodatei::lese(datei);
+        ADD_FAILURE() << datei.filename() << " wurde gelesen";
+    } catch (const AudiodateiFehler& e) {
+        EXPECT_EQ(e.art(), AudiodateiFehler::Art::unlesbar) << datei.filename();
+        EXPECT_EQ(e.name(), datei.filename().string());
+        EXPECT_EQ(e.beschreibung(), "„" + datei.filename().string() + "“ ist keine lesbare Audiodatei.");
+    }
+}
+
+TEST(Audiodatei, UnlesbareDateienGebenGenauDenFehlerUnlesbar) {
+    testhilfe::Ordner ordner;
+    // A real audio file the playlist and the concat script point at: reading
+    // them would succeed if the import followed them.
+    const auto signal = testhilfe::signal24(48000, 48000);
+    Audioformate::schreibe(signal, 48000, ordner / "echt.flac", Audioformat::flac);
+    Audioformate::schreibe(signal, 48000, ordner / "echt.m4a", Audioformat::aac);
+    Audioformate::schreibe({}, 48000, ordner / "leer.flac", Audioformat::flac);
+
+    testhilfe::textDatei(ordner / "text.mp3", "Dies ist keine Audiodatei, sondern ein Brief.\n");
+    testhilfe::textDatei(ordner / "null.mp3", "");
+    testhilfe::textDatei(ordner / "null.wav", "");
+    testhilfe::textDatei(ordner / "liste.mp3",
+                         "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\necht.flac\n#EXT-X-ENDLIST\n");
+    testhilfe::textDatei(ordner / "liste.m3u8",
+                         "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\necht.flac\n#EXT-X-ENDLIST\n");
+    testhilfe::textDatei(ordner / "konkat.wav", "ffconcat version 1.0\nfile 'echt.flac'\n");
+    testhilfe::textDatei(ordner / "netz.mp3", "ffconcat version 1.0\nfile 'http://127.0.0.1:9/x.flac'\n");
+    // An M4A cut in half loses its index at the end.
+    auto m4a = testhilfe::bytes(ordner / "echt.m4a");
+    m4a.resize(m4a.size() / 2);
+    std::ofstream(ordner / "halb.m4a", std::ios::binary)
+        .write(reinterpret_cast<const char*>(m4a.data()), static_cast<std::streamsize>(m4a.size()));
+
+    for (const char* name : {"text.mp3", "null.mp3", "null.wav", "liste.mp3", "liste.m3u8", "konkat.wav",
+                             "netz.mp3", "halb.m4a", "leer.flac", "fehlt.wav"})
+        erwarteUnlesbar(ordner / name);
+}
+
+TEST(Audiodatei, AbgeschnittenesFlacGibtDenAnfang) {
+    testhilfe::Ordner ordner;
+    const auto signal = testhilfe::signal24(96000, 48000);
+    Audioformate::schreibe(signal, 48000, ordner / "ganz.flac", Audioformat::flac);
+    auto b = testhilfe::bytes(ordner / "ganz.flac");
+    b.resize(b.size() * 6 / 10);
+    std::ofstream(ordner / "teil.flac", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    const auto gelesen = Audiodatei::lese(ordner / "teil.flac");
+    ASSERT_GT(gelesen.werte.size(), 30000u);
+    ASSERT_LT(gelesen.werte.size(), signal.size());
+    EXPECT_TRUE(std::equal(gelesen.werte.begin(), gelesen.werte.end(), signal.begin()));
+}
+
+TEST(Audiodatei, KanaeleWerdenGemittelt) {
+    testhilfe::Ordner ordner;
+    // 32-bit integer PCM: refused by the core reader, decoded by FFmpeg.
+    std::vector<uint8_t> s32;
+    for (int i = 0; i < 100; ++i) {
+        lege<int32_t>(s32, 2147483647);
+        lege<int32_t>(s32, 0);
+    }
+    wavDatei(ordner / "s32.wav", 1, 2, 44100, 32, s32);
+    const auto a = Audiodatei::lese(ordner / "s32.wav");
+    EXPECT_EQ(a.abtastrate, 44100);
+    EXPECT_EQ(a.werte, std::vector<float>(100, 0.5f));
+
+    // 8-bit (refused by the core reader) gives the same average as 16-bit
+    // (read by the core reader) of the same values.
+    std::vector<uint8_t> u8, s16;
+    const int paare[][2] = {{192, 64}, {255, 128}, {0, 128}, {160, 160}};
+    for (const auto& p : paare) {
+        for (int k : p) {
+            u8.push_back(static_cast<uint8_t>(k));
+            lege<int16_t>(s16, static_cast<int16_t>((k - 128) * 256));
+        }
+    }
+    wavDatei(ordner / "u8.wav", 1, 2, 48000, 8, u8);
+    wavDatei(ordner / "s16.wav", 1, 2, 48000, 16, s16);
+    const auto acht = Audiodatei::lese(ordner / "u8.wav");
+    const auto sechzehn = Audiodatei::lese(ordner / "s16.wav");
+    const std::vector<float> erwartet = {0.0f, 127.0f / 256.0f, -0.5f, 0.25f};
+    EXPECT_EQ(acht.werte, erwartet);
+    EXPECT_EQ(sechzehn.werte, erwartet);
+}
+
+TEST(Audiodatei, GrenzeGiltAlsDauerBeiJederRate) {
+    testhilfe::Ordner ordner;
+    struct Fall {
+        const char* name;
+        Audioformat format;
+        double rate;
+    };
+    const Fall faelle[] = {
+        {"a.flac", Audioformat::flac, 44100}, {"b.m4a", Audioformat::aac, 96000},
+        {"c.wav", Audioformat::wav, 96000},   {"d.wav", Audioformat::wav, 44100},
+    };
+    for (const auto& f : faelle) {
+        Audioformate::schreibe(testhilfe::signal24(static_cast<int64_t>(f.rate * 3), f.rate), f.rate,
+                               ordner / f.name, f.format);
+        // One second at 48 kHz is one second at the file's rate.
+        const auto gelesen = Audiodatei::lese(ordner / f.name, Audiodatei::Grenze{48000, 48000});
+        EXPECT_EQ(gelesen.werte.size(), static_cast<size_t>(f.rate)) << f.name;
+        EXPECT_EQ(gelesen.abtastrate, f.rate);
+    }
+}
+
+TEST(Audiodatei, EndungenDerKiste) {
+    const std::pair<const char*, bool> tafel[] = {
+        {"a.WAV", true}, {"a.wave", true}, {"a.aif", true},  {"a.aifc", true}, {"a.caf", true},
+        {"a.M4A", true}, {"a.mp4", true},  {"a.aac", true},  {"a.mp3", true},  {"a.flac", true},
+        {"a.alac", true}, {"a.aiff", true}, {"a.ogg", false}, {"a", false},     {"a.txt", false},
+    };
+    for (const auto& [name, ja] : tafel) EXPECT_EQ(Audiodatei::akzeptiert(name), ja) << name;
+}
+
+}  // namespace
