@@ -87,42 +87,67 @@ Spurzustand Schleifenverbund::klick(int64_t i) {
 }
 
 Schleifenspur* Schleifenverbund::taktgeber(std::optional<int64_t> ausser) noexcept {
+    // Only a playing loop of at least one sample counts; a later one must be
+    // strictly longer, so the lowest index wins a tie.
     Schleifenspur* beste = nullptr;
+    int64_t besteLaenge = 0;
     for (const auto& s : spuren_) {
-        if (s->zustand() != Spurzustand::wiedergabe || s->laenge() < 1) continue;
-        if (ausser && s->index() == *ausser) continue;
-        if (beste == nullptr || s->laenge() > beste->laenge()) beste = s.get();
+        const int64_t l = s->zustand() == Spurzustand::wiedergabe ? s->laenge() : 0;
+        if (l > besteLaenge && !(ausser && s->index() == *ausser)) {
+            beste = s.get();
+            besteLaenge = l;
+        }
     }
     return beste;
+}
+
+bool Schleifenverbund::taktstrichVorbei(const Schleifenspur& takt) noexcept {
+    const int64_t l = takt.laenge();
+    Taktmass& m = taktmass_;
+    if (&takt != m.spur || l != m.laenge || takt.aufnahmeTempo() != m.aufnahmeTempo || hauptLaenge_ != m.haupt ||
+        referenzTempo_ != m.referenz)
+        taktmassNeu(takt);
+    const int64_t g = m.takt;
+    // A playing head lies inside its loop, so plain truncation is safe there.
+    const double x = takt.stellung();
+    const int64_t p = x >= 0.0 && x < static_cast<double>(l) ? static_cast<int64_t>(x) : Zahl::abgeschnitten(x);
+    if (!(p >= m.anfang && p - m.anfang < g)) m.anfang = p - Zahl::modulo(p, g);
+    const int64_t f = p - m.anfang;
+    const int64_t vorher = letzteTaktStellung_;
+    letzteTaktStellung_ = f;
+    // A bar line is a backward step of more than half a bar; a smaller one
+    // is a hand scratching back.
+    return vorher >= 0 && f < vorher && vorher - f > g / 2;
 }
 
 void Schleifenverbund::nachAbtastwert(bool schlag) noexcept {
     if (wartende_ < 1) return;
     if (const Schleifenspur* takt = taktgeber()) {
-        // The bar: the main loop at the clock loop's tempo, never longer than the clock loop.
-        const int64_t l = takt->laenge();
-        int64_t b = l;
-        if (hauptLaenge_ > 0) {
-            double h = static_cast<double>(hauptLaenge_);
-            if (positiv(referenzTempo_) && positiv(takt->aufnahmeTempo())) h *= *referenzTempo_ / *takt->aufnahmeTempo();
-            if (h < static_cast<double>(l)) {
-                const int64_t m = Zahl::gerundet(h);
-                if (m >= 1) b = m;
-            }
-        }
-        const int64_t g = b > 1 ? b : 1;
-        const int64_t p = takt->position();
-        // The play head lies inside the loop; the division is needed only
-        // when the bar is shorter than the clock loop.
-        const int64_t f = p >= 0 && p < g ? p : Zahl::modulo(p, g);
-        const int64_t vorher = letzteTaktStellung_;
-        letzteTaktStellung_ = f;
-        // A bar line is a backward step of more than half a bar; a smaller
-        // one is a hand scratching back.
-        if (!(vorher >= 0 && f < vorher && vorher - f > g / 2)) return;
+        if (!taktstrichVorbei(*takt)) return;
     } else if (!schlag) {
         return;
     }
+    wartendeStarten();
+}
+
+void Schleifenverbund::taktmassNeu(const Schleifenspur& takt) noexcept {
+    // The bar: the main loop at the clock loop's tempo, never longer than
+    // the clock loop.
+    const int64_t l = takt.laenge();
+    const std::optional<double> at = takt.aufnahmeTempo();
+    int64_t b = l;
+    if (hauptLaenge_ > 0) {
+        double h = static_cast<double>(hauptLaenge_);
+        if (positiv(referenzTempo_) && positiv(at)) h *= *referenzTempo_ / *at;
+        if (h < static_cast<double>(l)) {
+            const int64_t r = Zahl::gerundet(h);
+            if (r >= 1) b = r;
+        }
+    }
+    taktmass_ = Taktmass{&takt, l, at, hauptLaenge_, referenzTempo_, b > 1 ? b : 1, 0};
+}
+
+void Schleifenverbund::wartendeStarten() noexcept {
     for (const auto& s : spuren_)
         if (s->zustand() == Spurzustand::wartet) s->aufnahmeStarten(latenzAusgleich_);
     wartende_ = 0;

@@ -112,7 +112,7 @@ public:
     void tempoSetzen(std::optional<double> bpm);
     // The tempo measured from the first loop: every loop belongs to it.
     void tempoAusSchleife(double bpm);
-    // A loop loaded or fitted as the main loop.
+    // A loop loaded or fitted as the main loop (a negative length counts as none).
     void hauptSetzen(int64_t laenge);
     // A stored reference tempo (loading a set).
     void referenzSetzen(double bpm);
@@ -132,6 +132,11 @@ private:
     Schleifenspur& geprueft(int64_t i);
     // Drop a finished waiting round (the bar memory goes with it).
     void wartendeVerringern();
+    // The per-sample pieces of nachAbtastwert (render thread; allocate
+    // nothing). The rare ones are kept out of line so the common path stays short.
+    bool taktstrichVorbei(const Schleifenspur& takt) noexcept;
+    [[gnu::cold, gnu::noinline]] void taktmassNeu(const Schleifenspur& takt) noexcept;
+    [[gnu::cold, gnu::noinline]] void wartendeStarten() noexcept;
 
     const double abtastrate_;
     const int64_t kapazitaet_;
@@ -147,6 +152,22 @@ private:
     bool tempoNurVorgabe_ = false;
     int64_t wartende_ = 0;
     int64_t letzteTaktStellung_ = -1;
+
+    // The clock loop's bar, kept between samples: worked out again only
+    // when the clock loop, its tempo or the main loop change, and the bar
+    // holding the clock head only when the head leaves it, so the
+    // per-sample step needs no division (an integer division costs more
+    // than the rest of the step).
+    struct Taktmass {
+        const Schleifenspur* spur = nullptr;
+        int64_t laenge = 0;
+        std::optional<double> aufnahmeTempo;
+        int64_t haupt = 0;
+        std::optional<double> referenz;
+        int64_t takt = 1;    // bar length, at least 1
+        int64_t anfang = 0;  // start of the bar that held the clock head
+    };
+    Taktmass taktmass_;
 };
 
 VINDORA_DIENST(Schleifenverbund);
