@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Dienstname.h"
+
 // Values of one ring: segment-major, the value of segment s and band b at
 // s * baender + b.
 struct Ringdaten {
@@ -73,3 +75,5 @@ struct Farbwellenring final : Ringdarstellung {
     std::string titel() const override { return "Farbwelle"; }
     Ringdaten berechne(std::span<const float> werte, double abtastrate, int64_t segmente) const override;
 };
+
+VINDORA_DIENST(Ringdarstellung);

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Dienstname.h"
 #include "EffektArt.h"
-
 
 inline constexpr std::array<EffektArt, 2> alleEffektArten{EffektArt::delay, EffektArt::hall};
 
@@ -124,3 +124,5 @@ private:
     std::array<Kamm, 4> kaemme_;
     std::array<Allpass, 2> allpaesse_;
 };
+
+VINDORA_DIENST(EffektFabrik);

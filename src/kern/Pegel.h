@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Dienstname.h"
+
 struct Pegelbild {
     std::vector<float> spuren;  // one level per engine track, in track order
     float summe = 0.0f;         // mix of all tracks
@@ -55,3 +57,6 @@ public:
     std::optional<Pegelbild> letztes;
     int64_t aufrufe = 0;
 };
+
+VINDORA_DIENST(Pegelsenke);
+VINDORA_DIENST(Pegelverteiler);
