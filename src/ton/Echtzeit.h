@@ -1,0 +1,43 @@
+#pragma once
+// Two small tools of the real-time paths: the engine lock and the guard that
+// keeps denormal numbers off the audio threads.
+
+#include <pthread.h>
+
+#include <cstdint>
+
+// The engine lock: a plain (non-recursive) pthread mutex with priority
+// inheritance, so the render thread never waits behind a thread that the
+// scheduler has put aside while it holds the lock. Usable with
+// std::lock_guard and std::unique_lock. A thread holding it must not take it
+// again.
+class Maschinenschloss {
+public:
+    Maschinenschloss();
+    ~Maschinenschloss();
+    Maschinenschloss(const Maschinenschloss&) = delete;
+    Maschinenschloss& operator=(const Maschinenschloss&) = delete;
+
+    // Allocate nothing; safe on the render thread.
+    void lock() noexcept;
+    void unlock() noexcept;
+    bool try_lock() noexcept;
+
+private:
+    pthread_mutex_t mutex_;
+};
+
+// Switches flush-to-zero and denormals-are-zero on for the current thread
+// while it lives and restores the previous mode after. Filters and reverbs
+// that decay into denormals would otherwise cost a hundred times more per
+// sample. Real-time safe.
+class Nullungsschutz {
+public:
+    Nullungsschutz() noexcept;
+    ~Nullungsschutz();
+    Nullungsschutz(const Nullungsschutz&) = delete;
+    Nullungsschutz& operator=(const Nullungsschutz&) = delete;
+
+private:
+    uint64_t alt_ = 0;
+};
