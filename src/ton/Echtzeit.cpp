@@ -22,9 +22,18 @@ Maschinenschloss::Maschinenschloss() {
 
 Maschinenschloss::~Maschinenschloss() { pthread_mutex_destroy(&mutex_); }
 
-void Maschinenschloss::lock() noexcept { pthread_mutex_lock(&mutex_); }
+void Maschinenschloss::lock() noexcept {
+    pthread_mutex_lock(&mutex_);
+    anzahl_.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Maschinenschloss::unlock() noexcept { pthread_mutex_unlock(&mutex_); }
-bool Maschinenschloss::try_lock() noexcept { return pthread_mutex_trylock(&mutex_) == 0; }
+
+bool Maschinenschloss::try_lock() noexcept {
+    if (pthread_mutex_trylock(&mutex_) != 0) return false;
+    anzahl_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
 
 #if defined(__SSE__) || defined(__x86_64__)
 

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The engine lock: a plain (non-recursive) pthread mutex with priority
@@ -23,8 +24,12 @@ public:
     void unlock() noexcept;
     bool try_lock() noexcept;
 
+    // How often the lock was taken so far (for tests and diagnostics).
+    int64_t anzahl() const noexcept { return anzahl_.load(std::memory_order_relaxed); }
+
 private:
     pthread_mutex_t mutex_;
+    std::atomic<int64_t> anzahl_{0};
 };
 
 // Switches flush-to-zero and denormals-are-zero on for the current thread

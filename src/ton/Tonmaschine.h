@@ -202,6 +202,8 @@ public:
     bool laeuft() const { return treiber_.laeuft(); }
     // The engine clock; any thread, without the lock.
     int64_t zaehler() const { return zaehler_.load(std::memory_order_relaxed); }
+    // How many locked regions all threads have entered so far (diagnostics, tests).
+    int64_t sperrungen() const { return schloss_.anzahl(); }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
     // anything else stops the process)
