@@ -48,11 +48,11 @@ void Tonmaschine::eingabe(const float* const* kanaele, int64_t kanalzahl, int64_
 
 void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t ab, int64_t n, double rate,
                                 bool umtasten, bool letztes, float& pegelSumme, int64_t gesamt) noexcept {
-    const float anteil = 1.0f / static_cast<float>(gewaehlt.size());
+    const auto anzahl = static_cast<float>(gewaehlt.size());
     for (int64_t i = 0; i < n; ++i) {
         float summe = 0.0f;
         for (const float* k : gewaehlt) summe += k[ab + i];
-        const float m = summe * anteil;
+        const float m = summe / anzahl;
         eingangMono_[static_cast<size_t>(i)] = m;
         pegelSumme += m * m;
     }
