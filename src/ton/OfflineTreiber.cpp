@@ -42,6 +42,9 @@ void OfflineTreiber::starten(double abtastrate, Audioverbraucher& verbraucher) {
 void OfflineTreiber::anhalten() noexcept {
     laeuft_.store(false);
     eingangLaeuft_.store(false);
+    // A callback that is still running ends before this returns.
+    { std::lock_guard g(ausgabeSperre_); }
+    { std::lock_guard g(eingabeSperre_); }
 }
 
 void OfflineTreiber::fortsetzen() {
@@ -66,6 +69,7 @@ void OfflineTreiber::aendern() {
 }
 
 bool OfflineTreiber::ausgabeBlock(std::span<float> links, std::span<float> rechts) {
+    std::lock_guard g(ausgabeSperre_);
     Audioverbraucher* v = verbraucher_.load();
     if (!laeuft_.load() || v == nullptr) return false;
     v->ausgabe(links.data(), rechts.empty() ? nullptr : rechts.data(), static_cast<int64_t>(links.size()));
@@ -79,6 +83,7 @@ std::vector<float> OfflineTreiber::ausgabe(int64_t anzahl) {
 }
 
 bool OfflineTreiber::eingabeBlock(std::span<const std::span<const float>> kanaele, double abtastrate) {
+    std::lock_guard g(eingabeSperre_);
     Audioverbraucher* v = verbraucher_.load();
     if (!eingangLaeuft_.load() || v == nullptr || kanaele.empty()) return false;
     // The callers hand in at most a handful of channels.

@@ -68,6 +68,10 @@ private:
     std::atomic<Audioverbraucher*> verbraucher_{nullptr};
     std::atomic<bool> laeuft_{false};
     std::atomic<bool> eingangLaeuft_{false};
+    // Held through each callback, so `anhalten` can wait for a running one
+    // to finish, as a real driver does.
+    std::mutex ausgabeSperre_;
+    std::mutex eingabeSperre_;
     std::mutex handlerSperre_;
     std::function<void()> handler_;
 };
