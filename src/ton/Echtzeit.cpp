@@ -1,6 +1,7 @@
 #include "Echtzeit.h"
 
 #include <cstdlib>
+#include <ctime>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -22,16 +23,41 @@ Maschinenschloss::Maschinenschloss() {
 
 Maschinenschloss::~Maschinenschloss() { pthread_mutex_destroy(&mutex_); }
 
-void Maschinenschloss::lock() noexcept {
-    pthread_mutex_lock(&mutex_);
-    anzahl_.fetch_add(1, std::memory_order_relaxed);
+namespace {
+
+int64_t jetztNs() noexcept {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-void Maschinenschloss::unlock() noexcept { pthread_mutex_unlock(&mutex_); }
+}  // namespace
+
+void Maschinenschloss::lock() noexcept {
+    // About 10 to 30 us of trying, depending on the machine.
+    for (int i = 0; i < 2000; ++i) {
+        if (try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    pthread_mutex_lock(&mutex_);
+    anzahl_.fetch_add(1, std::memory_order_relaxed);
+    seit_ = jetztNs();
+}
+
+void Maschinenschloss::unlock() noexcept {
+    const int64_t d = jetztNs() - seit_;
+    if (d > laengste_.load(std::memory_order_relaxed)) laengste_.store(d, std::memory_order_relaxed);
+    pthread_mutex_unlock(&mutex_);
+}
 
 bool Maschinenschloss::try_lock() noexcept {
     if (pthread_mutex_trylock(&mutex_) != 0) return false;
     anzahl_.fetch_add(1, std::memory_order_relaxed);
+    seit_ = jetztNs();
     return true;
 }
 

@@ -19,17 +19,28 @@ public:
     Maschinenschloss(const Maschinenschloss&) = delete;
     Maschinenschloss& operator=(const Maschinenschloss&) = delete;
 
-    // Allocate nothing; safe on the render thread.
+    // Allocate nothing; safe on the render thread. `lock` tries for a few
+    // microseconds before it blocks: regions last a few microseconds, and a
+    // thread that sleeps on the contended lock wakes much later than that
+    // (worse: the lock is handed to the sleeper, so the render thread would
+    // then wait for the main thread to wake up).
     void lock() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
 
     // How often the lock was taken so far (for tests and diagnostics).
     int64_t anzahl() const noexcept { return anzahl_.load(std::memory_order_relaxed); }
+    // The longest time anyone held the lock, in nanoseconds; `zuruecksetzen`
+    // starts the next measurement.
+    int64_t laengsteHaltung(bool zuruecksetzen) noexcept {
+        return zuruecksetzen ? laengste_.exchange(0, std::memory_order_relaxed) : laengste_.load(std::memory_order_relaxed);
+    }
 
 private:
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};
+    std::atomic<int64_t> laengste_{0};
+    int64_t seit_ = 0;  // when the holder took it; guarded by the lock itself
 };
 
 // Switches flush-to-zero and denormals-are-zero on for the current thread

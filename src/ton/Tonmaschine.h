@@ -202,8 +202,11 @@ public:
     bool laeuft() const { return treiber_.laeuft(); }
     // The engine clock; any thread, without the lock.
     int64_t zaehler() const { return zaehler_.load(std::memory_order_relaxed); }
-    // How many locked regions all threads have entered so far (diagnostics, tests).
+    // How many locked regions all threads have entered so far, and the
+    // longest any of them held the lock since the previous call, render
+    // blocks included (diagnostics, tests, benchmarks).
     int64_t sperrungen() const { return schloss_.anzahl(); }
+    std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
     // anything else stops the process)
@@ -311,8 +314,10 @@ public:
     Leerung sessionLeeren();
 
     // --- Offline mixdown: every track with a loop at its volume, effect,
-    // rate and DJ filter, from copies taken under the lock, rendered on the
-    // caller's thread. Throws BehaelterFehler when an effect factory is missing.
+    // rate and DJ filter, from copies taken under the lock (in pieces),
+    // rendered outside it on one helper thread per track; no crossfader,
+    // metronome, master volume or clamp. Throws BehaelterFehler when an
+    // effect factory is missing.
     std::vector<float> mischung();
 
 private:

@@ -34,14 +34,18 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
             n = q->size();
             k.fassung = fassungen_[f];
         }
-        k.werte.resize(n);  // outside the lock
+        // Sized (and its pages touched) outside the lock, so the pieces
+        // copy without allocating or faulting inside it.
+        k.werte.resize(n);
         for (size_t ab = 0; ab < n; ab += static_cast<size_t>(stueck)) {
             const size_t bis = std::min(n, ab + static_cast<size_t>(stueck));
             std::lock_guard g(schloss_);
             const auto q = ansicht();
-            const size_t da = q ? q->size() : 0;
-            if (fassungen_[f] != k.fassung || da != n) k.stetig = false;
-            if (da > ab) std::copy(q->begin() + ab, q->begin() + std::min(bis, da), k.werte.begin() + ab);
+            const size_t da = q ? std::min(q->size(), bis) : 0;
+            if (fassungen_[f] != k.fassung || !q || q->size() != n) k.stetig = false;
+            // A loop that got shorter meanwhile leaves silence.
+            if (da > ab) std::copy(q->begin() + static_cast<std::ptrdiff_t>(ab), q->begin() + static_cast<std::ptrdiff_t>(da),
+                                   k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
         }
         if (k.stetig || versuch == kVersuche) return k;
     }
@@ -107,8 +111,9 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
     Schleifenspur& s = spur(i);
     alt = s.sicherungNehmen();
     s.loeschen();
-    s.teilSchreiben(werte, 0);
-    s.teilAbschliessen(static_cast<int64_t>(werte.size()));
+    // Clearing, then writing the whole loop and finishing it: in one plain
+    // copy, since this region holds the lock for the whole loop.
+    s.setzeInhalt(werte);
     if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
     s.aufnahmeTempoSetzen(tempo);
     aufSollRate(s);

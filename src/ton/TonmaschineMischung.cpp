@@ -1,8 +1,9 @@
-// The offline mixdown and the loop as it plays: rendered on the caller's
-// thread from copies taken under the lock, so neither the render thread nor
-// a concurrent edit is held up or read half-way.
+// The offline mixdown and the loop as it plays: rendered outside the lock
+// from copies taken under it, so neither the render thread nor a concurrent
+// edit is held up or read half-way.
 
 #include <cmath>
+#include <future>
 
 #include "Tonmaschine.h"
 #include "Zahlen.h"
@@ -66,9 +67,10 @@ std::vector<float> Tonmaschine::mischung() {
     }
     if (laenge < 1) return {};
 
+    // Fresh effects and filters, made first so a missing factory throws
+    // before any work starts.
     std::vector<std::unique_ptr<Effekt>> effekte;
     std::vector<DJFilter> filter;
-    std::vector<std::vector<float>> ton;
     for (const Beitrag& b : beitraege) {
         auto e = behaelter_.aufloese<EffektFabrik>(b.art == EffektArt::hall ? "hall" : "delay")->erzeuge(abtastrate_);
         e->tempoSetzen(tempo);
@@ -77,24 +79,33 @@ std::vector<float> Tonmaschine::mischung() {
         f.wertSetzen(b.filterWert);
         f.zuruecksetzen();  // full filter from the first sample, no glide
         filter.push_back(f);
-        std::vector<float> t = rendern(b.spur, spurKopieren(b.spur), b.rate, laenge);
-        // Emptied since the first look: it contributes silence.
-        t.resize(static_cast<size_t>(laenge), 0.0f);
-        ton.push_back(std::move(t));
     }
 
-    std::vector<float> aus(static_cast<size_t>(laenge), 0.0f);
-    for (int64_t w = 0; w < laenge; ++w) {
-        if (w % 512 == 0)
-            for (DJFilter& f : filter) f.blockAnfang(512);
-        float summe = 0.0f;
-        for (size_t j = 0; j < beitraege.size(); ++j) {
-            float x = ton[j][static_cast<size_t>(w)] * beitraege[j].lautstaerke;
-            x = effekte[j]->verarbeite(x, beitraege[j].anteil);
-            x = filter[j].verarbeite(x);
-            summe += x;
-        }
-        aus[static_cast<size_t>(w)] = summe;
+    // The tracks do not meet before they are summed: each is copied,
+    // rendered and run through its effect and filter on a thread of its own.
+    std::vector<std::vector<float>> ton(beitraege.size());
+    std::vector<std::future<void>> arbeiten;
+    for (size_t j = 0; j < beitraege.size(); ++j) {
+        arbeiten.push_back(std::async(std::launch::async, [&, j] {
+            const Beitrag& b = beitraege[j];
+            std::vector<float> t = rendern(b.spur, spurKopieren(b.spur), b.rate, laenge);
+            t.resize(static_cast<size_t>(laenge), 0.0f);  // emptied since the first look: silence
+            Effekt& e = *effekte[j];
+            DJFilter& f = filter[j];
+            for (int64_t w = 0; w < laenge; ++w) {
+                // Driven in blocks of 512 as in a live render.
+                if (w % 512 == 0) f.blockAnfang(512);
+                const auto i = static_cast<size_t>(w);
+                t[i] = f.verarbeite(e.verarbeite(t[i] * b.lautstaerke, b.anteil));
+            }
+            ton[j] = std::move(t);
+        }));
     }
+    for (auto& a : arbeiten) a.get();
+
+    // Summed in track order, sample by sample, as a single pass would.
+    std::vector<float> aus(static_cast<size_t>(laenge), 0.0f);
+    for (const auto& t : ton)
+        for (size_t w = 0; w < aus.size(); ++w) aus[w] += t[w];
     return aus;
 }
