@@ -32,8 +32,7 @@ void Metronom::setzeLautstaerke(float lautstaerke) {
 
 double Metronom::schlagLaenge() const { return laenge1_; }
 
-std::optional<int64_t> Metronom::schlag(int64_t zaehler) const {
-    if (zaehler > lueckeVon_ && zaehler < lueckeBis_) return std::nullopt;
+std::optional<int64_t> Metronom::schlagGenau(int64_t zaehler) const {
     const int64_t d = zaehler - phase_;
     const double l = laenge_;
     const double l1 = laenge1_;

@@ -40,7 +40,10 @@ public:
     // exactly a beat sample. Render thread; allocates nothing. Remembers the
     // gap between the two beats around the sample asked, so the common case
     // (consecutive samples between two beats) costs two comparisons.
-    std::optional<int64_t> schlag(int64_t zaehler) const;
+    std::optional<int64_t> schlag(int64_t zaehler) const {
+        if (zaehler > lueckeVon_ && zaehler < lueckeBis_) return std::nullopt;
+        return schlagGenau(zaehler);
+    }
 
     // Click sample for clock sample `zaehler`; call once per output sample
     // with consecutive values, it advances the click. Render thread;
@@ -62,6 +65,8 @@ public:
 
 private:
     void lueckeVergessen() { lueckeVon_ = lueckeBis_ = 0; }
+    // The full test; remembers the gap around `zaehler`.
+    std::optional<int64_t> schlagGenau(int64_t zaehler) const;
     void laengeNeu();
 
     double abtastrate_;

@@ -14,7 +14,9 @@
 // - Main thread: everything else. Every read or change of core state is a
 //   host operation that takes the engine lock once, does its few reads and
 //   writes, and releases it; no operation calls another while holding it,
-//   and none waits for anything else under it.
+//   and none waits for anything else under it. The mixdown renders its
+//   tracks on short-lived helper threads, from copies.
+// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`.
 //
 // What blocks
 // - The two real-time entries allocate nothing, log nothing, do no I/O and
@@ -28,8 +30,10 @@
 //   (`drehungSetzen`) write a whole loop in one region, so the change falls
 //   between two render blocks. Undo copies are freed after the lock is
 //   released (freeing a long loop's copy can take a millisecond).
-// - The render callback measures how long it waited for the lock and how
-//   long it held it; `gesundheit()` reports both.
+// - The lock tries for some microseconds before a thread sleeps on it, so
+//   the render thread does not end up waiting for a sleeping main thread to
+//   wake. The render callback measures how long it waited for the lock and
+//   how long it held it; `gesundheit()` reports both.
 //
 // Building
 // The host asks the driver for devices, rebuilds the core when the device

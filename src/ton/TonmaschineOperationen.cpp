@@ -74,6 +74,8 @@ Schleifenspur::Kunststueck Tonmaschine::bremsenTaste(int64_t i, double sekunden,
     pruefe(i);
     std::lock_guard g(schloss_);
     Schleifenspur& s = spur(i);
+    // A trick length becomes a sample count: an infinite one must not get there.
+    if (!std::isfinite(sekunden)) return s.kunststueck();
     using Art = Schleifenspur::Kunststueck::Art;
     switch (s.kunststueck().art) {
         case Art::keins: s.bremsen(sekunden); break;
@@ -87,6 +89,7 @@ Schleifenspur::Kunststueck Tonmaschine::bremsenTaste(int64_t i, double sekunden,
 
 void Tonmaschine::backspin(int64_t i, double sekunden) {
     pruefe(i);
+    if (!std::isfinite(sekunden)) return;
     std::lock_guard g(schloss_);
     spur(i).backspin(sekunden);
 }
