@@ -11,3 +11,15 @@ int64_t EinstellungenFuerTon::puffer() const { return Einstellungen::puffer.lese
 bool EinstellungenFuerTon::echoUnterdruecken() const { return Einstellungen::echoUnterdruecken.lesen(); }
 
 std::string EinstellungenFuerTon::eingangKanaele() const { return Einstellungen::eingangKanaele.lesen().toStdString(); }
+
+double EinstellungenFuerTon::latenzMs() const { return Einstellungen::latenzMs.lesen(); }
+
+bool EinstellungenFuerTon::zeitdehnen() const { return Einstellungen::zeitdehnen.lesen(); }
+
+bool EinstellungenFuerTon::slip() const { return Einstellungen::slip.lesen(); }
+
+double EinstellungenFuerTon::anlaufZeit() const { return Einstellungen::anlaufZeit.lesen(); }
+
+double EinstellungenFuerTon::handStillNach() const { return Einstellungen::handStillNach.lesen(); }
+
+double EinstellungenFuerTon::metronomLautstaerke() const { return Einstellungen::metronomLautstaerke.lesen(); }

@@ -10,4 +10,10 @@ public:
     int64_t puffer() const override;
     bool echoUnterdruecken() const override;
     std::string eingangKanaele() const override;
+    double latenzMs() const override;
+    bool zeitdehnen() const override;
+    bool slip() const override;
+    double anlaufZeit() const override;
+    double handStillNach() const override;
+    double metronomLautstaerke() const override;
 };

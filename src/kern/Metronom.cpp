@@ -7,10 +7,21 @@
 #include "Zahlen.h"
 
 Metronom::Metronom(double abtastrate)
-    : abtastrate_(abtastrate), klickLaenge_(Zahl::abgeschnitten(abtastrate * 0.03)) {}
+    : abtastrate_(abtastrate), klickLaenge_(Zahl::abgeschnitten(abtastrate * 0.03)) {
+    laengeNeu();
+}
+
+void Metronom::laengeNeu() {
+    laenge_ = abtastrate_ * 60.0 / bpm_;
+    laenge1_ = std::max(laenge_, 1.0);
+    lueckeVergessen();
+}
 
 void Metronom::setzeBpm(double bpm) {
-    if (std::isfinite(bpm) && bpm > 0.0) bpm_ = bpm;
+    if (std::isfinite(bpm) && bpm > 0.0) {
+        bpm_ = bpm;
+        laengeNeu();
+    }
 }
 
 void Metronom::setzeSchlaegeJeTakt(int64_t schlaege) { schlaegeJeTakt_ = std::max<int64_t>(schlaege, 1); }
@@ -19,15 +30,25 @@ void Metronom::setzeLautstaerke(float lautstaerke) {
     if (std::isfinite(lautstaerke)) lautstaerke_ = lautstaerke;
 }
 
-double Metronom::schlagLaenge() const { return std::max(1.0, abtastrate_ * 60.0 / bpm_); }
+double Metronom::schlagLaenge() const { return laenge1_; }
 
-std::optional<int64_t> Metronom::schlag(int64_t zaehler) const {
+std::optional<int64_t> Metronom::schlagGenau(int64_t zaehler) const {
     const int64_t d = zaehler - phase_;
-    const double l = abtastrate_ * 60.0 / bpm_;
-    const double l1 = std::max(l, 1.0);
+    const double l = laenge_;
+    const double l1 = laenge1_;
     const int64_t k = l >= 1.0 ? Zahl::gerundet(static_cast<double>(d) / l) : d;
     // Each beat is rounded from the exact product, so beats do not drift.
-    if (zaehler != phase_ + Zahl::gerundet(l1 * static_cast<double>(k))) return std::nullopt;
+    const int64_t b = phase_ + Zahl::gerundet(l1 * static_cast<double>(k));
+    // k rounds d / l, so the sample lies between beat k - 1 and beat k + 1;
+    // beats are at least one sample apart.
+    if (zaehler >= b) {
+        lueckeVon_ = b;
+        lueckeBis_ = phase_ + Zahl::gerundet(l1 * static_cast<double>(k + 1));
+    } else {
+        lueckeVon_ = phase_ + Zahl::gerundet(l1 * static_cast<double>(k - 1));
+        lueckeBis_ = b;
+    }
+    if (zaehler != b) return std::nullopt;
     return Zahl::modulo(k, schlaegeJeTakt_);
 }
 
@@ -51,8 +72,8 @@ std::vector<int64_t> Metronom::naechsteSchlaege(int64_t ab, int64_t anzahl) cons
     std::vector<int64_t> schlaege;
     if (anzahl <= 0) return schlaege;
     const int64_t d = ab - phase_;
-    const double l = abtastrate_ * 60.0 / bpm_;
-    const double l1 = std::max(l, 1.0);
+    const double l = laenge_;
+    const double l1 = laenge1_;
     int64_t k = l >= 1.0 ? Zahl::abgerundet(static_cast<double>(d) / l) : d;
     // Rounding can put beat k just before `ab`; two steps always suffice.
     for (int i = 0; i < 2; ++i)

@@ -28,14 +28,22 @@ public:
     float lautstaerke() const { return lautstaerke_; }
     void setzeLautstaerke(float lautstaerke);  // ignores non-finite gains
     int64_t phase() const { return phase_; }
-    void setzePhase(int64_t phase) { phase_ = phase; }
+    void setzePhase(int64_t phase) {
+        phase_ = phase;
+        lueckeVergessen();
+    }
 
     // Beat length in samples, never below one sample.
     double schlagLaenge() const;
 
     // The beat's number within its bar (0 = first beat) when `zaehler` is
-    // exactly a beat sample. Render thread; allocates nothing.
-    std::optional<int64_t> schlag(int64_t zaehler) const;
+    // exactly a beat sample. Render thread; allocates nothing. Remembers the
+    // gap between the two beats around the sample asked, so the common case
+    // (consecutive samples between two beats) costs two comparisons.
+    std::optional<int64_t> schlag(int64_t zaehler) const {
+        if (zaehler > lueckeVon_ && zaehler < lueckeBis_) return std::nullopt;
+        return schlagGenau(zaehler);
+    }
 
     // Click sample for clock sample `zaehler`; call once per output sample
     // with consecutive values, it advances the click. Render thread;
@@ -56,8 +64,19 @@ public:
     static double stellung(int64_t zaehler, int64_t phase, int64_t laenge, double rate);
 
 private:
+    void lueckeVergessen() { lueckeVon_ = lueckeBis_ = 0; }
+    // The full test; remembers the gap around `zaehler`.
+    std::optional<int64_t> schlagGenau(int64_t zaehler) const;
+    void laengeNeu();
+
     double abtastrate_;
     double bpm_ = 120.0;
+    // abtastrate * 60 / bpm, kept with the tempo; and the same held to >= 1.
+    double laenge_ = 0.0;
+    double laenge1_ = 1.0;
+    // Clock samples strictly between these two hold no beat (empty when equal).
+    mutable int64_t lueckeVon_ = 0;
+    mutable int64_t lueckeBis_ = 0;
     int64_t schlaegeJeTakt_ = 4;
     bool an_ = false;
     float lautstaerke_ = 0.6f;

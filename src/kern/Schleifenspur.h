@@ -134,6 +134,19 @@ public:
     bool hatSicherung() const { return sicherung_.has_value(); }
     // An explicit copy of the undo copy.
     std::optional<std::vector<float>> sicherungKopie() const { return sicherung_; }
+    // The undo copy as a view (for copies in pieces under the engine lock);
+    // empty without one.
+    std::optional<std::span<const float>> sicherungAnsicht() const {
+        if (!sicherung_) return std::nullopt;
+        return std::span<const float>(*sicherung_);
+    }
+    // Takes the undo copy out, so the host can free it after releasing the
+    // engine lock: freeing a long loop's copy can take a millisecond.
+    std::optional<std::vector<float>> sicherungNehmen() {
+        std::optional<std::vector<float>> s = std::move(sicherung_);
+        sicherung_.reset();
+        return s;
+    }
     bool rueckgaengig();
     bool rueckgaengigTeil(int64_t von, int64_t bis);
     void rueckgaengigAbschliessen();

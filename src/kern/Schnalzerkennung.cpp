@@ -10,7 +10,8 @@ Schnalzerkennung::Schnalzerkennung(double abtastrate, int64_t blockLaenge)
       blockLaenge_(blockLaenge),
       abklingen_(static_cast<float>(std::exp(-static_cast<double>(blockLaenge) / (0.05 * abtastrate)))) {
     if (blockLaenge_ > 0) rest_.reserve(static_cast<size_t>(blockLaenge_));
-    einsaetze_.reserve(64);
+    einsaetze_.reserve(hoechstHistorie);
+    gefunden_.reserve(hoechstJeBlock);
 }
 
 int64_t Schnalzerkennung::totzeit() const {
@@ -21,31 +22,32 @@ int64_t Schnalzerkennung::totzeit() const {
     return Zahl::abgeschnitten(d);
 }
 
-void Schnalzerkennung::pruefeRahmen(float summe, int64_t p, int64_t totzeit, std::vector<int64_t>& gefunden) {
+void Schnalzerkennung::pruefeRahmen(float summe, int64_t p, int64_t totzeit) {
     const float e = std::sqrt(summe / static_cast<float>(blockLaenge_));
     // A non-finite frame (a broken input sample) would poison the envelope
     // for good; it is skipped.
     if (!std::isfinite(e)) return;
     if (e > mindestRMS_ && e > schwelle_ * huelle_ && p - letzterEinsatz_ >= totzeit) {
         letzterEinsatz_ = p;
-        einsaetze_.push_back(p);
-        gefunden.push_back(p);
+        // Both lists stay within their reserved room, so nothing allocates.
+        if (einsaetze_.size() < hoechstHistorie) einsaetze_.push_back(p);
+        if (gefunden_.size() < hoechstJeBlock) gefunden_.push_back(p);
     }
     huelle_ = std::max(huelle_ * abklingen_, e);
 }
 
-std::vector<int64_t> Schnalzerkennung::verarbeite(std::span<const float> block) {
-    std::vector<int64_t> gefunden;
+std::span<const int64_t> Schnalzerkennung::verarbeite(std::span<const float> block) {
+    gefunden_.clear();
     const auto n = static_cast<int64_t>(block.size());
     if (blockLaenge_ < 1) {
         gesamt_ += n;
-        return gefunden;
+        return gefunden_;
     }
     const auto r = static_cast<int64_t>(rest_.size());
     if (r + n < blockLaenge_) {
         rest_.insert(rest_.end(), block.begin(), block.end());  // within the reserved capacity
         gesamt_ += n;
-        return gefunden;
+        return gefunden_;
     }
     const int64_t d = totzeit();
 
@@ -56,17 +58,17 @@ std::vector<int64_t> Schnalzerkennung::verarbeite(std::span<const float> block) 
         for (float x : rest_) summe += x * x;
         i = blockLaenge_ - r;
         for (int64_t j = 0; j < i; ++j) summe += block[j] * block[j];
-        pruefeRahmen(summe, gesamt_ - r, d, gefunden);
+        pruefeRahmen(summe, gesamt_ - r, d);
     }
     // Whole frames inside the block.
     for (; i + blockLaenge_ <= n; i += blockLaenge_) {
         float summe = 0.0f;
         for (int64_t j = i; j < i + blockLaenge_; ++j) summe += block[j] * block[j];
-        pruefeRahmen(summe, gesamt_ + i, d, gefunden);
+        pruefeRahmen(summe, gesamt_ + i, d);
     }
     rest_.assign(block.begin() + i, block.end());  // fewer than blockLaenge samples
     gesamt_ += n;
-    return gefunden;
+    return gefunden_;
 }
 
 void Schnalzerkennung::zuruecksetzen() {
@@ -75,4 +77,5 @@ void Schnalzerkennung::zuruecksetzen() {
     letzterEinsatz_ = kLangeHer;
     rest_.clear();
     einsaetze_.clear();
+    gefunden_.clear();
 }

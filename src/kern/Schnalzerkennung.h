@@ -36,10 +36,17 @@ public:
     void setzeMindestAbstand(double sekunden) { mindestAbstand_ = sekunden; }
 
     // Analyses a block of any length (empty too) and returns the onsets found
-    // in it, ascending; they are also appended to `einsaetze`. Input-tap
-    // thread. Allocates only when it finds an onset (the returned list and the
-    // growing history); the carry-over buffer was sized in the constructor.
-    std::vector<int64_t> verarbeite(std::span<const float> block);
+    // in it, ascending, as a view into the detector's own storage that stays
+    // valid until the next call; they are also appended to `einsaetze`.
+    // Input-tap thread; allocates nothing: the result, the history and the
+    // carry-over were all reserved in the constructor. So a block reports at
+    // most `hoechstJeBlock` onsets and the history keeps the first
+    // `hoechstHistorie` since the last reset (hours of snapping at the
+    // shortest dead time).
+    std::span<const int64_t> verarbeite(std::span<const float> block);
+
+    static constexpr size_t hoechstJeBlock = 256;
+    static constexpr size_t hoechstHistorie = 16384;
 
     // Starts over: positions from 0, empty envelope, empty history.
     // Input-tap thread; allocates nothing.
@@ -52,7 +59,7 @@ public:
 
 private:
     // Checks one frame at stream position `p`; `summe` is its sum of squares.
-    void pruefeRahmen(float summe, int64_t p, int64_t totzeit, std::vector<int64_t>& gefunden);
+    void pruefeRahmen(float summe, int64_t p, int64_t totzeit);
     int64_t totzeit() const;
 
     // Far enough in the past that the dead time never blocks the first onset
@@ -69,7 +76,8 @@ private:
     int64_t gesamt_ = 0;
     int64_t letzterEinsatz_ = kLangeHer;
     std::vector<float> rest_;  // fewer than blockLaenge samples; capacity reserved up front
-    std::vector<int64_t> einsaetze_;
+    std::vector<int64_t> einsaetze_;  // capacity hoechstHistorie, reserved up front
+    std::vector<int64_t> gefunden_;   // this block's onsets; capacity hoechstJeBlock
 };
 
 VINDORA_DIENST(Schnalzerkennung);

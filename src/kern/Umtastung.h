@@ -20,4 +20,12 @@ namespace Umtastung {
 std::vector<float> linear(std::span<const float> werte, double von, double nach,
                           std::optional<int64_t> hoechstens = std::nullopt);
 
+// The same into the caller's storage, for the input tap's real-time thread:
+// writes the first min(m, ziel.size()) samples of what `linear` returns and
+// gives their count. Allocates nothing.
+int64_t linearIn(std::span<const float> werte, double von, double nach, std::span<float> ziel);
+
+// The number of samples `linear` returns for n samples (without a cap).
+int64_t laenge(int64_t n, double von, double nach);
+
 }  // namespace Umtastung

@@ -290,6 +290,19 @@ TEST_F(EinstellungenTest, TonSeiteLiestDieGepruefteFassade) {
     EXPECT_EQ(t.puffer(), 0);
     EXPECT_FALSE(t.echoUnterdruecken());
     EXPECT_EQ(t.eingangKanaele(), "1+2");
+    EXPECT_EQ(t.latenzMs(), -1.0);
+    EXPECT_TRUE(t.zeitdehnen());
+    EXPECT_TRUE(t.slip());
+    EXPECT_EQ(t.anlaufZeit(), 0.35);
+    EXPECT_EQ(t.handStillNach(), 0.06);
+    EXPECT_EQ(t.metronomLautstaerke(), 0.6);
+
+    roh("latenzMs", "12.5");
+    roh("metronomLautstaerke", "7");
+    E::slip.schreiben(false);
+    EXPECT_EQ(t.latenzMs(), 12.5);
+    EXPECT_EQ(t.metronomLautstaerke(), 1.0);
+    EXPECT_FALSE(t.slip());
 
     E::ausgangGeraet.schreiben(QStringLiteral("ALSA:Lautsprecher Ü"));
     E::eingangGeraet.schreiben(QStringLiteral("JACK:system"));

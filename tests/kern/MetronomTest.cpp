@@ -156,3 +156,31 @@ TEST(Metronom, UngueltigeEinstellungenBleibenFolgenlos) {
     m.setzeLautstaerke(NAN);
     EXPECT_EQ(m.lautstaerke(), 0.6f);
 }
+
+// The beat test remembers the gap between two beats; it must answer exactly
+// like the plain formula whatever order the clock samples come in and
+// whatever the tempo and phase did in between.
+TEST(Metronom, LueckeAendertKeinErgebnis) {
+    auto schlicht = [](const Metronom& m, int64_t z) -> std::optional<int64_t> {
+        const double l = m.abtastrate() * 60.0 / m.bpm();
+        const double l1 = std::max(l, 1.0);
+        const int64_t d = z - m.phase();
+        const int64_t k = l >= 1.0 ? static_cast<int64_t>(std::round(static_cast<double>(d) / l)) : d;
+        if (z != m.phase() + static_cast<int64_t>(std::round(l1 * static_cast<double>(k)))) return std::nullopt;
+        const int64_t r = k % m.schlaegeJeTakt();
+        return r < 0 ? r + m.schlaegeJeTakt() : r;
+    };
+    for (const double rate : {44100.0, 48000.0}) {
+        Metronom m(rate);
+        uint32_t x = 7;
+        int64_t z = -5000;
+        for (int64_t i = 0; i < 400000; ++i) {
+            x = x * 1664525u + 1013904223u;
+            if ((x >> 8) % 20000 == 0) m.setzeBpm(60.0 + static_cast<double>((x >> 4) % 2400) / 10.0);
+            if ((x >> 8) % 30011 == 0) m.setzePhase(static_cast<int64_t>((x >> 6) % 50000) - 20000);
+            // Mostly the next sample, sometimes a jump either way.
+            z += (x >> 9) % 500 == 0 ? static_cast<int64_t>((x >> 12) % 60000) - 30000 : 1;
+            ASSERT_EQ(m.schlag(z), schlicht(m, z)) << rate << " bei " << z;
+        }
+    }
+}

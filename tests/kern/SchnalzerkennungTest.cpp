@@ -5,9 +5,12 @@
 #include <numbers>
 #include <vector>
 
+#include "AllokationsZaehler.h"
 #include "Schnalzerkennung.h"
 
 namespace {
+
+std::vector<int64_t> liste(std::span<const int64_t> v) { return {v.begin(), v.end()}; }
 
 // Silence with loud 5 ms bursts (decaying noise-like ringing) at the given
 // sample positions.
@@ -44,7 +47,7 @@ TEST(Schnalzerkennung, PositionenUnabhaengigVonDerBlockgroesse) {
         const auto s = schnalzer(rate, rahmen(400), stellen);
 
         Schnalzerkennung ganz(rate, 256);
-        EXPECT_EQ(ganz.verarbeite(s), stellen) << rate;
+        EXPECT_EQ(liste(ganz.verarbeite(s)), stellen) << rate;
         EXPECT_EQ(ganz.einsaetze(), stellen);
 
         const std::vector<std::vector<size_t>> muster{{1}, {100}, {128}, {255}, {256}, {257}, {1000}, {0, 7, 300, 64, 513}};
@@ -64,7 +67,7 @@ TEST(Schnalzerkennung, AnalyseErstMitGanzemRahmen) {
     EXPECT_TRUE(k.verarbeite(laut).empty());
     EXPECT_EQ(k.gesamtVerarbeitet(), 200);
     // The third block completes the first frame, which starts at 0.
-    EXPECT_EQ(k.verarbeite(laut), std::vector<int64_t>{0});
+    EXPECT_EQ(liste(k.verarbeite(laut)), std::vector<int64_t>{0});
     EXPECT_TRUE(k.verarbeite({}).empty());
     EXPECT_EQ(k.gesamtVerarbeitet(), 300);
 }
@@ -75,7 +78,7 @@ TEST(Schnalzerkennung, DauertonNurAmAnfang) {
         for (size_t i = 5120; i < s.size(); ++i)
             s[i] = 0.5f * std::sin(2.0f * std::numbers::pi_v<float> * 1000.0f * static_cast<float>(i) / static_cast<float>(rate));
         Schnalzerkennung k(rate, 256);
-        EXPECT_EQ(k.verarbeite(s), std::vector<int64_t>{5120}) << rate;
+        EXPECT_EQ(liste(k.verarbeite(s)), std::vector<int64_t>{5120}) << rate;
     }
 }
 
@@ -105,7 +108,7 @@ TEST(Schnalzerkennung, Totzeit) {
             Schnalzerkennung k(f.rate, f.rahmen);
             std::vector<int64_t> erwartet{f.rahmen};
             if (a.zweiterGemeldet) erwartet.push_back(f.rahmen + a.proben);
-            EXPECT_EQ(k.verarbeite(s), erwartet) << f.rate << " Abstand " << a.proben;
+            EXPECT_EQ(liste(k.verarbeite(s)), erwartet) << f.rate << " Abstand " << a.proben;
         }
     }
 }
@@ -123,7 +126,7 @@ TEST(Schnalzerkennung, SchwelleIstStreng) {
         s.resize(512, f.zweiter);
         std::vector<int64_t> erwartet{0};
         if (f.gemeldet) erwartet.push_back(256);
-        EXPECT_EQ(k.verarbeite(s), erwartet) << f.zweiter;
+        EXPECT_EQ(liste(k.verarbeite(s)), erwartet) << f.zweiter;
     }
 }
 
@@ -137,7 +140,7 @@ TEST(Schnalzerkennung, ZuruecksetzenZaehltVonNull) {
     EXPECT_EQ(k.gesamtVerarbeitet(), 0);
     EXPECT_TRUE(k.einsaetze().empty());
     // The envelope is empty again, the carried-over rest gone.
-    EXPECT_EQ(k.verarbeite(s), std::vector<int64_t>{2560});
+    EXPECT_EQ(liste(k.verarbeite(s)), std::vector<int64_t>{2560});
 }
 
 TEST(Schnalzerkennung, KaputteProbenVergiftenNichts) {
@@ -147,7 +150,7 @@ TEST(Schnalzerkennung, KaputteProbenVergiftenNichts) {
     s[900] = INFINITY;
     const auto danach = schnalzer(48000.0, 20000, {2560});
     s.insert(s.end(), danach.begin(), danach.end());
-    EXPECT_EQ(k.verarbeite(s), std::vector<int64_t>{2560 + 2560});
+    EXPECT_EQ(liste(k.verarbeite(s)), std::vector<int64_t>{2560 + 2560});
 }
 
 TEST(Schnalzerkennung, OhneRahmenlaengeNurZaehlen) {
@@ -155,4 +158,22 @@ TEST(Schnalzerkennung, OhneRahmenlaengeNurZaehlen) {
     const std::vector<float> laut(1000, 0.5f);
     EXPECT_TRUE(k.verarbeite(laut).empty());
     EXPECT_EQ(k.gesamtVerarbeitet(), 1000);
+}
+
+// The input tap calls the detector on its real-time thread: finding onsets,
+// carrying rests over and resetting must not touch the heap.
+TEST(Schnalzerkennung, AllokiertNichts) {
+    for (const double rate : {44100.0, 48000.0}) {
+        Schnalzerkennung k(rate, 256);
+        const auto s = schnalzer(rate, 48000, {2560, 20000, 40000});
+        int64_t gefunden = 0;
+        AllokationsZaehler::Messung m;
+        for (int runde = 0; runde < 3; ++runde) {
+            k.zuruecksetzen();
+            for (size_t i = 0; i < s.size(); i += 300)
+                gefunden += static_cast<int64_t>(k.verarbeite(std::span<const float>(s).subspan(i, std::min<size_t>(300, s.size() - i))).size());
+        }
+        EXPECT_EQ(m.anzahl(), 0) << rate;
+        EXPECT_EQ(gefunden, 9) << rate;
+    }
 }

@@ -60,3 +60,23 @@ TEST(Umtastung, DeckelBegrenztDieAusgabe) {
         }
     }
 }
+
+// The non-allocating form writes what `linear` returns, cut to the room given.
+TEST(Umtastung, InVorhandenenSpeicher) {
+    std::vector<float> w(511);
+    for (size_t i = 0; i < w.size(); ++i) w[i] = std::sin(static_cast<float>(i) * 0.1f);
+    struct Fall {
+        double von, nach;
+        size_t platz;
+    };
+    const Fall faelle[] = {{44100, 48000, 1000}, {48000, 44100, 1000}, {48000, 48000, 1000},
+                           {44100, 48000, 300},  {22050, 96000, 4000}, {48000, 0, 1000}};
+    for (const auto& f : faelle) {
+        const auto erwartet = Umtastung::linear(w, f.von, f.nach);
+        std::vector<float> ziel(f.platz, -7.0f);
+        const int64_t n = Umtastung::linearIn(w, f.von, f.nach, ziel);
+        ASSERT_EQ(n, static_cast<int64_t>(std::min(erwartet.size(), f.platz))) << f.von << " " << f.nach;
+        for (int64_t i = 0; i < n; ++i) ASSERT_EQ(ziel[i], erwartet[i]) << f.von << " " << f.nach << " bei " << i;
+        EXPECT_EQ(Umtastung::laenge(511, f.von, f.nach), static_cast<int64_t>(erwartet.size()));
+    }
+}

@@ -1,0 +1,444 @@
+#pragma once
+// The engine host: the one object between the audio driver and the loop
+// engine core. It owns the core objects (resolved from the service
+// container), every piece of real-time state, and the one engine lock.
+//
+// Threads
+// - Render thread (the driver's output stream): `ausgabe`, once per block.
+//   It takes the engine lock for the whole block, computes every output
+//   sample and is the only place where the engine clock `zaehler` advances.
+// - Input thread (the driver's input stream): `eingabe`, once per block. It
+//   mixes the chosen channels to mono and resamples without the lock, then
+//   records and hands over snap onsets in two short locked regions; the snap
+//   detector itself runs outside the lock and belongs to this thread.
+// - Main thread: everything else. Every read or change of core state is a
+//   host operation that takes the engine lock once, does its few reads and
+//   writes, and releases it; no operation calls another while holding it,
+//   and none waits for anything else under it. The mixdown renders its
+//   tracks on short-lived helper threads, from copies.
+// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`.
+//
+// What blocks
+// - The two real-time entries allocate nothing, log nothing, do no I/O and
+//   take no lock but the engine lock. Their scratch buffers are sized on the
+//   main thread at each build.
+// - Locked regions of host operations are short: loop content is copied and
+//   written in pieces of `stueck` samples, one locked region per piece, with
+//   the content version `fassung` telling readers whether a copy is
+//   consistent; analysis, rendering and file work run on copies outside the
+//   lock. Only the record swap (`tauschen`) and the content rotation
+//   (`drehungSetzen`) write a whole loop in one region, so the change falls
+//   between two render blocks. Undo copies are freed after the lock is
+//   released (freeing a long loop's copy can take a millisecond).
+// - The lock tries for some microseconds before a thread sleeps on it, so
+//   the render thread does not end up waiting for a sleeping main thread to
+//   wake. The render callback measures how long it waited for the lock and
+//   how long it held it; `gesundheit()` reports both.
+//
+// Building
+// The host asks the driver for devices, rebuilds the core when the device
+// rate differs and no track holds a loop (a rate change would discard
+// them), starts the streams, re-applies the persisted settings and then calls
+// the model's hook `nachAufbau`, so nothing set before a rebuild is lost.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Audiotreiber.h"
+#include "Behaelter.h"
+#include "Echtzeit.h"
+#include "Effekte.h"
+#include "Filter.h"
+#include "KernModul.h"
+#include "Metronom.h"
+#include "Schleifenspur.h"
+#include "Schleifenverbund.h"
+#include "Schnalzerkennung.h"
+#include "Schnittplan.h"
+#include "TonEinstellungen.h"
+
+class Tonmaschine final : private Audioverbraucher {
+public:
+    // Longest piece of a loop copied or written in one locked region.
+    static constexpr int64_t stueck = 8192;
+    // Session ring: a power of two, so the indices wrap by masking.
+    static constexpr int64_t ringGroesse = int64_t{1} << 20;
+    // Turntable tracks that can re-enter at the downbeat (track 4 is the video turntable).
+    static constexpr int64_t tellerSpuren = 4;
+
+    struct Mikrofonstatus {
+        enum class Art { fehler, offen, erlaubt, verweigert };
+        Art art = Art::offen;
+        std::string text;  // the driver's error, for `fehler`
+
+        static Mikrofonstatus fehler(std::string t) { return {Art::fehler, std::move(t)}; }
+        bool operator==(const Mikrofonstatus&) const = default;
+    };
+
+    struct Spurbild {
+        Spurzustand zustand = Spurzustand::leer;
+        double anteil = 0.0;  // 0 while waiting or recording
+        int64_t laenge = 0;
+        float pegel = 0.0f;
+        bool overdub = false;
+        int64_t fassung = 0;
+
+        bool operator==(const Spurbild&) const = default;
+    };
+
+    struct Momentaufnahme {
+        std::vector<Spurbild> spuren;
+        float summe = 0.0f;    // mix level incl. metronome, before the master volume
+        float eingang = 0.0f;  // input level
+        int64_t zaehler = 0;
+        double schlagLaenge = 1.0;
+        int64_t schlagPhase = 0;
+        std::vector<int64_t> einsaetze;  // snap onsets since the last snapshot, engine clock
+        double hauptSekunden = 0.0;
+        double wiedergabeRate = 1.0;
+        std::optional<double> referenzTempo;
+        std::vector<double> istRaten;
+        std::vector<bool> sicherungen;
+        std::vector<double> tempoFaktoren;
+        std::vector<int64_t> aufnahmenFertig;
+        std::vector<Schleifenspur::Kunststueck> kunststuecke;
+        Bandpegel baender;
+    };
+
+    struct Taktdaten {
+        double stellung = 0.0;
+        int64_t laenge = 0;
+        double rate = 0.0;
+        int64_t zaehler = 0;
+        int64_t phase = 0;
+        double schlagLaenge = 1.0;
+    };
+
+    struct Gesundheit {
+        bool laeuft = false;
+        int64_t aufrufe = 0;
+        double wartenMs = 0.0;
+        double rechnenMs = 0.0;
+        int64_t ungueltige = 0;
+    };
+
+    // A copy of loop content taken in pieces. `stetig`: the content version
+    // did not change while it was taken, so the copy is one consistent state.
+    struct Inhalt {
+        std::vector<float> werte;
+        int64_t fassung = 0;
+        bool stetig = true;
+    };
+
+    // Samples drained from the session ring and samples lost to overflow.
+    struct Leerung {
+        std::vector<float> werte;
+        int64_t verloren = 0;
+    };
+
+    struct Drehung {
+        bool nahtlos = false;
+        double ms = 0.0;  // how long the swap held the lock
+    };
+
+    // The host's surroundings, replaceable in tests.
+    struct Umfeld {
+        // The audio log (main thread only).
+        std::function<void(std::string_view)> protokoll;
+        // An environment variable; nothing when unset.
+        std::function<std::optional<std::string>(std::string_view)> umgebung;
+        std::function<std::chrono::steady_clock::time_point()> uhr;
+        // Runs a job on the main thread (the driver's change notification
+        // arrives on any thread). Unset: runs it at once.
+        std::function<void(std::function<void()>)> hauptfaden;
+    };
+
+    // Registers the core module and resolves the loop group, the metronome,
+    // the snap detector and one effect of each kind per track. Throws
+    // BehaelterFehler. `behaelter`, `treiber` and `einstellungen` must
+    // outlive the host. No stream runs until `starten`.
+    Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, Audiotreiber& treiber,
+                const TonEinstellungen& einstellungen, Umfeld umfeld = {});
+    // Stops the streams (they call into the host) before anything goes.
+    ~Tonmaschine() override;
+    Tonmaschine(const Tonmaschine&) = delete;
+    Tonmaschine& operator=(const Tonmaschine&) = delete;
+
+    // --- Life cycle (main thread)
+
+    // Builds the first graph: with input unless the environment switches the
+    // microphone off; a failing input build falls back to output only.
+    // Never throws; the outcome is in `mikrofonStatus`.
+    void starten();
+    // Builds the graph again on the current settings, keeping the rate while
+    // any track holds a loop. Never throws; logs the outcome.
+    void neustarten();
+    // Called on the main thread after every successful build, after the host
+    // re-applied the persisted settings: the model puts back its tempo,
+    // metronome, listening mode, crossfader and record quantisation.
+    void nachAufbauSetzen(std::function<void()> hook);
+    // Applies the persisted engine settings in one locked region: stretch and
+    // slip of every track, motor and hand times, metronome volume, and the
+    // latency compensation (a manual value of 0 ms or more wins over the
+    // measured one). Also run after every build.
+    void einstellungenAnwenden();
+
+    // "1+2" -> {0, 1}: 1-based channels joined by "+", 0-based out; nothing
+    // usable gives {0, 1}.
+    static std::vector<int64_t> kanaele(std::string_view text);
+
+    double abtastrate() const { return abtastrate_; }
+    const Kernkonfiguration& konfiguration() const { return konfiguration_; }
+    const Mikrofonstatus& mikrofonStatus() const { return mikrofonStatus_; }
+    const std::string& eingangName() const { return eingangName_; }
+    const std::string& ausgangName() const { return ausgangName_; }
+    int64_t latenzAutomatisch() const { return latenzAutomatisch_; }
+    bool laeuft() const { return treiber_.laeuft(); }
+    // The engine clock; any thread, without the lock.
+    int64_t zaehler() const { return zaehler_.load(std::memory_order_relaxed); }
+    // How many locked regions all threads have entered so far, and the
+    // longest any of them held the lock since the previous call, render
+    // blocks included (diagnostics, tests, benchmarks).
+    int64_t sperrungen() const { return schloss_.anzahl(); }
+    std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
+
+    // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
+    // anything else stops the process)
+
+    Spurzustand klick(int64_t i);
+    void loeschen(int64_t i);
+    void overdub(int64_t i, bool an);
+    bool rueckgaengig(int64_t i);
+    Schleifenspur::Kunststueck bremsenTaste(int64_t i, double sekunden, bool imTakt);
+    void backspin(int64_t i, double sekunden);
+    void scratch(int64_t i, double rate);
+    void scratchEnde(int64_t i);
+    void plattenFaktor(int64_t i, double faktor, bool imTakt);
+    void tempoFaktorSetzen(int64_t i, double faktor);
+    void filter(int64_t i, double wert);
+    void lautstaerkeSetzen(int64_t i, float wert);
+    void effektAnteilSetzen(int64_t i, float wert);
+    void effektArtSetzen(int64_t i, EffektArt art);
+    void schnittplanSetzen(int64_t i, const std::optional<Schnittplan>& plan);
+    void aufnahmeSimulieren(int64_t i, std::span<const float> werte);
+
+    // --- Loop content (chunked unless said otherwise)
+
+    void laden(int64_t i, std::span<const float> werte, bool pausiert);
+    void inhaltNeu(int64_t i, std::span<const float> werte, bool frei);
+    // One region: the record change falls between two render blocks.
+    void tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt);
+    void platteEinpassen(int64_t i, double tempo, bool haupt);
+    void ausrichten(int64_t i, int64_t um);
+    std::optional<float> normalisieren(int64_t i);
+    // The content rotation's swap, in one region: new content and undo copy,
+    // the play position moved by `um` when the track plays as the only
+    // clock, the slice plan replaced when the track has one or `neuerPlan`
+    // holds one, the metronome re-laid when seamless.
+    Drehung drehungSetzen(int64_t i, std::span<const float> werte, std::optional<std::vector<float>> sicherung,
+                          double um, const std::optional<Schnittplan>& neuerPlan);
+
+    Inhalt abtastwerte(int64_t i);
+    // The undo copy, when the track has one.
+    std::optional<Inhalt> sicherung(int64_t i);
+    // The loop as it plays at rate 1: rendered through its slice plan when it
+    // has one, else its samples. Rendered from a copy, outside the lock.
+    std::vector<float> gespielteWerte(int64_t i);
+
+    // --- Small reads (one region each)
+
+    double stellung(int64_t i);
+    std::optional<double> aufnahmeTempo(int64_t i);
+    std::optional<int64_t> schnittplanAnzahl(int64_t i);
+    std::optional<Schnittplan> schnittplan(int64_t i);
+    std::optional<double> tempo();
+    std::optional<double> referenzTempo();
+    int64_t hauptLaenge();
+    // Beats in the main loop at the reference tempo.
+    std::optional<double> schlaegeJeRunde();
+    int64_t latenzAusgleich();
+
+    // --- Tempo and beat
+
+    void tempoAusSchleife(double bpm);
+    void tempoSetzen(std::optional<double> bpm, std::optional<int64_t> phase);
+    std::optional<double> schlaegeJeRunde(int64_t schlaege);
+    std::optional<double> zurAusgangslage();
+    void referenzSetzen(double bpm);
+    bool inDenTakt(std::span<const int64_t> spuren);
+    std::vector<int64_t> allesInDenTakt();
+    bool alleSpielenOderAnhalten();
+    bool metronomAnSchleifeLegen();
+    void metronomAn(bool an);
+    void hoeren(bool an);
+
+    // --- Mixer and group switches
+
+    void crossfader(double stellung, Crossfader::Kurve kurve);
+    void hauptlautstaerkeSetzen(float wert);
+    void quantisierenSetzen(bool an);
+    void tempoNurVorgabeSetzen(bool an);
+    void zeitdehnenSetzen(bool an);
+    void slipSetzen(bool an);
+
+    // For a composite step of the model that no operation above covers:
+    // runs `f(verbund, metronom)` under the engine lock. Keep it short: no
+    // loop copies, no analysis, no I/O, no other host operation inside.
+    template <class F>
+    decltype(auto) gesperrt(F&& f) {
+        std::lock_guard g(schloss_);
+        return f(*verbund_, *metronom_);
+    }
+
+    // --- Reads for the tick and the watchdog
+
+    Momentaufnahme momentaufnahme();
+    Taktdaten taktdaten(int64_t i);
+    // Covers the time since the previous call and restarts the counters.
+    Gesundheit gesundheit();
+    double aufnahmeSekunden(int64_t i);
+    std::vector<Schleifenspur::Kunststueck> kunststuecke();
+
+    // --- Session ring
+
+    void sessionStarten();
+    // Stops capture and drains once more.
+    Leerung sessionStoppen();
+    // Everything written since the last drain, in order.
+    Leerung sessionLeeren();
+
+    // --- Offline mixdown: every track with a loop at its volume, effect,
+    // rate and DJ filter, from copies taken under the lock (in pieces),
+    // rendered outside it on one helper thread per track; no crossfader,
+    // metronome, master volume or clamp. Throws BehaelterFehler when an
+    // effect factory is missing.
+    std::vector<float> mischung();
+
+private:
+    // --- Real-time entries (Audioverbraucher)
+    void ausgabe(float* links, float* rechts, int64_t anzahl) noexcept override;
+    void eingabe(const float* const* kanaele, int64_t kanalzahl, int64_t anzahl, double rate) noexcept override;
+    // One piece of an input block (at most the scratch size): mono mix of the
+    // chosen channels, resampling, recording, snap detection. The level of
+    // the whole block goes in with the last piece. Input thread; allocates nothing.
+    void eingabeStueck(std::span<const float* const> gewaehlt, int64_t ab, int64_t n, double rate, bool umtasten,
+                       bool letztes, float& pegelSumme, int64_t gesamt) noexcept;
+
+    // --- Building (main thread)
+    void aufbauen(bool mitEingang, bool rateBehalten);
+    Geraetewahl geraeteWahl(bool mitEingang) const;
+    void dienstePassen(double rate);
+    void effekteErzeugen();
+    void konfigurationGeaendert();
+    std::optional<std::string> umgebung(std::string_view name) const;
+    bool eins(std::string_view name) const;
+    void protokoll(std::string_view text) const;
+
+    // --- Pieces of host operations; the engine lock is held by the caller
+    void pruefe(int64_t i) const;
+    Schleifenspur& spur(int64_t i) { return verbund_->spur(i); }
+    bool metronomAnlegen();
+    void effekteTempo(std::optional<double> bpm);
+    void phaseAngleichen(int64_t i);
+    void aufSollRate(Schleifenspur& s);
+    int64_t latenzAusEinstellung() const;
+
+    // --- Content in pieces
+    enum class Quelle { werte, sicherung };
+    // Copies the loop (or its undo copy) in locked pieces; tries again when
+    // the content changes underneath, up to a few times.
+    std::optional<Inhalt> kopieren(int64_t i, Quelle quelle);
+    // Writes pieces with `teilSchreiben` (track empty) or `teilUeberschreiben`.
+    void schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben);
+    // The samples and the playback switches `gerendert` needs, for
+    // rendering outside the lock.
+    struct Spurkopie {
+        std::vector<float> werte;
+        std::optional<Schnittplan> plan;
+        double plattenFaktor = 1.0;
+        bool zeitdehnen = true;
+    };
+    Spurkopie spurKopieren(int64_t i);
+    std::vector<float> rendern(int64_t i, const Spurkopie& k, double rate, std::optional<int64_t> anzahl) const;
+    Leerung ringLeeren();
+
+    // --- Surroundings
+    Behaelter& behaelter_;
+    Kernkonfiguration konfiguration_;
+    Audiotreiber& treiber_;
+    const TonEinstellungen& einstellungen_;
+    Umfeld umfeld_;
+    std::function<void()> nachAufbau_;
+    // Lets a change notification queued for the main thread find out whether
+    // the host still exists.
+    std::shared_ptr<Tonmaschine*> selbst_;
+
+    // --- Main thread only (the render thread reads abtastrate_ under the lock)
+    double abtastrate_;
+    bool mitEingangAktiv_ = false;
+    Mikrofonstatus mikrofonStatus_;
+    std::optional<std::chrono::steady_clock::time_point> letzterAufbau_;
+    std::vector<int64_t> eingangsKanaele_{0, 1};  // read by the input thread; written only while it stands
+    int64_t eingangKanalzahl_ = 0;
+    std::string eingangName_ = "—";
+    std::string ausgangName_ = "—";
+    std::string geraeteText_;
+    int64_t latenzAutomatisch_ = 0;
+
+    // --- Under the engine lock
+    mutable Maschinenschloss schloss_;
+    std::shared_ptr<Schleifenverbund> verbund_;
+    std::shared_ptr<Metronom> metronom_;
+    std::shared_ptr<Schnalzerkennung> erkennung_;  // used by the input thread outside the lock
+    std::vector<std::array<std::unique_ptr<Effekt>, 2>> effekte_;  // per track: delay, hall
+    std::vector<DJFilter> filter_;
+    std::unique_ptr<Baender> baender_;
+    std::vector<int64_t> fassungen_;
+    std::vector<float> pegelQuadrat_;
+    std::vector<float> quadrate_;  // render scratch
+    // Render scratch, filled at each block start: what stays fixed within a
+    // block (host operations cannot run inside one), sized at construction.
+    std::vector<Schleifenspur*> rtSpuren_;
+    std::vector<Effekt*> rtEffekte_;
+    std::vector<float> rtLaut_;
+    std::vector<float> rtAnteil_;
+    float summeQuadrat_ = 0.0f;
+    float eingangQuadrat_ = 0.0f;
+    int64_t gerendert_ = 0;
+    std::atomic<int64_t> zaehler_{0};  // written by the render thread under the lock
+    bool hoeren_ = false;
+    bool erkennungZuruecksetzen_ = false;
+    float hauptlautstaerke_ = 1.0f;
+    // Fixed capacity: the input thread appends without allocating and drops
+    // onsets beyond it (the tick collects them 30 times a second).
+    std::vector<int64_t> neueEinsaetze_;
+    double crossfaderStellung_ = 0.0;
+    Crossfader::Kurve crossfaderKurve_ = Crossfader::Kurve::mittel;
+    std::array<float, 2> seitenZiel_{1.0f, 1.0f};
+    std::array<float, 2> seitenIst_{1.0f, 1.0f};
+    std::array<bool, tellerSpuren> taktAufEins_{};
+    std::vector<float> sessionRing_;
+    int64_t sessionSchreib_ = 0;
+    int64_t sessionLese_ = 0;
+    bool sessionAktiv_ = false;
+    int64_t sessionUeberlauf_ = 0;
+    // Health counters; times in nanoseconds.
+    int64_t renderAufrufe_ = 0;
+    int64_t groessteWarte_ = 0;
+    int64_t groessteRender_ = 0;
+    int64_t ungueltige_ = 0;
+
+    // --- Input thread scratch, sized at each build (the input stands then)
+    std::vector<float> eingangMono_;
+    std::vector<float> eingangUmgetastet_;
+};

@@ -1,0 +1,255 @@
+// Host operations on tracks, the mixer and the group switches: each one
+// locked region on the main thread.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Tonmaschine.h"
+#include "Zahlen.h"
+
+// --- Pieces used under the lock
+
+bool Tonmaschine::metronomAnlegen() {
+    Schleifenspur* takt = verbund_->taktgeber();
+    if (takt == nullptr) return false;
+    metronom_->setzePhase(Metronom::phase(zaehler_.load(std::memory_order_relaxed), takt->stellung(), takt->laenge(),
+                                          verbund_->rate(*takt)));
+    return true;
+}
+
+void Tonmaschine::effekteTempo(std::optional<double> bpm) {
+    for (auto& jeSpur : effekte_)
+        for (auto& e : jeSpur) e->tempoSetzen(bpm);
+}
+
+void Tonmaschine::phaseAngleichen(int64_t i) {
+    Schleifenspur& s = spur(i);
+    const Schleifenspur* takt = verbund_->taktgeber(i);
+    if (takt == nullptr) return;
+    double p = takt->stellung();
+    const std::optional<double> taktTempo = takt->aufnahmeTempo();
+    const std::optional<double> eigenes = s.aufnahmeTempo();
+    if (taktTempo && eigenes && *taktTempo > 0.0 && *eigenes > 0.0) p = p * *taktTempo / *eigenes;
+    if (s.laenge() > 0) s.stellungSetzen(Zahl::modulo(p, static_cast<double>(s.laenge())));
+}
+
+void Tonmaschine::aufSollRate(Schleifenspur& s) {
+    const double r = verbund_->rate(s);
+    s.antrieb().sollRateSetzen(r);
+    s.antrieb().istSetzen(r);
+}
+
+// --- Tracks
+
+Spurzustand Tonmaschine::klick(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    Schleifenspur& s = spur(i);
+    const Spurzustand alt = s.zustand();
+    const Spurzustand neu = verbund_->klick(i);
+    if (alt == Spurzustand::pause && neu == Spurzustand::wiedergabe && verbund_->taktgeber(i) == nullptr &&
+        verbund_->tempo() && s.laenge() > 0) {
+        // Resumes where the engine clock says the loop would be.
+        const double r = verbund_->rate(s);
+        const double p = r > 0.0 ? Zahl::modulo(r * static_cast<double>(zaehler() - metronom_->phase()),
+                                                static_cast<double>(s.laenge()))
+                                 : 0.0;
+        s.stellungSetzen(p);
+    }
+    if (alt == Spurzustand::aufnahme && neu == Spurzustand::wiedergabe) fassungen_[static_cast<size_t>(i)] += 1;
+    return neu;
+}
+
+void Tonmaschine::loeschen(int64_t i) {
+    pruefe(i);
+    std::optional<std::vector<float>> alt;  // freed after the lock
+    std::lock_guard g(schloss_);
+    alt = spur(i).sicherungNehmen();
+    verbund_->loeschen(i);
+    for (auto& e : effekte_[static_cast<size_t>(i)]) e->zuruecksetzen();
+    fassungen_[static_cast<size_t>(i)] += 1;
+}
+
+Schleifenspur::Kunststueck Tonmaschine::bremsenTaste(int64_t i, double sekunden, bool imTakt) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    Schleifenspur& s = spur(i);
+    // A trick length becomes a sample count: an infinite one must not get there.
+    if (!std::isfinite(sekunden)) return s.kunststueck();
+    using Art = Schleifenspur::Kunststueck::Art;
+    switch (s.kunststueck().art) {
+        case Art::keins: s.bremsen(sekunden); break;
+        case Art::bremsen:
+        case Art::steht: s.anwerfen(imTakt); break;
+        case Art::backspin:
+        case Art::wartetEins: break;
+    }
+    return s.kunststueck();
+}
+
+void Tonmaschine::backspin(int64_t i, double sekunden) {
+    pruefe(i);
+    if (!std::isfinite(sekunden)) return;
+    std::lock_guard g(schloss_);
+    spur(i).backspin(sekunden);
+}
+
+void Tonmaschine::scratch(int64_t i, double rate) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    spur(i).scratch(rate);
+}
+
+void Tonmaschine::scratchEnde(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    spur(i).scratchEnde();
+}
+
+void Tonmaschine::plattenFaktor(int64_t i, double faktor, bool imTakt) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    const double alt = spur(i).plattenFaktor();
+    verbund_->plattenFaktorSetzen(i, faktor);
+    if (i < tellerSpuren)
+        taktAufEins_[static_cast<size_t>(i)] = imTakt && faktor == 1.0 && alt != 1.0 && verbund_->tempo().has_value();
+}
+
+void Tonmaschine::tempoFaktorSetzen(int64_t i, double faktor) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    verbund_->tempoFaktorSetzen(i, faktor);
+}
+
+void Tonmaschine::filter(int64_t i, double wert) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    filter_[static_cast<size_t>(i)].wertSetzen(wert);  // held to -1 ... 1, a non-number counts as 0
+}
+
+void Tonmaschine::lautstaerkeSetzen(int64_t i, float wert) {
+    pruefe(i);
+    if (!std::isfinite(wert)) return;
+    std::lock_guard g(schloss_);
+    spur(i).lautstaerkeSetzen(wert);
+}
+
+void Tonmaschine::effektAnteilSetzen(int64_t i, float wert) {
+    pruefe(i);
+    if (!std::isfinite(wert)) return;
+    std::lock_guard g(schloss_);
+    spur(i).effektAnteilSetzen(wert);
+}
+
+void Tonmaschine::effektArtSetzen(int64_t i, EffektArt art) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    spur(i).effektArtSetzen(art);
+}
+
+void Tonmaschine::schnittplanSetzen(int64_t i, const std::optional<Schnittplan>& plan) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    spur(i).schnittplanSetzen(plan);  // copied into the reader's reserved storage
+    fassungen_[static_cast<size_t>(i)] += 1;
+}
+
+void Tonmaschine::aufnahmeSimulieren(int64_t i, std::span<const float> werte) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    verbund_->klick(i);
+    spur(i).aufnehmen(werte);
+    verbund_->klick(i);
+    fassungen_[static_cast<size_t>(i)] += 1;
+}
+
+// --- Mixer and group switches
+
+void Tonmaschine::crossfader(double stellung, Crossfader::Kurve kurve) {
+    // A non-number acts like the left end, as the curve itself treats it.
+    const double st = std::isnan(stellung) ? -1.0 : std::clamp(stellung, -1.0, 1.0);
+    const Crossfader::Seiten seiten = Crossfader::verstaerkung(st, kurve);
+    std::lock_guard g(schloss_);
+    crossfaderStellung_ = st;
+    crossfaderKurve_ = kurve;
+    seitenZiel_ = {seiten.links, seiten.rechts};
+}
+
+void Tonmaschine::hauptlautstaerkeSetzen(float wert) {
+    if (!std::isfinite(wert)) return;
+    std::lock_guard g(schloss_);
+    hauptlautstaerke_ = wert;
+}
+
+void Tonmaschine::quantisierenSetzen(bool an) {
+    std::lock_guard g(schloss_);
+    verbund_->quantisierenSetzen(an);
+}
+
+void Tonmaschine::tempoNurVorgabeSetzen(bool an) {
+    std::lock_guard g(schloss_);
+    verbund_->tempoNurVorgabeSetzen(an);
+}
+
+void Tonmaschine::zeitdehnenSetzen(bool an) {
+    std::lock_guard g(schloss_);
+    for (int64_t i = 0; i < verbund_->anzahl(); ++i) spur(i).zeitdehnenSetzen(an);
+}
+
+void Tonmaschine::slipSetzen(bool an) {
+    std::lock_guard g(schloss_);
+    for (int64_t i = 0; i < verbund_->anzahl(); ++i) spur(i).slipSetzen(an);
+}
+
+// --- Small reads
+
+double Tonmaschine::stellung(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    return spur(i).stellung();
+}
+
+std::optional<double> Tonmaschine::aufnahmeTempo(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    return spur(i).aufnahmeTempo();
+}
+
+std::optional<int64_t> Tonmaschine::schnittplanAnzahl(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    if (spur(i).schnittplan() == nullptr) return std::nullopt;
+    return spur(i).leser().planAnzahl();
+}
+
+std::optional<Schnittplan> Tonmaschine::schnittplan(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    if (const Schnittplan* p = spur(i).schnittplan()) return *p;
+    return std::nullopt;
+}
+
+std::optional<double> Tonmaschine::tempo() {
+    std::lock_guard g(schloss_);
+    return verbund_->tempo();
+}
+
+std::optional<double> Tonmaschine::referenzTempo() {
+    std::lock_guard g(schloss_);
+    return verbund_->referenzTempo();
+}
+
+int64_t Tonmaschine::hauptLaenge() {
+    std::lock_guard g(schloss_);
+    return verbund_->hauptLaenge();
+}
+
+std::optional<double> Tonmaschine::schlaegeJeRunde() {
+    std::lock_guard g(schloss_);
+    return verbund_->schlaegeJeRunde();
+}
+
+int64_t Tonmaschine::latenzAusgleich() {
+    std::lock_guard g(schloss_);
+    return verbund_->latenzAusgleich();
+}

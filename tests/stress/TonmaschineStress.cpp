@@ -1,0 +1,129 @@
+// Three threads on one host, as in the program: a render thread and an input
+// thread driving the offline driver without pause, and the main thread doing
+// chunked edits, copies, snapshots, the session drain, a mixdown and a
+// restart. Built on its own so it can run under ThreadSanitizer quickly; in
+// a plain build it checks that nothing deadlocks and the clock advances.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "Behaelter.h"
+#include "OfflineTreiber.h"
+#include "Schlagraster.h"
+#include "TonEinstellungen.h"
+#include "Tonmaschine.h"
+
+namespace {
+
+struct Einstellungen final : TonEinstellungen {
+    std::string ausgangGeraet() const override { return {}; }
+    std::string eingangGeraet() const override { return {}; }
+    int64_t puffer() const override { return 0; }
+    bool echoUnterdruecken() const override { return false; }
+    std::string eingangKanaele() const override { return "1+2"; }
+    double latenzMs() const override { return 0.0; }
+    bool zeitdehnen() const override { return true; }
+    bool slip() const override { return true; }
+    double anlaufZeit() const override { return 0.35; }
+    double handStillNach() const override { return 0.06; }
+    double metronomLautstaerke() const override { return 0.6; }
+};
+
+std::vector<float> rauschen(int64_t n, uint32_t x) {
+    std::vector<float> w(static_cast<size_t>(n));
+    for (auto& v : w) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
+    }
+    return w;
+}
+
+}  // namespace
+
+TEST(TonmaschineStress, DreiFaedenEinSchloss) {
+    Behaelter behaelter;
+    OfflineTreiber treiber;
+    Einstellungen einstellungen;
+    Tonmaschine::Umfeld umfeld;
+    umfeld.protokoll = [](std::string_view) {};
+    umfeld.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
+    m.starten();
+    ASSERT_TRUE(treiber.laeuft());
+    m.tempoSetzen(120.0, std::nullopt);
+    m.metronomAn(true);
+    m.hoeren(true);
+    m.sessionStarten();
+    m.quantisierenSetzen(false);
+    m.laden(0, rauschen(96000, 1), false);
+    m.laden(1, rauschen(60000, 2), false);
+
+    std::atomic<bool> ende{false};
+    std::thread render([&] {
+        std::vector<float> l(256), r(256);
+        while (!ende.load()) {
+            if (!treiber.ausgabeBlock(l, r)) std::this_thread::yield();
+        }
+    });
+    std::thread eingang([&] {
+        std::vector<float> a(300), b(300);
+        uint32_t x = 5;
+        int64_t k = 0;
+        while (!ende.load()) {
+            for (size_t i = 0; i < a.size(); ++i) {
+                x = x * 1664525u + 1013904223u;
+                a[i] = (k % 40 == 0 && i < 60) ? 0.8f : static_cast<float>(x >> 8) / 16777216.0f * 0.02f;
+                b[i] = -a[i];
+            }
+            const std::span<const float> kanaele[] = {a, b};
+            if (!treiber.eingabeBlock(kanaele, k % 3 == 0 ? 44100.0 : 48000.0)) std::this_thread::yield();
+            ++k;
+        }
+    });
+
+    int64_t einsaetze = 0;
+    int64_t gedraint = 0;
+    for (int runde = 0; runde < 24; ++runde) {
+        const auto neu = rauschen(30000 + runde * 977, static_cast<uint32_t>(runde + 10));
+        m.laden(2, neu, false);
+        m.ausrichten(2, 4000 + runde);
+        m.normalisieren(2);
+        m.overdub(1, true);
+        m.klick(3);  // records from the input
+        const auto kopie = m.abtastwerte(1);
+        EXPECT_EQ(kopie.werte.size(), 60000u);
+        m.overdub(1, false);
+        m.rueckgaengig(1);
+        m.klick(3);
+        m.tauschen(4, rauschen(20000, 7), 120.0, false);
+        m.schnittplanSetzen(0, runde % 2 == 0 ? std::optional<Schnittplan>(Schnittplan{{0, 48000}, {48000, 0}, {48000, 48000}})
+                                              : std::nullopt);
+        m.crossfader(std::sin(runde * 0.7), Crossfader::Kurve::mittel);
+        m.filter(runde % 5, std::cos(runde * 0.3));
+        m.plattenFaktor(0, runde % 3 == 0 ? 0.5 : 1.0, true);
+        const auto bild = m.momentaufnahme();
+        einsaetze += static_cast<int64_t>(bild.einsaetze.size());
+        m.taktdaten(runde % 5);
+        m.gesundheit();
+        gedraint += static_cast<int64_t>(m.sessionLeeren().werte.size());
+        (void)m.zaehler();
+        if (runde % 8 == 7) m.loeschen(3);
+        if (runde == 10) {
+            EXPECT_FALSE(m.mischung().empty());
+        }
+        if (runde == 16) m.neustarten();
+        m.gespielteWerte(0);
+    }
+    ende.store(true);
+    render.join();
+    eingang.join();
+
+    EXPECT_GT(m.zaehler(), 0);
+    EXPECT_GT(gedraint, 0);
+    EXPECT_GE(einsaetze, 0);
+    EXPECT_EQ(m.abtastrate(), 48000.0);
+}

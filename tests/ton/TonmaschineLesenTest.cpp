@@ -1,0 +1,86 @@
+// Snapshots, beat data and the small reads.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MaschinenHilfen.h"
+
+using maschine::Aufbau;
+
+TEST(TonmaschineLesen, MomentaufnahmeFelder) {
+    for (const double rate : {44100.0, 48000.0}) {
+        Aufbau a(rate);
+        a.einstellungen.latenz = 0.0;
+        a.m->starten();
+        a.m->tempoSetzen(120.0, std::nullopt);
+        a.m->laden(0, maschine::rauschen(96000), false);
+        a.m->laden(1, maschine::rauschen(30000), true);
+        a.m->tempoFaktorSetzen(0, 1.5);
+        a.m->overdub(0, true);
+        a.m->bremsenTaste(0, 0.8, false);
+        a.m->quantisierenSetzen(false);
+        a.m->klick(2);  // records at once
+        a.spielen(4096);
+        for (int k = 0; k < 4; ++k) a.treiber.eingabe(maschine::konstant(512, 0.3f));
+
+        const auto b = a.m->momentaufnahme();
+        ASSERT_EQ(b.spuren.size(), 5u);
+        EXPECT_EQ(b.spuren[0].zustand, Spurzustand::wiedergabe);
+        EXPECT_TRUE(b.spuren[0].overdub);
+        EXPECT_GT(b.spuren[0].anteil, 0.0);
+        EXPECT_GT(b.spuren[0].pegel, 0.0f);
+        EXPECT_EQ(b.spuren[1].zustand, Spurzustand::pause);
+        EXPECT_EQ(b.spuren[1].pegel, 0.0f);
+        EXPECT_EQ(b.spuren[2].zustand, Spurzustand::aufnahme);
+        EXPECT_EQ(b.spuren[2].anteil, 0.0);
+        EXPECT_DOUBLE_EQ(a.m->aufnahmeSekunden(2), 2048.0 / rate);
+        EXPECT_EQ(b.spuren[3], Tonmaschine::Spurbild{});
+        EXPECT_GT(b.summe, 0.0f);
+        EXPECT_NEAR(b.eingang, 0.3f, 0.05f);
+        EXPECT_EQ(b.zaehler, 4096);
+        EXPECT_DOUBLE_EQ(b.schlagLaenge, rate * 60.0 / 120.0);
+        EXPECT_DOUBLE_EQ(b.hauptSekunden, 96000.0 / rate);
+        EXPECT_EQ(b.referenzTempo, 120.0);
+        EXPECT_EQ(b.wiedergabeRate, 1.0);
+        EXPECT_EQ(b.sicherungen, (std::vector<bool>{true, false, false, false, false}));
+        EXPECT_EQ(b.tempoFaktoren[0], 1.5);
+        EXPECT_EQ(b.istRaten[1], 0.0);
+        EXPECT_EQ(b.kunststuecke[0].art, Schleifenspur::Kunststueck::Art::bremsen);
+        EXPECT_EQ(b.kunststuecke, a.m->kunststuecke());
+        EXPECT_EQ(b.aufnahmenFertig, (std::vector<int64_t>{0, 0, 0, 0, 0}));
+        EXPECT_GT(b.baender.bass + b.baender.mitte + b.baender.hoehe, 0.0f);
+    }
+}
+
+TEST(TonmaschineLesen, WiedergaberateBegrenzt) {
+    struct Fall {
+        std::optional<double> referenz, tempo;
+        double rate;
+    };
+    const Fall faelle[] = {{std::nullopt, std::nullopt, 1.0}, {std::nullopt, 120.0, 1.0}, {60.0, 300.0, 4.0},
+                           {60.0, 10.0, 0.25},                {60.0, 90.0, 1.5},          {60.0, std::nullopt, 1.0}};
+    for (const auto& f : faelle) {
+        Aufbau a;
+        a.m->tempoSetzen(f.tempo, std::nullopt);
+        if (f.referenz) a.m->referenzSetzen(*f.referenz);
+        EXPECT_DOUBLE_EQ(a.m->momentaufnahme().wiedergabeRate, f.rate) << f.tempo.value_or(-1);
+    }
+}
+
+TEST(TonmaschineLesen, Taktdaten) {
+    Aufbau a;
+    a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
+    a.m->starten();
+    a.m->tempoSetzen(100.0, std::nullopt);
+    a.m->laden(3, maschine::rauschen(57600), false);
+    a.m->metronomAnSchleifeLegen();
+    a.spielen(1000);
+    const auto td = a.m->taktdaten(3);
+    EXPECT_EQ(td.laenge, 57600);
+    EXPECT_EQ(td.stellung, 1000.0);
+    EXPECT_EQ(td.rate, 1.0);
+    EXPECT_EQ(td.zaehler, 1000);
+    EXPECT_EQ(td.phase, 57600);  // beat 0 on the loop start
+    EXPECT_DOUBLE_EQ(td.schlagLaenge, 48000.0 * 60.0 / 100.0);
+}

@@ -1,0 +1,274 @@
+// Host operations: locked regions, content versions and what each does to the core.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MaschinenHilfen.h"
+#include "Schlagraster.h"
+#include "Zahlen.h"
+
+using maschine::Aufbau;
+
+namespace {
+
+void bereit(Aufbau& a) {
+    a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
+    a.m->starten();
+}
+
+int64_t fassung(Aufbau& a, int64_t i) { return a.m->momentaufnahme().spuren[static_cast<size_t>(i)].fassung; }
+
+}  // namespace
+
+// One clearing region, one per 8192-sample piece, one finishing region; the
+// content version rises once.
+TEST(TonmaschineOperationen, LadenInStuecken) {
+    struct Fall {
+        int64_t laenge;
+        int64_t regionen;
+    };
+    for (const double rate : {44100.0, 48000.0}) {
+        for (const auto& f : {Fall{20000, 5}, Fall{8192, 3}, Fall{8193, 4}, Fall{0, 2}}) {
+            Aufbau a(rate);
+            bereit(a);
+            const auto werte = maschine::rauschen(f.laenge);
+            const int64_t f0 = fassung(a, 3);
+            const int64_t vorher = a.m->sperrungen();
+            a.m->laden(3, werte, f.laenge % 2 == 1);
+            EXPECT_EQ(a.m->sperrungen() - vorher, f.regionen) << f.laenge;
+            EXPECT_EQ(fassung(a, 3), f0 + 1);
+            const auto bild = a.m->momentaufnahme().spuren[3];
+            EXPECT_EQ(bild.laenge, f.laenge);
+            const auto zustand = f.laenge == 0 ? Spurzustand::leer
+                                 : f.laenge % 2 == 1 ? Spurzustand::pause : Spurzustand::wiedergabe;
+            EXPECT_EQ(bild.zustand, zustand) << f.laenge;
+            const auto kopie = a.m->abtastwerte(3);
+            EXPECT_EQ(kopie.werte, werte);
+            EXPECT_EQ(kopie.fassung, f0 + 1);
+            EXPECT_TRUE(kopie.stetig);
+        }
+    }
+}
+
+// A paused track resumes where the engine clock says, unless another loop
+// is the clock; then the group places it.
+TEST(TonmaschineOperationen, KlickSetztFortNachUhrOderTaktgeber) {
+    for (const double rate : {44100.0, 48000.0}) {
+        Aufbau a(rate);
+        bereit(a);
+        a.m->tempoSetzen(120.0, std::nullopt);
+        const int64_t l = 50000;
+        a.m->laden(0, maschine::rauschen(l), true);
+        a.m->tempoSetzen(90.0, 12345);  // rate 0.75 against the recording tempo
+        a.spielen(7000);
+        EXPECT_EQ(a.m->klick(0), Spurzustand::wiedergabe);
+        const auto td = a.m->taktdaten(0);
+        EXPECT_EQ(td.phase, 12345);
+        EXPECT_NEAR(td.stellung, Zahl::modulo(0.75 * static_cast<double>(td.zaehler - 12345), static_cast<double>(l)), 1e-6);
+
+        a.m->laden(1, maschine::rauschen(90000), false);  // longer: the clock
+        a.spielen(3000);
+        a.m->klick(0);
+        ASSERT_EQ(a.m->momentaufnahme().spuren[0].zustand, Spurzustand::pause);
+        a.spielen(5000);
+        const double erwartet = a.m->gesperrt(
+            [](Schleifenverbund& v, Metronom&) { return Schleifenverbund::umrechnen(v.spur(1).stellung(), v.spur(1), v.spur(0)); });
+        a.m->klick(0);
+        EXPECT_NEAR(a.m->stellung(0), Zahl::modulo(erwartet, static_cast<double>(l)), 1e-6) << rate;
+    }
+}
+
+TEST(TonmaschineOperationen, TaktAufEinsNurMitTempo) {
+    Aufbau a;
+    bereit(a);
+    a.einstellungen.dehnen = false;
+    a.m->einstellungenAnwenden();
+    const int64_t ids[] = {0, 1, 7};
+    EXPECT_FALSE(a.m->inDenTakt(ids));
+    EXPECT_TRUE(a.m->allesInDenTakt().empty());
+
+    a.m->tempoSetzen(120.0, std::nullopt);
+    a.m->laden(0, maschine::konstant(96000, 0.5f), false);
+    a.m->laden(2, maschine::konstant(48000, 0.5f), false);
+    a.m->laden(4, maschine::konstant(48000, 0.5f), false);
+    a.m->tempoFaktorSetzen(2, 2.0);
+    a.m->plattenFaktor(0, 0.5, false);
+    EXPECT_EQ(a.m->allesInDenTakt(), (std::vector<int64_t>{0, 2}));
+    const auto bild = a.m->momentaufnahme();
+    EXPECT_EQ(bild.tempoFaktoren[2], 1.0);
+
+    // A change to 0.5 clears a pending re-entry: no fade-in from 0 at the next downbeat.
+    a.m->plattenFaktor(0, 0.5, false);
+    a.m->plattenFaktor(2, 0.5, false);
+    const auto aus = a.spielen(4 * 96000);
+    for (size_t s = 0; s < aus.size(); ++s) ASSERT_GT(aus[s], 0.1f) << s;
+}
+
+TEST(TonmaschineOperationen, AlleSpielenOderAnhalten) {
+    Aufbau a;
+    bereit(a);
+    const int64_t vorher = a.m->sperrungen();
+    EXPECT_TRUE(a.m->alleSpielenOderAnhalten());
+    EXPECT_EQ(a.m->sperrungen() - vorher, 1);
+    for (const auto& s : a.m->momentaufnahme().spuren) EXPECT_EQ(s.zustand, Spurzustand::leer);
+
+    a.m->laden(0, maschine::rauschen(30000), false);
+    a.m->laden(1, maschine::rauschen(30000), true);
+    a.spielen(1000);
+    EXPECT_FALSE(a.m->alleSpielenOderAnhalten());
+    auto bild = a.m->momentaufnahme();
+    EXPECT_EQ(bild.spuren[0].zustand, Spurzustand::pause);
+    EXPECT_EQ(bild.spuren[1].zustand, Spurzustand::pause);
+    EXPECT_TRUE(a.m->alleSpielenOderAnhalten());
+    bild = a.m->momentaufnahme();
+    for (int i : {0, 1}) {
+        EXPECT_EQ(bild.spuren[i].zustand, Spurzustand::wiedergabe);
+        EXPECT_EQ(a.m->stellung(i), 0.0);
+        EXPECT_EQ(bild.istRaten[i], 1.0);
+    }
+}
+
+TEST(TonmaschineOperationen, OverdubUndRueckgaengig) {
+    Aufbau a;
+    a.einstellungen.latenz = 0.0;
+    a.m->starten();
+    const auto original = maschine::rauschen(30000);
+    a.m->laden(0, original, false);
+    EXPECT_FALSE(a.m->rueckgaengig(0));
+    a.m->overdub(0, true);
+    for (int k = 0; k < 10; ++k) a.treiber.eingabe(maschine::konstant(512, 0.2f));
+    a.m->overdub(0, false);
+    EXPECT_NE(a.m->abtastwerte(0).werte, original);
+    EXPECT_EQ(a.m->sicherung(0)->werte, original);
+    const int64_t f0 = fassung(a, 0);
+    const int64_t vorher = a.m->sperrungen();
+    EXPECT_TRUE(a.m->rueckgaengig(0));
+    EXPECT_EQ(a.m->sperrungen() - vorher, 1 + 4 + 1);  // 30000 samples: four pieces
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+    EXPECT_EQ(a.m->abtastwerte(0).werte, original);
+    EXPECT_FALSE(a.m->sicherung(0).has_value());
+    EXPECT_FALSE(a.m->rueckgaengig(0));
+}
+
+TEST(TonmaschineOperationen, AusrichtenUndNormalisieren) {
+    Aufbau a;
+    bereit(a);
+    auto werte = maschine::rauschen(20000);  // peak just below 0.5
+    a.m->laden(0, werte, false);
+    int64_t f0 = fassung(a, 0);
+    a.m->ausrichten(0, 1234);
+    EXPECT_EQ(a.m->abtastwerte(0).werte, Schlaganalyse::drehen(werte, 1234));
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+
+    f0 = fassung(a, 0);
+    const float spitze = Zahl::betragMaximum(werte);
+    const auto g = a.m->normalisieren(0);
+    ASSERT_TRUE(g.has_value());
+    EXPECT_FLOAT_EQ(*g, 0.891f / spitze);
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+    EXPECT_FLOAT_EQ(Zahl::betragMaximum(a.m->abtastwerte(0).werte), 0.891f);
+    EXPECT_FALSE(a.m->normalisieren(0).has_value());  // already there
+
+    a.m->laden(1, maschine::konstant(5000, 0.00005f), false);
+    f0 = fassung(a, 1);
+    EXPECT_FALSE(a.m->normalisieren(1).has_value());  // silence stays
+    EXPECT_EQ(fassung(a, 1), f0);
+}
+
+// The swap writes the whole loop between two render blocks and keeps the
+// new record in phase with the clock loop.
+TEST(TonmaschineOperationen, TauschenInEinemSchritt) {
+    Aufbau a;
+    bereit(a);
+    a.m->tempoSetzen(120.0, std::nullopt);
+    a.m->laden(0, maschine::rauschen(96000), false);  // clock, recorded at 120
+    a.m->laden(1, maschine::rauschen(30000), false);
+    a.spielen(10000);
+    const auto neu = maschine::rauschen(40000, 5);
+    const int64_t f0 = fassung(a, 1);
+    const int64_t vorher = a.m->sperrungen();
+    a.m->tauschen(1, neu, 60.0, false);
+    EXPECT_EQ(a.m->sperrungen() - vorher, 1);
+    EXPECT_EQ(fassung(a, 1), f0 + 1);
+    EXPECT_EQ(a.m->abtastwerte(1).werte, neu);
+    EXPECT_EQ(a.m->aufnahmeTempo(1), 60.0);
+    EXPECT_DOUBLE_EQ(a.m->stellung(1), Zahl::modulo(a.m->stellung(0) * 120.0 / 60.0, 40000.0));
+    EXPECT_EQ(a.m->hauptLaenge(), 96000);
+}
+
+TEST(TonmaschineOperationen, InhaltNeuBehaeltPauseUndTempo) {
+    Aufbau a;
+    bereit(a);
+    a.m->tempoSetzen(100.0, std::nullopt);
+    a.m->laden(2, maschine::rauschen(30000), true);
+    a.m->gesperrt([](Schleifenverbund& v, Metronom&) { v.spur(2).aufnahmeTempoSetzen(90.0); });
+    a.m->inhaltNeu(2, maschine::rauschen(25000, 3), true);
+    EXPECT_EQ(a.m->momentaufnahme().spuren[2].zustand, Spurzustand::pause);
+    EXPECT_EQ(a.m->aufnahmeTempo(2), 90.0);
+    EXPECT_EQ(a.m->hauptLaenge(), 25000);
+}
+
+TEST(TonmaschineOperationen, SchnittplanUndGespielteWerte) {
+    Aufbau a;
+    bereit(a);
+    const int64_t l = 48000;
+    a.m->laden(0, maschine::rauschen(l), false);
+    EXPECT_EQ(a.m->gespielteWerte(0), maschine::rauschen(l));
+    EXPECT_FALSE(a.m->schnittplanAnzahl(0).has_value());
+    Schnittplan plan;
+    for (int64_t k = 0; k < 8; ++k) {
+        plan.ziele.push_back(k * 6000);
+        plan.quellen.push_back(((k * 3) % 8) * 6000);
+        plan.laengen.push_back(6000);
+    }
+    const int64_t f0 = fassung(a, 0);
+    a.m->schnittplanSetzen(0, plan);
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+    EXPECT_EQ(a.m->schnittplanAnzahl(0), 8);
+    EXPECT_EQ(a.m->schnittplan(0), plan);
+    const auto live = a.m->gesperrt([](Schleifenverbund& v, Metronom&) { return v.spur(0).gerendert(1.0); });
+    EXPECT_EQ(a.m->gespielteWerte(0), live);
+    EXPECT_TRUE(a.m->gespielteWerte(3).empty());
+}
+
+TEST(TonmaschineOperationen, DrehungNahtlos) {
+    Aufbau a;
+    bereit(a);
+    const int64_t l = 40000;
+    const auto werte = maschine::rauschen(l);
+    a.m->laden(0, werte, false);
+    a.m->overdub(0, true);
+    a.m->overdub(0, false);
+    a.spielen(5000);
+    const double vorher = a.m->stellung(0);
+    const int64_t f0 = fassung(a, 0);
+    const auto neu = Schlaganalyse::drehen(werte, 10000);
+    const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt);
+    EXPECT_TRUE(d.nahtlos);
+    EXPECT_GE(d.ms, 0.0);
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+    EXPECT_EQ(a.m->abtastwerte(0).werte, neu);
+    EXPECT_EQ(a.m->sicherung(0)->werte, neu);
+    EXPECT_DOUBLE_EQ(a.m->stellung(0), Zahl::modulo(vorher - 10000.0, static_cast<double>(l)));
+    // A length that does not fit changes nothing.
+    const auto nichts = a.m->drehungSetzen(0, maschine::rauschen(10), std::nullopt, 5.0, std::nullopt);
+    EXPECT_FALSE(nichts.nahtlos);
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
+}
+
+TEST(TonmaschineOperationen, TempoFolgtMetronomUndSchlaege) {
+    Aufbau a;
+    bereit(a);
+    a.m->laden(0, maschine::rauschen(96000), false);
+    a.m->tempoAusSchleife(120.0);
+    auto bpm = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom& m) { return m.bpm(); }); };
+    EXPECT_EQ(bpm(), 120.0);
+    EXPECT_EQ(a.m->schlaegeJeRunde(), 4.0);
+    EXPECT_EQ(a.m->schlaegeJeRunde(8), 240.0);
+    EXPECT_EQ(bpm(), 240.0);
+    EXPECT_FALSE(a.m->schlaegeJeRunde(1000).has_value());
+    a.m->tempoSetzen(150.0, std::nullopt);
+    EXPECT_EQ(a.m->zurAusgangslage(), 240.0);
+    EXPECT_EQ(bpm(), 240.0);
+}

@@ -1,0 +1,189 @@
+// The render callback, driven block by block through the offline driver.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MaschinenHilfen.h"
+#include "Zahlen.h"
+
+using maschine::Aufbau;
+
+namespace {
+
+// A started host without input; tracks sound plainly (no stretch, full volume).
+void bereit(Aufbau& a) {
+    a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
+    a.einstellungen.dehnen = false;
+    a.m->starten();
+    for (int64_t i = 0; i < 5; ++i) a.m->lautstaerkeSetzen(i, 1.0f);
+}
+
+}  // namespace
+
+// Centre to full side A: side B glides with a 1 ms time constant, about
+// 63 % of the way after 1 ms, a little every sample, no step.
+TEST(TonmaschineRendern, CrossfaderGleitet) {
+    for (const double rate : {44100.0, 48000.0}) {
+        Aufbau a(rate);
+        bereit(a);
+        a.m->laden(1, maschine::konstant(20000, 0.5f), false);
+        a.m->crossfader(0.0, Crossfader::Kurve::mittel);
+        a.spielen(2048);
+        a.m->crossfader(-1.0, Crossfader::Kurve::mittel);
+        const auto aus = a.spielen(512);
+        const auto ms = static_cast<size_t>(Zahl::gerundet(rate * 0.001));
+        const double gedeckt = 1.0 - aus[ms - 1] / 0.5;
+        EXPECT_NEAR(gedeckt, 0.63, 0.01) << rate;
+        for (size_t s = 1; s < aus.size(); ++s) {
+            ASSERT_LT(aus[s], aus[s - 1] + 1e-7f) << rate << " bei " << s;
+            ASSERT_LT(aus[s - 1] - aus[s], 0.5f * 0.025f) << rate << " bei " << s;
+        }
+        EXPECT_LT(aus.back(), 1e-4f);
+    }
+}
+
+TEST(TonmaschineRendern, VideospurKenntKeinenCrossfader) {
+    Aufbau a;
+    bereit(a);
+    a.m->laden(4, maschine::konstant(20000, 0.25f), false);
+    for (const double stellung : {-1.0, 0.0, 1.0}) {
+        for (const auto kurve : Crossfader::alleKurven) {
+            a.m->crossfader(stellung, kurve);
+            const auto aus = a.spielen(512);
+            for (const float x : aus) ASSERT_EQ(x, 0.25f) << stellung;
+        }
+    }
+}
+
+// A non-finite sample: that output sample is 0, the effects are reset after
+// the block (an echo of earlier sound is gone), the block is counted once.
+TEST(TonmaschineRendern, NichtEndlicheWerteWerdenStill) {
+    const int64_t laenge = 48000;
+    std::vector<float> impuls(laenge, 0.0f);
+    impuls[0] = 0.5f;
+    for (const bool kaputt : {false, true}) {
+        Aufbau a;
+        bereit(a);
+        a.m->laden(0, impuls, false);
+        a.m->effektAnteilSetzen(0, 1.0f);  // the delay, 0.375 s without a tempo
+        std::vector<float> zweite(laenge, 0.0f);
+        if (kaputt) zweite[1000] = std::nanf("");
+        a.m->laden(1, zweite, false);
+        a.m->gesundheit();
+        const auto aus = a.spielen(30000);
+        for (const float x : aus) ASSERT_TRUE(std::isfinite(x));
+        const int64_t echo = 18000;
+        if (kaputt) {
+            EXPECT_EQ(aus[1000], 0.0f);
+            EXPECT_EQ(aus[echo], 0.0f);
+            EXPECT_EQ(a.m->gesundheit().ungueltige, 1);
+            for (const auto& s : a.m->momentaufnahme().spuren) EXPECT_TRUE(std::isfinite(s.pegel));
+        } else {
+            EXPECT_GT(aus[echo], 0.4f);
+            EXPECT_EQ(a.m->gesundheit().ungueltige, 0);
+        }
+    }
+}
+
+// A track armed to re-enter in phase does so exactly at the sample of the
+// next downbeat, wherever it falls in a block; a paused one only loses its flag.
+TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
+    for (const double rate : {44100.0, 48000.0}) {
+        Aufbau a(rate);
+        bereit(a);
+        a.m->tempoSetzen(120.0, std::nullopt);
+        const auto takt = static_cast<int64_t>(2.0 * rate);  // one bar at 120 BPM
+        a.m->laden(0, maschine::konstant(takt, 0.5f), false);
+        a.m->laden(2, maschine::konstant(takt / 2, 0.25f), true);
+        a.m->metronomAnSchleifeLegen();
+        a.m->plattenFaktor(0, 0.5, false);
+        a.m->plattenFaktor(2, 0.5, false);
+        a.spielen(3000);
+        a.m->plattenFaktor(0, 1.0, true);
+        a.m->plattenFaktor(2, 1.0, true);
+
+        const auto td = a.m->taktdaten(0);
+        Metronom m(rate);
+        m.setzeBpm(120.0);
+        m.setzePhase(td.phase);
+        int64_t eins = td.zaehler;
+        while (m.schlag(eins) != 0) ++eins;
+
+        const int64_t start = a.m->zaehler();
+        std::vector<float> aus = a.spielen(100);  // blocks no longer start on a multiple of 512
+        const auto rest = a.spielen(eins - start + 2000);
+        aus.insert(aus.end(), rest.begin(), rest.end());
+        const auto stelle = static_cast<size_t>(eins - start);
+        ASSERT_NE((eins - start - 100) % 512, 0) << "the downbeat should fall inside a block";
+        // The re-entry fades in from 0 at exactly that sample.
+        for (size_t s = 0; s < stelle; ++s) ASSERT_GT(aus[s], 0.1f) << rate << " bei " << s;
+        EXPECT_EQ(aus[stelle], 0.0f) << rate;
+        const auto nach = a.m->taktdaten(0);
+        EXPECT_NEAR(nach.stellung, Zahl::modulo(static_cast<double>(nach.zaehler - nach.phase), static_cast<double>(takt)),
+                    1e-6);
+        EXPECT_EQ(a.m->stellung(2), 0.0);
+        // The paused track's flag is gone: it does not jump at a later downbeat either.
+        a.m->klick(2);
+        a.spielen(takt);
+    }
+}
+
+// Without a drain the ring keeps the newest 2^20 - 1 samples and counts the
+// dropped ones; a drain returns exactly what was written before it.
+TEST(TonmaschineRendern, SessionringLaeuftUeberUndLeertSich) {
+    Aufbau a;
+    bereit(a);
+    std::vector<float> rampe(10007);
+    for (size_t i = 0; i < rampe.size(); ++i) rampe[i] = static_cast<float>(i) / 20014.0f;
+    a.m->laden(4, rampe, false);
+    a.m->sessionStarten();
+    const int64_t n = Tonmaschine::ringGroesse + 1000;
+    const auto aus = a.spielen(n);
+    const auto l = a.m->sessionLeeren();
+    ASSERT_EQ(static_cast<int64_t>(l.werte.size()), Tonmaschine::ringGroesse - 1);
+    EXPECT_EQ(l.verloren, 1001);
+    EXPECT_TRUE(std::equal(l.werte.begin(), l.werte.end(), aus.end() - (Tonmaschine::ringGroesse - 1)));
+
+    const auto weiter = a.spielen(700, 128);
+    const auto l2 = a.m->sessionLeeren();
+    EXPECT_EQ(l2.werte, weiter);
+    EXPECT_EQ(l2.verloren, 0);
+
+    const auto zuletzt = a.spielen(300);
+    const auto l3 = a.m->sessionStoppen();
+    EXPECT_EQ(l3.werte, zuletzt);
+    a.spielen(300);
+    EXPECT_TRUE(a.m->sessionLeeren().werte.empty());
+}
+
+TEST(TonmaschineRendern, GesundheitZaehltJeAbschnitt) {
+    Aufbau a;
+    bereit(a);
+    a.m->laden(0, maschine::rauschen(40000), false);
+    a.m->gesundheit();
+    a.spielen(512 * 7);
+    const auto h = a.m->gesundheit();
+    EXPECT_TRUE(h.laeuft);
+    EXPECT_EQ(h.aufrufe, 7);
+    EXPECT_GT(h.rechnenMs, 0.0);
+    EXPECT_GE(h.wartenMs, 0.0);
+    const auto leer = a.m->gesundheit();
+    EXPECT_EQ(leer.aufrufe, 0);
+    EXPECT_EQ(leer.rechnenMs, 0.0);
+    EXPECT_EQ(leer.ungueltige, 0);
+    a.treiber.stoppenVonAussen();
+    EXPECT_FALSE(a.m->gesundheit().laeuft);
+}
+
+TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {
+    Aufbau a;
+    bereit(a);
+    a.m->laden(4, maschine::rauschen(5000), false);
+    std::vector<float> l(256), r(256, 9.0f);
+    ASSERT_TRUE(a.treiber.ausgabeBlock(l, r));
+    EXPECT_EQ(l, r);
+    std::vector<float> nur(256);
+    ASSERT_TRUE(a.treiber.ausgabeBlock(nur));
+    EXPECT_EQ(a.m->zaehler(), 512);
+}
