@@ -240,7 +240,15 @@ public:
     void tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt);
     void platteEinpassen(int64_t i, double tempo, bool haupt);
     void ausrichten(int64_t i, int64_t um);
-    std::optional<float> normalisieren(int64_t i);
+    // The gain toward the target level, whenever the loop has a peak above
+    // 0.0001 (none for an empty or silent loop); `geaendert` says whether the
+    // samples were scaled (a gain within 0.001 of 1 leaves them alone).
+    struct Normalisiert {
+        float faktor = 1.0f;
+        bool geaendert = false;
+        bool operator==(const Normalisiert&) const = default;
+    };
+    std::optional<Normalisiert> normalisieren(int64_t i);
     // The content rotation's swap, in one region: new content and undo copy,
     // the play position moved by `um` when the track plays as the only
     // clock, the slice plan replaced when the track has one or `neuerPlan`
@@ -303,6 +311,10 @@ public:
     // --- Reads for the tick and the watchdog
 
     Momentaufnahme momentaufnahme();
+    // The same into a snapshot the caller keeps from tick to tick: its lists
+    // keep their room, so once they are grown the locked region allocates
+    // nothing.
+    void momentaufnahme(Momentaufnahme& ziel);
     Taktdaten taktdaten(int64_t i);
     // Covers the time since the previous call and restarts the counters.
     Gesundheit gesundheit();

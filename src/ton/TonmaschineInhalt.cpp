@@ -167,18 +167,19 @@ void Tonmaschine::ausrichten(int64_t i, int64_t um) {
     fassungen_[static_cast<size_t>(i)] += 1;
 }
 
-std::optional<float> Tonmaschine::normalisieren(int64_t i) {
+std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
     const Inhalt k = abtastwerte(i);
     const std::optional<float> faktor =
         Normalisierung::faktor(Normalisierung::spitze(k.werte), Normalisierung::ziel);
-    if (!faktor || std::abs(*faktor - 1.0f) <= 0.001f) return std::nullopt;
+    if (!faktor) return std::nullopt;
+    if (std::abs(*faktor - 1.0f) <= 0.001f) return Normalisiert{*faktor, false};
     for (int64_t ab = 0; ab < static_cast<int64_t>(k.werte.size()); ab += stueck) {
         std::lock_guard g(schloss_);
         spur(i).skalieren(ab, ab + stueck, *faktor);
     }
     std::lock_guard g(schloss_);
     fassungen_[static_cast<size_t>(i)] += 1;
-    return faktor;
+    return Normalisiert{*faktor, true};
 }
 
 Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float> werte,

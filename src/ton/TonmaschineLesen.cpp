@@ -18,15 +18,29 @@ double schlagLaengeVon(const Metronom& m) { return std::max(1.0, m.abtastrate() 
 
 Tonmaschine::Momentaufnahme Tonmaschine::momentaufnahme() {
     Momentaufnahme a;
+    momentaufnahme(a);
+    return a;
+}
+
+void Tonmaschine::momentaufnahme(Momentaufnahme& a) {
     const auto n = fassungen_.size();
-    // Sized before the lock, so the region only fills.
+    // Room is made before the lock, so the region only fills.
     a.spuren.reserve(n);
     a.istRaten.reserve(n);
     a.sicherungen.reserve(n);
     a.tempoFaktoren.reserve(n);
     a.aufnahmenFertig.reserve(n);
     a.kunststuecke.reserve(n);
-    a.einsaetze.reserve(16);
+    a.einsaetze.reserve(neueEinsaetze_.capacity());
+    a.spuren.clear();
+    a.istRaten.clear();
+    a.sicherungen.clear();
+    a.tempoFaktoren.clear();
+    a.aufnahmenFertig.clear();
+    a.kunststuecke.clear();
+    a.einsaetze.clear();
+    a.referenzTempo.reset();
+    a.wiedergabeRate = 1.0;
 
     std::lock_guard g(schloss_);
     Schleifenverbund& v = *verbund_;
@@ -42,6 +56,7 @@ Tonmaschine::Momentaufnahme Tonmaschine::momentaufnahme() {
         a.aufnahmenFertig.push_back(s.aufnahmenFertig());
         a.kunststuecke.push_back(s.kunststueck());
     }
+    // Fits: the input thread never holds more than the room it was given.
     a.einsaetze.assign(neueEinsaetze_.begin(), neueEinsaetze_.end());
     neueEinsaetze_.clear();  // keeps its room for the input thread
     a.summe = std::sqrt(summeQuadrat_);
@@ -57,7 +72,6 @@ Tonmaschine::Momentaufnahme Tonmaschine::momentaufnahme() {
         if (a.wiedergabeRate < 0.25) a.wiedergabeRate = 0.25;
     }
     a.baender = baender_->pegel();
-    return a;
 }
 
 Tonmaschine::Taktdaten Tonmaschine::taktdaten(int64_t i) {

@@ -109,3 +109,30 @@ TEST(TonmaschineEchtzeit, RendernUndEingangAllokierenNichts) {
         EXPECT_GT(a.m->sessionLeeren().verloren, 0);
     }
 }
+
+// The model's tick takes one snapshot 30 times a second into the same
+// record: once its lists have grown, the snapshot (and so the locked region
+// inside it) allocates nothing, snap onsets included.
+TEST(TonmaschineEchtzeit, MomentaufnahmeInDenselbenSatzAllokiertNichts) {
+    Aufbau a(48000.0, 2.0);
+    a.m->starten();
+    a.m->hoeren(true);
+    for (int64_t i = 0; i < 5; ++i) a.m->laden(i, maschine::rauschen(24000, static_cast<uint32_t>(i + 1)), false);
+    Tonmaschine::Momentaufnahme bild;
+    a.m->momentaufnahme(bild);
+    const auto schnalz = mitSchnalzer(4096);
+    const std::span<const float> zwei[] = {schnalz, schnalz};
+    int64_t allokationen = 0;
+    int64_t einsaetze = 0;
+    for (int runde = 0; runde < 20; ++runde) {
+        a.treiber.eingabeBlock(zwei, 48000.0);
+        a.spielen(1024);
+        AllokationsZaehler::Messung m;
+        a.m->momentaufnahme(bild);
+        allokationen += m.anzahl();
+        einsaetze += static_cast<int64_t>(bild.einsaetze.size());
+    }
+    EXPECT_EQ(allokationen, 0);
+    EXPECT_GT(einsaetze, 0) << "snaps went through the snapshot";
+    EXPECT_EQ(bild.spuren.size(), 5u);
+}

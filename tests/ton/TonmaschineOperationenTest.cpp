@@ -165,10 +165,16 @@ TEST(TonmaschineOperationen, AusrichtenUndNormalisieren) {
     const float spitze = Zahl::betragMaximum(werte);
     const auto g = a.m->normalisieren(0);
     ASSERT_TRUE(g.has_value());
-    EXPECT_FLOAT_EQ(*g, 0.891f / spitze);
+    EXPECT_FLOAT_EQ(g->faktor, 0.891f / spitze);
+    EXPECT_TRUE(g->geaendert);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
     EXPECT_FLOAT_EQ(Zahl::betragMaximum(a.m->abtastwerte(0).werte), 0.891f);
-    EXPECT_FALSE(a.m->normalisieren(0).has_value());  // already there
+    // Already there: the gain still comes back, nothing is scaled.
+    const auto wieder = a.m->normalisieren(0);
+    ASSERT_TRUE(wieder.has_value());
+    EXPECT_FALSE(wieder->geaendert);
+    EXPECT_NEAR(wieder->faktor, 1.0f, 0.001f);
+    EXPECT_EQ(fassung(a, 0), f0 + 1);
 
     a.m->laden(1, maschine::konstant(5000, 0.00005f), false);
     f0 = fassung(a, 1);
