@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 
 #include "Einstellungen.h"
@@ -19,8 +18,6 @@
 #include "Zahlen.h"
 
 extern char** environ;
-
-void zahlenformatFestlegen() { std::setlocale(LC_NUMERIC, "C"); }
 
 const char* zustandsName(Spurzustand zustand) {
     switch (zustand) {

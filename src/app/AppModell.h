@@ -160,11 +160,6 @@ std::string formatiert(double wert);
 // The case name of a track state ("leer", "wartet", ...), for log lines.
 const char* zustandsName(Spurzustand zustand);
 
-// Sets LC_NUMERIC to "C". Call right after the application object exists:
-// Qt takes the C library's locale from the environment, and under a German
-// locale printf and strtod would use a decimal comma in messages and logs.
-void zahlenformatFestlegen();
-
 // The model's surroundings; every member left empty takes the system's.
 struct Modellumfeld {
     // The audio log (default: Tonprotokoll::schreibe). Also the host's.

@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "Zahlenformat.h"
 
 int main(int argc, char** argv) {
     char vorlage[] = "/tmp/vindora-test-XXXXXX";
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vindora");
     QCoreApplication::setApplicationName("Vindora");
-    std::setlocale(LC_NUMERIC, "C");
+    zahlenformatFestlegen();
     QStandardPaths::setTestModeEnabled(false);
 
     ::testing::InitGoogleTest(&argc, argv);
