@@ -309,6 +309,9 @@ public:
     };
     const std::map<int64_t, Nadel>& nadelBeimKontext() const { return nadelBeimKontext_; }
     Videoantrieb& videoAntrieb() { return videoAntrieb_; }
+    // The media clock the tick measures with; views pass it to
+    // `live().anteilJetzt` so their interpolation uses the same time base.
+    double medienzeit() const { return umfeld_.uhr(); }
     bool taktLaeuft() const;
     bool monitoreInstalliert() const { return tastenMonitor_ != nullptr; }
 

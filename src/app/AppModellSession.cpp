@@ -1,12 +1,6 @@
 // Session recording, preview and the exports.
 
-#include <cmath>
-#include <cstdio>
-
 #include "AppModell.h"
-#include "SessionSpieler.h"
-#include "Sessionmitschnitt.h"
-#include "Zahlen.h"
 
 void AppModell::sessionTaste() {}  // Built in a later step.
 
