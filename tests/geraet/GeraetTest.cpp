@@ -128,12 +128,14 @@ struct JackKlient {
     ~JackKlient() {
         if (c) jack_client_close(c);
     }
-    // Wires the first output port of client `name` to its first input port
-    // (PortAudio numbers the ports of every stream it opens anew).
-    bool zurueckfuehren(const std::string& name) const {
+    // Wires the first output port of client `name` to its input port number
+    // `kanal` (PortAudio numbers the ports of every stream it opens anew).
+    bool zurueckfuehren(const std::string& name, int kanal = 0) const {
         const char** aus = jack_get_ports(c, (name + ":out_").c_str(), nullptr, JackPortIsOutput);
         const char** ein = jack_get_ports(c, (name + ":in_").c_str(), nullptr, JackPortIsInput);
-        const bool gut = aus != nullptr && ein != nullptr && jack_connect(c, aus[0], ein[0]) == 0;
+        bool gut = aus != nullptr && ein != nullptr;
+        for (int k = 0; gut && k <= kanal; ++k) gut = ein[k] != nullptr;
+        gut = gut && jack_connect(c, aus[0], ein[kanal]) == 0;
         jack_free(aus);
         jack_free(ein);
         return gut;
@@ -195,11 +197,13 @@ protected:
 };
 
 // Plays and records through real streams: the output is wired back into the
-// input, the metronome plays, and a recording of the input holds its clicks.
+// second input channel, the one chosen; the metronome plays, and a recording
+// of the input holds its clicks.
 TEST_F(Jack, SpieltUndNimmtUeberEchteStroemeAuf) {
     Echt e;
     e.umgebung["VINDORA_AUSGANG"] = kJackSystem;
     e.umgebung["VINDORA_EINGANG"] = kJackSystem;
+    e.umgebung["VINDORA_KANAELE"] = "2";
     e.m->starten();
     ASSERT_EQ(e.m->mikrofonStatus().art, Tonmaschine::Mikrofonstatus::Art::erlaubt)
         << e.m->mikrofonStatus().text;
@@ -207,7 +211,7 @@ TEST_F(Jack, SpieltUndNimmtUeberEchteStroemeAuf) {
     EXPECT_TRUE(e.protokolliert(
         "Start: Ausgabe 48000 Hz, intern 48000 Hz, Eingang an, Ausgang „system“, Eingang „system“, Puffer 128"))
         << e.protokollText();
-    EXPECT_TRUE(e.protokolliert("Eingang: 2 Kanäle, aufgenommen 1+2")) << e.protokollText();
+    EXPECT_TRUE(e.protokolliert("Eingang: 2 Kanäle, aufgenommen 2")) << e.protokollText();
     EXPECT_GT(e.m->latenzAutomatisch(), 0);
     EXPECT_FALSE(e.treiber.wandelt());
 
@@ -219,7 +223,7 @@ TEST_F(Jack, SpieltUndNimmtUeberEchteStroemeAuf) {
     ASSERT_FALSE(name.empty());
     JackKlient k;
     ASSERT_NE(k.c, nullptr);
-    ASSERT_TRUE(k.zurueckfuehren(name));
+    ASSERT_TRUE(k.zurueckfuehren(name, 1));
 
     e.m->quantisierenSetzen(false);
     e.m->tempoSetzen(240.0, 0);
@@ -245,16 +249,17 @@ TEST_F(Jack, SpieltUndNimmtUeberEchteStroemeAuf) {
 
 // A core that holds loops at 44.1 kHz while the server runs at 48 kHz: JACK
 // refuses the core's rate, so the driver converts; what the core plays
-// arrives at the input.
+// arrives at the input. The buffer size asked for is the one PortAudio hands over.
 TEST_F(Jack, FremdeKernrateWirdGewandelt) {
     Echt e(44100.0);
+    e.umgebung["VINDORA_PUFFER"] = "256";
     e.m->laden(1, maschine::konstant(44100, 0.5f), false);
     e.m->starten();
     ASSERT_TRUE(e.m->laeuft()) << e.m->mikrofonStatus().text;
     EXPECT_TRUE(e.treiber.wandelt());
     EXPECT_EQ(e.m->abtastrate(), 44100.0);
     EXPECT_TRUE(e.protokolliert("Start: Ausgabe 48000 Hz, intern 44100 Hz, Eingang an, Ausgang „system“, "
-                                "Eingang „system“, Puffer 128"))
+                                "Eingang „system“, Puffer 256"))
         << e.protokollText();
 
     JackKlient k;
