@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "Echtzeit.h"
+
 namespace {
 
 // Catmull-Rom through four neighbours; t in [0, 1) between b and c.
@@ -27,6 +29,7 @@ void Ausgangswandler::einrichten(double quelle, double ziel) {
 }
 
 void Ausgangswandler::fuellen(Audioverbraucher& verbraucher, float* links, float* rechts, int64_t anzahl) noexcept {
+    const Nullungsschutz nullung;  // a decaying tail must not turn the interpolation slow
     float* l = links_.data();
     float* r = rechts_.data();
     for (int64_t j = 0; j < anzahl; ++j) {
