@@ -1,15 +1,16 @@
 // Xruns on a running JACK server: the engine with five tracks playing against
-// the same driver with an empty callback, each for the same time, with the
-// server's own xrun count as the measure. Run through scripts/xruns.sh (a
+// the same driver with an empty callback, taking turns of five seconds until
+// each had the given time, with the server's own xrun count as the measure. Run through scripts/xruns.sh (a
 // private dummy server at 256 frames); without a server it says so and ends.
 //
-//   vindora_xruns [seconds per phase, default 60]
+//   vindora_xruns [seconds counted for each, default 60]
 
 #include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -108,83 +109,73 @@ struct Ergebnis {
     int64_t aufrufe = 0;
     double groessteRechnenMs = 0.0;
     double groessteWartenMs = 0.0;
-    int64_t sekundenUeberPeriode = 0;  // seconds in which one render block took longer than a period
+    int64_t sekundenUeberPeriode = 0;  // health readings with a block longer than a period
 };
 
-Ergebnis leerLauf(Zaehler& z, double sekunden) {
-    PortAudioTreiber t;
-    Leer leer;
-    Geraetewahl w;
-    w.ausgangUID = w.eingangUID = "JACK Audio Connection Kit:system";
-    w.mitEingang = true;
-    const Geraetelage lage = t.oeffnen(w);
-    t.starten(lage.ausgangRate, leer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int64_t vorher = z.xruns();
-    const int64_t aufrufe = leer.aufrufe.load();
-    std::this_thread::sleep_for(std::chrono::duration<double>(sekunden));
-    Ergebnis e{z.xruns() - vorher, leer.aufrufe.load() - aufrufe, 0.0, 0.0};
-    t.anhalten();
-    return e;
-}
+// The engine with five tracks playing: two time-stretched, one through a
+// slice plan, reverb on two, delay on one, every DJ filter on, the
+// crossfader off centre, the metronome on, the session ring running.
+struct Maschine {
+    explicit Maschine(double rate) {
+        Tonmaschine::Umfeld u;
+        u.protokoll = [](std::string_view) {};
+        u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+        m = std::make_unique<Tonmaschine>(behaelter, Kernkonfiguration{rate, 5, 60.0, 64}, treiber, einstellungen, u);
+        m->starten();
+        if (m->mikrofonStatus().art != Tonmaschine::Mikrofonstatus::Art::erlaubt) {
+            std::fprintf(stderr, "Start fehlgeschlagen: %s\n", m->mikrofonStatus().text.c_str());
+            std::exit(1);
+        }
+        m->tempoSetzen(120.0, std::nullopt);
+        const auto l = static_cast<int64_t>(20.0 * rate);
+        for (int64_t i = 0; i < 5; ++i) m->laden(i, rauschen(l, static_cast<uint32_t>(i + 1)), false);
+        m->tempoFaktorSetzen(0, 1.3);
+        m->tempoFaktorSetzen(1, 0.8);
+        m->schnittplanSetzen(2, plan(l, 256));
+        m->tempoFaktorSetzen(2, 1.2);
+        m->effektArtSetzen(1, EffektArt::hall);
+        m->effektArtSetzen(3, EffektArt::hall);
+        for (int64_t i : {1, 3, 4}) m->effektAnteilSetzen(i, 0.4f);
+        for (int64_t i = 0; i < 5; ++i) m->filter(i, i % 2 == 0 ? 0.4 : -0.4);
+        m->crossfader(0.2, Crossfader::Kurve::mittel);
+        m->metronomAn(true);
+        m->sessionStarten();
+    }
 
-Ergebnis maschinenLauf(Zaehler& z, double sekunden, double periodeMs) {
     Behaelter behaelter;
     Einstellungen einstellungen;
-    PortAudioTreiber t;
-    Tonmaschine::Umfeld u;
-    u.protokoll = [](std::string_view) {};
-    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    const double rate = z.rate();
-    Tonmaschine m(behaelter, Kernkonfiguration{rate, 5, 60.0, 64}, t, einstellungen, u);
-    m.starten();
-    if (m.mikrofonStatus().art != Tonmaschine::Mikrofonstatus::Art::erlaubt) {
-        std::fprintf(stderr, "Start fehlgeschlagen: %s\n", m.mikrofonStatus().text.c_str());
-        std::exit(1);
-    }
-    // Five tracks playing: two time-stretched, one through a slice plan,
-    // reverb on two, delay on one, every DJ filter on, the crossfader off centre.
-    m.tempoSetzen(120.0, std::nullopt);
-    const auto l = static_cast<int64_t>(20.0 * rate);
-    for (int64_t i = 0; i < 5; ++i) m.laden(i, rauschen(l, static_cast<uint32_t>(i + 1)), false);
-    m.tempoFaktorSetzen(0, 1.3);
-    m.tempoFaktorSetzen(1, 0.8);
-    m.schnittplanSetzen(2, plan(l, 256));
-    m.tempoFaktorSetzen(2, 1.2);
-    m.effektArtSetzen(1, EffektArt::hall);
-    m.effektArtSetzen(3, EffektArt::hall);
-    for (int64_t i : {1, 3, 4}) m.effektAnteilSetzen(i, 0.4f);
-    for (int64_t i = 0; i < 5; ++i) m.filter(i, i % 2 == 0 ? 0.4 : -0.4);
-    m.crossfader(0.2, Crossfader::Kurve::mittel);
-    m.metronomAn(true);
-    m.sessionStarten();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    (void)m.gesundheit();
+    PortAudioTreiber treiber;
+    std::unique_ptr<Tonmaschine> m;
+};
 
-    // The main thread does what the model's tick does 30 times a second
-    // (a snapshot, the session drain) and reads the health once a second.
-    Ergebnis e;
+// One slice: `sekunden` of which the first half second is not counted (a
+// stream start rewires the JACK graph). With `m`, the main thread does what
+// the model's tick does 30 times a second (a snapshot, the session drain) and
+// reads the health once a second.
+void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, double periodeMs, Ergebnis& e) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (m != nullptr) (void)m->gesundheit();
     const int64_t vorher = z.xruns();
-    const auto ende = Uhr::now() + std::chrono::duration<double>(sekunden);
-    auto naechsteSekunde = Uhr::now() + std::chrono::seconds(1);
-    auto takt = Uhr::now();
+    const auto anfang = Uhr::now();
+    const auto ende = anfang + std::chrono::duration<double>(sekunden - 0.5);
+    auto naechsteSekunde = anfang + std::chrono::seconds(1);
+    auto takt = anfang;
     while (Uhr::now() < ende) {
         takt += std::chrono::microseconds(33333);
         std::this_thread::sleep_until(takt);
-        (void)m.momentaufnahme();
-        (void)m.sessionLeeren();
+        if (m == nullptr) continue;
+        (void)m->momentaufnahme();
+        (void)m->sessionLeeren();
         if (Uhr::now() >= naechsteSekunde) {
             naechsteSekunde += std::chrono::seconds(1);
-            const auto g = m.gesundheit();
+            const auto g = m->gesundheit();
             e.aufrufe += g.aufrufe;
             e.groessteRechnenMs = std::max(e.groessteRechnenMs, g.rechnenMs);
             e.groessteWartenMs = std::max(e.groessteWartenMs, g.wartenMs);
             if (g.rechnenMs + g.wartenMs > periodeMs) e.sekundenUeberPeriode += 1;
         }
     }
-    e.xruns = z.xruns() - vorher;
-    (void)m.sessionStoppen();
-    return e;
+    e.xruns += z.xruns() - vorher;
 }
 
 }  // namespace
@@ -197,18 +188,42 @@ int main(int argc, char** argv) {
         return 0;
     }
     const double periodeMs = 1000.0 * static_cast<double>(z.block()) / z.rate();
-    std::printf("JACK: %.0f Hz, %lld Frames (%.2f ms), je Phase %.0f s\n", z.rate(),
-                static_cast<long long>(z.block()), periodeMs, sekunden);
+    std::printf("JACK: %.0f Hz, %lld Frames (%.2f ms)\n", z.rate(), static_cast<long long>(z.block()), periodeMs);
 
-    const Ergebnis leer = leerLauf(z, sekunden);
-    std::printf("leerer Rückruf:      %lld Xruns, %lld Aufrufe\n", static_cast<long long>(leer.xruns),
-                static_cast<long long>(leer.aufrufe));
-    const Ergebnis m = maschinenLauf(z, sekunden, periodeMs);
+    // The two run in turns of a few seconds, so a machine that gets busier
+    // in between burdens both alike.
+    Maschine ma(z.rate());
+    ma.treiber.anhalten();
+    PortAudioTreiber leerTreiber;
+    Leer leer;
+    Geraetewahl w;
+    w.ausgangUID = w.eingangUID = "JACK Audio Connection Kit:system";
+    w.mitEingang = true;
+    leerTreiber.starten(leerTreiber.oeffnen(w).ausgangRate, leer);
+    leerTreiber.anhalten();
+
+    constexpr double kScheibe = 5.0;
+    const auto runden = static_cast<int64_t>(std::ceil(sekunden / (kScheibe - 0.5)));
+    Ergebnis e0, e1;
+    for (int64_t r = 0; r < runden; ++r) {
+        leerTreiber.fortsetzen();
+        const int64_t a = leer.aufrufe.load();
+        scheibe(z, kScheibe, nullptr, periodeMs, e0);
+        e0.aufrufe += leer.aufrufe.load() - a;
+        leerTreiber.anhalten();
+        ma.treiber.fortsetzen();
+        scheibe(z, kScheibe, ma.m.get(), periodeMs, e1);
+        ma.treiber.anhalten();
+    }
+    const double gezaehlt = static_cast<double>(runden) * (kScheibe - 0.5);
+    std::printf("gezählt je Fall: %.0f s in %lld Runden\n", gezaehlt, static_cast<long long>(runden));
+    std::printf("leerer Rückruf:      %lld Xruns, %lld Aufrufe\n", static_cast<long long>(e0.xruns),
+                static_cast<long long>(e0.aufrufe));
     std::printf("Maschine, 5 Spuren:  %lld Xruns, %lld Aufrufe, Rechnen höchstens %.3f ms (%.1f %% der Periode), "
                 "Warten aufs Schloss höchstens %.3f ms\n",
-                static_cast<long long>(m.xruns), static_cast<long long>(m.aufrufe), m.groessteRechnenMs,
-                100.0 * m.groessteRechnenMs / periodeMs, m.groessteWartenMs);
-    std::printf("Sekunden mit einem Block über der Periode: %lld\n", static_cast<long long>(m.sekundenUeberPeriode));
-    std::printf("Xruns mehr als mit leerem Rückruf: %lld\n", static_cast<long long>(m.xruns - leer.xruns));
+                static_cast<long long>(e1.xruns), static_cast<long long>(e1.aufrufe), e1.groessteRechnenMs,
+                100.0 * e1.groessteRechnenMs / periodeMs, e1.groessteWartenMs);
+    std::printf("Sekunden mit einem Block über der Periode: %lld\n", static_cast<long long>(e1.sekundenUeberPeriode));
+    std::printf("Xruns mehr als mit leerem Rückruf: %lld\n", static_cast<long long>(e1.xruns - e0.xruns));
     return 0;
 }
