@@ -156,6 +156,7 @@ void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, double periodeMs, Erge
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (m != nullptr) (void)m->gesundheit();
     const int64_t vorher = z.xruns();
+    const int64_t uhrVorher = m != nullptr ? m->zaehler() : 0;
     const auto anfang = Uhr::now();
     const auto ende = anfang + std::chrono::duration<double>(sekunden - 0.5);
     auto naechsteSekunde = anfang + std::chrono::seconds(1);
@@ -169,13 +170,13 @@ void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, double periodeMs, Erge
         if (Uhr::now() >= naechsteSekunde) {
             naechsteSekunde += std::chrono::seconds(1);
             const auto g = m->gesundheit();
-            e.aufrufe += g.aufrufe;
             e.groessteRechnenMs = std::max(e.groessteRechnenMs, g.rechnenMs);
             e.groessteWartenMs = std::max(e.groessteWartenMs, g.wartenMs);
             if (g.rechnenMs + g.wartenMs > periodeMs) e.sekundenUeberPeriode += 1;
         }
     }
     e.xruns += z.xruns() - vorher;
+    if (m != nullptr) e.aufrufe += (m->zaehler() - uhrVorher) / z.block();  // the engine clock, in periods
 }
 
 }  // namespace
