@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -152,11 +153,12 @@ struct Maschine {
 // stream start rewires the JACK graph). With `m`, the main thread does what
 // the model's tick does 30 times a second (a snapshot, the session drain) and
 // reads the health once a second.
-void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, double periodeMs, Ergebnis& e) {
+void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, const std::function<int64_t()>& bloecke, double periodeMs,
+             Ergebnis& e) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (m != nullptr) (void)m->gesundheit();
     const int64_t vorher = z.xruns();
-    const int64_t uhrVorher = m != nullptr ? m->zaehler() : 0;
+    const int64_t bloeckeVorher = bloecke();
     const auto anfang = Uhr::now();
     const auto ende = anfang + std::chrono::duration<double>(sekunden - 0.5);
     auto naechsteSekunde = anfang + std::chrono::seconds(1);
@@ -176,7 +178,7 @@ void scheibe(Zaehler& z, double sekunden, Tonmaschine* m, double periodeMs, Erge
         }
     }
     e.xruns += z.xruns() - vorher;
-    if (m != nullptr) e.aufrufe += (m->zaehler() - uhrVorher) / z.block();  // the engine clock, in periods
+    e.aufrufe += bloecke() - bloeckeVorher;
 }
 
 }  // namespace
@@ -208,12 +210,11 @@ int main(int argc, char** argv) {
     Ergebnis e0, e1;
     for (int64_t r = 0; r < runden; ++r) {
         leerTreiber.fortsetzen();
-        const int64_t a = leer.aufrufe.load();
-        scheibe(z, kScheibe, nullptr, periodeMs, e0);
-        e0.aufrufe += leer.aufrufe.load() - a;
+        scheibe(z, kScheibe, nullptr, [&] { return leer.aufrufe.load(); }, periodeMs, e0);
         leerTreiber.anhalten();
         ma.treiber.fortsetzen();
-        scheibe(z, kScheibe, ma.m.get(), periodeMs, e1);
+        // The engine clock, in periods.
+        scheibe(z, kScheibe, ma.m.get(), [&] { return ma.m->zaehler() / z.block(); }, periodeMs, e1);
         ma.treiber.anhalten();
     }
     const double gezaehlt = static_cast<double>(runden) * (kScheibe - 0.5);
