@@ -6,7 +6,7 @@ set -euo pipefail
 PAKETE=(
   build-essential cmake pkg-config ccache
   libfftw3-dev
-  portaudio19-dev libasound2-dev jackd2
+  portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6

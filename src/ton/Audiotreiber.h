@@ -43,6 +43,9 @@ struct Geraetewahl {
     int64_t puffer = 0;      // buffer size in frames; 0 or less leaves the device's own
     bool mitEingang = false;
     bool echoUnterdruecken = false;  // voice processing on the input, where the platform has it
+    // The input channels the host records from, counted from 0: a driver
+    // that opens fewer channels than the device has opens at least these.
+    std::vector<int64_t> eingangKanaele{0, 1};
 };
 
 // What the driver found when it opened the devices.

@@ -1,6 +1,8 @@
 #include "PortAudioZugang.h"
 
 #include <alsa/error.h>
+#include <jack/jack.h>
+#include <pa_jack.h>
 #include <portaudio.h>
 
 namespace PortAudioZugang {
@@ -13,16 +15,29 @@ std::mutex& sperre() {
 namespace {
 
 // ALSA prints every card it fails to open while PortAudio probes; on a
-// machine without sound that is dozens of lines per enumeration. PortAudio's
-// own results say what failed.
+// machine without sound that is dozens of lines per enumeration.
 void alsaStill(const char*, int, const char*, int, const char*, ...) {}
+
+// JACK prints several lines for every attempt to reach a server that does
+// not run, and PortAudio attempts it at each initialisation.
+void jackStill(const char*) {}
+
+void einrichten() {
+    static const bool fertig = [] {
+        snd_lib_error_set_handler(&alsaStill);
+        jack_set_error_function(&jackStill);
+        jack_set_info_function(&jackStill);
+        PaJack_SetClientName("Vindora");  // kept by pointer: a literal
+        return true;
+    }();
+    (void)fertig;
+}
 
 }  // namespace
 
 Benutzung::Benutzung() {
     std::lock_guard<std::mutex> l(sperre());
-    static const bool still = (snd_lib_error_set_handler(&alsaStill), true);
-    (void)still;
+    einrichten();
     fehler_ = Pa_Initialize();
 }
 
@@ -30,6 +45,11 @@ Benutzung::~Benutzung() {
     if (fehler_ != 0) return;
     std::lock_guard<std::mutex> l(sperre());
     Pa_Terminate();
+}
+
+void festhalten() {
+    static Benutzung* const immer = new Benutzung;  // never released
+    (void)immer;
 }
 
 }  // namespace PortAudioZugang

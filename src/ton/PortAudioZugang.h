@@ -8,6 +8,10 @@
 // reads it again once every user has let go. While any user (the engine's
 // stream, a preview) holds it, device indices stay valid and the list stays
 // as it was.
+//
+// Towards JACK the process is the client "Vindora". JACK and ALSA report
+// every probe that fails on stderr; both are kept quiet, PortAudio's own
+// results say what failed.
 
 #include <mutex>
 
@@ -30,5 +34,10 @@ public:
 private:
     int fehler_;
 };
+
+// Keeps PortAudio initialised until the process ends. Used once a stream had
+// to be abandoned: PortAudio would try to stop it again when it terminates,
+// and a JACK stream whose server went away never answers that.
+void festhalten();
 
 }  // namespace PortAudioZugang

@@ -167,6 +167,7 @@ Geraetewahl Tonmaschine::geraeteWahl(bool mitEingang) const {
         if (zahl && t.size() - k <= 18) w.puffer = std::stoll(std::string(t));
     }
     w.echoUnterdruecken = einstellungen_.echoUnterdruecken();
+    if (mitEingang) w.eingangKanaele = kanaele(umgebung("VINDORA_KANAELE").value_or(einstellungen_.eingangKanaele()));
     return w;
 }
 
@@ -199,7 +200,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
 
     if (mitEingang) {
         eingangKanalzahl_ = lage.eingangKanaele;
-        eingangsKanaele_ = kanaele(umgebung("VINDORA_KANAELE").value_or(einstellungen_.eingangKanaele()));
+        eingangsKanaele_ = wahl.eingangKanaele;
         std::string liste;
         for (const int64_t k : eingangsKanaele_) {
             if (k >= eingangKanalzahl_) continue;

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Starts a private JACK server (dummy driver, 48 kHz, 128 frames) for the
+# device tests and waits until it answers. Its name and process id go into
+# the folder given as the only argument; a server left there by an
+# interrupted run is stopped first.
+set -eu
+ordner=$1
+mkdir -p "$ordner"
+
+ist_unser_jackd() {
+  [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' < "/proc/$1/cmdline" | grep -q "^jackd .*-n $2 "
+}
+
+if [ -f "$ordner/pid" ] && [ -f "$ordner/name" ]; then
+  alt=$(cat "$ordner/pid")
+  if ist_unser_jackd "$alt" "$(cat "$ordner/name")"; then kill "$alt" 2>/dev/null || true; fi
+fi
+rm -f "$ordner/pid" "$ordner/name"
+
+# A new name each run: nothing left over can answer in its place.
+name="vindora-test-$$"
+jackd --no-realtime -n "$name" -d dummy -r 48000 -p 128 < /dev/null > "$ordner/jackd.log" 2>&1 &
+echo $! > "$ordner/pid"
+echo "$name" > "$ordner/name"
+if ! jack_wait -w -s "$name" -t 10 > /dev/null 2>&1; then
+  echo "jackd antwortet nicht:" >&2
+  cat "$ordner/jackd.log" >&2
+  kill "$(cat "$ordner/pid")" 2>/dev/null || true
+  exit 1
+fi
