@@ -218,7 +218,10 @@ bool Hauptansicht::bewegtSich() const { return federTakt_ && federTakt_->isActiv
 
 void Hauptansicht::showEvent(QShowEvent* ereignis) {
     QWidget::showEvent(ereignis);
-    umfeld_.wache->einmal(modell_);
+    // The start-up runs on the main thread: it waits for the first picture,
+    // so the window is there before the engine and the crate are, and a
+    // window that is never painted starts it a quarter second later.
+    QTimer::singleShot(erstesBildGemeldet_ ? 0 : 250, this, [this] { umfeld_.wache->einmal(modell_); });
     emit erschienen();
 }
 
@@ -239,6 +242,7 @@ void Hauptansicht::paintEvent(QPaintEvent*) {
     }
     if (!erstesBildGemeldet_) {
         erstesBildGemeldet_ = true;
+        QTimer::singleShot(0, this, [this] { umfeld_.wache->einmal(modell_); });
         emit erstesBild();
     }
 }
