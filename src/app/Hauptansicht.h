@@ -13,7 +13,8 @@
 // ...); views that are not built yet are empty panels (`Platzhalter`) in
 // their frames, and putting in the real view changes only its factory.
 //
-// The first appearance starts the model, once per process (`Startwache`).
+// The first appearance starts the model, once per process (`Startwache`),
+// right after the first picture, so the window shows before the start-up runs.
 // The view presents the bar-line sheet while the model's `taktstrichBlatt`
 // is set and clears it when the sheet is closed.
 //
