@@ -24,6 +24,7 @@
 #include "AppModell.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
+#include "Zahlenformat.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(vorher);
     // Qt has just taken the C library's locale from the environment; under a
     // German locale printf and strtod would write and read a decimal comma.
-    std::setlocale(LC_NUMERIC, "C");
+    zahlenformatFestlegen();
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
 

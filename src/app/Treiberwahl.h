@@ -7,10 +7,9 @@
 
 namespace Treiberwahl {
 
-// The driver for the program's engine: for now the offline driver, kept
-// running by a clock of its own and silent. A run that measures the time to
-// the first picture (VINDORA_ERSTBILD) gets the plain offline driver. Main
-// thread.
+// The driver for the program's engine: PortAudio on the machine's devices.
+// A run that measures the time to the first picture (VINDORA_ERSTBILD) gets
+// the offline driver, so no device start is timed. Main thread.
 std::unique_ptr<Audiotreiber> treiber();
 
 }  // namespace Treiberwahl
