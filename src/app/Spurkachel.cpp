@@ -294,7 +294,6 @@ void Spurkachel::anzeigen() {
     effektArt_->auswahlSetzen(s.effektArt == EffektArt::hall ? QStringLiteral("hall") : QStringLiteral("delay"));
     if (normalisieren_->isChecked() != s.normalisieren) normalisieren_->setChecked(s.normalisieren);
     if (autoslice_->isChecked() != s.autoslice) autoslice_->setChecked(s.autoslice);
-    knoepfe_->anzeigen();
 }
 
 void Spurkachel::anordnen() {

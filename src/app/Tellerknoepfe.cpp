@@ -95,6 +95,9 @@ Tellerknoepfe::Tellerknoepfe(AppModell& modell, int spur, QWidget* eltern)
             [this] { modell_.plattenFaktor(spur_, naechsterFaktor(modell_.spur(spur_).platte)); });
     connect(bremsen_, &QAbstractButton::clicked, this, [this] { modell_.bremsen(spur_); });
     connect(backspin_, &QAbstractButton::clicked, this, [this] { modell_.backspin(spur_); });
+    connect(&modell_, &AppModell::spurGeaendert, this, [this](int i) {
+        if (i == spur_) anzeigen();
+    });
     anzeigen();
 }
 

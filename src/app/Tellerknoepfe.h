@@ -2,7 +2,8 @@
 // The column of small round buttons beside a loop turntable: record speed
 // 33 / 45 / ½, brake and restart, backspin, and below them the slot of the
 // turntable's crate button. They show the track's published record and call
-// the model's turntable operations for their track; they keep no state.
+// the model's turntable operations for their track; they keep no state and
+// follow the model's signal for their own track only.
 // Main thread only.
 
 #include <QAbstractButton>
@@ -52,7 +53,7 @@ public:
 
     // The colour of lit buttons.
     void farbeSetzen(const QColor& farbe);
-    // Shows the track's published record.
+    // Shows the track's published record (also on each change of it).
     void anzeigen();
 
     // The crate button's place (identifier "kiste" + track number); the
