@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "Schaltknopf.h"
 #include "Segmentwahl.h"
 #include "Studio.h"
 
@@ -123,6 +123,7 @@ void Drehregler::wertSetzen(float wert) {
     const QString alt = anzeige();
     wert_ = wert;
     if (anzeige() != alt) texteSetzen();
+    speicher_.verwerfen();
     update();
 }
 
@@ -131,6 +132,7 @@ void Drehregler::titelSetzen(const QString& titel) {
     titel_ = titel;
     setAccessibleName(titel_);
     texteSetzen();
+    speicher_.verwerfen();
     update();
 }
 
@@ -138,8 +140,9 @@ void Drehregler::masseSetzen(double breite, double durchmesser) {
     if (breite == breite_ && durchmesser == durchmesser_) return;
     breite_ = breite;
     durchmesser_ = durchmesser;
-    koerper_ = QImage();
+    grund_ = QImage();
     texteSetzen();
+    speicher_.verwerfen();
     update();
 }
 
@@ -200,28 +203,32 @@ void Drehregler::texteSetzen() {
     anzeigeText_.prepare(QTransform(), f);
 }
 
-void Drehregler::koerperZeichnen() {
+void Drehregler::grundZeichnen() {
     const qreal dpr = devicePixelRatioF();
     const double k = durchmesser_ / kEntwurf;
-    const double rand = 3.0 * k;  // room for the shadow
-    const double seite = durchmesser_ + 2.0 * rand;
-    koerper_ = QImage(static_cast<int>(std::ceil(seite * dpr)), static_cast<int>(std::ceil(seite * dpr)),
-                      QImage::Format_ARGB32_Premultiplied);
-    koerper_.setDevicePixelRatio(dpr);
-    koerper_.fill(Qt::transparent);
-    QPainter p(&koerper_);
+    // Centred on the knob: the track circle (56 + a 4 line) and the shadow fit.
+    const double seite = 64.0 * k;
+    grund_ = QImage(static_cast<int>(std::ceil(seite * dpr)), static_cast<int>(std::ceil(seite * dpr)),
+                    QImage::Format_ARGB32_Premultiplied);
+    grund_.setDevicePixelRatio(dpr);
+    grund_.fill(Qt::transparent);
+    QPainter p(&grund_);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(rand, rand);
+    p.translate(seite / 2.0, seite / 2.0);
     p.scale(k, k);
-    const QRectF scheibe(0, 0, kEntwurf, kEntwurf);
+    // Track: 270° from 7:30 clockwise to 4:30. Qt counts degrees
+    // anticlockwise from three o'clock.
+    p.setPen(QPen(QColor(0, 0, 0, 115), 4.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(-28, -28, 56, 56), 225 * 16, -270 * 16);
+    const QRectF scheibe(-22, -22, kEntwurf, kEntwurf);
     // Shadow: black at 0.5, blur 2, one point down.
     {
-        QRadialGradient schatten(QPointF(22, 23), 24);
+        QRadialGradient schatten(QPointF(0, 1), 24);
         schatten.setColorAt(20.0 / 24.0, QColor(0, 0, 0, 128));
         schatten.setColorAt(1.0, QColor(0, 0, 0, 0));
         p.setPen(Qt::NoPen);
         p.setBrush(schatten);
-        p.drawEllipse(QPointF(22, 23), 24, 24);
+        p.drawEllipse(QPointF(0, 1), 24, 24);
     }
     QLinearGradient koerper(scheibe.topLeft(), scheibe.bottomRight());
     koerper.setColorAt(0, Studio::grau(0.7));
@@ -241,32 +248,29 @@ void Drehregler::koerperZeichnen() {
 
 void Drehregler::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    speicher_.zeichnen(*this, p, [this](QPainter& q) { malen(q); });
+}
+
+void Drehregler::malen(QPainter& p) {
     const QRectF feld = knopfFeld();
     const QPointF mitte = feld.center();
     const double k = durchmesser_ / kEntwurf;
+    if (grund_.isNull() || grund_.devicePixelRatio() != devicePixelRatioF()) grundZeichnen();
+    const double halb = 32.0 * k;
+    // The value arc lies between the track and the body's shadow: the body
+    // covers none of it, so the arc may go over the finished track.
+    p.drawImage(QPointF(mitte.x() - halb, mitte.y() - halb), grund_);
 
-    // Track and value arc: a circle of 56 at design size, 270° from 7:30
-    // clockwise to 4:30. Qt counts degrees anticlockwise from three o'clock.
     const double r = 28.0 * k;
     const QRectF kreis(mitte.x() - r, mitte.y() - r, 2 * r, 2 * r);
-    auto bogen = [&](double f1, double f2, const QColor& farbe) {
-        if (f2 <= f1) return;
-        p.setPen(QPen(farbe, 4.0 * k, Qt::SolidLine, Qt::RoundCap));
+    const double v = static_cast<double>(wert_);
+    const double f1 = bipolar_ ? std::min(0.75 * v, 0.375) : 0.0;
+    const double f2 = bipolar_ ? std::max(0.75 * v, 0.375) : 0.75 * v;
+    if (f2 > f1) {
+        p.setPen(QPen(farbe_, 4.0 * k, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(kreis, static_cast<int>(std::lround((225.0 - 360.0 * f1) * 16.0)),
                   static_cast<int>(std::lround(-360.0 * (f2 - f1) * 16.0)));
-    };
-    bogen(0.0, 0.75, QColor(0, 0, 0, 115));
-    const double v = static_cast<double>(wert_);
-    if (bipolar_) {
-        bogen(std::min(0.75 * v, 0.375), std::max(0.75 * v, 0.375), farbe_);
-    } else {
-        bogen(0.0, 0.75 * v, farbe_);
     }
-
-    if (koerper_.isNull() || koerper_.devicePixelRatio() != devicePixelRatioF()) koerperZeichnen();
-    const double rand = 3.0 * k;
-    p.drawImage(QPointF(feld.left() - rand, feld.top() - rand), koerper_);
 
     // Pointer: 3 × 13, 12 above the centre, turned 270° × value − 135°.
     p.save();
@@ -378,8 +382,8 @@ ReglerRahmen::ReglerRahmen(QWidget* eltern) : QWidget(eltern) {
 }
 
 void ReglerRahmen::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter ziel(this);
+    speicher_.zeichnen(*this, ziel, [this](QPainter& p) {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     auto eckig = [](const QRectF& f) {
         QPainterPath pfad;
@@ -393,12 +397,11 @@ void ReglerRahmen::paintEvent(QPaintEvent*) {
     verlauf.setColorAt(0, QColor(0, 0, 0, 115));
     verlauf.setColorAt(1, QColor(255, 255, 255, 15));
     p.strokePath(eckig(innen), QPen(QBrush(verlauf), 1.6));
+    });
 }
 
 // --- Styles
 
 void EffektWahlStil::anwenden(Segmentwahl& wahl) const { wahl.menueSetzen(eng); }
 
-void EngesLabel::anwenden(QToolButton& knopf) const {
-    knopf.setToolButtonStyle(eng ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-}
+void EngesLabel::anwenden(Schaltknopf& knopf) const { knopf.nurTitelSetzen(eng); }

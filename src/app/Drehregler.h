@@ -14,6 +14,7 @@
 // Main thread only, like every widget; `Drehknopf::wert` is pure.
 
 #include <QColor>
+#include <QImage>
 #include <QMargins>
 #include <QPointF>
 #include <QRectF>
@@ -26,7 +27,9 @@
 #include <map>
 #include <optional>
 
-class QToolButton;
+#include "Bildspeicher.h"
+
+class Schaltknopf;
 class Segmentwahl;
 
 namespace Drehknopf {
@@ -100,7 +103,8 @@ private:
     void klicken(QPointF imFeld);
     void schreiben(float neu);
     void hilfeSetzen();
-    void koerperZeichnen();
+    void grundZeichnen();
+    void malen(QPainter& p);
     void texteSetzen();
 
     QString titel_;
@@ -121,8 +125,10 @@ private:
     QPointF zuletzt_;
     std::function<double()> uhr_;
 
-    // Drawn once per size: the body with its cap and shadow.
-    QImage koerper_;
+    // Drawn once per size: the track, the body with its cap and shadow.
+    QImage grund_;
+    // Drawn once per value and title: the whole look.
+    Bildspeicher speicher_;
     QStaticText titelText_;
     QStaticText anzeigeText_;
     double titelSkala_ = 1.0;
@@ -136,6 +142,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
+
+private:
+    Bildspeicher speicher_;
 };
 
 // The look of the effect-kind picker: with `eng` a small drop-down menu,
@@ -149,5 +158,5 @@ struct EffektWahlStil {
 // the icon and the title side by side.
 struct EngesLabel {
     bool eng = false;
-    void anwenden(QToolButton& knopf) const;
+    void anwenden(Schaltknopf& knopf) const;
 };

@@ -47,12 +47,16 @@ protected:
             p.drawImage(QRect(QPoint((width() - g.width()) / 2, (height() - g.height()) / 2), g), bild_);
             return;
         }
+        const QString name = QStringLiteral("VINDORA");
         QFont f = font();
-        f.setPixelSize(std::max(10, std::min(height() - 8, width() / 5)));
         f.setBold(true);
         f.setLetterSpacing(QFont::PercentageSpacing, 108);
+        // As large as fits, with room for the glow.
+        f.setPixelSize(20);
+        const double breite = QFontMetricsF(f).horizontalAdvance(name);
+        const int groesse = static_cast<int>(20.0 * (width() - 8) / std::max(1.0, breite));
+        f.setPixelSize(std::max(8, std::min(groesse, height() - 10)));
         p.setFont(f);
-        const QString name = QStringLiteral("VINDORA");
         QColor glanz = Studio::akzent;
         for (int i = 3; i >= 1; --i) {
             glanz.setAlphaF(0.12f);
@@ -128,9 +132,16 @@ QCheckBox* schalter(QWidget* eltern, const QString& name, const QString& text) {
 
 Kopfleiste::Kopfleiste(AppModell& modell, QWidget* eltern) : Rackleiste(new QWidget, eltern), modell_(modell) {
     QWidget* reihe = inhalt();
+    // Light text on the dark bar, dark buttons and boxes under it.
     QPalette pal = reihe->palette();
-    for (const auto rolle : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        pal.setColor(rolle, Studio::text);
+    for (const auto rolle : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        pal.setColor(QPalette::Active, rolle, Studio::text);
+        pal.setColor(QPalette::Inactive, rolle, Studio::text);
+        pal.setColor(QPalette::Disabled, rolle, Studio::grau(0.45));
+    }
+    pal.setColor(QPalette::Button, Studio::grau(0.30));
+    pal.setColor(QPalette::Base, Studio::grau(0.18));
+    pal.setColor(QPalette::Window, Studio::leisteOben);
     reihe->setPalette(pal);
 
     auto* lage = new QHBoxLayout(reihe);
@@ -288,8 +299,9 @@ void Kopfleiste::schieberEinsetzen(QWidget* schieber) {
     schieber->setFixedSize(76, 22);
     // Searches the control group inside the bar's row as well.
     delete inhalt()->layout()->replaceWidget(schieber_, schieber);
-    schieber_->deleteLater();
+    schieber_->setObjectName(QString());
     schieber_->hide();
+    schieber_->deleteLater();
     schieber_ = schieber;
     schieber_->show();
 }

@@ -1,10 +1,10 @@
 #include "Segmentwahl.h"
 
-#include <QComboBox>
+#include <QActionGroup>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -23,46 +23,34 @@ QFont segmentSchrift() {
 
 }  // namespace
 
-Segmentwahl::Segmentwahl(QWidget* eltern) : QWidget(eltern), menueFeld_(new QComboBox(this)) {
+Segmentwahl::Segmentwahl(QWidget* eltern) : QWidget(eltern) {
     setFocusPolicy(Qt::NoFocus);
-    menueFeld_->setFocusPolicy(Qt::NoFocus);
-    menueFeld_->setObjectName(QStringLiteral("menue"));
-    QFont klein = menueFeld_->font();
-    klein.setPixelSize(11);
-    menueFeld_->setFont(klein);
-    menueFeld_->hide();
-    connect(menueFeld_, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && static_cast<size_t>(i) < optionen_.size()) waehlen(optionen_[static_cast<size_t>(i)].kennung);
-    });
+    setFont(segmentSchrift());
+}
+
+void Segmentwahl::neuZeichnen() {
+    speicher_.verwerfen();
+    update();
 }
 
 void Segmentwahl::optionenSetzen(std::vector<Option> optionen) {
     if (optionen == optionen_) return;
     optionen_ = std::move(optionen);
-    {
-        const QSignalBlocker sperre(menueFeld_);
-        menueFeld_->clear();
-        for (const Option& o : optionen_) menueFeld_->addItem(o.text);
-    }
-    menueAbgleichen();
     updateGeometry();
-    update();
+    neuZeichnen();
 }
 
 void Segmentwahl::auswahlSetzen(const QString& kennung) {
     if (kennung == auswahl_) return;
     auswahl_ = kennung;
-    menueAbgleichen();
-    update();
+    neuZeichnen();
 }
 
 void Segmentwahl::menueSetzen(bool menue) {
     if (menue == menue_) return;
     menue_ = menue;
-    menueFeld_->setVisible(menue_);
-    menueFeld_->setGeometry(rect());
     updateGeometry();
-    update();
+    neuZeichnen();
 }
 
 void Segmentwahl::waehlen(const QString& kennung) {
@@ -71,16 +59,6 @@ void Segmentwahl::waehlen(const QString& kennung) {
     } else {
         auswahlSetzen(kennung);
     }
-    // The binder may have refused: show what it holds now.
-    menueAbgleichen();
-}
-
-void Segmentwahl::menueAbgleichen() {
-    int index = -1;
-    for (size_t i = 0; i < optionen_.size(); ++i)
-        if (optionen_[i].kennung == auswahl_) index = static_cast<int>(i);
-    const QSignalBlocker sperre(menueFeld_);
-    menueFeld_->setCurrentIndex(index);
 }
 
 QRectF Segmentwahl::segmentFeld(int i) const {
@@ -90,27 +68,54 @@ QRectF Segmentwahl::segmentFeld(int i) const {
     return QRectF(b * i, (height() - kHoehe) / 2.0, b, kHoehe);
 }
 
+QMenu* Segmentwahl::optionenMenue() {
+    auto* menue = new QMenu(this);
+    auto* gruppe = new QActionGroup(menue);
+    for (const Option& o : optionen_) {
+        QAction* a = menue->addAction(o.text);
+        a->setCheckable(true);
+        a->setChecked(o.kennung == auswahl_);
+        gruppe->addAction(a);
+        connect(a, &QAction::triggered, this, [this, k = o.kennung] { waehlen(k); });
+    }
+    return menue;
+}
+
 QSize Segmentwahl::sizeHint() const {
-    if (menue_) return menueFeld_->sizeHint();
     const QFontMetrics m(segmentSchrift());
     int breite = 0;
     for (const Option& o : optionen_) breite = std::max(breite, m.horizontalAdvance(o.text) + 16);
+    if (menue_) return {breite + 16, kHoehe};
     return {breite * static_cast<int>(optionen_.size()), kHoehe};
 }
 
-void Segmentwahl::resizeEvent(QResizeEvent*) { menueFeld_->setGeometry(rect()); }
-
 void Segmentwahl::paintEvent(QPaintEvent*) {
-    if (menue_ || optionen_.empty()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    speicher_.zeichnen(*this, p, isEnabled() ? 1u : 2u, [this](QPainter& q) { malen(q); });
+}
+
+void Segmentwahl::malen(QPainter& p) {
+    if (optionen_.empty()) return;
+    if (!isEnabled()) p.setOpacity(0.45);
     const QRectF ganz = QRectF(0.5, (height() - kHoehe) / 2.0 + 0.5, width() - 1.0, kHoehe - 1.0);
     QPainterPath rahmen;
     rahmen.addRoundedRect(ganz, kRadius, kRadius);
+    p.setFont(font());
+    if (menue_) {
+        // The small drop-down: the chosen text and a chevron.
+        p.fillPath(rahmen, Studio::grau(0.36));
+        p.strokePath(rahmen, QPen(QColor(255, 255, 255, 30), 1.0));
+        QString text;
+        for (const Option& o : optionen_)
+            if (o.kennung == auswahl_) text = o.text;
+        p.setPen(Studio::text);
+        p.drawText(ganz.adjusted(8, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        const QPointF c(ganz.right() - 9, ganz.center().y());
+        p.setPen(QPen(Studio::text, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{c + QPointF(-3, -1.5), c + QPointF(0, 1.5), c + QPointF(3, -1.5)});
+        return;
+    }
     p.fillPath(rahmen, QColor(0, 0, 0, 90));
-    const double deckkraft = isEnabled() ? 1.0 : 0.45;
-    p.setOpacity(deckkraft);
-    p.setFont(segmentSchrift());
     for (int i = 0; i < static_cast<int>(optionen_.size()); ++i) {
         const QRectF feld = segmentFeld(i).adjusted(1.5, 1.5, -1.5, -1.5);
         const bool an = optionen_[static_cast<size_t>(i)].kennung == auswahl_;
@@ -122,12 +127,17 @@ void Segmentwahl::paintEvent(QPaintEvent*) {
         p.setPen(an ? Studio::text : Studio::textSchwach);
         p.drawText(feld, Qt::AlignCenter, optionen_[static_cast<size_t>(i)].text);
     }
-    p.setOpacity(1.0);
     p.strokePath(rahmen, QPen(QColor(255, 255, 255, 30), 1.0));
 }
 
 void Segmentwahl::mouseReleaseEvent(QMouseEvent* ereignis) {
-    if (menue_ || ereignis->button() != Qt::LeftButton) return;
+    if (ereignis->button() != Qt::LeftButton || !rect().contains(ereignis->position().toPoint())) return;
+    if (menue_) {
+        QMenu* menue = optionenMenue();
+        menue->setAttribute(Qt::WA_DeleteOnClose);
+        menue->popup(mapToGlobal(QPoint(0, height())));
+        return;
+    }
     for (int i = 0; i < static_cast<int>(optionen_.size()); ++i)
         if (segmentFeld(i).contains(ereignis->position())) {
             waehlen(optionen_[static_cast<size_t>(i)].kennung);

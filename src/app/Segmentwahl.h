@@ -1,17 +1,19 @@
 #pragma once
-// A picker of one option out of a few: segments side by side (painted, one
-// widget), or in the menu look a small drop-down. Works like a binding: it
-// shows the selection it was given (`auswahlSetzen`) and reports a choice
-// through `gewaehlt`. Takes no keyboard focus. Main thread only.
+// A picker of one option out of a few: segments side by side, or in the
+// menu look a small drop-down button that opens a menu of the options. Both
+// are painted by the widget itself (and kept as an image). Works like a
+// binding: it shows the selection it was given (`auswahlSetzen`) and reports
+// a choice through `gewaehlt`. Takes no keyboard focus. Main thread only.
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
-class QComboBox;
+#include "Bildspeicher.h"
+
+class QMenu;
 
 class Segmentwahl : public QWidget {
     Q_OBJECT
@@ -35,10 +37,12 @@ public:
 
     void menueSetzen(bool menue);
     bool menue() const { return menue_; }
-    QComboBox* menueFeld() const { return menueFeld_; }
 
     // Segment `i` in widget coordinates (segment look).
     QRectF segmentFeld(int i) const;
+    // The menu of the options as a click in the menu look opens it (a new
+    // menu owned by the picker).
+    QMenu* optionenMenue();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -46,14 +50,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
     void mouseReleaseEvent(QMouseEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
 
 private:
     void waehlen(const QString& kennung);
-    void menueAbgleichen();
+    void malen(QPainter& p);
+    void neuZeichnen();
 
     std::vector<Option> optionen_;
     QString auswahl_;
     bool menue_ = false;
-    QComboBox* menueFeld_;
+    Bildspeicher speicher_;
 };

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,7 @@
 
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Schaltknopf.h"
 #include "Segmentwahl.h"
 #include "Studio.h"
 #include "Symbolzeichner.h"
@@ -143,8 +143,8 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
       filter_(new Drehregler(tr("Filter"), Studio::srgb(0.95, 0.62, 0.25), false, true, 58, 44,
                              QStringLiteral("filter%1").arg(spur + 1), this)),
       effektArt_(new Segmentwahl(this)),
-      normalisieren_(new QToolButton(this)),
-      autoslice_(new QToolButton(this)),
+      normalisieren_(new Schaltknopf(tr("Normalisieren"), Symbolzeichner::Symbol::welle, this)),
+      autoslice_(new Schaltknopf(tr("Autoslice"), Symbolzeichner::Symbol::schere, this)),
       rahmen_(new ReglerRahmen(this)),
       nummer_(new QLabel(this)) {
     static const bool zugang = (QAccessible::installFactory(tellerFabrik), true);
@@ -183,40 +183,23 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
         anzeigen();
     };
 
-    auto schalter = [](QToolButton* k, const QString& name, const QString& titel, Symbolzeichner::Symbol symbol,
-                       const QString& hilfe) {
-        k->setObjectName(name);
-        k->setText(titel);
-        k->setIcon(Symbolzeichner::icon(symbol, 14, Studio::text));
-        k->setIconSize(QSize(14, 14));
-        k->setCheckable(true);
-        k->setFocusPolicy(Qt::NoFocus);
-        k->setToolTip(hilfe);
-        QFont f = k->font();
-        f.setPixelSize(10);
-        k->setFont(f);
-    };
-    schalter(normalisieren_, QStringLiteral("normalisieren") + n, tr("Normalisieren"), Symbolzeichner::Symbol::welle,
-             tr("Nach jeder Aufnahme und jedem Overdub auf −1 dBFS normalisieren"));
-    schalter(autoslice_, QStringLiteral("autoslice") + n, tr("Autoslice"), Symbolzeichner::Symbol::schere,
-             Tastenbelegung::lesbar(tr("Schläge erkennen, Spur an jedem Schlag schneiden und jedes Stück aufs "
-                                       "Sechzehntel setzen – sofort und nach jeder Aufnahme. ⌘Z nimmt es zurück")));
-    connect(normalisieren_, &QToolButton::clicked, this, [this](bool an) {
+    normalisieren_->setObjectName(QStringLiteral("normalisieren") + n);
+    normalisieren_->setToolTip(tr("Nach jeder Aufnahme und jedem Overdub auf −1 dBFS normalisieren"));
+    autoslice_->setObjectName(QStringLiteral("autoslice") + n);
+    autoslice_->setToolTip(Tastenbelegung::lesbar(
+        tr("Schläge erkennen, Spur an jedem Schlag schneiden und jedes Stück aufs Sechzehntel setzen – sofort und "
+           "nach jeder Aufnahme. ⌘Z nimmt es zurück")));
+    connect(normalisieren_, &Schaltknopf::clicked, this, [this](bool an) {
         modell_.normalisierenSetzen(spur_, an);
         normalisieren_->setChecked(this->spur().normalisieren);
     });
-    connect(autoslice_, &QToolButton::clicked, this, [this](bool an) {
+    connect(autoslice_, &Schaltknopf::clicked, this, [this](bool an) {
         modell_.autosliceSetzen(spur_, an);
         autoslice_->setChecked(this->spur().autoslice);
     });
 
-    QFont zahl = nummer_->font();
-    zahl.setPixelSize(12);
-    zahl.setBold(true);
-    nummer_->setFont(zahl);
-    nummer_->setText(n);
     nummer_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    nummer_->adjustSize();
+    nummer_->setAccessibleName(n);
 
     // The frame lies over the knobs, the number over everything.
     rahmen_->raise();
@@ -276,9 +259,25 @@ void Spurkachel::einstellungenLesen() {
 
     const QColor knopfFarbe = farbig_ ? Studio::spurFarbe(spur_) : Studio::akzent;
     knoepfe_->farbeSetzen(knopfFarbe);
-    QPalette pal = nummer_->palette();
-    pal.setColor(QPalette::WindowText, farbig_ ? Studio::spurFarbe(spur_) : Studio::textSchwach);
-    nummer_->setPalette(pal);
+    {
+        // The number as a picture: a label showing a pixmap only copies it.
+        QFont zahl = font();
+        zahl.setPixelSize(12);
+        zahl.setBold(true);
+        const QString n = QString::number(spur_ + 1);
+        const QFontMetrics m(zahl);
+        const qreal dpr = devicePixelRatioF();
+        QPixmap bild(QSize(m.horizontalAdvance(n) + 2, m.height()) * dpr);
+        bild.setDevicePixelRatio(dpr);
+        bild.fill(Qt::transparent);
+        QPainter p(&bild);
+        p.setFont(zahl);
+        p.setPen(farbig_ ? Studio::spurFarbe(spur_) : Studio::textSchwach);
+        p.drawText(QRectF(0, 0, m.horizontalAdvance(n) + 2, m.height()), Qt::AlignLeft | Qt::AlignVCenter, n);
+        p.end();
+        nummer_->setPixmap(bild);
+        nummer_->adjustSize();
+    }
     // Without the slider its column stays as empty space: the turntable keeps its place.
     tempo_->setVisible(schieberAn_);
     pulsZeitgeberStellen();
@@ -366,8 +365,9 @@ void Spurkachel::tellerEinsetzen(QWidget* teller) {
     if (!teller || teller == teller_) return;
     const QRect ort = teller_->geometry();
     teller_->removeEventFilter(this);
-    teller_->deleteLater();
+    teller_->setObjectName(QString());  // gone at once for whoever looks it up
     teller_->hide();
+    teller_->deleteLater();
     teller->setParent(this);
     teller_ = teller;
     tellerVerdrahten();
@@ -380,8 +380,9 @@ void Spurkachel::tellerEinsetzen(QWidget* teller) {
 void Spurkachel::tempoEinsetzen(QWidget* schieber) {
     if (!schieber || schieber == tempo_) return;
     const QRect ort = tempo_->geometry();
-    tempo_->deleteLater();
+    tempo_->setObjectName(QString());
     tempo_->hide();
+    tempo_->deleteLater();
     schieber->setParent(this);
     tempo_ = schieber;
     tempo_->setObjectName(QStringLiteral("tempo%1").arg(spur_ + 1));
@@ -503,23 +504,30 @@ bool Spurkachel::eventFilter(QObject* objekt, QEvent* ereignis) {
 
 // --- Drawing and the beat pulse
 
-QImage Spurkachel::grundZeichnen() const {
+void Spurkachel::bilderZeichnen() {
     const qreal dpr = devicePixelRatioF();
-    QImage bild(QSize(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr))),
-                QImage::Format_ARGB32_Premultiplied);
-    bild.setDevicePixelRatio(dpr);
-    bild.fill(Qt::transparent);
-    const QPainterPath pfad = kachelPfad(quadrat());
+    const QSize groesse(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    auto leer = [&] {
+        QImage bild(groesse, QImage::Format_ARGB32_Premultiplied);
+        bild.setDevicePixelRatio(dpr);
+        bild.fill(Qt::transparent);
+        return bild;
+    };
+    const QRectF q = quadrat();
+    const QPainterPath pfad = kachelPfad(q);
+    bilderFarbe_ = kachelFarbe();
+
+    grund_ = leer();
     {
         // Shadow: black at 0.45, blur 6, 3 down.
-        QPainter p(&bild);
+        QPainter p(&grund_);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(pfad.translated(0, 3), QColor(0, 0, 0, 115));
     }
-    const int b = bild.width(), h = bild.height();
+    const int b = grund_.width(), h = grund_.height();
     std::vector<int> alpha(static_cast<size_t>(b) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const auto* zeile = reinterpret_cast<const QRgb*>(bild.constScanLine(y));
+        const auto* zeile = reinterpret_cast<const QRgb*>(grund_.constScanLine(y));
         for (int x = 0; x < b; ++x) alpha[static_cast<size_t>(y * b + x)] = qAlpha(zeile[x]);
     }
     // Two box passes of radius 3 each way: close to a Gaussian of sigma 3.
@@ -529,42 +537,85 @@ QImage Spurkachel::grundZeichnen() const {
         boxPass(alpha, b, h, radius, false);
     }
     for (int y = 0; y < h; ++y) {
-        auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(y));
+        auto* zeile = reinterpret_cast<QRgb*>(grund_.scanLine(y));
         for (int x = 0; x < b; ++x) zeile[x] = qRgba(0, 0, 0, alpha[static_cast<size_t>(y * b + x)]);
     }
-    QPainter p(&bild);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF q = quadrat();
-    QLinearGradient verlauf(q.topLeft(), q.bottomLeft());
-    verlauf.setColorAt(0, Studio::kachelOben);
-    verlauf.setColorAt(1, Studio::kachelUnten);
-    p.fillPath(pfad, verlauf);
-    return bild;
+    {
+        QPainter p(&grund_);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient verlauf(q.topLeft(), q.bottomLeft());
+        verlauf.setColorAt(0, Studio::kachelOben);
+        verlauf.setColorAt(1, Studio::kachelUnten);
+        p.fillPath(pfad, verlauf);
+    }
+
+    pulsBild_ = leer();
+    {
+        QPainter p(&pulsBild_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(pfad, mitDeckkraft(bilderFarbe_, 0.13));
+        p.strokePath(pfad, QPen(mitDeckkraft(bilderFarbe_, 0.45), 1.5));
+    }
+
+    kante_ = leer();
+    {
+        QPainter p(&kante_);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient kante(q.topLeft(), q.bottomLeft());
+        kante.setColorAt(0, QColor(255, 255, 255, 36));
+        kante.setColorAt(1, QColor(0, 0, 0, 89));
+        p.strokePath(pfad, QPen(QBrush(kante), 1.0));
+    }
 }
 
 void Spurkachel::paintEvent(QPaintEvent*) {
     if (seite() <= 0.0) return;
-    if (grund_.isNull() || grund_.devicePixelRatio() != devicePixelRatioF() ||
-        grund_.size() != (QSizeF(size()) * devicePixelRatioF()).toSize())
-        grund_ = grundZeichnen();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawImage(QPointF(0, 0), grund_);
-    const QRectF q = quadrat();
-    const QPainterPath pfad = kachelPfad(q);
+    const qreal dpr = devicePixelRatioF();
+    if (grund_.isNull() || grund_.devicePixelRatio() != dpr || bilderFarbe_ != kachelFarbe() ||
+        grund_.size() != QSize(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr))))
+        bilderZeichnen();
+    double pv = 0.0;
     if (kachelPulsAn_) {
         const double puls = modell_.live().schlagPuls;
         gezeichneterPuls_ = puls;
-        const double pv = std::isfinite(puls) ? std::clamp(puls, 0.0, 1.0) : 0.0;
-        if (pv > 0.0) {
-            p.fillPath(pfad, mitDeckkraft(kachelFarbe(), 0.13 * pv));
-            p.strokePath(pfad, QPen(mitDeckkraft(kachelFarbe(), 0.45 * pv), 1.5));
-        }
+        pv = std::isfinite(puls) ? std::clamp(puls, 0.0, 1.0) : 0.0;
     }
-    QLinearGradient kante(q.topLeft(), q.bottomLeft());
-    kante.setColorAt(0, QColor(255, 255, 255, 36));
-    kante.setColorAt(1, QColor(0, 0, 0, 89));
-    p.strokePath(pfad, QPen(QBrush(kante), 1.0));
+    QPainter p(this);
+
+    // Inside the rounded corners and the outline the tile is an opaque
+    // vertical gradient, and so is the pulse blended over it.
+    const QRectF q = quadrat();
+    const QRect innen(static_cast<int>(std::ceil(q.left() + kEcke + 2)), static_cast<int>(std::ceil(q.top() + kEcke + 2)),
+                      static_cast<int>(std::floor(q.width() - 2 * (kEcke + 2))),
+                      static_cast<int>(std::floor(q.height() - 2 * (kEcke + 2))));
+    const double a = 0.13 * pv;
+    auto gemischt = [&](const QColor& grund) {
+        const QColor c = bilderFarbe_;
+        return QColor::fromRgbF(static_cast<float>(grund.redF() * (1 - a) + c.redF() * a),
+                                static_cast<float>(grund.greenF() * (1 - a) + c.greenF() * a),
+                                static_cast<float>(grund.blueF() * (1 - a) + c.blueF() * a));
+    };
+    QLinearGradient verlauf(q.topLeft(), q.bottomLeft());
+    verlauf.setColorAt(0, gemischt(Studio::kachelOben));
+    verlauf.setColorAt(1, gemischt(Studio::kachelUnten));
+    p.fillRect(innen, verlauf);
+
+    // Around it, four strips of the drawn layers.
+    const QRect alles = rect();
+    const QRect streifen[] = {
+        QRect(0, 0, alles.width(), innen.top()),
+        QRect(0, innen.bottom() + 1, alles.width(), alles.height() - innen.bottom() - 1),
+        QRect(0, innen.top(), innen.left(), innen.height()),
+        QRect(innen.right() + 1, innen.top(), alles.width() - innen.right() - 1, innen.height()),
+    };
+    auto schicht = [&](const QImage& bild, double deckkraft) {
+        p.setOpacity(deckkraft);
+        for (const QRect& r : streifen)
+            if (!r.isEmpty()) p.drawImage(QPointF(r.topLeft()), bild, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    };
+    schicht(grund_, 1.0);
+    if (pv > 0.0) schicht(pulsBild_, pv);
+    schicht(kante_, 1.0);
 }
 
 void Spurkachel::pulsPruefen() {

@@ -32,8 +32,8 @@
 class Drehregler;
 class QLabel;
 class QMenu;
-class QToolButton;
 class ReglerRahmen;
+class Schaltknopf;
 class Segmentwahl;
 class Tellerknoepfe;
 
@@ -98,7 +98,7 @@ private:
     void tellerVerdrahten();
     void pulsPruefen();
     void pulsZeitgeberStellen();
-    QImage grundZeichnen() const;
+    void bilderZeichnen();
 
     AppModell& modell_;
     const int spur_;
@@ -116,8 +116,8 @@ private:
     Drehregler* effekt_;
     Drehregler* filter_;
     Segmentwahl* effektArt_;
-    QToolButton* normalisieren_;
-    QToolButton* autoslice_;
+    Schaltknopf* normalisieren_;
+    Schaltknopf* autoslice_;
     ReglerRahmen* rahmen_;
     QLabel* nummer_;
 
@@ -129,5 +129,11 @@ private:
     // The beat pulse: a 30 Hz timer that repaints only when the pulse moved.
     QTimer puls_;
     double gezeichneterPuls_ = 0.0;
-    QImage grund_;  // shadow and background, drawn once per size
+    // Drawn once per size and colour: shadow and background, the pulse at
+    // full strength, the outline. A redraw copies only their border strips;
+    // the inside is one opaque gradient with the pulse blended in.
+    QImage grund_;
+    QImage pulsBild_;
+    QImage kante_;
+    QColor bilderFarbe_;
 };

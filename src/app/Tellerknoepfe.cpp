@@ -15,12 +15,14 @@ void RunderKnopf::inhaltSetzen(const QString& text) {
     if (!symbol_ && text == this->text()) return;
     symbol_.reset();
     setText(text);
+    speicher_.verwerfen();
     update();
 }
 
 void RunderKnopf::inhaltSetzen(Symbolzeichner::Symbol symbol) {
     if (symbol_ == symbol) return;
     symbol_ = symbol;
+    speicher_.verwerfen();
     update();
 }
 
@@ -29,18 +31,20 @@ void RunderKnopf::leuchtenSetzen(bool an, const QColor& farbe, double deckkraft)
     an_ = an;
     farbe_ = farbe;
     leuchtDeckkraft_ = deckkraft;
+    speicher_.verwerfen();
     update();
 }
 
 void RunderKnopf::deckkraftSetzen(double deckkraft) {
     if (deckkraft == deckkraft_) return;
     deckkraft_ = deckkraft;
+    speicher_.verwerfen();
     update();
 }
 
 void RunderKnopf::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter ziel(this);
+    speicher_.zeichnen(*this, ziel, [this](QPainter& p) {
     p.setOpacity(deckkraft_);
     const QRectF scheibe = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor grund = an_ ? farbe_ : QColor(0, 0, 0);
@@ -59,6 +63,7 @@ void RunderKnopf::paintEvent(QPaintEvent*) {
         p.setPen(inhalt);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
+    });
 }
 
 Tellerknoepfe::Tellerknoepfe(AppModell& modell, int spur, QWidget* eltern)

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include "Bildspeicher.h"
 #include "Symbolzeichner.h"
 
 class AppModell;
@@ -44,6 +45,7 @@ private:
     QColor farbe_;
     double leuchtDeckkraft_ = 0.8;
     double deckkraft_ = 1.0;
+    Bildspeicher speicher_;
 };
 
 class Tellerknoepfe : public QWidget {

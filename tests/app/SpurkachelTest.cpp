@@ -9,7 +9,6 @@
 #include <QAccessibleActionInterface>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -17,6 +16,7 @@
 #include "AnsichtHilfen.h"
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Schaltknopf.h"
 #include "Segmentwahl.h"
 #include "Spurkachel.h"
 #include "Studio.h"
@@ -52,8 +52,7 @@ TEST(Spurkachel, KompaktUnterDerSchwelle) {
         EXPECT_EQ(wahl->width(), f.wahl);
         EXPECT_EQ(wahl->menue(), f.kompakt);
         EXPECT_EQ(ansicht::finde(k, QStringLiteral("normalisieren1"))->width(), f.wahl);
-        EXPECT_EQ(ansicht::finde<QToolButton>(k, QStringLiteral("autoslice1"))->toolButtonStyle(),
-                  f.kompakt ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(ansicht::finde<Schaltknopf>(k, QStringLiteral("autoslice1"))->nurTitel(), f.kompakt);
         // The turntable gets what the fixed heights leave.
         EXPECT_EQ(k.teller()->width(), f.seite - 115);
         EXPECT_EQ(k.teller()->height(), f.seite - 115);
@@ -332,7 +331,7 @@ TEST(Spurkachel, KnoepfeUndSchalterRufenDasModell) {
     ansicht::klicken(art, art->segmentFeld(1).center());
     EXPECT_EQ(a.m->spur(0).effektArt, EffektArt::hall);
     EXPECT_EQ(effekt->titel().toStdString(), "Hall");
-    auto* normal = ansicht::finde<QToolButton>(k, QStringLiteral("normalisieren1"));
+    auto* normal = ansicht::finde<Schaltknopf>(k, QStringLiteral("normalisieren1"));
     ansicht::klicken(normal);
     EXPECT_TRUE(a.m->spur(0).normalisieren);
     EXPECT_TRUE(normal->isChecked());
@@ -388,6 +387,50 @@ TEST(Spurkachel, GanzeRunde) {
     ansicht::klicken(teller, Qt::AltModifier);
     EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer);
     EXPECT_TRUE(a.m->tonmaschine().abtastwerte(0).werte.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The turntable view takes the placeholder's place and gets its wiring.
+TEST(Spurkachel, EingesetzterTellerIstVerdrahtet) {
+    ansicht::Modell a;
+    a.m->quantisierenSetzen(false);
+    Spurkachel k(*a.m, 1);
+    zeigen(k, 380);
+    const QRect ort = k.teller()->geometry();
+    auto* neu = new QWidget;
+    k.tellerEinsetzen(neu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ansicht::finde(k, QStringLiteral("teller2")), neu);
+    EXPECT_EQ(k.findChildren<QWidget*>(QStringLiteral("teller2")).size(), 1);
+    EXPECT_EQ(neu->geometry(), ort);
+    EXPECT_TRUE(neu->isVisible());
+    EXPECT_EQ(neu->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(neu->toolTip().toStdString(),
+              "Teller: Klick = aufnehmen → abspielen → Pause. Ziehen = scratchen, auch wenn er steht. Umschalt-Klick = "
+              "Overdub, Alt-Klick = löschen, Rechtsklick = weitere Funktionen");
+    ansicht::klicken(neu);
+    EXPECT_EQ(a.m->spur(1).zustand, Spurzustand::aufnahme);
+    EXPECT_EQ(a.m->tellerMitten().at(1), neu->mapTo(&k, QPointF(neu->width() / 2.0, neu->height() / 2.0)));
+}
+
+TEST(Spurkachel, EffektartImKleinenMenue) {
+    ansicht::Modell a;
+    Spurkachel k(*a.m, 0);
+    zeigen(k, 330);
+    auto* art = ansicht::finde<Segmentwahl>(k, QStringLiteral("effektart1"));
+    ASSERT_TRUE(art->menue());
+    ansicht::klicken(art);
+    auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menue, nullptr);
+    ASSERT_EQ(menue->actions().size(), 2);
+    EXPECT_TRUE(menue->actions()[0]->isChecked());
+    menue->actions()[1]->trigger();
+    menue->close();
+    EXPECT_EQ(a.m->spur(0).effektArt, EffektArt::hall);
+    EXPECT_EQ(art->auswahl().toStdString(), "hall");
 }
 
 }  // namespace
