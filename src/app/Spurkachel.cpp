@@ -205,7 +205,9 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
     rahmen_->raise();
     nummer_->raise();
 
-    puls_.setInterval(1000 / 30);
+    // 34 ms: a precise timer at this interval never exceeds 30 redraws a second.
+    puls_.setTimerType(Qt::PreciseTimer);
+    puls_.setInterval(34);
     connect(&puls_, &QTimer::timeout, this, &Spurkachel::pulsPruefen);
 
     connect(&modell_, &AppModell::spurGeaendert, this, [this](int i) {

@@ -66,6 +66,17 @@ void RunderKnopf::paintEvent(QPaintEvent*) {
     });
 }
 
+namespace {
+
+// Texts set on every change of the track; unchanged ones are left alone, so
+// assistive technology hears only real changes.
+void beschriften(QWidget* w, const QString& name, const QString& hilfe) {
+    if (w->accessibleName() != name) w->setAccessibleName(name);
+    if (w->toolTip() != hilfe) w->setToolTip(hilfe);
+}
+
+}  // namespace
+
 Tellerknoepfe::Tellerknoepfe(AppModell& modell, int spur, QWidget* eltern)
     : QWidget(eltern),
       modell_(modell),
@@ -148,17 +159,15 @@ void Tellerknoepfe::anzeigen(const SpurAnzeige& spur) {
     const QString text = plattenText(spur.platte);
     platte_->inhaltSetzen(text);
     platte_->leuchtenSetzen(spur.platte != 1.0, farbe_, 0.75);
-    platte_->setAccessibleName(tr("Plattengeschwindigkeit ") + text);
+    beschriften(platte_, tr("Plattengeschwindigkeit ") + text, platte_->toolTip());
 
     const bool anwerfen = trick == Art::bremsen || trick == Art::steht;
     bremsen_->inhaltSetzen(anwerfen ? Symbolzeichner::Symbol::spielen : Symbolzeichner::Symbol::stopp);
     bremsen_->leuchtenSetzen(anwerfen || trick == Art::wartetEins, farbe_, 0.8);
     if (anwerfen) {
-        bremsen_->setToolTip(tr("Wieder anwerfen (mit Slip auf der Eins im Takt)"));
-        bremsen_->setAccessibleName(tr("Wieder anwerfen"));
+        beschriften(bremsen_, tr("Wieder anwerfen"), tr("Wieder anwerfen (mit Slip auf der Eins im Takt)"));
     } else {
-        bremsen_->setToolTip(tr("Bremsen: Motor aus, Platte läuft aus (Tape-Stop)"));
-        bremsen_->setAccessibleName(tr("Bremsen"));
+        beschriften(bremsen_, tr("Bremsen"), tr("Bremsen: Motor aus, Platte läuft aus (Tape-Stop)"));
     }
 
     backspin_->leuchtenSetzen(trick == Art::backspin, farbe_, 0.8);
