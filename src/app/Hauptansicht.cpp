@@ -15,8 +15,11 @@
 
 #include "AppModell.h"
 #include "Einstellungen.h"
+#include "Kopfleiste.h"
+#include "Plattenteller.h"
 #include "Platzhalter.h"
 #include "Rackleiste.h"
+#include "Spurkachel.h"
 #include "Statuszeile.h"
 #include "Studio.h"
 
@@ -132,7 +135,10 @@ void Hauptansicht::normalAufbauen() {
     crossfader_ = crossfaderMachen();
     crossfader_->setObjectName(QStringLiteral("crossfader"));
     exportleiste_ = exportleisteMachen();
-    for (size_t i = 0; i < 4; ++i) teile_[kKachel0 + i].widget = kacheln_[i];
+    for (size_t i = 0; i < 4; ++i) {
+        teile_[kKachel0 + i].widget = kacheln_[i];
+        teile_[kKachel0 + i].rand = Spurkachel::schattenRand();
+    }
     teile_[kVideo].widget = videoteller_;
     teile_[kRegler].widget = videoregler_;
     teile_[kPegel].widget = pegel_;
@@ -165,9 +171,7 @@ void Hauptansicht::buehneAufbauen() {
 
 // --- Factories. Views that are not built yet stand in as empty panels.
 
-QWidget* Hauptansicht::kopfleisteMachen() {
-    return leistenPlatzhalter(QStringLiteral("kopfleiste"), new QWidget);
-}
+QWidget* Hauptansicht::kopfleisteMachen() { return new Kopfleiste(modell_); }
 
 QWidget* Hauptansicht::fussleisteMachen() {
     // Stand-in for the footer: the status line alone.
@@ -180,7 +184,9 @@ QWidget* Hauptansicht::fussleisteMachen() {
 }
 
 QWidget* Hauptansicht::kachelMachen(int64_t spur) {
-    return new Platzhalter(QStringLiteral("kachel%1").arg(spur + 1));
+    auto* kachel = new Spurkachel(modell_, static_cast<int>(spur));
+    kachel->tellerEinsetzen(new Plattenteller(modell_, static_cast<int>(spur), kachel));
+    return kachel;
 }
 
 // The video turntable's tile sizes itself from the width of its frame.
@@ -316,7 +322,7 @@ void Hauptansicht::teilSetzen(Teil& teil, std::optional<Anordnung::Rechteck> r, 
     } else {
         teil.bahn.zielen(rahmen(*r));
     }
-    teil.widget->setGeometry(ganz(teil.bahn.jetzt()));
+    teil.widget->setGeometry(ganz(teil.bahn.jetzt()).marginsAdded(teil.rand));
     teil.widget->show();
 }
 
@@ -327,7 +333,7 @@ void Hauptansicht::federTakt() {
     for (Teil& t : teile_) {
         if (!t.widget || !t.gesetzt || !t.bahn.bewegt()) continue;
         if (t.bahn.schritt(dt)) bewegt = true;
-        t.widget->setGeometry(ganz(t.bahn.jetzt()));
+        t.widget->setGeometry(ganz(t.bahn.jetzt()).marginsAdded(t.rand));
     }
     if (!bewegt) federTakt_->stop();
 }

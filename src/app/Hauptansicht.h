@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QMargins>
 #include <QWidget>
 
 #include <array>
@@ -135,6 +136,7 @@ private:
         QWidget* widget = nullptr;
         Federbahn bahn;
         bool gesetzt = false;
+        QMargins rand;  // drawn outside the frame (a tile's shadow)
     };
     void teilSetzen(Teil& teil, std::optional<Anordnung::Rechteck> rahmen, bool sofort);
 

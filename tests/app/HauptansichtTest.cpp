@@ -14,6 +14,7 @@
 #include "Einstellungen.h"
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
+#include "Spurkachel.h"
 #include "Rackleiste.h"
 #include "Statuszeile.h"
 
@@ -32,10 +33,12 @@ Hauptansicht::Umfeld umfeld(Startwache& wache, std::map<std::string, std::string
 }
 
 // A widget sits on a layout frame when each edge is within half a point.
+// A tile's widget reaches past its square by its shadow.
 void aufRahmen(const QWidget* w, const Anordnung::Rechteck& r, const char* was) {
     ASSERT_NE(w, nullptr) << was;
     EXPECT_TRUE(w->isVisible()) << was;
-    const QRect g = w->geometry();
+    QRect g = w->geometry();
+    if (qobject_cast<const Spurkachel*>(w)) g = g.marginsRemoved(Spurkachel::schattenRand());
     EXPECT_LE(std::abs(g.x() - r.x), 0.5) << was;
     EXPECT_LE(std::abs(g.y() - r.y), 0.5) << was;
     EXPECT_LE(std::abs(g.x() + g.width() - (r.x + r.breite)), 0.5) << was;
