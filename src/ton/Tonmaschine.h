@@ -148,7 +148,8 @@ public:
 
     struct Drehung {
         bool nahtlos = false;
-        double ms = 0.0;  // how long the swap held the lock
+        double ms = 0.0;       // how long the swap held the lock
+        bool gesetzt = false;  // the new content went in
     };
 
     // The host's surroundings, replaceable in tests.
@@ -252,9 +253,12 @@ public:
     // The content rotation's swap, in one region: new content and undo copy,
     // the play position moved by `um` when the track plays as the only
     // clock, the slice plan replaced when the track has one or `neuerPlan`
-    // holds one, the metronome re-laid when seamless.
+    // holds one, the metronome re-laid when seamless. Nothing is written
+    // when the length differs or, with `fassung`, when the content version
+    // is no longer that one (the rotation was made from an older copy).
     Drehung drehungSetzen(int64_t i, std::span<const float> werte, std::optional<std::vector<float>> sicherung,
-                          double um, const std::optional<Schnittplan>& neuerPlan);
+                          double um, const std::optional<Schnittplan>& neuerPlan,
+                          std::optional<int64_t> fassung = std::nullopt);
 
     Inhalt abtastwerte(int64_t i);
     // The undo copy, when the track has one.

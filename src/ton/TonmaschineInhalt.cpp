@@ -184,14 +184,17 @@ std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
 
 Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float> werte,
                                                 std::optional<std::vector<float>> sicherung, double um,
-                                                const std::optional<Schnittplan>& neuerPlan) {
+                                                const std::optional<Schnittplan>& neuerPlan,
+                                                std::optional<int64_t> fassung) {
     pruefe(i);
     std::optional<std::vector<float>> alt;  // freed after the lock
     std::lock_guard g(schloss_);
     const auto t0 = std::chrono::steady_clock::now();
     Schleifenspur& s = spur(i);
     Drehung d;
-    if (s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
+    const bool aktuell = !fassung || *fassung == fassungen_[static_cast<size_t>(i)];
+    if (aktuell && s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
+        d.gesetzt = true;
         d.nahtlos = s.zustand() == Spurzustand::wiedergabe && verbund_->taktgeber(i) == nullptr;
         // The old undo copy leaves now and dies after the lock; an empty
         // stand-in tells the track that there is one to replace.

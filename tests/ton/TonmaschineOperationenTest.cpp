@@ -250,7 +250,13 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     const double vorher = a.m->stellung(0);
     const int64_t f0 = fassung(a, 0);
     const auto neu = Schlaganalyse::drehen(werte, 10000);
-    const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt);
+    // Made from an older copy: refused, nothing written.
+    const auto alt = a.m->drehungSetzen(0, neu, std::nullopt, -10000.0, std::nullopt, f0 - 1);
+    EXPECT_FALSE(alt.gesetzt);
+    EXPECT_EQ(fassung(a, 0), f0);
+    EXPECT_EQ(a.m->abtastwerte(0).werte, werte);
+    const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt, f0);
+    EXPECT_TRUE(d.gesetzt);
     EXPECT_TRUE(d.nahtlos);
     EXPECT_GE(d.ms, 0.0);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
@@ -260,6 +266,7 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     // A length that does not fit changes nothing.
     const auto nichts = a.m->drehungSetzen(0, maschine::rauschen(10), std::nullopt, 5.0, std::nullopt);
     EXPECT_FALSE(nichts.nahtlos);
+    EXPECT_FALSE(nichts.gesetzt);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
 }
 
