@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "Normalisierung.h"
-#include "Schlagraster.h"
 #include "Tonmaschine.h"
+#include "Zahlen.h"
 
 namespace {
 
@@ -159,10 +159,12 @@ bool Tonmaschine::rueckgaengig(int64_t i) {
 }
 
 void Tonmaschine::ausrichten(int64_t i, int64_t um) {
-    const Inhalt k = abtastwerte(i);
+    Inhalt k = abtastwerte(i);
     if (k.werte.empty()) return;
-    const std::vector<float> neu = Schlaganalyse::drehen(k.werte, um);
-    schreiben(i, neu, true);
+    // Rotated in place: a second loop-sized buffer costs more than the rotation.
+    const auto n = static_cast<int64_t>(k.werte.size());
+    std::rotate(k.werte.begin(), k.werte.begin() + static_cast<std::ptrdiff_t>(Zahl::modulo(um, n)), k.werte.end());
+    schreiben(i, k.werte, true);
     std::lock_guard g(schloss_);
     fassungen_[static_cast<size_t>(i)] += 1;
 }
