@@ -635,4 +635,5 @@ private:
     std::vector<bool> laufend_;
     std::vector<int64_t> fertigListe_;
     std::vector<int64_t> overdubEnde_;
+    Tonmaschine::Inhalt nachAufnahmeKopie_;  // the loop the after-recording analyses read
 };

@@ -24,8 +24,10 @@ void AppModell::nachAufnahme(int64_t spur) {
     striche(spur, true);
     std::vector<QString> teile;
     const double rate = tonmaschine_->abtastrate();
-    const Tonmaschine::Inhalt k = tonmaschine_->abtastwerte(spur);
-    const std::vector<float>& werte = k.werte;
+    // Into storage kept from recording to recording: a long loop is not
+    // allocated and faulted in anew each time.
+    tonmaschine_->abtastwerte(spur, nachAufnahmeKopie_);
+    const std::vector<float>& werte = nachAufnahmeKopie_.werte;
     const auto anzahl = static_cast<int64_t>(werte.size());
 
     // 2. The first loop: nothing else holds a loop and it set the main length.

@@ -261,6 +261,9 @@ public:
                           std::optional<int64_t> fassung = std::nullopt);
 
     Inhalt abtastwerte(int64_t i);
+    // The same into storage the caller keeps from call to call: once it has
+    // grown to the loop, a copy allocates nothing and touches no fresh pages.
+    void abtastwerte(int64_t i, Inhalt& ziel);
     // The undo copy, when the track has one.
     std::optional<Inhalt> sicherung(int64_t i);
     // The loop as it plays at rate 1: rendered through its slice plan when it
@@ -374,6 +377,8 @@ private:
     // Copies the loop (or its undo copy) in locked pieces; tries again when
     // the content changes underneath, up to a few times.
     std::optional<Inhalt> kopieren(int64_t i, Quelle quelle);
+    // The same into `k`, keeping its room; false when there is no source.
+    bool kopieren(int64_t i, Quelle quelle, Inhalt& k);
     // Writes pieces with `teilSchreiben` (track empty) or `teilUeberschreiben`.
     void schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben);
     // The samples and the playback switches `gerendert` needs, for
@@ -410,6 +415,9 @@ private:
     std::string ausgangName_ = "—";
     std::string geraeteText_;
     int64_t latenzAutomatisch_ = 0;
+    // The loop copy that alignment and normalisation work on, kept from call
+    // to call so a long loop is not allocated and faulted in again each time.
+    Inhalt arbeit_;
 
     // --- Under the engine lock
     mutable Maschinenschloss schloss_;

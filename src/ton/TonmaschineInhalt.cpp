@@ -17,7 +17,7 @@ constexpr int kVersuche = 3;
 
 }  // namespace
 
-std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quelle) {
+bool Tonmaschine::kopieren(int64_t i, Quelle quelle, Inhalt& k) {
     pruefe(i);
     const auto ansicht = [&]() -> std::optional<std::span<const float>> {
         const Schleifenspur& s = spur(i);
@@ -25,12 +25,12 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
     };
     const auto f = static_cast<size_t>(i);
     for (int versuch = 1;; ++versuch) {
-        Inhalt k;
         size_t n = 0;
+        k.stetig = true;
         {
             std::lock_guard g(schloss_);
             const auto q = ansicht();
-            if (!q) return std::nullopt;
+            if (!q) return false;
             n = q->size();
             k.fassung = fassungen_[f];
         }
@@ -46,9 +46,17 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
             // A loop that got shorter meanwhile leaves silence.
             if (da > ab) std::copy(q->begin() + static_cast<std::ptrdiff_t>(ab), q->begin() + static_cast<std::ptrdiff_t>(da),
                                    k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
+            if (da < bis) std::fill(k.werte.begin() + static_cast<std::ptrdiff_t>(std::max(da, ab)),
+                                    k.werte.begin() + static_cast<std::ptrdiff_t>(bis), 0.0f);
         }
-        if (k.stetig || versuch == kVersuche) return k;
+        if (k.stetig || versuch == kVersuche) return true;
     }
+}
+
+std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quelle) {
+    Inhalt k;
+    if (!kopieren(i, quelle, k)) return std::nullopt;
+    return k;
 }
 
 void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben) {
@@ -61,6 +69,8 @@ void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool uebers
 }
 
 Tonmaschine::Inhalt Tonmaschine::abtastwerte(int64_t i) { return *kopieren(i, Quelle::werte); }
+
+void Tonmaschine::abtastwerte(int64_t i, Inhalt& ziel) { kopieren(i, Quelle::werte, ziel); }
 
 std::optional<Tonmaschine::Inhalt> Tonmaschine::sicherung(int64_t i) { return kopieren(i, Quelle::sicherung); }
 
@@ -159,7 +169,8 @@ bool Tonmaschine::rueckgaengig(int64_t i) {
 }
 
 void Tonmaschine::ausrichten(int64_t i, int64_t um) {
-    Inhalt k = abtastwerte(i);
+    Inhalt& k = arbeit_;
+    abtastwerte(i, k);
     if (k.werte.empty()) return;
     // Rotated in place: a second loop-sized buffer costs more than the rotation.
     const auto n = static_cast<int64_t>(k.werte.size());
@@ -170,7 +181,8 @@ void Tonmaschine::ausrichten(int64_t i, int64_t um) {
 }
 
 std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
-    const Inhalt k = abtastwerte(i);
+    Inhalt& k = arbeit_;
+    abtastwerte(i, k);
     const std::optional<float> faktor =
         Normalisierung::faktor(Normalisierung::spitze(k.werte), Normalisierung::ziel);
     if (!faktor) return std::nullopt;
