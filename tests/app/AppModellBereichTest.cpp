@@ -57,34 +57,40 @@ TEST_F(AppModellBereichTest, DreiArtenZuLoeschen) {
         {"-35 dBFS is", {}, false, false, std::pair<int64_t, float>{30100, 0.0178f}, 30000, 30240,
          "Spur 1: 5 ms gelöscht, Tempo und Länge bleiben (hinten Stille).", 96000, 96000, 120.0},
     };
-    for (const Fall& f : faelle) {
-        auto a = gestartet(48000.0, f.env);
-        Einstellungen::stilleKuerzt.schreiben(f.stilleKuerzt);
-        a->m->bpmSetzen(120.0, "Feld");
-        if (f.andere) spielt(*a, 1, modell::rauschen(150000));
-        std::vector<float> w = trommel(96000, 4);
-        if (f.leise) Testsignal::klick(w, f.leise->first, f.leise->second);
-        spielt(*a, 0, w);
-        const int64_t hauptVorher = a->m->tonmaschine().hauptLaenge();
-        const int64_t neu = a->m->taktstrichNeu();
+    // The same loop at 44.1 kHz: positions scaled, the same messages.
+    for (const double rate : {48000.0, 44100.0}) {
+        for (const Fall& f : faelle) {
+            const double k = rate / 48000.0;
+            const auto skaliert = [k](int64_t x) { return static_cast<int64_t>(std::llround(static_cast<double>(x) * k)); };
+            auto a = gestartet(rate, f.env);
+            Einstellungen::stilleKuerzt.schreiben(f.stilleKuerzt);
+            a->m->bpmSetzen(120.0, "Feld");
+            if (f.andere) spielt(*a, 1, modell::rauschen(skaliert(150000)));
+            std::vector<float> w = trommel(skaliert(96000), 4);
+            if (f.leise) Testsignal::klick(w, skaliert(f.leise->first), f.leise->second);
+            spielt(*a, 0, w);
+            const int64_t hauptVorher = a->m->tonmaschine().hauptLaenge();
+            const int64_t neu = a->m->taktstrichNeu();
 
-        a->m->bereichLoeschen(0, f.von, f.bis);
-        EXPECT_EQ(a->meldung(), f.meldung) << f.was;
-        EXPECT_EQ(inhalt(*a, 0).size(), static_cast<size_t>(f.laenge)) << f.was;
-        EXPECT_EQ(a->m->tonmaschine().hauptLaenge(), f.haupt.value_or(hauptVorher)) << f.was;
-        EXPECT_NEAR(a->m->bpm().value_or(0.0), f.bpm, 1e-9) << f.was;
-        EXPECT_EQ(a->m->taktstrichNeu(), neu + 1) << f.was;
-        EXPECT_EQ(a->m->spur(0).zustand, Spurzustand::wiedergabe) << f.was;
-        EXPECT_EQ(a->zaehle("Slice-Editor Spur 1: "), 1) << f.was;
-        EXPECT_EQ(a->m->rueckgaengigText().toStdString(), "Löschen im Slice-Editor Spur 1 widerrufen") << f.was;
+            const int64_t von = skaliert(f.von);
+            a->m->bereichLoeschen(0, von, von + skaliert(f.bis - f.von));
+            EXPECT_EQ(a->meldung(), f.meldung) << f.was << " " << rate;
+            EXPECT_EQ(inhalt(*a, 0).size(), static_cast<size_t>(skaliert(f.laenge))) << f.was << " " << rate;
+            EXPECT_EQ(a->m->tonmaschine().hauptLaenge(), f.haupt ? skaliert(*f.haupt) : hauptVorher) << f.was;
+            EXPECT_NEAR(a->m->bpm().value_or(0.0), f.bpm, 1e-9) << f.was;
+            EXPECT_EQ(a->m->taktstrichNeu(), neu + 1) << f.was;
+            EXPECT_EQ(a->m->spur(0).zustand, Spurzustand::wiedergabe) << f.was;
+            EXPECT_EQ(a->zaehle("Slice-Editor Spur 1: "), 1) << f.was;
+            EXPECT_EQ(a->m->rueckgaengigText().toStdString(), "Löschen im Slice-Editor Spur 1 widerrufen") << f.was;
 
-        a->m->widerrufen();
-        EXPECT_EQ(inhalt(*a, 0), w) << f.was << ": bit for bit";
-        EXPECT_EQ(a->m->tonmaschine().hauptLaenge(), hauptVorher) << f.was;
-        EXPECT_EQ(a->m->bpm(), 120.0) << f.was;
-        EXPECT_EQ(a->meldung(), "Spur 1: Löschen zurückgenommen.") << f.was;
-        EXPECT_TRUE(a->protokolliert("Löschen im Slice-Editor Spur 1 widerrufen")) << f.was;
-        EXPECT_EQ(a->m->taktstrichNeu(), neu + 2) << f.was;
+            a->m->widerrufen();
+            EXPECT_EQ(inhalt(*a, 0), w) << f.was << ": bit for bit";
+            EXPECT_EQ(a->m->tonmaschine().hauptLaenge(), hauptVorher) << f.was;
+            EXPECT_EQ(a->m->bpm(), 120.0) << f.was;
+            EXPECT_EQ(a->meldung(), "Spur 1: Löschen zurückgenommen.") << f.was;
+            EXPECT_TRUE(a->protokolliert("Löschen im Slice-Editor Spur 1 widerrufen")) << f.was;
+            EXPECT_EQ(a->m->taktstrichNeu(), neu + 2) << f.was;
+        }
     }
 }
 
