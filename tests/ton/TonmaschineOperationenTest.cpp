@@ -53,6 +53,26 @@ TEST(TonmaschineOperationen, LadenInStuecken) {
 
 // A paused track resumes where the engine clock says, unless another loop
 // is the clock; then the group places it.
+// A copy into kept storage: the same samples and version as a fresh copy,
+// whatever the storage held before, and no new room once it has grown.
+TEST(TonmaschineOperationen, KopieInBehaltenenSpeicher) {
+    Aufbau a;
+    bereit(a);
+    Tonmaschine::Inhalt ziel;
+    ziel.werte.assign(50000, 7.0f);
+    ziel.stetig = false;
+    for (const int64_t n : {30000, 20000, 20001}) {
+        a.m->laden(0, maschine::rauschen(n), false);
+        const float* vorher = ziel.werte.data();
+        a.m->abtastwerte(0, ziel);
+        const Tonmaschine::Inhalt frisch = a.m->abtastwerte(0);
+        EXPECT_EQ(ziel.werte, frisch.werte) << n;
+        EXPECT_EQ(ziel.fassung, frisch.fassung) << n;
+        EXPECT_TRUE(ziel.stetig) << n;
+        EXPECT_EQ(ziel.werte.data(), vorher) << n;
+    }
+}
+
 TEST(TonmaschineOperationen, KlickSetztFortNachUhrOderTaktgeber) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
