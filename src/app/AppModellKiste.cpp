@@ -71,6 +71,8 @@ std::vector<float> AppModell::audioLesen(const fs::path& datei, double rate, int
     // Cut at the track's duration while decoding, so a long or lying file
     // never makes more than a track's worth of samples.
     Audiodatei::Inhalt inhalt = Audiodatei::lese(datei, Audiodatei::Grenze{kapazitaet, rate});
+    // A WAV whose header promises no samples reaches here empty.
+    if (inhalt.werte.empty()) throw AudiodateiFehler::unlesbar(datei);
     if (inhalt.abtastrate == rate) {
         if (static_cast<int64_t>(inhalt.werte.size()) > kapazitaet) inhalt.werte.resize(static_cast<size_t>(kapazitaet));
         return std::move(inhalt.werte);
@@ -326,6 +328,7 @@ bool AppModell::platteZuweisen(int64_t teller, int64_t fach, const fs::path& von
             // most a track's duration.
             const Audiodatei::Inhalt inhalt =
                 Audiodatei::lese(von, Audiodatei::Grenze{spurKapazitaet(), tonmaschine_->abtastrate()});
+            if (inhalt.werte.empty()) throw AudiodateiFehler::unlesbar(von);
             Plattenkiste::ablegenWerte(teller, fach, Plattenkiste::quellName(von), inhalt.werte, inhalt.abtastrate);
         }
     } catch (const AudiodateiFehler& e) {

@@ -177,6 +177,7 @@ SetDatei SetDatei::lesen(const fs::path& ordner) {
     const fs::path pfad = ordner / "set.json";
     std::error_code ec;
     const fs::file_status status = fs::status(pfad, ec);
+    if (status.type() == fs::file_type::not_found) throw SetFehler::lesen("nicht vorhanden");
     if (ec) throw SetFehler::lesen(ec.message());
     // Opening a pipe would wait for a writer; a device never ends.
     if (!fs::is_regular_file(status)) throw SetFehler::lesen("keine gewöhnliche Datei");
