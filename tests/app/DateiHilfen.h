@@ -96,13 +96,13 @@ inline std::string wav16(const std::vector<int16_t>& rahmen, int kanaele, int ra
     return d;
 }
 
-// Runs the event loop until `bedingung` holds; false after 10 s.
+// Runs the event loop until `bedingung` holds; false after `ms`.
 template <class B>
-bool warten(B bedingung) {
+bool warten(B bedingung, int64_t ms = 10000) {
     QElapsedTimer uhr;
     uhr.start();
     while (!bedingung()) {
-        if (uhr.elapsed() > 10000) return false;
+        if (uhr.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
