@@ -313,11 +313,10 @@ bool AppModell::platteZuweisen(int64_t teller, int64_t fach, const fs::path& von
     }
     try {
         // The core WAV reader looks at the header and one sample: a file it
-        // takes is copied byte for byte.
+        // takes (with samples in it) is copied byte for byte.
         bool wav = false;
         try {
-            WavDatei::lese(von, 1);
-            wav = true;
+            wav = !WavDatei::lese(von, 1).werte.empty();
         } catch (const std::exception&) {
             wav = false;
         }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 
 #include "AppModell.h"
@@ -160,10 +161,21 @@ void AppModell::setLaden(const fs::path& ordner) {
         set = SetDatei::lesen(ordner);
         werte.resize(std::min(set.spuren.size(), spuren_.size()));
         const int64_t kapazitaet = spurKapazitaet();
-        for (size_t g = 0; g < werte.size(); ++g) {
-            const std::optional<std::string>& datei = set.spuren[g].datei;
-            if (datei) werte[g] = audioLesen(dateiImOrdner(ordner, *datei), rate, kapazitaet);
-        }
+        std::vector<fs::path> pfade(werte.size());
+        for (size_t g = 0; g < werte.size(); ++g)
+            if (const std::optional<std::string>& datei = set.spuren[g].datei) pfade[g] = dateiImOrdner(ordner, *datei);
+        // The files are decoded side by side (most of the time goes into
+        // fresh memory and the copy from the file); the call still returns
+        // only when all are done, and the first failing track in order is
+        // the one reported.
+        std::vector<std::future<std::vector<float>>> laeufe(werte.size());
+        for (size_t g = 0; g < werte.size(); ++g)
+            if (!pfade[g].empty())
+                laeufe[g] = std::async(std::launch::async, [p = pfade[g], rate, kapazitaet] {
+                    return audioLesen(p, rate, kapazitaet);
+                });
+        for (size_t g = 0; g < werte.size(); ++g)
+            if (laeufe[g].valid()) werte[g] = laeufe[g].get();
     } catch (const std::exception& e) {
         meldungSetzen(satz("Öffnen fehlgeschlagen: %1").arg(beschreibung(e)));
         return;
