@@ -1,5 +1,7 @@
 #include "Spurkachel.h"
 
+#include "Plattenteller.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QActionGroup>
@@ -351,6 +353,11 @@ void Spurkachel::lagenMelden() {
 }
 
 void Spurkachel::tellerVerdrahten() {
+    // The real turntable tells clicks from scratches itself: its clicks come
+    // here, and the tile's own watch stays for a stand-in only.
+    auto* platte = qobject_cast<Plattenteller*>(teller_);
+    tellerKlicktSelbst_ = platte != nullptr;
+    if (platte) platte->klickSetzen([this](Zusatztasten z) { modell_.klick(spur_, z); });
     teller_->setProperty(kKachelEigenschaft, QVariant::fromValue(static_cast<QObject*>(this)));
     teller_->setObjectName(QStringLiteral("teller%1").arg(spur_ + 1));
     teller_->setFocusPolicy(Qt::NoFocus);
@@ -480,7 +487,7 @@ bool Spurkachel::eventFilter(QObject* objekt, QEvent* ereignis) {
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(ereignis);
-            if (m->button() != Qt::LeftButton || !gedrueckt_) break;
+            if (m->button() != Qt::LeftButton || !gedrueckt_ || tellerKlicktSelbst_) break;
             gedrueckt_ = false;
             const QPointF d = m->position() - druckPunkt_;
             // A press that moved 3 points is a scratch, not a click. The

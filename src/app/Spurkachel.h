@@ -124,6 +124,7 @@ private:
     // A press on the turntable that has not moved 3 points yet: a click.
     bool gedrueckt_ = false;
     bool bewegt_ = false;
+    bool tellerKlicktSelbst_ = false;  // the turntable reports its own clicks
     QPointF druckPunkt_;
 
     // The beat pulse: a 30 Hz timer that repaints only when the pulse moved.

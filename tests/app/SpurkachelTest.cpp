@@ -18,6 +18,7 @@
 #include "Einstellungen.h"
 #include "Schaltknopf.h"
 #include "Segmentwahl.h"
+#include "Plattenteller.h"
 #include "Spurkachel.h"
 #include "Studio.h"
 
@@ -339,10 +340,14 @@ TEST(Spurkachel, KnoepfeUndSchalterRufenDasModell) {
 
 // The whole round through tile 1: record from the input, play, overdub with
 // Shift, delete with Alt.
-TEST(Spurkachel, GanzeRunde) {
+// Played once with the stand-in turntable and once with the real one, which
+// reports its own clicks: every click must switch the track exactly once.
+void ganzeRunde(bool echterTeller) {
+    SCOPED_TRACE(echterTeller ? "echter Teller" : "Platzhalter");
     ansicht::Modell a;
     a.m->quantisierenSetzen(false);  // record at the click, not on the beat
     Spurkachel k(*a.m, 0);
+    if (echterTeller) k.tellerEinsetzen(new Plattenteller(*a.m, 0, &k));
     zeigen(k, 400);
     QWidget* teller = ansicht::finde(k, QStringLiteral("teller1"));
     EXPECT_EQ(teller->accessibleName().toStdString(), "Spur 1");
@@ -383,10 +388,21 @@ TEST(Spurkachel, GanzeRunde) {
     ansicht::ziehen(teller, QRectF(teller->rect()).center(), {20, 0});
     EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::wiedergabe);
 
+    // A plain click pauses, a second one plays again.
+    ansicht::klicken(teller);
+    EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::pause);
+    ansicht::klicken(teller);
+    EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::wiedergabe);
+
     // Alt-click: deleted.
     ansicht::klicken(teller, Qt::AltModifier);
     EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer);
     EXPECT_TRUE(a.m->tonmaschine().abtastwerte(0).werte.empty());
+}
+
+TEST(Spurkachel, GanzeRunde) {
+    ganzeRunde(false);
+    ganzeRunde(true);
 }
 
 }  // namespace
