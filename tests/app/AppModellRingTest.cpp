@@ -53,7 +53,9 @@ TEST_F(AppModellRingTest, FrischeMarken) {
     EXPECT_EQ(m.spur(0).ringName, "wellenform-farbig");
     EXPECT_EQ(m.spur(0).ring.size(), QSize(640, 640));
     EXPECT_TRUE(m.spur(0).chroma.empty() || m.spur(0).chroma.size() == 12u);
-    EXPECT_EQ(m.spur(1).fassung, fassung(*a, 1)) << "an empty track gets its empty ring too";
+    // Renders run side by side: the empty track's may finish later.
+    EXPECT_TRUE(dateien::warten([&] { return m.spur(1).fassung == fassung(*a, 1); }))
+        << "an empty track gets its empty ring too";
     EXPECT_TRUE(m.spur(1).chroma.empty());
     EXPECT_FALSE(m.spur(1).tonart.has_value());
 
