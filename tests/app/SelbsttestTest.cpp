@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -390,4 +393,44 @@ TEST_F(SelbsttestTest, FormateHinUndZurueck) {
     // The slot it used is empty again; the start record in slot 1 stays.
     a.m->kisteLesen();
     for (int64_t f = 1; f < 8; ++f) EXPECT_FALSE(a.m->kiste()[3][static_cast<size_t>(f)].has_value()) << f;
+}
+
+namespace {
+
+// The model on the offline driver, run by the test clock: every 1/30 s of
+// clock time the engine renders that much audio and the model ticks.
+void laufenLassen(Uhr& uhr, Aufbau& a, double bis) {
+    const double schritt = 1.0 / 30.0;
+    std::function<void()> takt = [&] {
+        a.spielen(1600);
+        a.zeit += schritt;
+        a.m->tick();
+        uhr.plan.emplace(std::pair{uhr.zeit + schritt, uhr.folge++}, takt);
+    };
+    uhr.plan.emplace(std::pair{uhr.zeit + schritt, uhr.folge++}, takt);
+    uhr.bis(bis);
+    uhr.plan.clear();
+}
+
+}  // namespace
+
+// A whole live-play run on the offline engine: 25 keys, the tricks seen in
+// the order they happen, and the crossfader's hard curve silencing side A.
+TEST_F(SelbsttestTest, LiveSpielGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    live(*a.m, o.pfad / "live.json");
+    laufenLassen(uhr, a, 29.0);
+    const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "live.json"))).object();
+    EXPECT_EQ(e.size(), 25);
+    EXPECT_EQ(e.value("nachBremsen").toString(), "steht");
+    EXPECT_EQ(e.value("nachAnwerfen").toString(), "wartetEins");
+    EXPECT_EQ(e.value("danach").toString(), "keins");
+    EXPECT_LT(e.value("imBackspinRate").toDouble(), 0.0);
+    EXPECT_EQ(e.value("nachBackspin").toString(), "keins");
+    EXPECT_NEAR(e.value("halbRate").toDouble(), 0.5, 0.01);
+    EXPECT_GT(e.value("summeGanzLinks").toDouble(), 0.0);
+    EXPECT_LT(e.value("summeGanzRechts").toDouble(), 1e-6);
 }

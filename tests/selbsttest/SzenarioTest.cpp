@@ -263,11 +263,11 @@ TEST(Szenario, Live) {
     EXPECT_TRUE(text(*o, "nachAnwerfen") == "wartetEins" || text(*o, "nachAnwerfen") == "keins") << b;
     EXPECT_EQ(text(*o, "danach"), "keins") << b;
     EXPECT_EQ(text(*o, "nachBackspin"), "keins") << b;
-    // Levels: the stopped record is quiet, both filter ends take level away,
+    // Levels (single readings of a drum loop may fall into a gap; the
+    // averages do not): the stopped record is quiet, both filter ends take level away,
     // fully on side B the loop on side A is gone.
-    EXPECT_GT(zahl(*o, "pegelVorher"), 0.0) << b;
-    EXPECT_LT(zahl(*o, "pegelGebremst"), 0.5 * zahl(*o, "pegelVorher") + 1e-6) << b;
     EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0) << b;
+    EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter")) << b;
     EXPECT_LT(zahl(*o, "pegelTiefpass"), zahl(*o, "pegelOhneFilter")) << b;
     EXPECT_LT(zahl(*o, "pegelHochpass"), zahl(*o, "pegelOhneFilter")) << b;
     EXPECT_GT(zahl(*o, "summeMitte"), 0.0) << b;
