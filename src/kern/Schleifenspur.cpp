@@ -29,7 +29,7 @@ Schleifenspur::Schleifenspur(int64_t index, double abtastrate, double maxSekunde
       abtastrate_(abtastrate),
       // One sample at least, so a loop of length 1 (the shortest a recording
       // can end with) fits even a track built with no capacity.
-      puffer_(static_cast<size_t>(std::max<int64_t>(kapazitaet_, 1)), 0.0f),
+      puffer_(static_cast<size_t>(std::max<int64_t>(kapazitaet_, 1))),
       antrieb_(abtastrate),
       leser_(abtastrate, kHoechstStuecke),
       slipBlende_(slipBlendeFuer(abtastrate)),

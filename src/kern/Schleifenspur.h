@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "EffektArt.h"
+#include "Nullpuffer.h"
 #include "Plattenantrieb.h"
 #include "Schnittplan.h"
 #include "Zeitdehnung.h"
@@ -175,7 +176,7 @@ private:
     const int64_t kapazitaet_;
     const double abtastrate_;
     // Allocated once with kapazitaet samples (at least one) and never resized.
-    std::vector<float> puffer_;
+    Nullpuffer puffer_;
     Spurzustand zustand_ = Spurzustand::leer;
     int64_t laenge_ = 0;
     double stellung_ = 0.0;

@@ -1,0 +1,23 @@
+#include "AppDelegat.h"
+
+#include <QGuiApplication>
+
+#include "AppModell.h"
+
+namespace {
+
+QPointer<AppDelegat>& zuletzt() {
+    static QPointer<AppDelegat> d;
+    return d;
+}
+
+}  // namespace
+
+AppDelegat::AppDelegat(QObject* eltern) : QObject(eltern) {
+    zuletzt() = this;
+    QGuiApplication::setQuitOnLastWindowClosed(beendenMitLetztemFenster());
+}
+
+AppDelegat::~AppDelegat() = default;
+
+AppDelegat* AppDelegat::aktuell() { return zuletzt(); }

@@ -1,0 +1,387 @@
+#include "Hauptansicht.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "AppModell.h"
+#include "Einstellungen.h"
+#include "Kopfleiste.h"
+#include "Plattenteller.h"
+#include "Platzhalter.h"
+#include "Rackleiste.h"
+#include "Spurkachel.h"
+#include "Statuszeile.h"
+#include "Studio.h"
+
+namespace {
+
+// Indices into the list of central panels, in drawing order.
+enum Teilnummer : size_t { kKachel0 = 0, kVideo = 4, kRegler, kPegel, kLampen, kFader, kLeiste, kTeile };
+
+// Height of the header bar's and the footer's inner row.
+constexpr int kLeistenZeile = 34;
+
+// Whole points for a widget: each edge rounded half away from zero, so two
+// frames that touch still touch.
+QRect ganz(const Federbahn::Rahmen& r) {
+    const long l = std::lround(r.x), o = std::lround(r.y);
+    const long re = std::lround(r.x + r.breite), u = std::lround(r.y + r.hoehe);
+    return QRect(static_cast<int>(l), static_cast<int>(o), static_cast<int>(std::max(re - l, 0L)),
+                 static_cast<int>(std::max(u - o, 0L)));
+}
+
+Federbahn::Rahmen rahmen(const Anordnung::Rechteck& r) { return {r.x, r.y, r.breite, r.hoehe}; }
+
+QPalette dunklePalette(QPalette p) {
+    p.setColor(QPalette::Window, Studio::hintergrundUnten);
+    p.setColor(QPalette::WindowText, Studio::text);
+    p.setColor(QPalette::Base, Studio::grau(0.12));
+    p.setColor(QPalette::AlternateBase, Studio::grau(0.18));
+    p.setColor(QPalette::Text, Studio::text);
+    p.setColor(QPalette::Button, Studio::grau(0.24));
+    p.setColor(QPalette::ButtonText, Studio::text);
+    p.setColor(QPalette::ToolTipBase, Studio::grau(0.10));
+    p.setColor(QPalette::ToolTipText, Studio::text);
+    p.setColor(QPalette::PlaceholderText, Studio::textSchwach);
+    p.setColor(QPalette::Highlight, Studio::akzent);
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+// A stand-in for the header bar or the footer: a panel around one row.
+QWidget* leistenPlatzhalter(const QString& name, QWidget* zeile) {
+    zeile->setFixedHeight(kLeistenZeile);
+    auto* leiste = new Rackleiste(zeile);
+    leiste->setObjectName(name);
+    return leiste;
+}
+
+}  // namespace
+
+// --- Start guard
+
+Startwache& Startwache::prozess() {
+    static Startwache w;
+    return w;
+}
+
+void Startwache::einmal(AppModell& modell) {
+    if (gestartet_) return;
+    gestartet_ = true;
+    modell.starten();  // queues the start-up on the main thread and returns
+}
+
+// --- Construction
+
+QColor Hauptansicht::buehnenfarbe() { return Studio::srgb(0.04, 0.086, 0.157); }
+
+Hauptansicht::Hauptansicht(AppModell& modell, Umfeld umfeld, QWidget* eltern)
+    : QWidget(eltern), modell_(modell), umfeld_(std::move(umfeld)) {
+    if (!umfeld_.umgebung)
+        umfeld_.umgebung = [](std::string_view name) -> std::optional<std::string> {
+            const char* w = std::getenv(std::string(name).c_str());
+            if (!w) return std::nullopt;
+            return std::string(w);
+        };
+    if (!umfeld_.wenigerBewegung) umfeld_.wenigerBewegung = [] { return false; };
+    if (!umfeld_.wache) umfeld_.wache = &Startwache::prozess();
+
+    setObjectName(QStringLiteral("hauptansicht"));
+    setPalette(dunklePalette(palette()));
+    buehne_ = umfeld_.umgebung("VINDORA_BUEHNE") == std::optional<std::string>("1");
+    teile_.resize(kTeile);
+    if (buehne_)
+        buehneAufbauen();
+    else
+        normalAufbauen();
+}
+
+Hauptansicht::~Hauptansicht() {
+    if (blatt_) blatt_->disconnect(this);
+}
+
+void Hauptansicht::normalAufbauen() {
+    setMinimumSize(mindestgroesse);
+    fluoreszenzAn_ = Einstellungen::fluoreszenz.lesen();
+    lichtorgelAn_ = Einstellungen::lichtorgel.lesen();
+    videoTellerEin_ = Einstellungen::videoTeller.lesen();
+
+    kopf_ = kopfleisteMachen();
+    kopf_->setParent(this);
+
+    // The central area; its children are placed from the layout, in drawing
+    // order (a later child lies on top).
+    mitte_ = new QWidget(this);
+    mitte_->setObjectName(QStringLiteral("mitte"));
+    for (const SpurAnzeige& s : modell_.spuren()) {
+        if (s.id < 0 || s.id >= 4 || kacheln_[static_cast<size_t>(s.id)]) continue;
+        kacheln_[static_cast<size_t>(s.id)] = kachelMachen(s.id);
+    }
+    videoteller_ = videotellerMachen();
+    videoregler_ = videoreglerMachen();
+    pegel_ = pegelMachen();
+    pegel_->setObjectName(QStringLiteral("pegelanzeige"));
+    lichtorgel_ = lichtorgelMachen();
+    crossfader_ = crossfaderMachen();
+    crossfader_->setObjectName(QStringLiteral("crossfader"));
+    exportleiste_ = exportleisteMachen();
+    for (size_t i = 0; i < 4; ++i) {
+        teile_[kKachel0 + i].widget = kacheln_[i];
+        teile_[kKachel0 + i].rand = Spurkachel::schattenRand();
+    }
+    teile_[kVideo].widget = videoteller_;
+    teile_[kRegler].widget = videoregler_;
+    teile_[kPegel].widget = pegel_;
+    teile_[kLampen].widget = lichtorgel_;
+    teile_[kFader].widget = crossfader_;
+    teile_[kLeiste].widget = exportleiste_;
+    for (const Teil& t : teile_)
+        if (t.widget) {
+            t.widget->setParent(mitte_);
+            t.widget->raise();
+        }
+
+    fuss_ = fussleisteMachen();
+    fuss_->setParent(this);
+
+    federTakt_ = new QTimer(this);
+    federTakt_->setTimerType(Qt::PreciseTimer);
+    federTakt_->setInterval(16);
+    connect(federTakt_, &QTimer::timeout, this, &Hauptansicht::federTakt);
+
+    connect(&Einstellungsmelder::instanz(), &Einstellungsmelder::geaendert, this,
+            &Hauptansicht::einstellungGeaendert);
+    connect(&modell_, &AppModell::taktstrichBlattGeaendert, this, &Hauptansicht::blattAbgleichen);
+}
+
+void Hauptansicht::buehneAufbauen() {
+    videoteller_ = videotellerMachen();
+    videoteller_->setParent(this);
+}
+
+// --- Factories. Views that are not built yet stand in as empty panels.
+
+QWidget* Hauptansicht::kopfleisteMachen() { return new Kopfleiste(modell_); }
+
+QWidget* Hauptansicht::fussleisteMachen() {
+    // Stand-in for the footer: the status line alone.
+    auto* zeile = new QWidget;
+    auto* lage = new QHBoxLayout(zeile);
+    lage->setContentsMargins(0, 0, 0, 0);
+    lage->setSpacing(14);
+    lage->addWidget(new Statuszeile(modell_), 1);
+    return leistenPlatzhalter(QStringLiteral("fussleiste"), zeile);
+}
+
+QWidget* Hauptansicht::kachelMachen(int64_t spur) {
+    auto* kachel = new Spurkachel(modell_, static_cast<int>(spur));
+    kachel->tellerEinsetzen(new Plattenteller(modell_, static_cast<int>(spur), kachel));
+    return kachel;
+}
+
+// The video turntable's tile sizes itself from the width of its frame.
+QWidget* Hauptansicht::videotellerMachen() { return new Platzhalter(QStringLiteral("videoteller")); }
+
+QWidget* Hauptansicht::videoreglerMachen() { return new Platzhalter(QStringLiteral("videoregler")); }
+
+QWidget* Hauptansicht::pegelMachen() { return new Platzhalter(QStringLiteral("pegelanzeige")); }
+
+QWidget* Hauptansicht::lichtorgelMachen() { return new Platzhalter(QStringLiteral("lichtorgel")); }
+
+QWidget* Hauptansicht::crossfaderMachen() { return new Platzhalter(QStringLiteral("crossfader")); }
+
+QWidget* Hauptansicht::exportleisteMachen() { return new Platzhalter(QStringLiteral("exportleiste")); }
+
+QWidget* Hauptansicht::taktstrichAnsichtMachen(int64_t) {
+    auto* ansicht = new QWidget;
+    ansicht->setObjectName(QStringLiteral("taktstrichAnsicht"));
+    ansicht->setMinimumSize(860 + 36, 400 + 36);
+    return ansicht;
+}
+
+// --- Queries
+
+QWidget* Hauptansicht::kachel(int64_t spur) const {
+    if (spur < 0 || spur >= 4) return nullptr;
+    return kacheln_[static_cast<size_t>(spur)];
+}
+
+QRect Hauptansicht::mittelflaeche() const { return mitte_ ? mitte_->geometry() : QRect(); }
+
+bool Hauptansicht::bewegtSich() const { return federTakt_ && federTakt_->isActive(); }
+
+// --- Events
+
+void Hauptansicht::showEvent(QShowEvent* ereignis) {
+    QWidget::showEvent(ereignis);
+    // The start-up runs on the main thread: it waits for the first picture,
+    // so the window is there before the engine and the crate are, and a
+    // window that is never painted starts it a quarter second later.
+    QTimer::singleShot(erstesBildGemeldet_ ? 0 : 250, this, [this] { umfeld_.wache->einmal(modell_); });
+    emit erschienen();
+}
+
+void Hauptansicht::resizeEvent(QResizeEvent* ereignis) {
+    QWidget::resizeEvent(ereignis);
+    anordnen();
+}
+
+void Hauptansicht::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (buehne_) {
+        p.fillRect(rect(), buehnenfarbe());
+    } else {
+        QLinearGradient verlauf(0, 0, 0, height());
+        verlauf.setColorAt(0, Studio::hintergrundOben);
+        verlauf.setColorAt(1, Studio::hintergrundUnten);
+        p.fillRect(rect(), verlauf);
+    }
+    if (!erstesBildGemeldet_) {
+        erstesBildGemeldet_ = true;
+        QTimer::singleShot(0, this, [this] { umfeld_.wache->einmal(modell_); });
+        emit erstesBild();
+    }
+}
+
+// --- Layout
+
+void Hauptansicht::anordnen() {
+    if (buehne_) {
+        // The video turntable alone, as large as the smaller side allows.
+        const int d = std::max(std::min(width(), height()) - 24, 0);
+        videoteller_->setGeometry((width() - d) / 2, (height() - d) / 2, d, d);
+        return;
+    }
+    // Header and footer at their own height; the central area takes the
+    // rest. Both bars are panels whose widget reaches past the plate by the
+    // shadow's margin, so the plates line up with the padding.
+    const QRect innen = rect().marginsRemoved(QMargins(rand, rand, rand, rand));
+    const QMargins schatten = Rackleiste::schattenRand();
+    const int rahmenHoehe = schatten.top() + schatten.bottom();
+    const int kopfHoehe = std::max(kopf_->sizeHint().height() - rahmenHoehe, 0);
+    const int fussHoehe = std::max(fuss_->sizeHint().height() - rahmenHoehe, 0);
+    const QRect kopfPlatte(innen.left(), innen.top(), innen.width(), kopfHoehe);
+    const QRect fussPlatte(innen.left(), innen.top() + innen.height() - fussHoehe, innen.width(), fussHoehe);
+    kopf_->setGeometry(kopfPlatte.marginsAdded(schatten));
+    fuss_->setGeometry(fussPlatte.marginsAdded(schatten));
+    const int mitteOben = kopfPlatte.top() + kopfHoehe + abstand;
+    const int mitteUnten = fussPlatte.top() - abstand;
+    mitte_->setGeometry(innen.left(), mitteOben, innen.width(), std::max(mitteUnten - mitteOben, 0));
+    mitteAnordnen();
+}
+
+void Hauptansicht::mitteAnordnen() {
+    const Anordnung a(mitte_->width(), mitte_->height(), leiste, fluoreszenzAn_, videoTellerEin_);
+    const bool erstes = !angeordnet_;
+    const bool geaendert = erstes || !(a == anordnung_);
+    anordnung_ = a;
+    angeordnet_ = true;
+    const bool sofort = erstes || umfeld_.wenigerBewegung();
+
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = (i % 2 == 0) ? a.links : a.rechts;
+        const double y = a.oben + (i < 2 ? 0.0 : a.seite + 16);
+        teilSetzen(teile_[kKachel0 + i], Anordnung::Rechteck{x, y, a.seite, a.seite}, sofort);
+    }
+    const bool mitVideo = a.video && a.videoRegler;
+    teilSetzen(teile_[kVideo], mitVideo ? a.video : std::nullopt, sofort);
+    teilSetzen(teile_[kRegler], mitVideo ? a.videoRegler : std::nullopt, sofort);
+    teilSetzen(teile_[kPegel], fluoreszenzAn_ ? std::optional(a.pegel) : std::nullopt, sofort);
+    teilSetzen(teile_[kLampen], lichtorgelAn_ ? a.lampen : std::nullopt, sofort);
+    teilSetzen(teile_[kFader], a.fader, sofort);
+    teilSetzen(teile_[kLeiste], a.leisteRahmen, sofort);
+
+    if (!geaendert) return;
+    if (!sofort && !federTakt_->isActive()) {
+        federUhr_.start();
+        federTakt_->start();
+    }
+}
+
+void Hauptansicht::teilSetzen(Teil& teil, std::optional<Anordnung::Rechteck> r, bool sofort) {
+    if (!teil.widget) return;
+    if (!r) {
+        // A panel that leaves goes at once; it comes back at its new frame.
+        teil.widget->hide();
+        teil.gesetzt = false;
+        return;
+    }
+    if (sofort || !teil.gesetzt) {
+        teil.bahn.setzen(rahmen(*r));
+        teil.gesetzt = true;
+    } else {
+        teil.bahn.zielen(rahmen(*r));
+    }
+    teil.widget->setGeometry(ganz(teil.bahn.jetzt()).marginsAdded(teil.rand));
+    teil.widget->show();
+}
+
+void Hauptansicht::federTakt() {
+    // Frames late by more than a tenth of a second do not make the panels leap.
+    const double dt = std::min(static_cast<double>(federUhr_.restart()) / 1000.0, 0.1);
+    bool bewegt = false;
+    for (Teil& t : teile_) {
+        if (!t.widget || !t.gesetzt || !t.bahn.bewegt()) continue;
+        if (t.bahn.schritt(dt)) bewegt = true;
+        t.widget->setGeometry(ganz(t.bahn.jetzt()).marginsAdded(t.rand));
+    }
+    if (!bewegt) federTakt_->stop();
+}
+
+void Hauptansicht::einstellungGeaendert(const QString& schluessel) {
+    const QString f = QString::fromLatin1(Einstellungen::fluoreszenz.schluessel());
+    const QString l = QString::fromLatin1(Einstellungen::lichtorgel.schluessel());
+    const QString v = QString::fromLatin1(Einstellungen::videoTeller.schluessel());
+    if (schluessel == f)
+        fluoreszenzAn_ = Einstellungen::fluoreszenz.lesen();
+    else if (schluessel == l)
+        lichtorgelAn_ = Einstellungen::lichtorgel.lesen();
+    else if (schluessel == v)
+        videoTellerEin_ = Einstellungen::videoTeller.lesen();
+    else
+        return;
+    mitteAnordnen();
+}
+
+// --- Bar-line sheet
+
+void Hauptansicht::blattAbgleichen() {
+    const std::optional<TaktstrichBlatt>& gewuenscht = modell_.taktstrichBlatt();
+    if (gewuenscht && !blatt_) {
+        auto* blatt = new QDialog(this);
+        blatt->setObjectName(QStringLiteral("taktstrichBlatt"));
+        blatt->setWindowModality(Qt::WindowModal);
+        blatt->setAttribute(Qt::WA_WindowPropagation);
+        auto* lage = new QVBoxLayout(blatt);
+        lage->setContentsMargins(0, 0, 0, 0);
+        lage->addWidget(taktstrichAnsichtMachen(gewuenscht->id));
+        connect(blatt, &QDialog::finished, this, &Hauptansicht::blattGeschlossen);
+        blatt_ = blatt;
+        blatt->open();
+    } else if (!gewuenscht && blatt_) {
+        blatt_->reject();
+    }
+}
+
+void Hauptansicht::blattGeschlossen() {
+    if (blatt_) {
+        blatt_->disconnect(this);
+        blatt_->deleteLater();
+        blatt_ = nullptr;
+    }
+    if (modell_.taktstrichBlatt()) modell_.taktstrichBlattSetzen(std::nullopt);
+    // No view keeps the keyboard focus after the sheet: keys go to the instrument.
+    QTimer::singleShot(0, this, [] {
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    });
+}

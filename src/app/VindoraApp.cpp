@@ -1,0 +1,72 @@
+#include "VindoraApp.h"
+
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+#include "AppModell.h"
+
+VindoraApp::VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht, QObject* eltern)
+    : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {}
+
+VindoraApp::~VindoraApp() {
+    // The windows read the model to the end; it goes last.
+    hilfe_.reset();
+    einstellungen_.reset();
+    haupt_.reset();
+    modell_.reset();
+}
+
+AppModell& VindoraApp::modell() {
+    if (!modell_) modell_ = bau_();
+    return *modell_;
+}
+
+QMainWindow& VindoraApp::hauptfenster() {
+    if (haupt_) return *haupt_;
+    haupt_ = std::make_unique<QMainWindow>();
+    haupt_->setObjectName(QStringLiteral("hauptfenster"));
+    haupt_->setWindowTitle(QStringLiteral("Vindora"));
+    ansicht_ = new Hauptansicht(modell(), ansichtUmfeld_);
+    haupt_->setCentralWidget(ansicht_);
+    // Every appearance of the content hands the model to the delegate.
+    connect(ansicht_, &Hauptansicht::erschienen, this, [this] { delegat_.modellSetzen(modell_.get()); });
+    haupt_->resize(hauptGroesse);
+    return *haupt_;
+}
+
+Hauptansicht& VindoraApp::hauptansicht() {
+    hauptfenster();
+    return *ansicht_;
+}
+
+void VindoraApp::hauptfensterZeigen() { vorholen(hauptfenster()); }
+
+QWidget& VindoraApp::einstellungenOeffnen() {
+    if (!einstellungen_) {
+        modell();
+        einstellungen_ = std::make_unique<QWidget>(nullptr, Qt::Window);
+        einstellungen_->setObjectName(QStringLiteral("einstellungen"));
+        einstellungen_->setWindowTitle(QStringLiteral("Einstellungen"));
+        // The form is 460 wide; its rows come with the settings view.
+        einstellungen_->resize(460, 520);
+    }
+    vorholen(*einstellungen_);
+    return *einstellungen_;
+}
+
+QWidget& VindoraApp::hilfeOeffnen() {
+    if (!hilfe_) {
+        hilfe_ = std::make_unique<QWidget>(nullptr, Qt::Window);
+        hilfe_->setObjectName(QStringLiteral("hilfe"));
+        hilfe_->setWindowTitle(QStringLiteral("Vindora-Hilfe"));
+        hilfe_->resize(hilfeGroesse);
+    }
+    vorholen(*hilfe_);
+    return *hilfe_;
+}
+
+void VindoraApp::vorholen(QWidget& fenster) {
+    fenster.show();
+    fenster.raise();
+    fenster.activateWindow();
+}

@@ -1,0 +1,110 @@
+// The program: the instrument's windows over the engine on the driver that
+// Treiberwahl picks.
+//
+// VINDORA_ERSTBILD asks for the time from the process start to the main
+// view's first picture on standard output; with the value "beenden" the
+// program then quits (the start-up benchmark runs it so).
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "AppModell.h"
+#include "Treiberwahl.h"
+#include "VindoraApp.h"
+#include "Zahlenformat.h"
+
+namespace {
+
+bool gesetzt(const char* name) {
+    const char* w = std::getenv(name);
+    return w && *w;
+}
+
+// Whether a platform plugin can find a screen. Platforms without one
+// (offscreen, minimal, vnc ...) need none.
+bool bildschirmDa() {
+    const char* plattform = std::getenv("QT_QPA_PLATFORM");
+    const std::string p = plattform ? plattform : "";
+    const bool fenstersystem = p.empty() || p.rfind("xcb", 0) == 0 || p.rfind("wayland", 0) == 0;
+    return !fenstersystem || gesetzt("DISPLAY") || gesetzt("WAYLAND_DISPLAY");
+}
+
+// While the application object is made: a platform that cannot open its
+// display ends the program with an error instead of aborting it.
+void startMelder(QtMsgType art, const QMessageLogContext& kontext, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(art, kontext, text)));
+    if (art == QtFatalMsg) {
+        std::fprintf(stderr, "Vindora: kein Bildschirm erreichbar, das Programm braucht eine grafische Sitzung.\n");
+        std::_Exit(1);
+    }
+}
+
+// Milliseconds since the kernel started this process. The start time comes
+// in clock ticks (10 ms), rounded down: the figure errs on the long side.
+std::optional<double> msSeitProzessstart() {
+    std::ifstream datei("/proc/self/stat");
+    std::string zeile;
+    if (!std::getline(datei, zeile)) return std::nullopt;
+    const size_t klammer = zeile.rfind(')');
+    if (klammer == std::string::npos) return std::nullopt;
+    std::istringstream felder(zeile.substr(klammer + 2));
+    std::string feld;
+    // Field 22 (starttime); the fields after the name begin with field 3.
+    for (int i = 3; i <= 22; ++i)
+        if (!(felder >> feld)) return std::nullopt;
+    const long takte = sysconf(_SC_CLK_TCK);
+    timespec jetzt{};
+    if (takte <= 0 || clock_gettime(CLOCK_BOOTTIME, &jetzt) != 0) return std::nullopt;
+    const double start = std::strtod(feld.c_str(), nullptr) / static_cast<double>(takte);
+    const double nun = static_cast<double>(jetzt.tv_sec) + static_cast<double>(jetzt.tv_nsec) * 1e-9;
+    return (nun - start) * 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!bildschirmDa()) {
+        std::fprintf(stderr,
+                     "Vindora: kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer). "
+                     "Das Programm braucht eine grafische Sitzung.\n");
+        return 1;
+    }
+    const QtMessageHandler vorher = qInstallMessageHandler(startMelder);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(vorher);
+    // Qt has just taken the C library's locale from the environment; under a
+    // German locale printf and strtod would write and read a decimal comma.
+    zahlenformatFestlegen();
+    QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
+
+    VindoraApp vindora([] { return std::make_unique<AppModell>(Treiberwahl::treiber()); });
+
+    if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
+        const bool beenden = std::string(erstbild) == "beenden";
+        QObject::connect(&vindora.hauptansicht(), &Hauptansicht::erstesBild, &app, [beenden] {
+            if (const auto ms = msSeitProzessstart())
+                std::printf("Erstes Bild nach %.0f ms\n", *ms);
+            else
+                std::printf("Erstes Bild: Prozessstart unbekannt\n");
+            std::fflush(stdout);
+            if (beenden) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    }
+
+    vindora.hauptfensterZeigen();
+    return app.exec();
+}

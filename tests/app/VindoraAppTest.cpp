@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include "FensterHilfen.h"
+#include "Hauptansicht.h"
+#include "VindoraApp.h"
+
+namespace {
+
+// The app with a test model and a start guard of its own.
+struct App {
+    App()
+        : vindora(
+              [this] {
+                  auto m = std::make_unique<fenster::Modell>();
+                  treiber = m->treiber;
+                  auto modell = std::move(m->m);
+                  return modell;
+              },
+              Hauptansicht::Umfeld{{}, [] { return true; }, &wache}) {}
+
+    fenster::EigeneKiste kiste;
+    Startwache wache;
+    OfflineTreiber* treiber = nullptr;
+    VindoraApp vindora;
+};
+
+TEST(VindoraApp, HauptfensterGroesseUndTitel) {
+    App a;
+    a.vindora.hauptfensterZeigen();
+    QMainWindow& f = a.vindora.hauptfenster();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Vindora"));
+    EXPECT_EQ(f.size(), QSize(1040, 840));
+
+    // The main view keeps the window from getting smaller than 1020 x 760.
+    f.resize(600, 400);
+    fenster::abarbeiten();
+    EXPECT_GE(f.width(), 1020);
+    EXPECT_GE(f.height(), 760);
+    EXPECT_GE(a.vindora.hauptansicht().width(), 1020);
+    EXPECT_GE(a.vindora.hauptansicht().height(), 760);
+    f.resize(1020, 760);
+    EXPECT_EQ(f.size(), QSize(1020, 760));
+    f.close();
+}
+
+TEST(VindoraApp, HilfefensterZweimalGeoeffnetIstEinFenster) {
+    App a;
+    QWidget& erstes = a.vindora.hilfeOeffnen();
+    EXPECT_EQ(erstes.windowTitle(), QStringLiteral("Vindora-Hilfe"));
+    EXPECT_EQ(erstes.size(), QSize(560, 640));
+    EXPECT_TRUE(erstes.isVisible());
+
+    QWidget& zweites = a.vindora.hilfeOeffnen();
+    EXPECT_EQ(&zweites, &erstes);
+    // Closed and opened again: still the same window, shown again.
+    erstes.close();
+    EXPECT_FALSE(erstes.isVisible());
+    EXPECT_EQ(&a.vindora.hilfeOeffnen(), &erstes);
+    EXPECT_TRUE(erstes.isVisible());
+
+    int hilfen = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("hilfe")) ++hilfen;
+    EXPECT_EQ(hilfen, 1);
+    erstes.close();
+}
+
+TEST(VindoraApp, EinModellFuerAlleFensterUndDerDelegatKenntEs) {
+    fenster::EigeneKiste kiste;
+    int gebaut = 0;
+    Startwache wache;
+    VindoraApp vindora(
+        [&gebaut] {
+            ++gebaut;
+            return std::move(fenster::Modell().m);
+        },
+        Hauptansicht::Umfeld{{}, [] { return true; }, &wache});
+    EXPECT_EQ(gebaut, 0);  // made when the windows first need it
+    vindora.hauptfensterZeigen();
+    vindora.einstellungenOeffnen();
+    vindora.hilfeOeffnen();
+    vindora.hauptfenster().resize(1300, 900);
+    fenster::abarbeiten();
+    EXPECT_EQ(gebaut, 1);
+    EXPECT_EQ(vindora.appDelegat().modell(), &vindora.modell());
+    EXPECT_EQ(AppDelegat::aktuell(), &vindora.appDelegat());
+    EXPECT_TRUE(vindora.modell().laeuft());
+    for (QWidget* w : {static_cast<QWidget*>(&vindora.hauptfenster()), vindora.einstellungsfenster(),
+                       vindora.hilfefenster()})
+        w->close();
+}
+
+}  // namespace
