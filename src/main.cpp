@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "AppModell.h"
+#include "Selbsttest.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -91,7 +92,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
 
-    VindoraApp vindora([] { return std::make_unique<AppModell>(Treiberwahl::treiber()); });
+    VindoraApp vindora([] {
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber());
+        Selbsttest::anmelden(*modell);  // before the start-up reads the environment
+        return modell;
+    });
 
     if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
         const bool beenden = std::string(erstbild) == "beenden";

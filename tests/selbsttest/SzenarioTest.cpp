@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,8 +43,14 @@ public:
         char vorlage[] = "/tmp/vindora-szenario-XXXXXX";
         heim_ = mkdtemp(vorlage);
     }
+    // A failed case shows the program's output, its log and the result once,
+    // and keeps its folder.
     ~Lauf() {
-        if (!::testing::Test::HasFailure()) fs::remove_all(heim_);
+        if (::testing::Test::HasFailure()) {
+            std::cout << bericht() << "\n--- Ordner " << heim_.string() << "\n";
+        } else {
+            fs::remove_all(heim_);
+        }
     }
 
     const fs::path& heim() const { return heim_; }
@@ -110,11 +117,11 @@ public:
                 p.waitForFinished(5000);
             }
             ausgabe_ = p.readAll().toStdString();
-            EXPECT_TRUE(beendet) << "nach " << sekunden << " s nicht beendet\n" << bericht();
-            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << bericht();
+            EXPECT_TRUE(beendet) << "nach " << sekunden << " s nicht beendet";
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         }
         if (!fs::exists(ergebnis())) {
-            ADD_FAILURE() << "kein Ergebnis\n" << bericht();
+            ADD_FAILURE() << "kein Ergebnis";
             return std::nullopt;
         }
         const std::string text = lies(ergebnis());
@@ -153,13 +160,13 @@ bool vorhanden() {
 #define VORAUSSETZUNG()                                                                        \
     if (!vorhanden()) GTEST_SKIP() << "kein Programm oder JACK-Server der Testumgebung";
 
-void schluesselPruefen(const QJsonObject& o, const std::vector<std::string>& schluessel, const std::string& bericht) {
-    EXPECT_FALSE(o.contains(QLatin1String("fehler"))) << bericht;
+void schluesselPruefen(const QJsonObject& o, const std::vector<std::string>& schluessel) {
+    EXPECT_FALSE(o.contains(QLatin1String("fehler")));
     std::vector<std::string> da;
     for (const QString& k : o.keys()) da.push_back(k.toStdString());
     std::vector<std::string> soll = schluessel;
     std::sort(soll.begin(), soll.end());
-    EXPECT_EQ(da, soll) << bericht;
+    EXPECT_EQ(da, soll);
 }
 
 double zahl(const QJsonObject& o, const char* k) {
@@ -192,13 +199,12 @@ TEST(Szenario, Synchron) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_SYNCTEST", l.ergebnis().string()}}, 60);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
-    schluesselPruefen(*o, {"bpmVorher", "bpmNachher", "meldung", "laenge", "restVersatzMs"}, b);
-    EXPECT_NEAR(zahl(*o, "bpmNachher"), 120.0, 0.5) << b;
+    schluesselPruefen(*o, {"bpmVorher", "bpmNachher", "meldung", "laenge", "restVersatzMs"});
+    EXPECT_NEAR(zahl(*o, "bpmNachher"), 120.0, 0.5);
     // Two bars at 48 kHz, less at most the latency the recording skips.
-    EXPECT_LE(zahl(*o, "laenge"), 192000) << b;
-    EXPECT_GE(zahl(*o, "laenge"), 180000) << b;
-    EXPECT_LE(std::abs(zahl(*o, "restVersatzMs")), 2.0) << b;
+    EXPECT_LE(zahl(*o, "laenge"), 192000);
+    EXPECT_GE(zahl(*o, "laenge"), 180000);
+    EXPECT_LE(std::abs(zahl(*o, "restVersatzMs")), 2.0);
 }
 
 // Two clicks on a playing turntable 1: pause, then play again.
@@ -207,13 +213,12 @@ TEST(Szenario, Klickzeit) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_KLICKZEIT", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 60);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
-    schluesselPruefen(*o, {"vorher", "msBisPause", "msBisWiedergabe", "nachher"}, b);
-    EXPECT_EQ(text(*o, "vorher"), "wiedergabe") << b;
-    EXPECT_EQ(text(*o, "nachher"), "wiedergabe") << b;
+    schluesselPruefen(*o, {"vorher", "msBisPause", "msBisWiedergabe", "nachher"});
+    EXPECT_EQ(text(*o, "vorher"), "wiedergabe");
+    EXPECT_EQ(text(*o, "nachher"), "wiedergabe");
     for (const char* k : {"msBisPause", "msBisWiedergabe"}) {
-        EXPECT_GE(zahl(*o, k), 0.0) << k << "\n" << b;
-        EXPECT_LE(zahl(*o, k), 5000.0) << k << "\n" << b;
+        EXPECT_GE(zahl(*o, k), 0.0) << k;
+        EXPECT_LE(zahl(*o, k), 5000.0) << k;
     }
 }
 
@@ -223,15 +228,14 @@ TEST(Szenario, Session) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_SESSIONTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 60);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
-    schluesselPruefen(*o, {"meldung", "vorhanden", "datei"}, b);
-    EXPECT_TRUE(o->value(QLatin1String("vorhanden")).toBool()) << b;
-    EXPECT_EQ(text(*o, "meldung").rfind("Session exportiert: ", 0), 0u) << b;
+    schluesselPruefen(*o, {"meldung", "vorhanden", "datei"});
+    EXPECT_TRUE(o->value(QLatin1String("vorhanden")).toBool());
+    EXPECT_EQ(text(*o, "meldung").rfind("Session exportiert: ", 0), 0u);
     const fs::path datei = text(*o, "datei");
-    EXPECT_EQ(datei, l.heim() / "Vindora-Session-Test.wav") << b;
+    EXPECT_EQ(datei, l.heim() / "Vindora-Session-Test.wav");
     std::error_code f;
     // About 3 s of audio: far more than a header.
-    EXPECT_GT(fs::file_size(datei, f), 100000u) << b;
+    EXPECT_GT(fs::file_size(datei, f), 100000u);
 }
 
 // Brake, restart, backspin, half and normal speed, filter and crossfader on
@@ -241,38 +245,36 @@ TEST(Szenario, Live) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_LIVETEST", l.ergebnis().string()}}, 100);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
     schluesselPruefen(*o,
                       {"slip", "bremsZeit", "vorherTaktMs", "vorherRate", "pegelVorher", "nachBremsen",
                        "pegelGebremst", "nachAnwerfen", "danach", "angeworfenTaktMs", "angeworfenRate",
                        "imBackspinRate", "nachBackspin", "backspinTaktMs", "backspinRate", "halbTaktMs", "halbRate",
                        "33TaktMs", "33Rate", "pegelOhneFilter", "pegelTiefpass", "pegelHochpass", "summeMitte",
-                       "summeGanzRechts", "summeGanzLinks"},
-                      b);
-    EXPECT_TRUE(o->value(QLatin1String("slip")).toBool()) << b;
-    EXPECT_DOUBLE_EQ(zahl(*o, "bremsZeit"), 0.8) << b;
+                       "summeGanzRechts", "summeGanzLinks"});
+    EXPECT_TRUE(o->value(QLatin1String("slip")).toBool());
+    EXPECT_DOUBLE_EQ(zahl(*o, "bremsZeit"), 0.8);
     // In time with the metronome before the tricks and after each that
     // keeps time (slip is on); 99999 means no comparison at all.
     for (const char* k : {"vorherTaktMs", "angeworfenTaktMs", "backspinTaktMs", "33TaktMs"})
-        EXPECT_LE(std::abs(zahl(*o, k)), 20.0) << k << "\n" << b;
+        EXPECT_LE(std::abs(zahl(*o, k)), 20.0) << k;
     for (const char* k : {"vorherRate", "angeworfenRate", "backspinRate", "33Rate"})
-        EXPECT_NEAR(zahl(*o, k), 1.0, 0.05) << k << "\n" << b;
-    EXPECT_NEAR(zahl(*o, "halbRate"), 0.5, 0.05) << b;
-    EXPECT_LT(zahl(*o, "imBackspinRate"), 0.0) << b;
-    EXPECT_EQ(text(*o, "nachBremsen"), "steht") << b;
-    EXPECT_TRUE(text(*o, "nachAnwerfen") == "wartetEins" || text(*o, "nachAnwerfen") == "keins") << b;
-    EXPECT_EQ(text(*o, "danach"), "keins") << b;
-    EXPECT_EQ(text(*o, "nachBackspin"), "keins") << b;
-    // Levels (single readings of a drum loop may fall into a gap; the
-    // averages do not): the stopped record is quiet, both filter ends take level away,
-    // fully on side B the loop on side A is gone.
-    EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0) << b;
-    EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter")) << b;
-    EXPECT_LT(zahl(*o, "pegelTiefpass"), zahl(*o, "pegelOhneFilter")) << b;
-    EXPECT_LT(zahl(*o, "pegelHochpass"), zahl(*o, "pegelOhneFilter")) << b;
-    EXPECT_GT(zahl(*o, "summeMitte"), 0.0) << b;
-    EXPECT_GT(zahl(*o, "summeGanzLinks"), 0.0) << b;
-    EXPECT_LT(zahl(*o, "summeGanzRechts"), 0.1 * zahl(*o, "summeGanzLinks")) << b;
+        EXPECT_NEAR(zahl(*o, k), 1.0, 0.05) << k;
+    EXPECT_NEAR(zahl(*o, "halbRate"), 0.5, 0.05);
+    EXPECT_LT(zahl(*o, "imBackspinRate"), 0.0);
+    EXPECT_EQ(text(*o, "nachBremsen"), "steht");
+    EXPECT_TRUE(text(*o, "nachAnwerfen") == "wartetEins" || text(*o, "nachAnwerfen") == "keins");
+    EXPECT_EQ(text(*o, "danach"), "keins");
+    EXPECT_EQ(text(*o, "nachBackspin"), "keins");
+    // Levels, judged from the averages (a single reading of a drum loop may
+    // fall into a gap): the stopped record is quiet, both filter ends take
+    // level away, fully on side B the loop on side A is gone.
+    EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0);
+    EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter"));
+    EXPECT_LT(zahl(*o, "pegelTiefpass"), zahl(*o, "pegelOhneFilter"));
+    EXPECT_LT(zahl(*o, "pegelHochpass"), zahl(*o, "pegelOhneFilter"));
+    EXPECT_GT(zahl(*o, "summeMitte"), 0.0);
+    EXPECT_GT(zahl(*o, "summeGanzLinks"), 0.0);
+    EXPECT_LT(zahl(*o, "summeGanzRechts"), 0.1 * zahl(*o, "summeGanzLinks"));
 }
 
 // Slot 1 of turntables 1 and 2 together through speed and tempo changes.
@@ -281,27 +283,23 @@ TEST(Szenario, SyncPruef) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_SYNCPRUEF", l.ergebnis().string()}}, 100);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
     schluesselPruefen(*o,
                       {"slip", "0_start", "1_spur2_45_zurueck", "2a_schieber_mitte_sofort", "2b_schieber_losgelassen",
                        "3a_spur1_schieber_stehen_gelassen", "3b_spur2_gebremst", "4_nach_sync", "4_nach_sync_kunst",
-                       "4_nach_sync_anzeige", "4_meldung", "5_vier_s_spaeter"},
-                      b);
+                       "4_nach_sync_anzeige", "4_meldung", "5_vier_s_spaeter"});
     // Locked at the start, back in time once deck 2 is at 33 and its slider
     // released, and both in time after "Sync".
     for (const char* k : {"0_start", "1_spur2_45_zurueck", "2b_schieber_losgelassen", "4_nach_sync"})
-        for (const double ms : decks(*o, k)) EXPECT_LE(std::abs(ms), 20.0) << k << "\n" << b;
+        for (const double ms : decks(*o, k)) EXPECT_LE(std::abs(ms), 20.0) << k;
     // Deck 1 left at a tempo factor of 0.95 drifts.
-    EXPECT_GT(std::abs(decks(*o, "3a_spur1_schieber_stehen_gelassen")[0]), 20.0) << b;
-    EXPECT_EQ(text(*o, "3b_spur2_gebremst").rfind("steht", 0) == 0 ||
-                  text(*o, "3b_spur2_gebremst").rfind("bremsen(", 0) == 0,
-              true)
-        << b;
+    EXPECT_GT(std::abs(decks(*o, "3a_spur1_schieber_stehen_gelassen")[0]), 20.0);
+    const std::string gebremst = text(*o, "3b_spur2_gebremst");
+    EXPECT_TRUE(gebremst == "steht" || gebremst.rfind("bremsen(", 0) == 0) << gebremst;
     const QJsonArray anzeige = o->value(QLatin1String("4_nach_sync_anzeige")).toArray();
-    ASSERT_EQ(anzeige.size(), 2) << b;
-    EXPECT_EQ(anzeige[0].toDouble(), 1.0) << b;
-    EXPECT_EQ(anzeige[1].toDouble(), 1.0) << b;
-    EXPECT_FALSE(text(*o, "4_meldung").empty()) << b;
+    ASSERT_EQ(anzeige.size(), 2);
+    EXPECT_EQ(anzeige[0].toDouble(), 1.0);
+    EXPECT_EQ(anzeige[1].toDouble(), 1.0);
+    EXPECT_FALSE(text(*o, "4_meldung").empty());
 }
 
 // The turntable position sampled at 60 Hz while the demo loops play: it
@@ -312,14 +310,13 @@ TEST(Szenario, Glatt) {
     Lauf l;
     const auto o = l.starten({{"VINDORA_GLATTTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 60, true);
     ASSERT_TRUE(o);
-    const std::string b = l.bericht();
-    schluesselPruefen(*o, {"roh", "glatt", "proben"}, b);
-    EXPECT_GE(zahl(*o, "proben"), 60) << b;
+    schluesselPruefen(*o, {"roh", "glatt", "proben"});
+    EXPECT_GE(zahl(*o, "proben"), 60);
     const QJsonObject roh = o->value(QLatin1String("roh")).toObject();
     const QJsonObject glatt = o->value(QLatin1String("glatt")).toObject();
     for (const QJsonObject& g : {roh, glatt}) {
-        schluesselPruefen(g, {"mittel", "streuung", "relativ", "stillstand"}, b);
-        EXPECT_GT(zahl(g, "mittel"), 0.0) << b;
+        schluesselPruefen(g, {"mittel", "streuung", "relativ", "stillstand"});
+        EXPECT_GT(zahl(g, "mittel"), 0.0);
     }
-    EXPECT_LT(zahl(glatt, "relativ"), zahl(roh, "relativ")) << b;
+    EXPECT_LT(zahl(glatt, "relativ"), zahl(roh, "relativ"));
 }
