@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <fstream>
@@ -433,4 +436,90 @@ TEST_F(SelbsttestTest, LiveSpielGanz) {
     EXPECT_NEAR(e.value("halbRate").toDouble(), 0.5, 0.01);
     EXPECT_GT(e.value("summeGanzLinks").toDouble(), 0.0);
     EXPECT_LT(e.value("summeGanzRechts").toDouble(), 1e-6);
+}
+
+namespace {
+
+// A widget that notes the mouse events it receives.
+class Fangfeld : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<std::pair<QEvent::Type, QPointF>> ereignisse;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+    void mouseMoveEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+    void mouseReleaseEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+};
+
+}  // namespace
+
+// Mouse sequences land in the widget under the press, in window coordinates
+// with the origin at the top left; the drag's moves and release follow the
+// pressed widget even beyond its edge.
+TEST_F(SelbsttestTest, MausfolgenInDieFenster) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    fenster.resize(400, 300);
+    auto* feld = new Fangfeld(&fenster);
+    feld->setGeometry(100, 50, 100, 100);
+    fenster.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hauptfenster(), &fenster);
+
+    klicken(fenster, {150, 60});
+    ziehen(fenster, {110, 60}, {310, 160}, 4);
+    using T = QEvent::Type;
+    const std::vector<std::pair<QEvent::Type, QPointF>> erwartet = {
+        {T::MouseButtonPress, {50, 10}}, {T::MouseButtonRelease, {50, 10}}, {T::MouseButtonPress, {10, 10}},
+        {T::MouseMove, {60, 35}},        {T::MouseMove, {110, 60}},         {T::MouseMove, {160, 85}},
+        {T::MouseMove, {210, 110}},      {T::MouseButtonRelease, {210, 110}},
+    };
+    EXPECT_EQ(feld->ereignisse, erwartet);
+
+    fenster.setWindowTitle("Anders");
+    EXPECT_EQ(hauptfenster(), nullptr);
+    EXPECT_EQ(erstesFenster(), &fenster);
+}
+
+// Keys go to the focused widget of the active window; the first editable
+// text field is found depth first.
+TEST_F(SelbsttestTest, TastenUndTextfeld) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    auto* gesperrt = new QLineEdit(&fenster);
+    gesperrt->setReadOnly(true);
+    auto* innen = new QWidget(&fenster);
+    auto* feld = new QLineEdit(innen);
+    auto* spaeter = new QLineEdit(&fenster);
+    (void)spaeter;
+    fenster.show();
+    vorbereiten(fenster);
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &fenster) GTEST_SKIP() << "die Plattform aktiviert keine Fenster";
+
+    EXPECT_EQ(textfeld(&fenster), feld);
+    EXPECT_EQ(textfeld(nullptr), nullptr);
+    feld->setFocus();
+    taste(Taste::eins);
+    taste(Taste::zwei);
+    taste(Taste::drei);
+    EXPECT_EQ(feld->text(), "123");
+    taste(Taste::loeschen);
+    EXPECT_EQ(feld->text(), "12");
+    taste(Taste::eins, true);  // queued: nothing yet
+    EXPECT_EQ(feld->text(), "12");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(feld->text(), "121");
+}
+
+// The window-size hook: origin (40, 40) and the size asked for.
+TEST_F(SelbsttestTest, Fenstergroesse) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    fenster.resize(300, 200);
+    fenster.show();
+    QCoreApplication::processEvents();
+    fenstergroesse(1200, 900);
+    EXPECT_EQ(fenster.geometry(), QRect(40, 40, 1200, 900));
 }
