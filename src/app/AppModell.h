@@ -142,6 +142,7 @@ struct TaktstrichDaten {
     std::vector<Einsatz> einsaetze;  // onsets with the autoslice parameters
     std::vector<int64_t> vorschlag;  // automatic bar lines, one per beat
     std::vector<int64_t> striche;    // current bar lines; as many as `vorschlag`
+    int64_t fassung = -1;            // content version of `werte`; -1 when the copy was not consistent
 };
 
 // An entry of the beats-per-round menu.
@@ -156,6 +157,11 @@ struct RundenWahl {
 // The text of a tempo in every message and log line: a whole value as an
 // integer ("120"), any other with one decimal ("123.5").
 std::string formatiert(double wert);
+
+// The label of bar line `strich` (0-based) of `anzahl` in messages and the
+// bar-line sheet: bar and beat ("2.3") when there are more than 4 lines,
+// else the line's number from 1.
+std::string strichName(int64_t strich, int64_t anzahl);
 
 // The case name of a track state ("leer", "wartet", ...), for log lines.
 const char* zustandsName(Spurzustand zustand);
@@ -531,9 +537,11 @@ private:
         int64_t spur, std::span<const float> werte, std::span<const Einsatz> einsaetze, double bpm);
     void autosliceJetztNeu();
     std::optional<TaktstrichDaten> einsDaten(int64_t spur);
+    // With `fassung`, nothing changes unless the loop is still that version
+    // (`gesetzt` false in the result).
     Tonmaschine::Drehung inhaltDrehen(int64_t spur, std::span<const float> werte, int64_t um,
                                       std::optional<std::vector<int64_t>> eigene, std::span<const Einsatz> einsaetze,
-                                      double stellungUm);
+                                      double stellungUm, std::optional<int64_t> fassung = std::nullopt);
     void taktstrichHaken(const std::string& wert);
     void ladeHaken();
 
@@ -627,4 +635,5 @@ private:
     std::vector<bool> laufend_;
     std::vector<int64_t> fertigListe_;
     std::vector<int64_t> overdubEnde_;
+    Tonmaschine::Inhalt nachAufnahmeKopie_;  // the loop the after-recording analyses read
 };

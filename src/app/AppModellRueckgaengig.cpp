@@ -2,9 +2,9 @@
 // gone once taken, whether or not it could be carried out.
 
 #include "AppModell.h"
-#include "Einstellungen.h"
 #include "ModellTexte.h"
 #include "Schlagraster.h"
+#include "Schlagwahl.h"
 
 using Modelltext::satz;
 
@@ -70,17 +70,24 @@ void AppModell::widerrufen() {
                 meldungSetzen(satz("Spur %1: Autoslice zurückgenommen.").arg(spur + 1));
             },
             [&](const R::Gedreht& f) {
-                const std::vector<float> werte = std::move(tonmaschine_->abtastwerte(spur).werte);
-                if (werte.empty()) return;
-                const auto feinheit =
-                    Schlaganalyse::Feinheit::autoslice(Einstellungen::autosliceEmpfindlichkeit.lesen());
-                const std::vector<Einsatz> einsaetze =
-                    Schlaganalyse::einsaetze(werte, tonmaschine_->abtastrate(), feinheit);
-                const auto laenge = static_cast<int64_t>(werte.size());
-                const std::vector<Einsatz> zurueck = Schlaganalyse::einsaetzeGedreht(einsaetze, -f.um, laenge);
-                inhaltDrehen(spur, werte, -f.um, f.stricheVorher, zurueck, -f.stellungUm);
-                protokoll("Eins Spur " + nummer + " widerrufen");
-                meldungSetzen(satz("Spur %1: Eins zurückgenommen.").arg(spur + 1));
+                // Rotated back from a copy taken in pieces; the swap goes in
+                // only while the loop is still that copy's version.
+                const double rate = tonmaschine_->abtastrate();
+                for (int versuch = 0; versuch < 3; ++versuch) {
+                    Tonmaschine::Inhalt k = tonmaschine_->abtastwerte(spur);
+                    if (k.werte.empty()) return;
+                    const std::vector<Einsatz> einsaetze =
+                        Schlaganalyse::einsaetze(k.werte, rate, Schlagwahl::feinheit());
+                    const auto laenge = static_cast<int64_t>(k.werte.size());
+                    const std::vector<Einsatz> zurueck = Schlaganalyse::einsaetzeGedreht(einsaetze, -f.um, laenge);
+                    const Tonmaschine::Drehung d = inhaltDrehen(spur, k.werte, -f.um, f.stricheVorher, zurueck,
+                                                                -f.stellungUm, k.stetig ? k.fassung : -1);
+                    if (!d.gesetzt) continue;
+                    protokoll("Eins Spur " + nummer + " widerrufen");
+                    meldungSetzen(satz("Spur %1: Eins zurückgenommen.").arg(spur + 1));
+                    return;
+                }
+                protokoll("Eins Spur " + nummer + ": Schleife ändert sich laufend, nicht widerrufen");
             },
             [&](const R::Bereich& f) {
                 const Spurzustand z = spuren_[i].zustand;

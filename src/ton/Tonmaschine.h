@@ -148,7 +148,8 @@ public:
 
     struct Drehung {
         bool nahtlos = false;
-        double ms = 0.0;  // how long the swap held the lock
+        double ms = 0.0;       // how long the swap held the lock
+        bool gesetzt = false;  // the new content went in
     };
 
     // The host's surroundings, replaceable in tests.
@@ -252,11 +253,17 @@ public:
     // The content rotation's swap, in one region: new content and undo copy,
     // the play position moved by `um` when the track plays as the only
     // clock, the slice plan replaced when the track has one or `neuerPlan`
-    // holds one, the metronome re-laid when seamless.
+    // holds one, the metronome re-laid when seamless. Nothing is written
+    // when the length differs or, with `fassung`, when the content version
+    // is no longer that one (the rotation was made from an older copy).
     Drehung drehungSetzen(int64_t i, std::span<const float> werte, std::optional<std::vector<float>> sicherung,
-                          double um, const std::optional<Schnittplan>& neuerPlan);
+                          double um, const std::optional<Schnittplan>& neuerPlan,
+                          std::optional<int64_t> fassung = std::nullopt);
 
     Inhalt abtastwerte(int64_t i);
+    // The same into storage the caller keeps from call to call: once it has
+    // grown to the loop, a copy allocates nothing and touches no fresh pages.
+    void abtastwerte(int64_t i, Inhalt& ziel);
     // The undo copy, when the track has one.
     std::optional<Inhalt> sicherung(int64_t i);
     // The loop as it plays at rate 1: rendered through its slice plan when it
@@ -370,6 +377,8 @@ private:
     // Copies the loop (or its undo copy) in locked pieces; tries again when
     // the content changes underneath, up to a few times.
     std::optional<Inhalt> kopieren(int64_t i, Quelle quelle);
+    // The same into `k`, keeping its room; false when there is no source.
+    bool kopieren(int64_t i, Quelle quelle, Inhalt& k);
     // Writes pieces with `teilSchreiben` (track empty) or `teilUeberschreiben`.
     void schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben);
     // The samples and the playback switches `gerendert` needs, for
@@ -406,6 +415,9 @@ private:
     std::string ausgangName_ = "—";
     std::string geraeteText_;
     int64_t latenzAutomatisch_ = 0;
+    // The loop copy that alignment and normalisation work on, kept from call
+    // to call so a long loop is not allocated and faulted in again each time.
+    Inhalt arbeit_;
 
     // --- Under the engine lock
     mutable Maschinenschloss schloss_;

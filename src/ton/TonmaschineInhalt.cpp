@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "Normalisierung.h"
-#include "Schlagraster.h"
 #include "Tonmaschine.h"
+#include "Zahlen.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kVersuche = 3;
 
 }  // namespace
 
-std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quelle) {
+bool Tonmaschine::kopieren(int64_t i, Quelle quelle, Inhalt& k) {
     pruefe(i);
     const auto ansicht = [&]() -> std::optional<std::span<const float>> {
         const Schleifenspur& s = spur(i);
@@ -25,12 +25,12 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
     };
     const auto f = static_cast<size_t>(i);
     for (int versuch = 1;; ++versuch) {
-        Inhalt k;
         size_t n = 0;
+        k.stetig = true;
         {
             std::lock_guard g(schloss_);
             const auto q = ansicht();
-            if (!q) return std::nullopt;
+            if (!q) return false;
             n = q->size();
             k.fassung = fassungen_[f];
         }
@@ -46,9 +46,17 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
             // A loop that got shorter meanwhile leaves silence.
             if (da > ab) std::copy(q->begin() + static_cast<std::ptrdiff_t>(ab), q->begin() + static_cast<std::ptrdiff_t>(da),
                                    k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
+            if (da < bis) std::fill(k.werte.begin() + static_cast<std::ptrdiff_t>(std::max(da, ab)),
+                                    k.werte.begin() + static_cast<std::ptrdiff_t>(bis), 0.0f);
         }
-        if (k.stetig || versuch == kVersuche) return k;
+        if (k.stetig || versuch == kVersuche) return true;
     }
+}
+
+std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quelle) {
+    Inhalt k;
+    if (!kopieren(i, quelle, k)) return std::nullopt;
+    return k;
 }
 
 void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben) {
@@ -61,6 +69,8 @@ void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool uebers
 }
 
 Tonmaschine::Inhalt Tonmaschine::abtastwerte(int64_t i) { return *kopieren(i, Quelle::werte); }
+
+void Tonmaschine::abtastwerte(int64_t i, Inhalt& ziel) { kopieren(i, Quelle::werte, ziel); }
 
 std::optional<Tonmaschine::Inhalt> Tonmaschine::sicherung(int64_t i) { return kopieren(i, Quelle::sicherung); }
 
@@ -159,16 +169,20 @@ bool Tonmaschine::rueckgaengig(int64_t i) {
 }
 
 void Tonmaschine::ausrichten(int64_t i, int64_t um) {
-    const Inhalt k = abtastwerte(i);
+    Inhalt& k = arbeit_;
+    abtastwerte(i, k);
     if (k.werte.empty()) return;
-    const std::vector<float> neu = Schlaganalyse::drehen(k.werte, um);
-    schreiben(i, neu, true);
+    // Rotated in place: a second loop-sized buffer costs more than the rotation.
+    const auto n = static_cast<int64_t>(k.werte.size());
+    std::rotate(k.werte.begin(), k.werte.begin() + static_cast<std::ptrdiff_t>(Zahl::modulo(um, n)), k.werte.end());
+    schreiben(i, k.werte, true);
     std::lock_guard g(schloss_);
     fassungen_[static_cast<size_t>(i)] += 1;
 }
 
 std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
-    const Inhalt k = abtastwerte(i);
+    Inhalt& k = arbeit_;
+    abtastwerte(i, k);
     const std::optional<float> faktor =
         Normalisierung::faktor(Normalisierung::spitze(k.werte), Normalisierung::ziel);
     if (!faktor) return std::nullopt;
@@ -184,14 +198,17 @@ std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
 
 Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float> werte,
                                                 std::optional<std::vector<float>> sicherung, double um,
-                                                const std::optional<Schnittplan>& neuerPlan) {
+                                                const std::optional<Schnittplan>& neuerPlan,
+                                                std::optional<int64_t> fassung) {
     pruefe(i);
     std::optional<std::vector<float>> alt;  // freed after the lock
     std::lock_guard g(schloss_);
     const auto t0 = std::chrono::steady_clock::now();
     Schleifenspur& s = spur(i);
     Drehung d;
-    if (s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
+    const bool aktuell = !fassung || *fassung == fassungen_[static_cast<size_t>(i)];
+    if (aktuell && s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
+        d.gesetzt = true;
         d.nahtlos = s.zustand() == Spurzustand::wiedergabe && verbund_->taktgeber(i) == nullptr;
         // The old undo copy leaves now and dies after the lock; an empty
         // stand-in tells the track that there is one to replace.

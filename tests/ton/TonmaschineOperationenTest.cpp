@@ -53,6 +53,26 @@ TEST(TonmaschineOperationen, LadenInStuecken) {
 
 // A paused track resumes where the engine clock says, unless another loop
 // is the clock; then the group places it.
+// A copy into kept storage: the same samples and version as a fresh copy,
+// whatever the storage held before, and no new room once it has grown.
+TEST(TonmaschineOperationen, KopieInBehaltenenSpeicher) {
+    Aufbau a;
+    bereit(a);
+    Tonmaschine::Inhalt ziel;
+    ziel.werte.assign(50000, 7.0f);
+    ziel.stetig = false;
+    for (const int64_t n : {30000, 20000, 20001}) {
+        a.m->laden(0, maschine::rauschen(n), false);
+        const float* vorher = ziel.werte.data();
+        a.m->abtastwerte(0, ziel);
+        const Tonmaschine::Inhalt frisch = a.m->abtastwerte(0);
+        EXPECT_EQ(ziel.werte, frisch.werte) << n;
+        EXPECT_EQ(ziel.fassung, frisch.fassung) << n;
+        EXPECT_TRUE(ziel.stetig) << n;
+        EXPECT_EQ(ziel.werte.data(), vorher) << n;
+    }
+}
+
 TEST(TonmaschineOperationen, KlickSetztFortNachUhrOderTaktgeber) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
@@ -250,7 +270,13 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     const double vorher = a.m->stellung(0);
     const int64_t f0 = fassung(a, 0);
     const auto neu = Schlaganalyse::drehen(werte, 10000);
-    const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt);
+    // Made from an older copy: refused, nothing written.
+    const auto alt = a.m->drehungSetzen(0, neu, std::nullopt, -10000.0, std::nullopt, f0 - 1);
+    EXPECT_FALSE(alt.gesetzt);
+    EXPECT_EQ(fassung(a, 0), f0);
+    EXPECT_EQ(a.m->abtastwerte(0).werte, werte);
+    const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt, f0);
+    EXPECT_TRUE(d.gesetzt);
     EXPECT_TRUE(d.nahtlos);
     EXPECT_GE(d.ms, 0.0);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
@@ -260,6 +286,7 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     // A length that does not fit changes nothing.
     const auto nichts = a.m->drehungSetzen(0, maschine::rauschen(10), std::nullopt, 5.0, std::nullopt);
     EXPECT_FALSE(nichts.nahtlos);
+    EXPECT_FALSE(nichts.gesetzt);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
 }
 
