@@ -43,12 +43,13 @@ public:
         char vorlage[] = "/tmp/vindora-szenario-XXXXXX";
         heim_ = mkdtemp(vorlage);
     }
-    // A failed case shows the program's output, its log and the result once,
-    // and keeps its folder.
+    // Every case shows its result; a failed one also the program's output
+    // and its log, and keeps its folder.
     ~Lauf() {
         if (::testing::Test::HasFailure()) {
             std::cout << bericht() << "\n--- Ordner " << heim_.string() << "\n";
         } else {
+            std::cout << text_ << "\n";
             fs::remove_all(heim_);
         }
     }
