@@ -6,6 +6,7 @@
 // program then quits (the start-up benchmark runs it so).
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
@@ -22,7 +23,11 @@
 #include <unistd.h>
 
 #include "AppModell.h"
-#include "Selbsttest.h"
+    VindoraApp vindora([] {
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
+        Selbsttest::anmelden(*modell);  // before the start-up reads the environment
+        return modell;
+    });
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -74,6 +79,22 @@ std::optional<double> msSeitProzessstart() {
     return (nun - start) * 1000.0;
 }
 
+// The panels and questions the model's file operations ask through.
+AppModell::Umfeld oberflaechenUmfeld() {
+    AppModell::Umfeld u;
+    u.exportDialog = [](const QString& titel, const QString& name)
+        -> std::optional<std::pair<std::filesystem::path, Audioformat>> {
+        const auto wahl = Exportdialog::zeigen(titel, name, QApplication::activeWindow());
+        if (!wahl) return std::nullopt;
+        return std::pair{wahl->datei, wahl->format};
+    };
+    u.endgueltigLoeschen = [](const QString& frage) {
+        return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Vindora"), frage,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    return u;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,11 +113,15 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
 
+<<<<<<< HEAD
     VindoraApp vindora([] {
         auto modell = std::make_unique<AppModell>(Treiberwahl::treiber());
         Selbsttest::anmelden(*modell);  // before the start-up reads the environment
         return modell;
     });
+=======
+    VindoraApp vindora([] { return std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld()); });
+>>>>>>> main
 
     if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
         const bool beenden = std::string(erstbild) == "beenden";

@@ -68,6 +68,7 @@
 #include "Einsatz.h"
 #include "EinstellungenFuerTon.h"
 #include "Filter.h"
+#include "Hintergrund.h"
 #include "LampenStand.h"
 #include "Livewerte.h"
 #include "Pegel.h"
@@ -84,6 +85,7 @@ class QTimer;
 class Oberflaechenpegel;
 class Sessionmitschnitt;
 class SessionSpieler;
+class Wiedergabegeraet;
 // The video turntable's types; they arrive with the video turntable.
 class Videoplatte;
 class Kameraaufnahme;
@@ -187,6 +189,27 @@ struct Modellumfeld {
     bool taktStarten = true;
     // Install the key and mouse monitors on the application object.
     bool monitoreInstallieren = true;
+
+    // The panels and questions of the file operations; tests answer them
+    // directly. Nothing chosen, or an empty answer, means cancelled.
+    // The export panel with its format pop-up: file and format. The shell
+    // hands in Exportdialog::zeigen; unset, every export is cancelled.
+    std::function<std::optional<std::pair<std::filesystem::path, Audioformat>>(const QString& titel,
+                                                                                const QString& name)>
+        exportDialog;
+    // The set's save panel (may create folders), proposing `name`.
+    std::function<std::optional<std::filesystem::path>(const QString& titel, const QString& name)> setDialog;
+    // The open panel for one folder, and for one audio file.
+    std::function<std::optional<std::filesystem::path>(const QString& titel)> ordnerDialog;
+    std::function<std::optional<std::filesystem::path>(const QString& titel)> audioDialog;
+    // Asks before a file is deleted for good. Unset: never (the answer is no).
+    std::function<bool(const QString& frage)> endgueltigLoeschen;
+    // The output of the session preview (default: PortAudio).
+    std::function<std::unique_ptr<Wiedergabegeraet>()> wiedergabe;
+    // Runs `weiter` on the main thread after `sekunden` (the wait for a loop
+    // end). Default: a precise single-shot timer; tests move the offline
+    // driver by that much audio instead.
+    std::function<void(double sekunden, std::function<void()> weiter)> warten;
 };
 
 class AppModell : public QObject {
@@ -545,9 +568,21 @@ private:
     void taktstrichHaken(const std::string& wert);
     void ladeHaken();
 
+    // --- Pieces of the crate and file operations
+    // Samples a track holds at the engine rate.
+    int64_t spurKapazitaet() const;
+    // An outside audio file as mono samples at `rate`, at most `kapazitaet`
+    // of them (cut while decoding). Throws AudiodateiFehler. Any thread.
+    static std::vector<float> audioLesen(const std::filesystem::path& datei, double rate, int64_t kapazitaet);
+    struct Wechsel;  // one pending loop-end swap
+    bool wechselGilt(const Wechsel& w) const;
+    void wechselWarten(std::shared_ptr<Wechsel> w);
+    void wechselAusfuehren(std::shared_ptr<Wechsel> w);
+
     // --- Surroundings (declared first: the host refers to them)
     Umfeld umfeld_;
     std::unique_ptr<Audiotreiber> treiber_;
+    std::unique_ptr<Wiedergabegeraet> wiedergabe_;  // made at the first preview; outlives the player
     EinstellungenFuerTon tonEinstellungen_;
     std::shared_ptr<Oberflaechenpegel> oberflaeche_;
     bool gestartet_ = false;
@@ -636,4 +671,8 @@ private:
     std::vector<int64_t> fertigListe_;
     std::vector<int64_t> overdubEnde_;
     Tonmaschine::Inhalt nachAufnahmeKopie_;  // the loop the after-recording analyses read
+
+    // Last: goes first, waiting for background jobs before anything they
+    // report to is gone.
+    Hintergrund hintergrund_{this};
 };

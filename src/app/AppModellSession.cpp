@@ -1,19 +1,204 @@
-// Session recording, preview and the exports.
+// Session recording, preview and the exports. The session ring is touched
+// only through the host's session operations; file work (appending,
+// exporting, encoding) runs here on the main thread outside the lock.
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cmath>
+#include <cstdio>
 
 #include "AppModell.h"
+#include "Audioschreiber.h"
+#include "Einstellungen.h"
+#include "ModellTexte.h"
+#include "Normalisierung.h"
+#include "SessionSpieler.h"
+#include "Sessionmitschnitt.h"
+#include "Wiedergabe.h"
+#include "Zahlen.h"
 
-void AppModell::sessionTaste() {}  // Built in a later step.
+using Modelltext::satz;
+namespace fs = std::filesystem;
 
-void AppModell::sessionUmschalten() {}  // Built in a later step.
+namespace {
 
-void AppModell::sessionAnhoeren() {}  // Built in a later step.
+QString fehlerText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
-void AppModell::sessionExportieren() {}  // Built in a later step.
+std::string sekundenText(const char* vorne, double sekunden) {
+    char zeile[96];
+    std::snprintf(zeile, sizeof zeile, "%s%.1f s", vorne, sekunden);
+    return zeile;
+}
 
-void AppModell::sessionExportieren(const std::filesystem::path&, std::optional<Audioformat>) {}  // Built in a later step.
+QString dateiname(const fs::path& p) { return QString::fromStdString(p.filename().string()); }
 
-void AppModell::exportieren(const std::filesystem::path&, std::optional<Audioformat>) {}  // Built in a later step.
+}  // namespace
 
-void AppModell::alleExportieren() {}  // Built in a later step.
+QString AppModell::dauer(double sekunden) {
+    // Halves away from zero; a value that is no whole number of seconds an
+    // integer can hold shows as 0:00.
+    const int64_t s = std::isfinite(sekunden) ? Zahl::gerundetSicher(sekunden).value_or(0) : 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
+    return QString::fromLatin1(text);
+}
 
-QString AppModell::dauer(double) { return {}; }  // Built in a later step.
+void AppModell::sessionTaste() {
+    if (!sessionLaeuft_ && sessionVorhanden_) {
+        sessionNeuFragenSetzen(true);
+        return;
+    }
+    sessionUmschalten();
+}
+
+void AppModell::sessionUmschalten() {
+    if (sessionSpielt_) {
+        if (sessionSpieler_) sessionSpieler_->stoppen();
+        setzen(sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
+    }
+    if (sessionLaeuft_) {
+        const Tonmaschine::Leerung rest = tonmaschine_->sessionStoppen();
+        if (session_) {
+            try {
+                session_->anhaengen(rest.werte);
+                session_->abschliessen();
+            } catch (const std::exception& e) {
+                // The recording keeps what reached its file.
+                protokoll(std::string("Session: ") + e.what());
+            }
+            const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
+            protokoll(sekundenText("Session beendet: ", s));
+            meldungSetzen(satz("Session aufgenommen: %1. Jetzt „Session exportieren“.").arg(dauer(s)));
+        }
+        setzen(sessionLaeuft_, false, &AppModell::sessionLaeuftGeaendert);
+        setzen(sessionVorhanden_, session_ && session_->anzahl() > 0, &AppModell::sessionVorhandenGeaendert);
+        return;
+    }
+
+    std::unique_ptr<Sessionmitschnitt> neu;
+    try {
+        neu = std::make_unique<Sessionmitschnitt>(tonmaschine_->abtastrate());
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Session konnte nicht starten: %1").arg(fehlerText(e)));
+        return;
+    }
+    session_ = std::move(neu);  // the previous recording deletes its raw file
+    sessionVorhoerFrisch_ = false;
+    setzen(sessionSekunden_, int64_t{0}, &AppModell::sessionSekundenGeaendert);
+    setzen(sessionVorhanden_, false, &AppModell::sessionVorhandenGeaendert);
+    tonmaschine_->sessionStarten();
+    setzen(sessionLaeuft_, true, &AppModell::sessionLaeuftGeaendert);
+    protokoll("Session gestartet");
+    meldungSetzen(satz("Session läuft: alles, was die Teller spielen, wird mitgeschnitten (ohne Metronom)."));
+}
+
+void AppModell::sessionAnhoeren() {
+    if (sessionSpielt_) {
+        if (sessionSpieler_) sessionSpieler_->stoppen();
+        setzen(sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
+        meldungSetzen(satz("Session-Wiedergabe gestoppt."));
+        return;
+    }
+    if (!session_ || sessionLaeuft_ || session_->anzahl() <= 0) {
+        meldungSetzen(satz("Noch keine Session zum Anhören: zuerst mit ● aufnehmen."));
+        return;
+    }
+    const fs::path datei = Sessionmitschnitt::vorhoerDatei();
+    std::error_code ec;
+    if (!sessionVorhoerFrisch_ || !fs::exists(datei, ec)) {
+        try {
+            session_->exportieren(datei, Audioformat::wav);
+        } catch (const std::exception& e) {
+            meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(fehlerText(e)));
+            return;
+        }
+        sessionVorhoerFrisch_ = true;
+    }
+    if (spieltEtwas()) alleSpielen();  // the preview is heard alone
+
+    if (!sessionSpieler_) {
+        if (!wiedergabe_) wiedergabe_ = umfeld_.wiedergabe ? umfeld_.wiedergabe() : portAudioWiedergabe();
+        if (!wiedergabe_) {
+            meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(satz("kein Ausgabegerät")));
+            return;
+        }
+        // The end of a preview arrives on the player's thread and is run on
+        // the main thread. The player goes (and its thread stops) before the
+        // model does, and Qt drops calls still queued for a model that went.
+        sessionSpieler_ = std::make_unique<SessionSpieler>(*wiedergabe_, [this](std::function<void()> f) {
+            QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+        });
+    }
+    QPointer<AppModell> selbst(this);
+    sessionSpieler_->setzeFertig([selbst] {
+        if (selbst) selbst->setzen(selbst->sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
+    });
+    try {
+        sessionSpieler_->spielen(datei, Einstellungen::ausgangGeraet.lesen().toStdString());
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(fehlerText(e)));
+        return;
+    }
+    setzen(sessionSpielt_, true, &AppModell::sessionSpieltGeaendert);
+    const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
+    protokoll(sekundenText("Session anhören: ", s));
+    meldungSetzen(satz("Session wird abgespielt (%1). ▶ stoppt.").arg(dauer(s)));
+}
+
+void AppModell::sessionExportieren() {
+    if (!session_ || sessionLaeuft_ || session_->anzahl() < 1) return;
+    if (!umfeld_.exportDialog) return;  // no panel: as if cancelled
+    const QString name = (setName_.isEmpty() ? QStringLiteral("Vindora") : setName_) + QStringLiteral("-Session");
+    const auto wahl = umfeld_.exportDialog(satz("Session exportieren"), name);
+    if (!wahl || wahl->first.empty()) return;
+    sessionExportieren(wahl->first, wahl->second);
+}
+
+void AppModell::sessionExportieren(const fs::path& nach, std::optional<Audioformat> format) {
+    if (!session_) return;
+    try {
+        session_->exportieren(nach, format.value_or(Audioformate::aus(nach)));
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Export fehlgeschlagen: %1").arg(fehlerText(e)));
+        return;
+    }
+    protokoll("Session exportiert: " + nach.filename().string());
+    const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
+    meldungSetzen(satz("Session exportiert: %1 (%2, normalisiert)").arg(dateiname(nach), dauer(s)));
+}
+
+void AppModell::exportieren(const fs::path& nach, std::optional<Audioformat> format) {
+    std::vector<float> mix;
+    try {
+        mix = tonmaschine_->mischung();
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Export fehlgeschlagen: %1").arg(fehlerText(e)));
+        return;
+    }
+    if (mix.empty()) {
+        meldungSetzen(satz("Nichts zu exportieren: alle Spuren leer."));
+        return;
+    }
+    int64_t n = 0;
+    for (const SpurAnzeige& s : spuren_)
+        if (s.zustand == Spurzustand::aufnahme || s.zustand == Spurzustand::wiedergabe ||
+            s.zustand == Spurzustand::pause)
+            ++n;
+    Normalisierung::normalisiere(mix, Normalisierung::ziel);
+    try {
+        Audioformate::schreibe(mix, tonmaschine_->abtastrate(), nach, format.value_or(Audioformate::aus(nach)));
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Export fehlgeschlagen: %1").arg(fehlerText(e)));
+        return;
+    }
+    meldungSetzen(satz("Exportiert: %1 Spuren gemischt in %2").arg(Modelltext::zahl(n), dateiname(nach)));
+}
+
+void AppModell::alleExportieren() {
+    if (!umfeld_.exportDialog) return;  // no panel: as if cancelled
+    const QString name = (setName_.isEmpty() ? QStringLiteral("Vindora") : setName_) + QStringLiteral("-Export");
+    const auto wahl = umfeld_.exportDialog(satz("Alle Spuren exportieren"), name);
+    if (!wahl || wahl->first.empty()) return;
+    exportieren(wahl->first, wahl->second);
+}

@@ -40,7 +40,7 @@ void AppModell::klick(int64_t spur, Zusatztasten modifikatoren) {
     if (!laeuft_) return;
     const Spurzustand alt = spuren_[static_cast<size_t>(spur)].zustand;
     if (alt == Spurzustand::leer && mikrofonStatus_.art != Tonmaschine::Mikrofonstatus::Art::erlaubt) {
-        meldungSetzen(satz("Ohne Mikrofon keine Aufnahme. Freigabe in Systemeinstellungen → Datenschutz → Mikrofon."));
+        meldungSetzen(satz("Ohne Mikrofon keine Aufnahme. Audio-Eingang in den Einstellungen unter „Audio“ wählen."));
         return;
     }
     const Spurzustand neu = tonmaschine_->klick(spur);

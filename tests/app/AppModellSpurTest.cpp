@@ -64,7 +64,7 @@ TEST_F(AppModellSpurTest, KlickOhneMikrofon) {
         {"erlaubt", {}, std::nullopt, Art::erlaubt},
     };
     const std::string satz =
-        "Ohne Mikrofon keine Aufnahme. Freigabe in Systemeinstellungen → Datenschutz → Mikrofon.";
+        "Ohne Mikrofon keine Aufnahme. Audio-Eingang in den Einstellungen unter „Audio“ wählen.";
     for (const Fall& f : faelle) {
         auto env = f.env;
         env.emplace("VINDORA_OHNE_STARTTEMPO", "1");

@@ -74,6 +74,7 @@ TEST_F(AppModellTest, QuantisierenKommtAusDerEinstellung) {
 }
 
 TEST_F(AppModellTest, StartenEinmal) {
+    Einstellungen::startplatten.schreiben(false);  // a start record would bring its own tempo
     Aufbau a;
     const auto laeuft = modell::mitzaehlen(*a.m, &AppModell::laeuftGeaendert);
     a.m->starten();
@@ -103,6 +104,7 @@ TEST_F(AppModellTest, UmgebungBeimStart) {
         bool einfuehrung;
     };
     Einstellungen::startTempo.schreiben(120.0);
+    Einstellungen::startplatten.schreiben(false);  // a start record would bring its own tempo
     const Fall faelle[] = {
         {{}, 1.0f, 120.0, "wellenform", true},
         {{{"VINDORA_STUMM", "1"}}, 0.0f, 120.0, "wellenform", true},
@@ -185,6 +187,7 @@ TEST_F(AppModellTest, SchlechteEinstellungenWerdenBegrenzt) {
     modell::rohSetzen("startTempo", 1e9);
     modell::rohSetzen("crossfaderKurve", QStringLiteral("steil"));
     modell::rohSetzen("zeitdehnen", QStringLiteral("vielleicht"));
+    Einstellungen::startplatten.schreiben(false);  // a start record would bring its own tempo
     Aufbau a;
     a.starten();
     const auto [laut, anlauf, still, dehnen] = a.m->tonmaschine().gesperrt([](Schleifenverbund& v, Metronom& m) {

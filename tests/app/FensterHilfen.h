@@ -51,8 +51,12 @@ struct Modell {
         treiber->oeffnenFehler = std::move(oeffnenFehler);
         AppModell::Umfeld u;
         u.protokoll = [p = protokoll](std::string_view z) { p->emplace_back(z); };
-        u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-        u.umgebungsNamen = [] { return std::vector<std::string>{}; };
+        // Every turntable starts empty: no start records.
+        u.umgebung = [](std::string_view n) -> std::optional<std::string> {
+            if (n == "VINDORA_STARTPLATTEN") return "0";
+            return std::nullopt;
+        };
+        u.umgebungsNamen = [] { return std::vector<std::string>{"VINDORA_STARTPLATTEN"}; };
         u.uhr = [] { return 1000.0; };
         u.geraete = [] { return std::vector<Audiogeraet>{}; };
         u.geraeteBeobachten = [](std::function<void()>) {};

@@ -35,7 +35,11 @@ inline void rohSetzen(const char* schluessel, const QVariant& wert) {
 }
 
 struct Aufbau {
-    explicit Aufbau(double rate = 48000.0, std::map<std::string, std::string> env = {}) : umgebung(std::move(env)) {
+    // `anpassen` may fill in more of the surroundings (panels, questions,
+    // the preview device, the wait for a loop end) before the model is made.
+    explicit Aufbau(double rate = 48000.0, std::map<std::string, std::string> env = {},
+                    const std::function<void(AppModell::Umfeld&)>& anpassen = {})
+        : umgebung(std::move(env)) {
         auto t = std::make_unique<OfflineTreiber>();
         treiber = t.get();
         treiber->lage.ausgangRate = rate;
@@ -61,6 +65,7 @@ struct Aufbau {
         };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
+        if (anpassen) anpassen(u);
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
     }
 

@@ -48,9 +48,10 @@ struct Aufbau {
         u.protokoll = [this](std::string_view z) { protokoll.emplace_back(z); };
         u.umgebung = [mitTempo](std::string_view n) -> std::optional<std::string> {
             if (n == "VINDORA_OHNE_STARTTEMPO" && !mitTempo) return "1";
+            if (n == "VINDORA_STARTPLATTEN") return "0";  // every turntable starts empty
             return std::nullopt;
         };
-        u.umgebungsNamen = [] { return std::vector<std::string>{}; };
+        u.umgebungsNamen = [] { return std::vector<std::string>{"VINDORA_STARTPLATTEN"}; };
         u.uhr = [this] { return zeit; };
         u.wenigerBewegung = [] { return false; };
         u.geraete = [] { return std::vector<Audiogeraet>{{1, "ALSA:Eins", "Eins", 2, 2}}; };

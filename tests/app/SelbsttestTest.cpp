@@ -1,6 +1,6 @@
 // The self-test harness: the result writer's exact text and its failures,
 // the drum loop, the start-up's dispatch order and delays on a clock of the
-// test's own, the demo loops and the smoothness figures.
+// test's own, the smoothness figures, synthetic input and whole driver runs.
 
 #include <gtest/gtest.h>
 
@@ -307,41 +307,6 @@ TEST_F(SelbsttestTest, EintrittsVerzoegerungen) {
         ASSERT_EQ(uhr.plan.size(), 1u);
         EXPECT_DOUBLE_EQ(uhr.plan.begin()->first.first, f.sekunden);
         uhr.plan.clear();
-    }
-}
-
-TEST_F(SelbsttestTest, DemoSchleifen) {
-    struct Fall {
-        double rate;
-        const char* wert;
-        std::vector<size_t> laengen;
-    };
-    const Fall faelle[] = {
-        {48000.0, "1", {96000, 96000, 192000, 384000}},
-        {44100.0, "1", {88200, 88200, 176400, 352800}},
-        {48000.0, "ja", {0, 0, 0, 0}},
-    };
-    for (const Fall& f : faelle) {
-        Aufbau a(f.rate, {{"VINDORA_DEMO", f.wert}, {"VINDORA_OHNE_STARTTEMPO", "1"}});
-        a.starten();
-        a.m->tick();
-        const bool geladen = f.laengen[0] > 0;
-        for (int64_t i = 0; i < 4; ++i) {
-            const std::vector<float> w = a.m->tonmaschine().abtastwerte(i).werte;
-            EXPECT_EQ(w.size(), f.laengen[static_cast<size_t>(i)]) << f.rate << " " << i;
-            EXPECT_EQ(a.m->spur(i).zustand, geladen ? Spurzustand::wiedergabe : Spurzustand::leer);
-        }
-        if (!geladen) {
-            EXPECT_FALSE(a.m->bpm().has_value());
-            continue;
-        }
-        // Sample 0 of the drums is the noise alone: the kick starts with sin 0.
-        EXPECT_LE(std::abs(a.m->tonmaschine().abtastwerte(0).werte[0]), 0.3f);
-        EXPECT_EQ(a.m->bpm(), 120.0);
-        EXPECT_FLOAT_EQ(a.m->spur(2).effektAnteil, 0.35f);
-        EXPECT_EQ(a.m->spur(3).effektArt, EffektArt::hall);
-        EXPECT_FLOAT_EQ(a.m->spur(3).effektAnteil, 0.6f);
-        EXPECT_FLOAT_EQ(a.m->spur(3).lautstaerke, 0.5f);
     }
 }
 
