@@ -23,11 +23,8 @@
 #include <unistd.h>
 
 #include "AppModell.h"
-    VindoraApp vindora([] {
-        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
-        Selbsttest::anmelden(*modell);  // before the start-up reads the environment
-        return modell;
-    });
+#include "Exportdialog.h"
+#include "Selbsttest.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -113,15 +110,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
 
-<<<<<<< HEAD
     VindoraApp vindora([] {
-        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber());
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
         Selbsttest::anmelden(*modell);  // before the start-up reads the environment
         return modell;
     });
-=======
-    VindoraApp vindora([] { return std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld()); });
->>>>>>> main
 
     if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
         const bool beenden = std::string(erstbild) == "beenden";
