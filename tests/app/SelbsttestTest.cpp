@@ -488,3 +488,25 @@ TEST_F(SelbsttestTest, Fenstergroesse) {
     fenstergroesse(1200, 900);
     EXPECT_EQ(fenster.geometry(), QRect(40, 40, 1200, 900));
 }
+
+// The load scenario 2.5 s after the start: effects and DJ filters on the
+// four loop tracks.
+TEST_F(SelbsttestTest, LastSzenario) {
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_LAST", "1"}, {"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    uhr.bis(2.4);
+    EXPECT_EQ(a.m->spur(0).effektAnteil, 0.0f);
+    uhr.bis(2.5);
+    struct Zeile {
+        EffektArt art;
+        float filter;
+    };
+    const Zeile tabelle[] = {
+        {EffektArt::delay, 0.35f}, {EffektArt::hall, 0.35f}, {EffektArt::delay, 0.65f}, {EffektArt::hall, 0.65f}};
+    for (int64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.m->spur(i).effektArt, tabelle[i].art) << i;
+        EXPECT_EQ(a.m->spur(i).effektAnteil, 0.6f) << i;
+        EXPECT_EQ(a.m->spur(i).filter, tabelle[i].filter) << i;
+    }
+}

@@ -87,7 +87,8 @@ public:
         setze("XDG_MUSIC_DIR", (heim_ / "Music").string());
         setze("TMPDIR", heim_.string());
         setze("ALSA_CONFIG_PATH", (heim_ / "alsa.conf").string());
-        setze("JACK_DEFAULT_SERVER", lies(fs::path(jack) / "name").substr(0, lies(fs::path(jack) / "name").find('\n')));
+        const std::string server = lies(fs::path(jack) / "name");
+        setze("JACK_DEFAULT_SERVER", server.substr(0, server.find('\n')));
         setze("VINDORA_AUSGANG", "JACK Audio Connection Kit:system");
         setze("VINDORA_EINGANG", "JACK Audio Connection Kit:system");
         setze("VINDORA_KANAELE", "2");
