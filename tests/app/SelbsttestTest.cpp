@@ -343,7 +343,10 @@ TEST_F(SelbsttestTest, FormateHinUndZurueck) {
     setenv("TMPDIR", tmp.pfad.c_str(), 1);
     Aufbau a;
     a.starten();
+    const auto vorher = a.m->kiste()[3];
     const Ergebnis e = formate(*a.m);
+    a.m->kisteLesen();
+    const auto nachher = a.m->kiste()[3];
     unsetenv("VINDORA_ASSIGN");
     unsetenv("TMPDIR");
 
@@ -358,9 +361,8 @@ TEST_F(SelbsttestTest, FormateHinUndZurueck) {
     EXPECT_TRUE(std::get<bool>(e.at("formateOk").inhalt)) << json(e);
     EXPECT_EQ(text("kisteFlac"), "Test Riff 100 BPM.wav");
     EXPECT_TRUE(std::get<bool>(e.at("kisteFlacOk").inhalt)) << json(e);
-    // The slot it used is empty again; the start record in slot 1 stays.
-    a.m->kisteLesen();
-    for (int64_t f = 1; f < 8; ++f) EXPECT_FALSE(a.m->kiste()[3][static_cast<size_t>(f)].has_value()) << f;
+    // The slot it used is empty again; the records there before stay.
+    EXPECT_EQ(nachher, vorher);
 }
 
 namespace {
