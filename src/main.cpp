@@ -24,6 +24,7 @@
 
 #include "AppModell.h"
 #include "Exportdialog.h"
+#include "Selbsttest.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -109,7 +110,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
 
-    VindoraApp vindora([] { return std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld()); });
+    VindoraApp vindora([] {
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
+        Selbsttest::anmelden(*modell);  // before the start-up reads the environment
+        return modell;
+    });
 
     if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
         const bool beenden = std::string(erstbild) == "beenden";

@@ -15,6 +15,7 @@
 #include "Einstellungen.h"
 #include "ModellTexte.h"
 #include "Plattenkiste.h"
+#include "Selbsttest.h"
 #include "Zahlen.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr std::string_view kKeinSelbsttest[] = {
 };
 
 // The load hook's variable.
-constexpr const char* kLadeHaken = "VINDORA_LADEN";
+constexpr const char* kLadeHaken = "VINDORA_LAST";
 
 enum class Wann { jetzt, aufgabe, spaeter };
 
@@ -170,14 +171,16 @@ void AppModell::hakenPruefen(bool vorMonitoren) {
             // The self-tests and picture hooks arrive with their subsystems.
             haken = [variable](AppModell& m, const std::string&) { m.protokoll(variable + ": nicht verfügbar"); };
         }
-        auto lauf = [this, haken = std::move(haken), w = *wert] { haken(*this, w); };
+        // Later steps go by the self-test clock, which tests can set; they
+        // run only while the model exists.
+        QPointer<AppModell> modell(this);
+        auto lauf = [modell, haken = std::move(haken), w = *wert] {
+            if (modell) haken(*modell, w);
+        };
         switch (z.wann) {
             case Wann::jetzt: lauf(); break;
-            case Wann::aufgabe: QTimer::singleShot(0, this, std::move(lauf)); break;
-            case Wann::spaeter:
-                QTimer::singleShot(std::chrono::milliseconds(static_cast<int64_t>(z.sekunden * 1000.0)), this,
-                                   std::move(lauf));
-                break;
+            case Wann::aufgabe: Selbsttest::spaeter(0.0, std::move(lauf)); break;
+            case Wann::spaeter: Selbsttest::spaeter(z.sekunden, std::move(lauf)); break;
         }
     }
 }

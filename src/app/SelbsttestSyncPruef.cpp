@@ -1,0 +1,113 @@
+// The two-deck sync check (VINDORA_SYNCPRUEF): slot 1 of turntables 1 and 2
+// played together; after each speed and tempo change, how far each deck has
+// drifted from where it would be had it stayed locked to the beat.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "AppModell.h"
+#include "Einstellungen.h"
+#include "Selbsttest.h"
+#include "Zahlen.h"
+
+namespace Selbsttest {
+
+namespace {
+
+// Signed offset of a deck against its beat-locked position, in ms;
+// positive: the play head is ahead. The nearer way round the loop; exactly
+// half a loop stays positive.
+double versatzMs(const Tonmaschine::Taktdaten& t, double sr) {
+    const double L = static_cast<double>(t.laenge);
+    const double r = t.rate;
+    double erwartet = 0.0;
+    if (t.laenge > 0 && r > 0.0) {
+        const auto seit = Zahl::differenz(t.zaehler, t.phase);
+        const double s = seit ? static_cast<double>(*seit) : static_cast<double>(t.zaehler) - static_cast<double>(t.phase);
+        erwartet = std::fmod(s * r, L);
+        if (erwartet < 0.0) erwartet += L;
+    }
+    double d = t.stellung - erwartet;
+    if (d > L * 0.5) {
+        d -= L;
+    } else if (d < -L * 0.5) {
+        d += L;
+    }
+    // A braked deck runs near rate 0: large rather than infinite.
+    return d / std::max(r, 0.01) / sr * 1000.0;
+}
+
+std::string mitEinerStelle(double ms) {
+    char puffer[64];
+    std::snprintf(puffer, sizeof puffer, "%.1f", ms);
+    return puffer;
+}
+
+Liste takt(AppModell& m, double sr) {
+    Liste l;
+    for (int64_t spur : {0, 1}) l.emplace_back(mitEinerStelle(versatzMs(m.tonmaschine().taktdaten(spur), sr)));
+    return l;
+}
+
+std::string trick(AppModell& m, size_t spur) {
+    const auto k = m.tonmaschine().kunststuecke();
+    return spur < k.size() ? kunstText(k[spur]) : std::string("keins");
+}
+
+Aufgabe syncAblauf(AppModell& m, std::filesystem::path datei) {
+    co_await warte(1.5);
+    const double sr = m.tonmaschine().abtastrate();
+    Ergebnis e;
+    e["slip"] = Einstellungen::slip.lesen();
+    m.platteLaden(0, 0, true);
+    co_await warte(0.5);
+
+    m.platteLaden(1, 0, true);
+    co_await warte(1.0);
+
+    e["0_start"] = takt(m, sr);
+    m.plattenFaktor(1, 1.35);
+    co_await warte(2.3);
+
+    m.plattenFaktor(1, 1.0);
+    co_await warte(3.5);
+
+    e["1_spur2_45_zurueck"] = takt(m, sr);
+    m.tempoFaktor(1, 1.08);
+    co_await warte(2.0);
+
+    m.tempoFaktor(1, 1.0);
+    e["2a_schieber_mitte_sofort"] = takt(m, sr);
+    m.tempoSchieberLos(1);
+    co_await warte(3.5);
+
+    e["2b_schieber_losgelassen"] = takt(m, sr);
+    m.tempoFaktor(0, 0.92);
+    co_await warte(2.0);
+
+    m.tempoFaktor(0, 0.95);
+    e["3a_spur1_schieber_stehen_gelassen"] = takt(m, sr);
+    m.bremsen(1);
+    co_await warte(1.5);
+
+    e["3b_spur2_gebremst"] = trick(m, 1);
+    m.plattenFaktor(0, 1.35);
+    m.allesInDenTakt();
+    co_await warte(3.5);
+
+    e["4_nach_sync"] = takt(m, sr);
+    e["4_nach_sync_kunst"] = trick(m, 1);
+    e["4_nach_sync_anzeige"] = Liste{m.spur(0).tempoFaktor, m.spur(0).platte};
+    e["4_meldung"] = m.meldung().toStdString();
+    co_await warte(4.0);
+
+    e["5_vier_s_spaeter"] = takt(m, sr);
+    schreibe(e, datei);
+}
+
+}  // namespace
+
+void syncPruef(AppModell& modell, std::filesystem::path datei) { syncAblauf(modell, std::move(datei)); }
+
+}  // namespace Selbsttest
