@@ -16,6 +16,7 @@
 #include "Sessionmitschnitt.h"
 #include "Tonprotokoll.h"
 #include "Zahlen.h"
+#include "Umgebung.h"
 
 extern char** environ;
 
@@ -39,11 +40,7 @@ AppModell::AppModell(std::unique_ptr<Audiotreiber> treiber, Umfeld umfeld, QObje
     if (!treiber_) Zahl::abbruch("AppModell ohne Audiotreiber");
     if (!umfeld_.protokoll) umfeld_.protokoll = [](std::string_view t) { Tonprotokoll::schreibe(t); };
     if (!umfeld_.umgebung)
-        umfeld_.umgebung = [](std::string_view name) -> std::optional<std::string> {
-            const char* w = std::getenv(std::string(name).c_str());
-            if (!w) return std::nullopt;
-            return std::string(w);
-        };
+        umfeld_.umgebung = &Umgebung::lesen;
     if (!umfeld_.umgebungsNamen)
         umfeld_.umgebungsNamen = [] {
             std::vector<std::string> namen;

@@ -574,6 +574,9 @@ private:
     // An outside audio file as mono samples at `rate`, at most `kapazitaet`
     // of them (cut while decoding). Throws AudiodateiFehler. Any thread.
     static std::vector<float> audioLesen(const std::filesystem::path& datei, double rate, int64_t kapazitaet);
+    // The same at the engine rate for one track; a file that cannot be read
+    // says so in the message line and gives nothing. Main thread.
+    std::optional<std::vector<float>> spurAudioLesen(const std::filesystem::path& datei);
     struct Wechsel;  // one pending loop-end swap
     bool wechselGilt(const Wechsel& w) const;
     void wechselWarten(std::shared_ptr<Wechsel> w);

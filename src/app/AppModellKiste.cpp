@@ -80,6 +80,15 @@ std::vector<float> AppModell::audioLesen(const fs::path& datei, double rate, int
     return Umtastung::linear(inhalt.werte, inhalt.abtastrate, rate, kapazitaet);
 }
 
+std::optional<std::vector<float>> AppModell::spurAudioLesen(const fs::path& datei) {
+    try {
+        return audioLesen(datei, tonmaschine_->abtastrate(), spurKapazitaet());
+    } catch (const std::exception& e) {
+        meldungSetzen(satz("Laden fehlgeschlagen: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
+
 // --- Crate hooks
 
 void AppModell::werteLaden(int64_t spur, std::span<const float> werte, bool pausiert) {
@@ -512,13 +521,9 @@ void AppModell::platteLaden(int64_t teller, int64_t fach, bool spielen) {
 
     // Read and convert first: a file that cannot be read changes nothing,
     // neither the loop nor a pending swap nor autoslice.
-    std::vector<float> werte;
-    try {
-        werte = audioLesen(*datei, tonmaschine_->abtastrate(), spurKapazitaet());
-    } catch (const std::exception& e) {
-        meldungSetzen(satz("Laden fehlgeschlagen: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
+    const std::optional<std::vector<float>> gelesen = spurAudioLesen(*datei);
+    if (!gelesen) return;
+    const std::vector<float>& werte = *gelesen;
 
     wechselKennung_[t].reset();
     if (kisteWartet_[t]) {

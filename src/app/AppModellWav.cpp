@@ -38,13 +38,9 @@ void AppModell::wavOeffnen(int64_t spur) {
     const std::optional<fs::path> datei =
         umfeld_.audioDialog ? umfeld_.audioDialog(titel) : Dateiwahl::audiodateiOeffnen(titel);
     if (!datei || datei->empty()) return;
-    std::vector<float> werte;
-    try {
-        werte = audioLesen(*datei, tonmaschine_->abtastrate(), spurKapazitaet());
-    } catch (const std::exception& e) {
-        meldungSetzen(satz("Laden fehlgeschlagen: %1").arg(QString::fromUtf8(e.what())));
-        return;
-    }
+    const std::optional<std::vector<float>> gelesen = spurAudioLesen(*datei);
+    if (!gelesen) return;
+    const std::vector<float>& werte = *gelesen;
     werteLaden(spur, werte, false);
     meldungSetzen(satz("Geladen: %1").arg(QString::fromStdString(datei->filename().string())));
 }

@@ -22,6 +22,7 @@
 #include "Spurkachel.h"
 #include "Statuszeile.h"
 #include "Studio.h"
+#include "Umgebung.h"
 
 namespace {
 
@@ -88,11 +89,7 @@ QColor Hauptansicht::buehnenfarbe() { return Studio::srgb(0.04, 0.086, 0.157); }
 Hauptansicht::Hauptansicht(AppModell& modell, Umfeld umfeld, QWidget* eltern)
     : QWidget(eltern), modell_(modell), umfeld_(std::move(umfeld)) {
     if (!umfeld_.umgebung)
-        umfeld_.umgebung = [](std::string_view name) -> std::optional<std::string> {
-            const char* w = std::getenv(std::string(name).c_str());
-            if (!w) return std::nullopt;
-            return std::string(w);
-        };
+        umfeld_.umgebung = &Umgebung::lesen;
     if (!umfeld_.wenigerBewegung) umfeld_.wenigerBewegung = [] { return false; };
     if (!umfeld_.wache) umfeld_.wache = &Startwache::prozess();
 

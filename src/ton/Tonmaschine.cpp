@@ -9,6 +9,7 @@
 
 #include "Tonprotokoll.h"
 #include "Zahlen.h"
+#include "Umgebung.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
       abtastrate_(konfiguration.abtastrate) {
     if (!umfeld_.protokoll) umfeld_.protokoll = [](std::string_view t) { Tonprotokoll::schreibe(t); };
     if (!umfeld_.umgebung)
-        umfeld_.umgebung = [](std::string_view name) -> std::optional<std::string> {
-            const char* w = std::getenv(std::string(name).c_str());
-            if (!w) return std::nullopt;
-            return std::string(w);
-        };
+        umfeld_.umgebung = &Umgebung::lesen;
     if (!umfeld_.uhr) umfeld_.uhr = [] { return std::chrono::steady_clock::now(); };
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
