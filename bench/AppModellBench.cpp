@@ -3,52 +3,28 @@
 // (untimed), then times one tick and the queued work it leaves for the
 // event loop (the interface's level picture).
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <vector>
 
-#include "AppModell.h"
+#include "AnwendungsHilfen.h"
 #include "BenchHilfen.h"
 #include "OfflineTreiber.h"
+#include "SpurHilfen.h"
 
 namespace {
-
-std::vector<float> rauschen(int64_t n, uint32_t x) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-void anwendung() {
-    static int argc = 1;
-    static char name[] = "vindora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives for the process
-}
 
 void BM_TickMitFuenfSpuren(benchmark::State& state) {
     anwendung();
     auto treiber = std::make_unique<OfflineTreiber>();
     OfflineTreiber& t = *treiber;
-    AppModell::Umfeld u;
-    u.protokoll = [](std::string_view) {};
-    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    u.umgebungsNamen = [] { return std::vector<std::string>{}; };
-    u.geraete = [] { return std::vector<Audiogeraet>{}; };
-    u.geraeteBeobachten = [](std::function<void()>) {};
-    u.taktStarten = false;
-    u.monitoreInstallieren = false;
+    AppModell::Umfeld u = stillesUmfeld();
     double zeit = 100.0;
     u.uhr = [&zeit] { return zeit; };
     AppModell m(std::move(treiber), u);
     // The engine alone, without the crate and the rest of the start-up.
     m.tonmaschine().starten();
     m.bpmSetzen(120.0, "Feld");
-    for (int64_t i = 0; i < 5; ++i) m.tonmaschine().laden(i, rauschen(4 * 48000, static_cast<uint32_t>(i + 1)), false);
+    for (int64_t i = 0; i < 5; ++i) m.tonmaschine().laden(i, SpurHilfen::rauschen(4 * 48000, static_cast<uint32_t>(i + 1)), false);
     m.tempoFaktor(1, 1.05);
     m.effektAnteil(2, 0.5f);
     m.tick();

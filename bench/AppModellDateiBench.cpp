@@ -12,42 +12,20 @@
 #include <filesystem>
 #include <vector>
 
-#include "AppModell.h"
+#include "AnwendungsHilfen.h"
 #include "BenchHilfen.h"
 #include "OfflineTreiber.h"
+#include "SpurHilfen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<float> rauschen(int64_t n, uint32_t x) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-void anwendung() {
-    static int argc = 1;
-    static char name[] = "vindora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives for the process
-}
-
 // The engine alone, without the crate and the rest of the start-up.
 std::unique_ptr<AppModell> modell() {
     anwendung();
-    AppModell::Umfeld u;
-    u.protokoll = [](std::string_view) {};
-    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    u.umgebungsNamen = [] { return std::vector<std::string>{}; };
-    u.geraete = [] { return std::vector<Audiogeraet>{}; };
-    u.geraeteBeobachten = [](std::function<void()>) {};
+    AppModell::Umfeld u = stillesUmfeld();
     u.uhr = [] { return 100.0; };
-    u.taktStarten = false;
-    u.monitoreInstallieren = false;
     auto m = std::make_unique<AppModell>(std::make_unique<OfflineTreiber>(), u);
     m->tonmaschine().starten();
     return m;
@@ -70,7 +48,7 @@ constexpr double kSekunden = 60.0;
 
 void fuenfSpuren(AppModell& m) {
     const auto n = static_cast<int64_t>(kSekunden * m.tonmaschine().abtastrate());
-    for (int64_t i = 0; i < kSpuren; ++i) m.werteLaden(i, rauschen(n, static_cast<uint32_t>(i + 1)), false);
+    for (int64_t i = 0; i < kSpuren; ++i) m.werteLaden(i, SpurHilfen::rauschen(n, static_cast<uint32_t>(i + 1)), false);
 }
 
 void BM_SetSichern(benchmark::State& state) {
@@ -93,7 +71,7 @@ void BM_SetLaden(benchmark::State& state) {
     }
     const auto n = static_cast<int64_t>(kSekunden * m->tonmaschine().abtastrate());
     for (int64_t i = 0; i < kSpuren; ++i)
-        if (m->tonmaschine().abtastwerte(i).werte != rauschen(n, static_cast<uint32_t>(i + 1)))
+        if (m->tonmaschine().abtastwerte(i).werte != SpurHilfen::rauschen(n, static_cast<uint32_t>(i + 1)))
             state.SkipWithError("set loaded wrongly");
     echtzeitFaktor(state, kSpuren * kSekunden);
 }
@@ -107,7 +85,7 @@ BENCHMARK(BM_SetLaden)->Name("BM_SetLadenErstesMal")->Unit(benchmark::kMilliseco
 void BM_RingSperre(benchmark::State& state) {
     auto m = modell();
     const auto n = static_cast<int64_t>(kSekunden * m->tonmaschine().abtastrate());
-    m->werteLaden(0, rauschen(n, 9), false);
+    m->werteLaden(0, SpurHilfen::rauschen(n, 9), false);
     const int64_t fassung = m->tonmaschine().momentaufnahme().spuren[0].fassung;
     std::vector<double> sperren;
     for (auto _ : state) {
@@ -120,7 +98,7 @@ void BM_RingSperre(benchmark::State& state) {
     std::sort(sperren.begin(), sperren.end());
     // The same copies without any lock, for scale: pieces from memory that
     // is out of the caches (the slowest a piece can be), and a whole loop.
-    const std::vector<float> quelle = rauschen(n, 10);
+    const std::vector<float> quelle = SpurHilfen::rauschen(n, 10);
     std::vector<float> ziel(quelle.size());
     std::vector<float> verdraengen(static_cast<size_t>(64) << 20 >> 2, 1.0f);
     double stueckUs = 0.0;

@@ -3,15 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QSettings>
-
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "AppModell.h"
+#include "AnwendungsHilfen.h"
 #include "Drehregler.h"
 #include "Einstellungen.h"
 #include "OfflineTreiber.h"
@@ -19,49 +14,15 @@
 
 namespace {
 
-// One application object for all view benchmarks, headless, with a private
-// home so no real settings file is touched.
-void anwendung() {
-    if (QApplication::instance()) return;
-    static char vorlage[] = "/tmp/vindora-bench-XXXXXX";
-    const char* heim = mkdtemp(vorlage);
-    if (!heim) std::abort();
-    const std::string h = heim;
-    for (const char* unter : {"/config", "/data", "/state", "/cache", "/run", "/Music"})
-        std::filesystem::create_directories(h + unter);
-    std::filesystem::permissions(h + "/run", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    setenv("HOME", heim, 1);
-    setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (h + "/state").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
-    setenv("XDG_MUSIC_DIR", (h + "/Music").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "vindora_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Vindora");
-    QCoreApplication::setApplicationName("Vindora");
-}
-
 std::unique_ptr<AppModell> modell() {
     anwendung();
     auto t = std::make_unique<OfflineTreiber>();
-    AppModell::Umfeld u;
-    u.protokoll = [](std::string_view) {};
+    AppModell::Umfeld u = stillesUmfeld();
     u.umgebung = [](std::string_view n) -> std::optional<std::string> {
         if (n == "VINDORA_OHNE_STARTTEMPO") return std::string("1");
         return std::nullopt;
     };
-    u.umgebungsNamen = [] { return std::vector<std::string>{}; };
     u.uhr = [] { return 1000.0; };
-    u.wenigerBewegung = [] { return false; };
-    u.geraete = [] { return std::vector<Audiogeraet>{}; };
-    u.geraeteBeobachten = [](std::function<void()>) {};
-    u.taktStarten = false;
-    u.monitoreInstallieren = false;
     auto m = std::make_unique<AppModell>(std::move(t), std::move(u));
     m->starten();
     QCoreApplication::processEvents();

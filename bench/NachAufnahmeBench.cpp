@@ -4,7 +4,6 @@
 // in pieces, so that hold should match the longest hold of a plain copy in
 // pieces (`stueckSperreUs`, measured in the same run), not one loop.
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <chrono>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "AppModell.h"
+#include "AnwendungsHilfen.h"
 #include "BenchHilfen.h"
 #include "Normalisierung.h"
 #include "OfflineTreiber.h"
@@ -46,13 +45,6 @@ double fadenSekunden() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void anwendung() {
-    static int argc = 1;
-    static char name[] = "vindora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives for the process
-}
-
 // Autoslice drops a diagnostic copy of the loop in the audio log's folder:
 // here a private one, unless the log's place was fixed before.
 void protokollPrivat() {
@@ -71,14 +63,7 @@ void BM_NachAufnahme60s(benchmark::State& state) {
     protokollPrivat();
     const bool autoslice = state.range(0) != 0;
     auto treiber = std::make_unique<OfflineTreiber>();
-    AppModell::Umfeld u;
-    u.protokoll = [](std::string_view) {};
-    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    u.umgebungsNamen = [] { return std::vector<std::string>{}; };
-    u.geraete = [] { return std::vector<Audiogeraet>{}; };
-    u.geraeteBeobachten = [](std::function<void()>) {};
-    u.taktStarten = false;
-    u.monitoreInstallieren = false;
+    AppModell::Umfeld u = stillesUmfeld();
     double zeit = 100.0;
     u.uhr = [&zeit] { return zeit; };
     AppModell m(std::move(treiber), u);

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,21 +13,11 @@
 #include <cmath>
 #include <vector>
 
-#include "AppModell.h"
+#include "AnwendungsHilfen.h"
 #include "Ringbild.h"
 #include "Tellerbild.h"
 
 namespace {
-
-// Text needs a GUI application; the benchmark binary has none of its own.
-void anwendung() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vindora_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);  // lives as long as the process
-}
 
 QImage spektrum() {
     Ringdaten d{360, 24, std::vector<float>(360 * 24), ""};

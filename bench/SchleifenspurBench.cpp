@@ -5,39 +5,18 @@
 
 #include "BenchHilfen.h"
 #include "Schleifenspur.h"
+#include "SpurHilfen.h"
 #include "Zahlen.h"
 
 namespace {
 
 constexpr double kRate = 48000.0;
 
-std::vector<float> rauschen(int64_t n) {
-    std::vector<float> w(static_cast<size_t>(n));
-    uint32_t x = 99;
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-// `stuecke` equal slices whose sources are shuffled, so most joins fade.
-Schnittplan gemischterPlan(int64_t laenge, int64_t stuecke) {
-    Schnittplan plan;
-    const int64_t stueck = laenge / stuecke;
-    for (int64_t k = 0; k < stuecke; ++k) {
-        plan.ziele.push_back(k * stueck);
-        plan.quellen.push_back(((k * 37) % stuecke) * stueck);
-        plan.laengen.push_back(stueck);
-    }
-    return plan;
-}
-
 enum Art { schlicht = 0, gedehnt = 1, geschnitten = 2 };
 
 // A playing track of 10 s in one of the three playback modes.
 void einrichten(Schleifenspur& s, int64_t art, const Schnittplan& plan) {
-    s.setzeInhalt(rauschen(static_cast<int64_t>(10 * kRate)));
+    s.setzeInhalt(SpurHilfen::rauschen(static_cast<int64_t>(10 * kRate), 99));
     if (art == gedehnt) s.antrieb().sollSetzen(1.3);
     if (art == geschnitten) {
         s.schnittplanSetzen(&plan);
@@ -50,7 +29,7 @@ void einrichten(Schleifenspur& s, int64_t art, const Schnittplan& plan) {
 // Cost of one playing track per output sample.
 static void BM_SpurJeWert(benchmark::State& state) {
     Schleifenspur s(0, kRate, 12.0);
-    const Schnittplan plan = gemischterPlan(static_cast<int64_t>(10 * kRate), 64);
+    const Schnittplan plan = SpurHilfen::gemischterPlan(static_cast<int64_t>(10 * kRate), 64);
     einrichten(s, state.range(0), plan);
     constexpr int64_t kBlock = 4800;
     for (auto _ : state) {
@@ -72,7 +51,7 @@ BENCHMARK(BM_SpurJeWert)->Arg(schlicht)->Arg(gedehnt)->Arg(geschnitten)->ArgName
 static void BM_DehnungSchlechtesterBlock(benchmark::State& state) {
     constexpr int64_t kBlock = 512;
     constexpr size_t kBloecke = 400;
-    const std::vector<float> inhalt = rauschen(static_cast<int64_t>(10 * kRate));
+    const std::vector<float> inhalt = SpurHilfen::rauschen(static_cast<int64_t>(10 * kRate), 99);
     std::vector<double> schnellste(kBloecke, 1e9);
     double roh = 0.0;
     for (auto _ : state) {
@@ -103,7 +82,7 @@ BENCHMARK(BM_DehnungSchlechtesterBlock)->Iterations(40)->Unit(benchmark::kMillis
 // One correlation search for a new grain.
 static void BM_Kornsuche(benchmark::State& state) {
     Dehnleser d(kRate, 2);
-    const std::vector<float> p = rauschen(static_cast<int64_t>(10 * kRate));
+    const std::vector<float> p = SpurHilfen::rauschen(static_cast<int64_t>(10 * kRate), 99);
     int64_t c = 1000;
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.besterStart(p, static_cast<int64_t>(p.size()), c, c + 300));
@@ -116,8 +95,8 @@ BENCHMARK(BM_Kornsuche)->Unit(benchmark::kMicrosecond);
 static void BM_Gerendert60sMitPlan(benchmark::State& state) {
     Schleifenspur s(0, kRate, 60.0);
     const int64_t l = static_cast<int64_t>(60 * kRate);
-    s.setzeInhalt(rauschen(l));
-    const Schnittplan plan = gemischterPlan(l, 256);
+    s.setzeInhalt(SpurHilfen::rauschen(l, 99));
+    const Schnittplan plan = SpurHilfen::gemischterPlan(l, 256);
     s.schnittplanSetzen(&plan);
     for (auto _ : state) {
         std::vector<float> aus = s.gerendert(1.2);

@@ -5,21 +5,12 @@
 #include "BenchHilfen.h"
 #include "Metronom.h"
 #include "Schleifenverbund.h"
+#include "SpurHilfen.h"
 
 namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int64_t kBlock = 512;
-
-std::vector<float> rauschen(int64_t n, uint32_t saat) {
-    std::vector<float> w(static_cast<size_t>(n));
-    uint32_t x = saat;
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
 
 // Four loops of 8, 6, 4 and 2 s at 120 BPM play at their recorded speed;
 // the 2 s loop is the main loop, so the 8 s clock loop holds four bars and
@@ -27,7 +18,7 @@ std::vector<float> rauschen(int64_t n, uint32_t saat) {
 void einrichten(Schleifenverbund& v) {
     v.tempoSetzen(120.0);
     for (int64_t i = 0; i < 4; ++i) {
-        v.spur(i).setzeInhalt(rauschen(static_cast<int64_t>((8.0 - 2.0 * static_cast<double>(i)) * kRate), 11u + static_cast<uint32_t>(i)));
+        v.spur(i).setzeInhalt(SpurHilfen::rauschen(static_cast<int64_t>((8.0 - 2.0 * static_cast<double>(i)) * kRate), 11u + static_cast<uint32_t>(i)));
         v.spur(i).aufnahmeTempoSetzen(120.0);
     }
     v.hauptSetzen(static_cast<int64_t>(2.0 * kRate));

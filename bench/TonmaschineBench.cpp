@@ -9,54 +9,17 @@
 #include <vector>
 
 #include "BenchHilfen.h"
-#include "Behaelter.h"
-#include "OfflineTreiber.h"
+#include "MaschinenHilfen.h"
+#include "MaschinenLast.h"
 #include "Schlagraster.h"
-#include "TonEinstellungen.h"
-#include "Tonmaschine.h"
 
 namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int64_t kBlock = 512;
 
-struct Einstellungen final : TonEinstellungen {
-    std::string ausgangGeraet() const override { return {}; }
-    std::string eingangGeraet() const override { return {}; }
-    int64_t puffer() const override { return 0; }
-    bool echoUnterdruecken() const override { return false; }
-    std::string eingangKanaele() const override { return "1+2"; }
-    double latenzMs() const override { return -1.0; }
-    bool zeitdehnen() const override { return true; }
-    bool slip() const override { return true; }
-    double anlaufZeit() const override { return 0.35; }
-    double handStillNach() const override { return 0.06; }
-    double metronomLautstaerke() const override { return 0.6; }
-};
-
-std::vector<float> rauschen(int64_t n, uint32_t x) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-Schnittplan plan(int64_t laenge, int64_t stuecke) {
-    Schnittplan p;
-    const int64_t s = laenge / stuecke;
-    for (int64_t k = 0; k < stuecke; ++k) {
-        p.ziele.push_back(k * s);
-        p.quellen.push_back(((k * 37) % stuecke) * s);
-        p.laengen.push_back(s);
-    }
-    return p;
-}
-
-// A started host (output only) with five tracks of `sekunden` playing: two
-// time-stretched, one with a slice plan, reverb on two, delay on one, every
-// DJ filter on.
+// A started host (output only) with five tracks of `sekunden` playing, past
+// their blend-ins.
 struct Maschine {
     explicit Maschine(double sekunden) {
         Tonmaschine::Umfeld u;
@@ -67,25 +30,14 @@ struct Maschine {
         };
         m = std::make_unique<Tonmaschine>(behaelter, Kernkonfiguration{kRate, 5, 60.0, 64}, treiber, einstellungen, u);
         m->starten();
-        m->tempoSetzen(120.0, std::nullopt);
-        const auto l = static_cast<int64_t>(sekunden * kRate);
-        for (int64_t i = 0; i < 5; ++i) m->laden(i, rauschen(l, static_cast<uint32_t>(i + 1)), false);
-        m->tempoFaktorSetzen(0, 1.3);
-        m->tempoFaktorSetzen(1, 0.8);
-        m->schnittplanSetzen(2, plan(l, 256));
-        m->tempoFaktorSetzen(2, 1.2);
-        m->effektArtSetzen(1, EffektArt::hall);
-        m->effektArtSetzen(3, EffektArt::hall);
-        for (int64_t i : {1, 3, 4}) m->effektAnteilSetzen(i, 0.4f);
-        for (int64_t i = 0; i < 5; ++i) m->filter(i, i % 2 == 0 ? 0.4 : -0.4);
-        m->crossfader(0.2, Crossfader::Kurve::mittel);
+        last::fuenfSpuren(*m, kRate, sekunden);
         std::vector<float> l0(kBlock), r0(kBlock);
-        for (int k = 0; k < 100; ++k) treiber.ausgabeBlock(l0, r0);  // past the blend-ins
+        for (int k = 0; k < 100; ++k) treiber.ausgabeBlock(l0, r0);
     }
 
     Behaelter behaelter;
     OfflineTreiber treiber;
-    Einstellungen einstellungen;
+    maschine::Einstellungen einstellungen;
     std::unique_ptr<Tonmaschine> m;
 };
 
@@ -146,7 +98,7 @@ void operation(Tonmaschine& m, int art, const std::vector<float>& lang) {
 static void BM_LaengsteSperre(benchmark::State& state) {
     Maschine ma(2.0);
     ma.treiber.anhalten();
-    const auto lang = rauschen(static_cast<int64_t>(60 * kRate), 77);
+    const auto lang = SpurHilfen::rauschen(static_cast<int64_t>(60 * kRate), 77);
     ma.m->laden(0, lang, false);
     std::vector<double> halten;
     for (auto _ : state) {
@@ -165,7 +117,7 @@ BENCHMARK(BM_LaengsteSperre)->ArgName("op")->DenseRange(0, 8)->Iterations(15)->U
 // the hand-over), median and worst over the iterations.
 static void BM_RenderWartet(benchmark::State& state) {
     Maschine ma(2.0);
-    const auto lang = rauschen(static_cast<int64_t>(60 * kRate), 77);
+    const auto lang = SpurHilfen::rauschen(static_cast<int64_t>(60 * kRate), 77);
     ma.m->laden(0, lang, false);
     std::atomic<bool> ende{false};
     std::thread render([&] {
@@ -189,7 +141,7 @@ BENCHMARK(BM_RenderWartet)->ArgName("op")->DenseRange(0, 8)->Iterations(15)->Uni
 // One locked region writing one 8192-sample piece.
 static void BM_EinStueckGesperrt(benchmark::State& state) {
     Maschine ma(60.0);
-    const auto stueck = rauschen(Tonmaschine::stueck, 5);
+    const auto stueck = SpurHilfen::rauschen(Tonmaschine::stueck, 5);
     int64_t ab = 0;
     for (auto _ : state) {
         ma.m->gesperrt([&](Schleifenverbund& v, Metronom&) { v.spur(0).teilUeberschreiben(stueck, ab); });

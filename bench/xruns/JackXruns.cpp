@@ -20,47 +20,13 @@
 #include <vector>
 
 #include "Behaelter.h"
+#include "MaschinenHilfen.h"
+#include "MaschinenLast.h"
 #include "PortAudioTreiber.h"
-#include "TonEinstellungen.h"
-#include "Tonmaschine.h"
 
 namespace {
 
 using Uhr = std::chrono::steady_clock;
-
-struct Einstellungen final : TonEinstellungen {
-    std::string ausgangGeraet() const override { return "JACK Audio Connection Kit:system"; }
-    std::string eingangGeraet() const override { return "JACK Audio Connection Kit:system"; }
-    int64_t puffer() const override { return 0; }
-    bool echoUnterdruecken() const override { return false; }
-    std::string eingangKanaele() const override { return "1+2"; }
-    double latenzMs() const override { return -1.0; }
-    bool zeitdehnen() const override { return true; }
-    bool slip() const override { return true; }
-    double anlaufZeit() const override { return 0.35; }
-    double handStillNach() const override { return 0.06; }
-    double metronomLautstaerke() const override { return 0.6; }
-};
-
-std::vector<float> rauschen(int64_t n, uint32_t x) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-Schnittplan plan(int64_t laenge, int64_t stuecke) {
-    Schnittplan p;
-    const int64_t s = laenge / stuecke;
-    for (int64_t k = 0; k < stuecke; ++k) {
-        p.ziele.push_back(k * s);
-        p.quellen.push_back(((k * 37) % stuecke) * s);
-        p.laengen.push_back(s);
-    }
-    return p;
-}
 
 // Counts the server's xruns from a client of its own.
 class Zaehler {
@@ -113,11 +79,11 @@ struct Ergebnis {
     int64_t sekundenUeberPeriode = 0;  // health readings with a block longer than a period
 };
 
-// The engine with five tracks playing: two time-stretched, one through a
-// slice plan, reverb on two, delay on one, every DJ filter on, the
-// crossfader off centre, the metronome on, the session ring running.
+// The engine with five tracks playing (last::fuenfSpuren), the metronome on,
+// the session ring running.
 struct Maschine {
     explicit Maschine(double rate) {
+        einstellungen.ausgang = einstellungen.eingang = "JACK Audio Connection Kit:system";
         Tonmaschine::Umfeld u;
         u.protokoll = [](std::string_view) {};
         u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
@@ -127,24 +93,13 @@ struct Maschine {
             std::fprintf(stderr, "Start fehlgeschlagen: %s\n", m->mikrofonStatus().text.c_str());
             std::exit(1);
         }
-        m->tempoSetzen(120.0, std::nullopt);
-        const auto l = static_cast<int64_t>(20.0 * rate);
-        for (int64_t i = 0; i < 5; ++i) m->laden(i, rauschen(l, static_cast<uint32_t>(i + 1)), false);
-        m->tempoFaktorSetzen(0, 1.3);
-        m->tempoFaktorSetzen(1, 0.8);
-        m->schnittplanSetzen(2, plan(l, 256));
-        m->tempoFaktorSetzen(2, 1.2);
-        m->effektArtSetzen(1, EffektArt::hall);
-        m->effektArtSetzen(3, EffektArt::hall);
-        for (int64_t i : {1, 3, 4}) m->effektAnteilSetzen(i, 0.4f);
-        for (int64_t i = 0; i < 5; ++i) m->filter(i, i % 2 == 0 ? 0.4 : -0.4);
-        m->crossfader(0.2, Crossfader::Kurve::mittel);
+        last::fuenfSpuren(*m, rate, 20.0);
         m->metronomAn(true);
         m->sessionStarten();
     }
 
     Behaelter behaelter;
-    Einstellungen einstellungen;
+    maschine::Einstellungen einstellungen;
     PortAudioTreiber treiber;
     std::unique_ptr<Tonmaschine> m;
 };

@@ -8,6 +8,7 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
+using modell::gestartet;
 
 namespace {
 
@@ -16,14 +17,6 @@ protected:
     void SetUp() override { modell::einstellungenLeeren(); }
     void TearDown() override { modell::einstellungenLeeren(); }
 };
-
-std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::map<std::string, std::string> env = {}) {
-    env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
-    auto a = std::make_unique<Aufbau>(rate, std::move(env));
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 int64_t fassung(Aufbau& a, int64_t i) {
     return a.m->tonmaschine().momentaufnahme().spuren[static_cast<size_t>(i)].fassung;

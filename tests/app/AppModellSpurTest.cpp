@@ -11,6 +11,7 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
+using modell::gestartet;
 
 namespace {
 
@@ -19,15 +20,6 @@ protected:
     void SetUp() override { modell::einstellungenLeeren(); }
     void TearDown() override { modell::einstellungenLeeren(); }
 };
-
-// A started model without a start tempo.
-std::unique_ptr<Aufbau> gestartet(std::map<std::string, std::string> env = {}) {
-    env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
-    auto a = std::make_unique<Aufbau>(48000.0, std::move(env));
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 // A loop that plays on track `i`, mirrored into the model by a tick.
 void spielt(Aufbau& a, int64_t i, const std::vector<float>& werte) {

@@ -10,6 +10,7 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
+using modell::gestartet;
 
 namespace {
 
@@ -18,14 +19,6 @@ protected:
     void SetUp() override { modell::einstellungenLeeren(); }
     void TearDown() override { modell::einstellungenLeeren(); }
 };
-
-std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::map<std::string, std::string> env = {}) {
-    env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
-    auto a = std::make_unique<Aufbau>(rate, std::move(env));
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 // A playing loop recorded at `tempo`, which the group takes as its
 // reference tempo.

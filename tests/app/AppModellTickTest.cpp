@@ -10,6 +10,7 @@
 #include "Zahlen.h"
 
 using modell::Aufbau;
+using modell::gestartet;
 
 namespace {
 
@@ -18,14 +19,6 @@ protected:
     void SetUp() override { modell::einstellungenLeeren(); }
     void TearDown() override { modell::einstellungenLeeren(); }
 };
-
-std::unique_ptr<Aufbau> gestartet(std::map<std::string, std::string> env = {}) {
-    env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
-    auto a = std::make_unique<Aufbau>(48000.0, std::move(env));
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 std::vector<float> schnalzer(int64_t laenge, int64_t abstand) {
     std::vector<float> s(static_cast<size_t>(laenge), 0.0f);
@@ -306,7 +299,7 @@ TEST_F(AppModellTickTest, WaechterStartetDieStehendeAusgabeNeu) {
     EXPECT_EQ(a->treiber->starts(), 3);
     EXPECT_TRUE(a->treiber->laeuft());
     // Without any engine nothing is read or restarted.
-    auto ohne = gestartet({{"VINDORA_OHNE_TON", "1"}});
+    auto ohne = gestartet(48000.0, {{"VINDORA_OHNE_TON", "1"}});
     ohne->protokoll.clear();
     ohne->m->tonWaechter();
     EXPECT_TRUE(ohne->protokoll.empty());

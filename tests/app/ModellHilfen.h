@@ -119,6 +119,15 @@ struct Aufbau {
     std::unique_ptr<AppModell> m;
 };
 
+// A started model without a start tempo and with the introduction closed.
+inline std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::map<std::string, std::string> env = {}) {
+    env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
+    auto a = std::make_unique<Aufbau>(rate, std::move(env));
+    a->starten();
+    a->m->einfuehrungSchliessen();
+    return a;
+}
+
 // A signal that is never silent and easy to follow: noise.
 inline std::vector<float> rauschen(int64_t n, uint32_t x = 7, float hoehe = 0.5f) {
     std::vector<float> w(static_cast<size_t>(n));

@@ -18,24 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "DateiHilfen.h"
 #include "Plattenkiste.h"
 #include "WavDatei.h"
 #include "Zahlen.h"
 
 namespace fs = std::filesystem;
 namespace PK = Plattenkiste;
+using dateien::GesperrterPapierkorb;
+using dateien::inhalt;
+using dateien::legen;
+using dateien::papierkorb;
 
 namespace {
-
-void legen(const fs::path& p, const std::string& inhalt) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << inhalt;
-}
-
-std::string inhalt(const fs::path& p) {
-    std::ifstream ein(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(ein), {});
-}
 
 std::set<std::string> namen(const fs::path& ordner) {
     std::set<std::string> n;
@@ -44,8 +39,6 @@ std::set<std::string> namen(const fs::path& ordner) {
         n.insert(it->path().filename().string());
     return n;
 }
-
-fs::path papierkorb() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files"; }
 
 // Every test gets its own crate root through VINDORA_ASSIGN.
 class PlattenkisteTest : public ::testing::Test {
@@ -64,20 +57,6 @@ protected:
         return wurzel / ("Teller " + std::to_string(t + 1)) / ("Fach " + std::to_string(f + 1));
     }
     fs::path basis, wurzel;
-};
-
-// The home Trash cannot be made while this lives.
-class GesperrterPapierkorb {
-public:
-    explicit GesperrterPapierkorb(const fs::path& basis) : alt_(std::getenv("XDG_DATA_HOME")) {
-        const fs::path daten = basis / "gesperrt";
-        legen(daten / "Trash", "kein Ordner");
-        setenv("XDG_DATA_HOME", daten.c_str(), 1);
-    }
-    ~GesperrterPapierkorb() { setenv("XDG_DATA_HOME", alt_.c_str(), 1); }
-
-private:
-    std::string alt_;
 };
 
 TEST_F(PlattenkisteTest, WurzelUndFaecher) {

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 
 #include <cmath>
 #include <functional>
@@ -19,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "AppModell.h"
 #include "Einstellungen.h"
-#include "OfflineTreiber.h"
+#include "ModellHilfen.h"
 #include "Plattenteller.h"
 #include "Taktgeber.h"
 #include "Tellerbild.h"
@@ -30,41 +28,21 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void einstellungenLeeren() {
-    QSettings s(QStringLiteral("Vindora"), QStringLiteral("Vindora"));
-    s.clear();
-    s.sync();
-}
-
-// The model on the offline driver with a clock of its own, shared with the
-// views' frame clock; the tick is called by hand.
-struct Aufbau {
-    explicit Aufbau(bool mitTempo = false) {
-        auto t = std::make_unique<OfflineTreiber>();
-        treiber = t.get();
-        treiber->lage.ausgangRate = 48000.0;
-        treiber->lage.eingangRate = 48000.0;
-        AppModell::Umfeld u;
-        u.protokoll = [this](std::string_view z) { protokoll.emplace_back(z); };
-        u.umgebung = [mitTempo](std::string_view n) -> std::optional<std::string> {
-            if (n == "VINDORA_OHNE_STARTTEMPO" && !mitTempo) return "1";
-            if (n == "VINDORA_STARTPLATTEN") return "0";  // every turntable starts empty
-            return std::nullopt;
-        };
-        u.umgebungsNamen = [] { return std::vector<std::string>{"VINDORA_STARTPLATTEN"}; };
-        u.uhr = [this] { return zeit; };
-        u.wenigerBewegung = [] { return false; };
-        u.geraete = [] { return std::vector<Audiogeraet>{{1, "ALSA:Eins", "Eins", 2, 2}}; };
-        u.geraeteBeobachten = [](std::function<void()>) {};
-        u.taktStarten = false;
-        u.monitoreInstallieren = false;
-        m = std::make_unique<AppModell>(std::move(t), std::move(u));
+// The model on the offline driver with its clock shared with the views'
+// frame clock; every turntable starts empty; the tick is called by hand.
+struct Aufbau : modell::Aufbau {
+    explicit Aufbau(bool mitTempo = false) : modell::Aufbau(48000.0, startUmgebung(mitTempo)) {
         Taktgeber::gemeinsam().uhrSetzen([this] { return zeit; });
-        m->starten();
-        QCoreApplication::processEvents();
+        starten();
         m->einfuehrungSchliessen();
     }
     ~Aufbau() { Taktgeber::gemeinsam().uhrSetzen({}); }
+
+    static std::map<std::string, std::string> startUmgebung(bool mitTempo) {
+        std::map<std::string, std::string> env{{"VINDORA_STARTPLATTEN", "0"}};
+        if (!mitTempo) env.emplace("VINDORA_OHNE_STARTTEMPO", "1");
+        return env;
+    }
 
     // A loop of `sekunden` that plays on track `i`, mirrored by a tick.
     void spielt(int64_t i, double sekunden) {
@@ -72,13 +50,7 @@ struct Aufbau {
         ASSERT_EQ(m->spur(i).zustand, Spurzustand::wiedergabe);
     }
     void laedt(int64_t i, double sekunden, bool pausiert) {
-        std::vector<float> w(static_cast<size_t>(sekunden * 48000.0));
-        uint32_t x = 7;
-        for (float& v : w) {
-            x = x * 1664525u + 1013904223u;
-            v = (static_cast<float>(x >> 8) / 16777216.0f - 0.5f) * 0.5f;
-        }
-        m->tonmaschine().laden(i, w, pausiert);
+        m->tonmaschine().laden(i, modell::rauschen(static_cast<int64_t>(sekunden * 48000.0), 7, 0.25f), pausiert);
         m->tick();
     }
 
@@ -87,23 +59,12 @@ struct Aufbau {
         m->live().anteil[static_cast<size_t>(i)] = a;
         m->live().geschwindigkeit[static_cast<size_t>(i)] = 0.0;
     }
-
-    int64_t zaehle(const std::string& anfang) const {
-        int64_t n = 0;
-        for (const std::string& z : protokoll) n += z.rfind(anfang, 0) == 0;
-        return n;
-    }
-
-    std::vector<std::string> protokoll;
-    double zeit = 1000.0;
-    OfflineTreiber* treiber = nullptr;
-    std::unique_ptr<AppModell> m;
 };
 
 class PlattentellerTest : public ::testing::Test {
 protected:
-    void SetUp() override { einstellungenLeeren(); }
-    void TearDown() override { einstellungenLeeren(); }
+    void SetUp() override { modell::einstellungenLeeren(); }
+    void TearDown() override { modell::einstellungenLeeren(); }
 };
 
 // --- Frames

@@ -1,9 +1,12 @@
 #pragma once
-// Test signals for the loop track and its reader.
+// Test signals and slice plans for the loop track and its reader; the
+// benchmarks use them too.
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "Schnittplan.h"
 
 namespace SpurHilfen {
 
@@ -38,6 +41,18 @@ inline double frequenz(const std::vector<float>& w, size_t von, size_t bis, doub
     for (size_t i = von + 1; i < bis; ++i)
         if (w[i - 1] < 0.0f && w[i] >= 0.0f) ++n;
     return static_cast<double>(n) * abtastrate / static_cast<double>(bis - von);
+}
+
+// `stuecke` equal slices whose sources are shuffled, so most joins fade.
+inline Schnittplan gemischterPlan(int64_t laenge, int64_t stuecke) {
+    Schnittplan plan;
+    const int64_t stueck = laenge / stuecke;
+    for (int64_t k = 0; k < stuecke; ++k) {
+        plan.ziele.push_back(k * stueck);
+        plan.quellen.push_back(((k * 37) % stuecke) * stueck);
+        plan.laengen.push_back(stueck);
+    }
+    return plan;
 }
 
 }  // namespace SpurHilfen

@@ -11,43 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "Behaelter.h"
-#include "OfflineTreiber.h"
+#include "MaschinenHilfen.h"
 #include "Schlagraster.h"
-#include "TonEinstellungen.h"
-#include "Tonmaschine.h"
-
-namespace {
-
-struct Einstellungen final : TonEinstellungen {
-    std::string ausgangGeraet() const override { return {}; }
-    std::string eingangGeraet() const override { return {}; }
-    int64_t puffer() const override { return 0; }
-    bool echoUnterdruecken() const override { return false; }
-    std::string eingangKanaele() const override { return "1+2"; }
-    double latenzMs() const override { return 0.0; }
-    bool zeitdehnen() const override { return true; }
-    bool slip() const override { return true; }
-    double anlaufZeit() const override { return 0.35; }
-    double handStillNach() const override { return 0.06; }
-    double metronomLautstaerke() const override { return 0.6; }
-};
-
-std::vector<float> rauschen(int64_t n, uint32_t x) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
-
-}  // namespace
 
 TEST(TonmaschineStress, DreiFaedenEinSchloss) {
     Behaelter behaelter;
     OfflineTreiber treiber;
-    Einstellungen einstellungen;
+    maschine::Einstellungen einstellungen;
+    einstellungen.latenz = 0.0;
     Tonmaschine::Umfeld umfeld;
     umfeld.protokoll = [](std::string_view) {};
     umfeld.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
@@ -59,8 +30,8 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
     m.hoeren(true);
     m.sessionStarten();
     m.quantisierenSetzen(false);
-    m.laden(0, rauschen(96000, 1), false);
-    m.laden(1, rauschen(60000, 2), false);
+    m.laden(0, maschine::rauschen(96000, 1), false);
+    m.laden(1, maschine::rauschen(60000, 2), false);
 
     std::atomic<bool> ende{false};
     std::thread render([&] {
@@ -88,7 +59,7 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
     int64_t einsaetze = 0;
     int64_t gedraint = 0;
     for (int runde = 0; runde < 24; ++runde) {
-        const auto neu = rauschen(30000 + runde * 977, static_cast<uint32_t>(runde + 10));
+        const auto neu = maschine::rauschen(30000 + runde * 977, static_cast<uint32_t>(runde + 10));
         m.laden(2, neu, false);
         m.ausrichten(2, 4000 + runde);
         m.normalisieren(2);
@@ -99,7 +70,7 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
         m.overdub(1, false);
         m.rueckgaengig(1);
         m.klick(3);
-        m.tauschen(4, rauschen(20000, 7), 120.0, false);
+        m.tauschen(4, maschine::rauschen(20000, 7), 120.0, false);
         m.schnittplanSetzen(0, runde % 2 == 0 ? std::optional<Schnittplan>(Schnittplan{{0, 48000}, {48000, 0}, {48000, 48000}})
                                               : std::nullopt);
         m.crossfader(std::sin(runde * 0.7), Crossfader::Kurve::mittel);

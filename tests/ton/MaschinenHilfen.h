@@ -1,6 +1,7 @@
 #pragma once
 // A whole engine host on the offline driver, with settings, environment,
-// clock and audio log of its own, for the host tests.
+// clock and audio log of its own, for the host tests. The settings serve
+// the stress test and the benchmarks as well.
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "Behaelter.h"
 #include "OfflineTreiber.h"
+#include "SpurHilfen.h"
 #include "TonEinstellungen.h"
 #include "Tonmaschine.h"
 
@@ -82,14 +84,7 @@ struct Aufbau {
     }
 };
 
-inline std::vector<float> rauschen(int64_t n, uint32_t x = 99) {
-    std::vector<float> w(static_cast<size_t>(n));
-    for (auto& v : w) {
-        x = x * 1664525u + 1013904223u;
-        v = static_cast<float>(x >> 8) / 16777216.0f - 0.5f;
-    }
-    return w;
-}
+inline std::vector<float> rauschen(int64_t n, uint32_t x = 99) { return SpurHilfen::rauschen(n, x); }
 
 inline std::vector<float> konstant(int64_t n, float wert) { return std::vector<float>(static_cast<size_t>(n), wert); }
 

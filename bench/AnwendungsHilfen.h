@@ -1,0 +1,42 @@
+#pragma once
+// For the benchmarks that need Qt: one application object for all of them
+// (widgets, text and the model's queued work each need it, and a process
+// has only one), and the model's surroundings with nothing in them.
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AppModell.h"
+#include "PrivatesHeim.h"
+
+// Headless, with a private home so no real settings file is touched.
+inline void anwendung() {
+    if (QCoreApplication::instance()) return;
+    if (privatesHeim("/tmp/vindora-bench-XXXXXX").empty()) std::abort();
+    static int argc = 1;
+    static char name[] = "vindora_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives for the process
+    QCoreApplication::setOrganizationName("Vindora");
+    QCoreApplication::setApplicationName("Vindora");
+}
+
+// No log, no environment, no devices, no timer, no monitors; the caller
+// sets the clock.
+inline AppModell::Umfeld stillesUmfeld() {
+    AppModell::Umfeld u;
+    u.protokoll = [](std::string_view) {};
+    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    u.umgebungsNamen = [] { return std::vector<std::string>{}; };
+    u.wenigerBewegung = [] { return false; };
+    u.geraete = [] { return std::vector<Audiogeraet>{}; };
+    u.geraeteBeobachten = [](std::function<void()>) {};
+    u.taktStarten = false;
+    u.monitoreInstallieren = false;
+    return u;
+}
