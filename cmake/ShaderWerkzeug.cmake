@@ -11,8 +11,10 @@
 #
 # Both modes assemble an entry the same way: "#include "x.glsl"" lines are
 # replaced by the file (relative to the including file, each file once), with
-# "#line <n> <k>" markers so that compiler messages count lines per file:
-# string 0 is the prelude, 1 the entry itself, 2... its includes in order.
+# "#line" markers so that compiler messages name file and line: file k
+# (0 the prelude, 1 the entry itself, 2... its includes in order) is source
+# string k and its line n is numbered k * 100000 + n (Mesa reports only the
+# line number; glslang both).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -52,7 +54,7 @@ function(_einsetzen datei eigene_nummer text_aus dateien_var)
     string(SUBSTRING "${text}" 0 ${stelle} davor)
     string(REGEX MATCHALL "\n" zeilen "${davor}")
     list(LENGTH zeilen zeile)
-    math(EXPR naechste "${zeile} + 2")
+    math(EXPR naechste "${eigene_nummer} * 100000 + ${zeile} + 2")
     list(FIND dateien "${pfad}" schon)
     if(schon GREATER -1)
       set(ersatz "#line ${naechste} ${eigene_nummer}")
@@ -60,7 +62,8 @@ function(_einsetzen datei eigene_nummer text_aus dateien_var)
       list(LENGTH dateien nummer)
       list(APPEND dateien "${pfad}")
       _einsetzen("${pfad}" ${nummer} eingesetzt dateien)
-      set(ersatz "#line 1 ${nummer}\n${eingesetzt}#line ${naechste} ${eigene_nummer}")
+      math(EXPR erste "${nummer} * 100000 + 1")
+      set(ersatz "#line ${erste} ${nummer}\n${eingesetzt}#line ${naechste} ${eigene_nummer}")
     endif()
     string(FIND "${text}" "${ein}" stelle)
     string(LENGTH "${ein}" laenge)
@@ -79,7 +82,7 @@ function(_zusammensetzen datei text_aus dateien_aus)
   get_filename_component(datei "${datei}" ABSOLUTE)
   set(dateien "${QUELLWURZEL}/${VORSPANN_PFAD}" "${datei}")
   _einsetzen("${datei}" 1 text dateien)
-  set(${text_aus} "#line 1 1\n${text}" PARENT_SCOPE)
+  set(${text_aus} "#line 100001 1\n${text}" PARENT_SCOPE)
   set(${dateien_aus} ${dateien} PARENT_SCOPE)
 endfunction()
 
@@ -164,7 +167,11 @@ elseif(MODUS STREQUAL "pruefen")
       foreach(k RANGE ${letzte})
         list(GET dateien ${k} d)
         _relativ("${d}" r)
-        string(REGEX REPLACE "(ERROR|WARNING): ${k}:([0-9]+):" "\\1: ${r}:\\2:" aus "${aus}")
+        if(k EQUAL 0)
+          string(REGEX REPLACE "(ERROR|WARNING): 0:([0-9]+):" "\\1: ${r}:\\2:" aus "${aus}")
+        else()
+          string(REGEX REPLACE "(ERROR|WARNING): ${k}:${k}0*([0-9]+):" "\\1: ${r}:\\2:" aus "${aus}")
+        endif()
       endforeach()
       string(REPLACE "${ziel}\n" "" aus "${aus}")
       _relativ("${datei}" r)

@@ -9,7 +9,8 @@
 
 namespace {
 
-// "0:12(5): error: ..." (Mesa) names string 0 and line 12: give string k
+// "0:100012(5): error: ..." (Mesa): line n of file k is numbered
+// k * 100000 + n (Mesa ignores the string number of "#line"); give the line
 // its file, so the message points at the .glsl file and line.
 std::string dateienBenennen(const std::string& log, const Shadereinstieg& e) {
     std::string aus;
@@ -20,9 +21,13 @@ std::string dateienBenennen(const std::string& log, const Shadereinstieg& e) {
         std::string zeile = log.substr(anfang, ende - anfang);
         size_t i = 0;
         while (i < zeile.size() && std::isdigit(static_cast<unsigned char>(zeile[i]))) ++i;
-        if (i > 0 && i < zeile.size() && zeile[i] == ':') {
-            const size_t k = std::stoul(zeile.substr(0, i));
-            if (k < e.dateien.size()) zeile = std::string(e.dateien[k]) + zeile.substr(i);
+        size_t j = i + 1;
+        while (j < zeile.size() && std::isdigit(static_cast<unsigned char>(zeile[j]))) ++j;
+        if (i > 0 && i < zeile.size() && zeile[i] == ':' && j > i + 1 && j - i - 1 < 12) {
+            const unsigned long nummer = std::stoul(zeile.substr(i + 1, j - i - 1));
+            const unsigned long k = nummer / 100000;
+            if (k < e.dateien.size())
+                zeile = std::string(e.dateien[k]) + ":" + std::to_string(nummer % 100000) + zeile.substr(j);
         }
         if (!zeile.empty()) {
             if (!aus.empty()) aus += '\n';
