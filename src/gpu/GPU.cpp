@@ -87,6 +87,8 @@ GPU::GPU() {
 }
 
 GPU::~GPU() {
+    const EGLContext vorher = eglGetCurrentContext();
+    aktivieren();
     glDeleteSamplers(1, &samplerLin_);
     glDeleteSamplers(1, &samplerNah_);
     glDeleteBuffers(1, &ubo_);
@@ -95,6 +97,12 @@ GPU::~GPU() {
     // The display is shared by every context of the process: not terminated.
     eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(anzeige_, kontext_);
+    if (vorher != EGL_NO_CONTEXT && vorher != kontext_)
+        eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, vorher);
+}
+
+void GPU::aktivieren() {
+    if (eglGetCurrentContext() != kontext_) eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, kontext_);
 }
 
 Textur GPU::zielTextur(int breite, int hoehe, bool) {

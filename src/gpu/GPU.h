@@ -42,6 +42,11 @@ public:
     // The picture as a new texture (a copy; GL has no zero-copy wrapping).
     Textur textur(const BGRABild& bild);
 
+    // Makes this context current on the calling thread when it is not
+    // (several contexts in one process, as in tests). The engine and the
+    // effect API call it at each entry.
+    void aktivieren();
+
     // Driver description ("4.5 (Core Profile) Mesa ..., llvmpipe ...").
     std::string beschreibung() const;
 

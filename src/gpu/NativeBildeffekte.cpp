@@ -58,6 +58,7 @@ NativeBildeffekte::NativeBildeffekte(GPU& gpu, const Effektliste& fabriken) : zu
 }
 
 NativeBildeffekte::~NativeBildeffekte() {
+    gpu_.aktivieren();
     if (vertex_) glDeleteShader(vertex_);
 }
 
@@ -154,7 +155,10 @@ void NativeBildeffekte::bibliothekenLaden() {
 const Programm* NativeBildeffekte::suchen(const std::string& name, Stufe stufe) {
     auto& cache = stufe == Stufe::fragment ? pipelines_ : computePipelines_;
     if (const auto it = cache.find(name); it != cache.end()) return it->second;
-    if (!uebersetzt_) bibliothekenLaden();
+    if (!uebersetzt_) {
+        gpu_.aktivieren();
+        bibliothekenLaden();
+    }
     // The latest-registered type that defines the entry wins.
     for (auto it = bibliotheken_.rbegin(); it != bibliotheken_.rend(); ++it) {
         if (const Programm* p = it->finden(name, stufe)) {
@@ -174,6 +178,7 @@ bool NativeBildeffekte::rendern(Befehlspuffer& cb, Textur& ziel, const std::vect
     // 1-2: the input picture, on the GPU.
     const std::shared_ptr<const BGRABild> bild = sperre.mit([&] { return eingangsPuffer_; });
     if (!bild || !ziel) return false;
+    gpu_.aktivieren();
     // 3 (before the upload, which it would waste): the registered effects of the chain.
     std::vector<NativerEffekt*> effekte;
     for (const std::string& n : kette)

@@ -40,12 +40,16 @@ Videoeffekte::Videoeffekte(const Effektliste& fabriken)
     : gpu_(std::make_unique<GPU>()), nativ_(std::make_unique<NativeBildeffekte>(*gpu_, fabriken)) {}
 
 Videoeffekte::~Videoeffekte() {
-    // GL objects go before the context they live in.
+    // GL objects go before the context they live in, and in it.
+    gpu_->aktivieren();
     ziel_ = Textur();
     nativ_.reset();
 }
 
-void Videoeffekte::vorbereiten() { (void)nativ_->pipeline("effektKopie"); }
+void Videoeffekte::vorbereiten() {
+    gpu_->aktivieren();
+    (void)nativ_->pipeline("effektKopie");
+}
 
 std::vector<Videoeffekte::Eintrag> Videoeffekte::liste() const {
     std::vector<Eintrag> l;
@@ -72,6 +76,7 @@ std::optional<BGRABild> Videoeffekte::anwenden(const BGRABild& bild, const std::
     const int h = bild.hoehe;
     if (w <= 0 || h <= 0 || bild.daten.size() < static_cast<size_t>(w) * h * 4u) return std::nullopt;
     if (!puffer(w, h)) return std::nullopt;
+    gpu_->aktivieren();
     ueberlagern(*eingang_, bild);
     nativ_->eingangsPufferSetzen(eingang_);
     if (!ziel_.passt(w, h)) ziel_ = gpu_->zielTextur(w, h, true);

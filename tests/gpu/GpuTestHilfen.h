@@ -90,11 +90,13 @@ public:
     explicit Pruefstand(const Effektliste& fabriken) : nativ(gpu, fabriken) {
         nativ.zufallsQuelle = [] { return Vier{0.25f, 0.5f, 0.75f, 1.0f}; };
     }
+    ~Pruefstand() { gpu.aktivieren(); }
 
     // Renders `kette` over `bild`; the target takes the picture's size.
     // An empty picture means "nothing rendered".
     BGRABild rendern(const BGRABild& bild, const std::vector<std::string>& kette, double zeit, float mischung = 1.0f,
                      const std::vector<float>& anteile = {}, Vier ton = {}) {
+        gpu.aktivieren();
         nativ.eingangsPufferSetzen(std::make_shared<BGRABild>(bild));
         if (!ziel.passt(bild.breite, bild.hoehe)) ziel = gpu.zielTextur(bild.breite, bild.hoehe, true);
         Befehlspuffer cb;
