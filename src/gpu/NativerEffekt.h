@@ -50,3 +50,22 @@ template <class T>
 void effektAnmelden(Effektliste& liste) {
     liste.push_back([] { return std::make_unique<T>(); });
 }
+
+// The trivial half of the contract for an effect with a fixed name and
+// group, no options, nothing to reset and no use of the cell index; the
+// effect overrides what it does differently.
+class EinfacherEffekt : public NativerEffekt {
+public:
+    EinfacherEffekt(std::string name, std::string kategorie)
+        : name_(std::move(name)), kategorie_(std::move(kategorie)) {}
+    std::string name() const override { return name_; }
+    std::string kategorie() const override { return kategorie_; }
+    void aktivieren() override {}
+    EffektOptionen optionen() const override { return {}; }
+    void option(const std::string&, const std::string&) override {}
+    bool nutztZellen() const override { return false; }
+
+private:
+    std::string name_;
+    std::string kategorie_;
+};

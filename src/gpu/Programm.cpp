@@ -38,6 +38,22 @@ std::string dateienBenennen(const std::string& log, const Shadereinstieg& e) {
     return aus;
 }
 
+// The compiler's or linker's message of a shader or program object.
+std::string protokoll(GLuint id, bool programm) {
+    GLint n = 0;
+    if (programm)
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &n);
+    else
+        glGetShaderiv(id, GL_INFO_LOG_LENGTH, &n);
+    std::string log(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    if (programm)
+        glGetProgramInfoLog(id, n, nullptr, log.data());
+    else
+        glGetShaderInfoLog(id, n, nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    return log;
+}
+
 const char* stufenKopf(Stufe s) {
     switch (s) {
     case Stufe::fragment: return "#version 430 core\n#define VINDORA_FRAGMENT 1\n#line 1 0\n";
@@ -94,12 +110,7 @@ uint32_t Programm::stufeUebersetzen(const Shadereinstieg& e, std::string& fehler
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-        std::string log(static_cast<size_t>(n > 0 ? n : 1), '\0');
-        glGetShaderInfoLog(s, n, nullptr, log.data());
-        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        fehler = std::string(e.name) + ": " + dateienBenennen(log, e);
+        fehler = std::string(e.name) + ": " + dateienBenennen(protokoll(s, false), e);
         glDeleteShader(s);
         return 0;
     }
@@ -128,12 +139,7 @@ Programm Programm::bauen(const Shadereinstieg& e, uint32_t vertex, std::string& 
     GLint ok = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &n);
-        std::string log(static_cast<size_t>(n > 0 ? n : 1), '\0');
-        glGetProgramInfoLog(id, n, nullptr, log.data());
-        log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
-        fehler = std::string(e.name) + ": " + dateienBenennen(log, e);
+        fehler = std::string(e.name) + ": " + dateienBenennen(protokoll(id, true), e);
         glDeleteProgram(id);
         return p;
     }

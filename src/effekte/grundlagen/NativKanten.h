@@ -8,18 +8,13 @@
 #include "NativerEffekt.h"
 #include "Textur.h"
 
-class NativKanten : public NativerEffekt {
+class NativKanten : public EinfacherEffekt {
 public:
+    NativKanten() : EinfacherEffekt("Kantenerkennung", "Grundlagen") {}
     static constexpr int kHysteresePaesse = 8;
 
-    std::string name() const override { return "Kantenerkennung"; }
-    std::string kategorie() const override { return "Grundlagen"; }
     const Shadertext& shader() const override;
     void rendern(EffektSchritt& s) override;
-    void aktivieren() override {}
-    EffektOptionen optionen() const override { return {}; }
-    void option(const std::string&, const std::string&) override {}
-    bool nutztZellen() const override { return false; }
 
 private:
     Textur grau_;    // grey 0...255 (r16f: whole numbers up to 2048 are exact)

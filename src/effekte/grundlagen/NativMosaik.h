@@ -6,15 +6,11 @@
 #include "NativerEffekt.h"
 #include "Textur.h"
 
-class NativMosaik : public NativerEffekt {
+class NativMosaik : public EinfacherEffekt {
 public:
-    std::string name() const override { return "Mosaik"; }
-    std::string kategorie() const override { return "Grundlagen"; }
+    NativMosaik() : EinfacherEffekt("Mosaik", "Grundlagen") {}
     const Shadertext& shader() const override;
     void rendern(EffektSchritt& s) override;
-    void aktivieren() override {}
-    EffektOptionen optionen() const override { return {}; }
-    void option(const std::string&, const std::string&) override {}
     bool nutztZellen() const override { return true; }
 
 private:

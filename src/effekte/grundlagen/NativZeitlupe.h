@@ -6,16 +6,11 @@
 #include "NativerEffekt.h"
 #include "Textur.h"
 
-class NativZeitlupe : public NativerEffekt {
+class NativZeitlupe : public EinfacherEffekt {
 public:
-    std::string name() const override { return "Slow Motion Snapshot"; }
-    std::string kategorie() const override { return "Grundlagen"; }
+    NativZeitlupe() : EinfacherEffekt("Slow Motion Snapshot", "Grundlagen") {}
     const Shadertext& shader() const override;
     void rendern(EffektSchritt& s) override;
-    void aktivieren() override {}
-    EffektOptionen optionen() const override { return {}; }
-    void option(const std::string&, const std::string&) override {}
-    bool nutztZellen() const override { return false; }
 
 private:
     Textur stand_;         // the held picture
