@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Goldbild.h"
 #include "GpuTestHilfen.h"
 #include "NativBlur.h"
 #include "NativMosaik.h"
@@ -126,3 +127,10 @@ TEST(Grundlagen, GleichesBildGibtGleicheBytes) {
 }
 
 }  // namespace
+
+// The blur of a gradient at a fixed time, against its stored picture.
+TEST(Grundlagen, BlurWieImGoldbild) {
+    Pruefstand p{grundlagen()};
+    const BGRABild aus = p.rendern(testbild::verlauf(48, 32), {"Blur"}, 1.0);
+    EXPECT_TRUE(goldbild::gleich(aus, "grundlagen/blur", p.gpu.beschreibung()));
+}
