@@ -41,12 +41,16 @@ void Bildlage::aufrechteGroesse(double w, double h, double& breite, double& hoeh
 
 QImage Bildlage::aufrichten(const QImage& q) const {
     if (aufrecht() || q.isNull()) return q;
+    QImage z(vertauscht() ? q.height() : q.width(), vertauscht() ? q.width() : q.height(), q.format());
+    if (z.isNull()) return {};
+    aufrichten(q, z);
+    return z;
+}
+
+void Bildlage::aufrichten(const QImage& q, QImage& z) const {
     const int sw = q.width();
     const int sh = q.height();
-    const int zw = vertauscht() ? sh : sw;
-    const int zh = vertauscht() ? sw : sh;
-    QImage z(zw, zh, q.format());
-    if (z.isNull()) return {};
+    if (z.width() != (vertauscht() ? sh : sw) || z.height() != (vertauscht() ? sw : sh)) return;
     // Negative coefficients count from the far edge.
     const int versatzX = (a < 0 ? sw - 1 : 0) + (c < 0 ? sh - 1 : 0);
     const int versatzY = (b < 0 ? sw - 1 : 0) + (d < 0 ? sh - 1 : 0);
@@ -60,5 +64,4 @@ QImage Bildlage::aufrichten(const QImage& q) const {
             reinterpret_cast<uint32_t*>(ziel + zy * zeilenlaenge)[zx] = zeile[x];
         }
     }
-    return z;
 }

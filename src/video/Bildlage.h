@@ -28,6 +28,8 @@ struct Bildlage {
     // The stored picture turned upright (a copy; the same for upright).
     // Needs a 32-bit format.
     QImage aufrichten(const QImage& gespeichert) const;
+    // The same into `ziel`, which must have the upright size and a 32-bit format.
+    void aufrichten(const QImage& gespeichert, QImage& ziel) const;
 
     bool operator==(const Bildlage&) const = default;
 };

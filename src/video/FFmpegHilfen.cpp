@@ -1,6 +1,7 @@
 #include "FFmpegHilfen.h"
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace ffmpeg {
@@ -46,9 +47,11 @@ bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int f
         raum = f->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     int *ein = nullptr, *aus = nullptr;
     int einVoll = 0, ausVoll = 0, hell = 0, kontrast = 0, saettigung = 0;
-    if (sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0)
-        sws_setColorspaceDetails(skalierer.get(), sws_getCoefficients(raum), voll ? 1 : 0, aus, ausVoll, hell,
-                                 kontrast, saettigung);
+    const int* soll = sws_getCoefficients(raum);
+    // Setting the details rebuilds the colour tables: only when they change.
+    if (sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0 &&
+        (einVoll != (voll ? 1 : 0) || std::memcmp(ein, soll, 4 * sizeof(int)) != 0))
+        sws_setColorspaceDetails(skalierer.get(), soll, voll ? 1 : 0, aus, ausVoll, hell, kontrast, saettigung);
     return true;
 }
 

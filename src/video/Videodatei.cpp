@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Bildlage.h"
+#include "Bildvorrat.h"
 #include "FFmpegHilfen.h"
 
 extern "C" {
@@ -99,6 +100,9 @@ public:
         const Groesse aus = ausgabegroesse(w, h);
         sw_ = lage_.vertauscht() ? aus.hoehe : aus.breite;
         sh_ = lage_.vertauscht() ? aus.breite : aus.hoehe;
+        const int64_t erwartet = std::min<int64_t>(bildanzahl(sekunden, fps), kHoechstePaare + 1);
+        vorrat_ = std::make_unique<Bildvorrat>(aus.breite, aus.hoehe, QImage::Format_RGB32,
+                                               static_cast<int>(std::min<int64_t>(erwartet, 64)));
         dt_ = 1000.0 / static_cast<double>(std::max<long long>(1, std::llround(fps * 1000.0)));
         tb_ = av_q2d(strom_->time_base);
         null_ = ursprung(b);
@@ -189,15 +193,17 @@ private:
 
     QImage umwandeln(const AVFrame* f) {
         if (!bgraWandlerFuer(skalierer_, f, sw_, sh_, SWS_AREA)) throw Videofehler::keinLeser("Bildformat nicht wandelbar");
-        QImage q(sw_, sh_, QImage::Format_RGB32);
-        if (q.isNull()) throw std::bad_alloc();
-        uint8_t* ziel[4] = {q.bits(), nullptr, nullptr, nullptr};
-        const int linien[4] = {static_cast<int>(q.bytesPerLine()), 0, 0, 0};
+        QImage bild = vorrat_->neu();
+        // A turned picture is scaled into a scratch picture first, then turned into place.
+        if (!lage_.aufrecht() && zwischen_.isNull()) zwischen_ = QImage(sw_, sh_, QImage::Format_RGB32);
+        QImage& skaliert = lage_.aufrecht() ? bild : zwischen_;
+        if (bild.isNull() || skaliert.isNull()) throw std::bad_alloc();
+        uint8_t* ziel[4] = {skaliert.bits(), nullptr, nullptr, nullptr};
+        const int linien[4] = {static_cast<int>(skaliert.bytesPerLine()), 0, 0, 0};
         if (sws_scale(skalierer_.get(), f->data, f->linesize, 0, f->height, ziel, linien) <= 0)
             throw Videofehler::keinLeser("Bildformat nicht wandelbar");
-        QImage aufrecht = lage_.aufrichten(q);
-        if (aufrecht.isNull()) throw std::bad_alloc();
-        return aufrecht;
+        if (!lage_.aufrecht()) lage_.aufrichten(zwischen_, bild);
+        return bild;
     }
 
     AVFormatContext* b_;
@@ -218,6 +224,8 @@ private:
     double tAktuell_ = 0.0, dauerAktuell_ = 0.0;
     QImage bildAktuell_;
     Skalierer skalierer_;
+    std::unique_ptr<Bildvorrat> vorrat_;
+    QImage zwischen_;
 };
 
 }  // namespace
