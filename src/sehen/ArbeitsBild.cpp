@@ -1,0 +1,112 @@
+#include "ArbeitsBild.h"
+
+#include <cstring>
+#include <exception>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// Reflect-101 index for the pyramid filter; a side of 1 always reads 0.
+int r101(int i, int n) {
+    if (n <= 1) return 0;
+    if (i < 0) i = -i;
+    if (i >= n) i = 2 * n - 2 - i;
+    return i;
+}
+
+}  // namespace
+
+GrauBild GrauBild::verkleinert() const {
+    const int ab = (breite + 1) / 2, ah = (hoehe + 1) / 2;
+    static constexpr float w[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
+    std::vector<float> tmp(static_cast<std::size_t>(ab) * static_cast<std::size_t>(hoehe));
+    for (int y = 0; y < hoehe; ++y) {
+        const float* z = werte.data() + static_cast<std::size_t>(y) * breite;
+        float* t = tmp.data() + static_cast<std::size_t>(y) * ab;
+        for (int x = 0; x < ab; ++x) {
+            float s = 0.0f;
+            for (int k = 0; k < 5; ++k) s += w[k] * z[r101(2 * x - 2 + k, breite)];
+            t[x] = s / 16.0f;
+        }
+    }
+    GrauBild aus{ab, ah, std::vector<float>(static_cast<std::size_t>(ab) * static_cast<std::size_t>(ah))};
+    for (int y = 0; y < ah; ++y) {
+        float* o = aus.werte.data() + static_cast<std::size_t>(y) * ab;
+        const float* z[5];
+        for (int k = 0; k < 5; ++k) z[k] = tmp.data() + static_cast<std::size_t>(r101(2 * y - 2 + k, hoehe)) * ab;
+        for (int x = 0; x < ab; ++x) {
+            float s = 0.0f;
+            for (int k = 0; k < 5; ++k) s += w[k] * z[k][x];
+            o[x] = s / 16.0f;
+        }
+    }
+    return aus;
+}
+
+ArbeitsBild::ArbeitsBild(int b, int h, std::vector<std::uint8_t> pixel)
+    : breite(b), hoehe(h), bgra(std::move(pixel)) {
+    const std::size_t n = static_cast<std::size_t>(b) * static_cast<std::size_t>(h);
+    grau.breite = b;
+    grau.hoehe = h;
+    grau.werte.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t B = bgra[i * 4], G = bgra[i * 4 + 1], R = bgra[i * 4 + 2];
+        grau.werte[i] = static_cast<float>((R * 4899u + G * 9617u + B * 1868u + 8192u) >> 14);
+    }
+}
+
+std::optional<ArbeitsBild> ArbeitsBild::aus(const PixelPuffer& puffer, int breite, int hoehe) {
+    if (puffer.format != PixelPuffer::Format::bgra8 || puffer.daten == nullptr) return std::nullopt;
+    if (breite <= 0 || hoehe <= 0 || puffer.breite <= 0 || puffer.hoehe <= 0 || puffer.zeilenBytes < 4 * puffer.breite)
+        return std::nullopt;
+    const std::size_t zeile = static_cast<std::size_t>(breite) * 4;
+    std::vector<std::uint8_t> bytes(zeile * static_cast<std::size_t>(hoehe));
+    if (puffer.breite == breite && puffer.hoehe == hoehe) {
+        for (int y = 0; y < hoehe; ++y)
+            std::memcpy(bytes.data() + zeile * static_cast<std::size_t>(y),
+                        puffer.daten + static_cast<std::size_t>(puffer.zeilenBytes) * static_cast<std::size_t>(y), zeile);
+        return ArbeitsBild(breite, hoehe, std::move(bytes));
+    }
+    // Area averaging, as the GPU working copy of the face loop scales, so both
+    // paths hand the tracker alike pictures.
+    try {
+        const cv::Mat quelle(puffer.hoehe, puffer.breite, CV_8UC4, const_cast<std::uint8_t*>(puffer.daten),
+                             static_cast<std::size_t>(puffer.zeilenBytes));
+        cv::Mat ziel(hoehe, breite, CV_8UC4, bytes.data());
+        const bool kleiner = breite <= puffer.breite && hoehe <= puffer.hoehe;
+        cv::resize(quelle, ziel, ziel.size(), 0, 0, kleiner ? cv::INTER_AREA : cv::INTER_LINEAR);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return ArbeitsBild(breite, hoehe, std::move(bytes));
+}
+
+ArbeitsBild ArbeitsBild::ausRgb(const std::uint8_t* rgb, int breite, int hoehe) {
+    const std::size_t n = static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe);
+    std::vector<std::uint8_t> bytes(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i * 4] = rgb[i * 3 + 2];
+        bytes[i * 4 + 1] = rgb[i * 3 + 1];
+        bytes[i * 4 + 2] = rgb[i * 3];
+        bytes[i * 4 + 3] = 255;
+    }
+    return ArbeitsBild(breite, hoehe, std::move(bytes));
+}
+
+std::optional<std::vector<std::uint8_t>> ArbeitsBild::png() const {
+    if (breite <= 0 || hoehe <= 0 || bgra.size() < static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe) * 4)
+        return std::nullopt;
+    try {
+        const cv::Mat bild(hoehe, breite, CV_8UC4, const_cast<std::uint8_t*>(bgra.data()));
+        cv::Mat bgr;
+        cv::cvtColor(bild, bgr, cv::COLOR_BGRA2BGR);
+        std::vector<std::uint8_t> daten;
+        if (!cv::imencode(".png", bgr, daten)) return std::nullopt;
+        return daten;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
