@@ -11,6 +11,7 @@ PAKETE=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6
   libopencv-dev opencv-data libdlib-dev libdlib-data
+  opencv-doc  # its sample photographs serve the face-detection tests
 )
 
 fehlend=()

@@ -7,45 +7,6 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-namespace {
-
-// Reflect-101 index for the pyramid filter; a side of 1 always reads 0.
-int r101(int i, int n) {
-    if (n <= 1) return 0;
-    if (i < 0) i = -i;
-    if (i >= n) i = 2 * n - 2 - i;
-    return i;
-}
-
-}  // namespace
-
-GrauBild GrauBild::verkleinert() const {
-    const int ab = (breite + 1) / 2, ah = (hoehe + 1) / 2;
-    static constexpr float w[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
-    std::vector<float> tmp(static_cast<std::size_t>(ab) * static_cast<std::size_t>(hoehe));
-    for (int y = 0; y < hoehe; ++y) {
-        const float* z = werte.data() + static_cast<std::size_t>(y) * breite;
-        float* t = tmp.data() + static_cast<std::size_t>(y) * ab;
-        for (int x = 0; x < ab; ++x) {
-            float s = 0.0f;
-            for (int k = 0; k < 5; ++k) s += w[k] * z[r101(2 * x - 2 + k, breite)];
-            t[x] = s / 16.0f;
-        }
-    }
-    GrauBild aus{ab, ah, std::vector<float>(static_cast<std::size_t>(ab) * static_cast<std::size_t>(ah))};
-    for (int y = 0; y < ah; ++y) {
-        float* o = aus.werte.data() + static_cast<std::size_t>(y) * ab;
-        const float* z[5];
-        for (int k = 0; k < 5; ++k) z[k] = tmp.data() + static_cast<std::size_t>(r101(2 * y - 2 + k, hoehe)) * ab;
-        for (int x = 0; x < ab; ++x) {
-            float s = 0.0f;
-            for (int k = 0; k < 5; ++k) s += w[k] * z[k][x];
-            o[x] = s / 16.0f;
-        }
-    }
-    return aus;
-}
-
 ArbeitsBild::ArbeitsBild(int b, int h, std::vector<std::uint8_t> pixel)
     : breite(b), hoehe(h), bgra(std::move(pixel)) {
     const std::size_t n = static_cast<std::size_t>(b) * static_cast<std::size_t>(h);

@@ -27,6 +27,22 @@ std::shared_ptr<GesichtsQuelle> standardQuelle() {
     return quelle;
 }
 
+const GesichtsFund* groesstes(const std::vector<GesichtsFund>& funde) {
+    const GesichtsFund* g = nullptr;
+    for (const GesichtsFund& f : funde)
+        if (!g || f.rechteck.b * f.rechteck.h > g->rechteck.b * g->rechteck.h) g = &f;
+    return g;
+}
+
+Merkmale mittelpunkte(const GesichtsRegionen& r) {
+    Merkmale m;
+    if (!r.linkesAuge.empty()) m["leftEye"] = mittel(r.linkesAuge);
+    if (!r.rechtesAuge.empty()) m["rightEye"] = mittel(r.rechtesAuge);
+    if (!r.nase.empty()) m["nose"] = mittel(r.nase);
+    if (!r.aeussereLippen.empty()) m["outerLips"] = mittel(r.aeussereLippen);
+    return m;
+}
+
 std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuelle& quelle) {
     std::vector<GesichtsFund> funde;
     try {
@@ -34,10 +50,8 @@ std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuel
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (funde.empty()) return std::nullopt;
-    const GesichtsFund* gewaehlt = &funde[0];
-    for (const GesichtsFund& f : funde)
-        if (f.rechteck.b * f.rechteck.h > gewaehlt->rechteck.b * gewaehlt->rechteck.h) gewaehlt = &f;
+    const GesichtsFund* gewaehlt = groesstes(funde);
+    if (!gewaehlt) return std::nullopt;
     if (gewaehlt->gier && std::abs(*gewaehlt->gier) > hoechsteGier) return std::nullopt;
 
     GesichtsRegionen r;
@@ -46,22 +60,17 @@ std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuel
     } catch (const std::exception&) {
         // Without regions every feature takes its default position.
     }
-    Merkmale merkmale;
-    if (!r.linkesAuge.empty()) merkmale["leftEye"] = mittel(r.linkesAuge);
-    if (!r.rechtesAuge.empty()) merkmale["rightEye"] = mittel(r.rechtesAuge);
-    if (!r.nase.empty()) merkmale["nose"] = mittel(r.nase);
-    if (!r.aeussereLippen.empty()) {
-        merkmale["outerLips"] = mittel(r.aeussereLippen);
-        for (const auto& [name, p] : GesichtsPunkte::lippen(r.aeussereLippen)) merkmale[name] = p;
-    }
+    Merkmale merkmale = mittelpunkte(r);
+    for (const auto& [name, p] : GesichtsPunkte::lippen(r.aeussereLippen)) merkmale[name] = p;
     return GesichtsPunkte::aus(gewaehlt->rechteck, merkmale);
 }
 
-std::shared_ptr<Auftrag> Auftrag::starten(ArbeitsBild bild, std::shared_ptr<GesichtsQuelle> quelle, Arbeiter& arbeiter) {
+std::shared_ptr<Auftrag> Auftrag::starten(std::shared_ptr<const ArbeitsBild> bild, std::shared_ptr<GesichtsQuelle> quelle,
+                                          Arbeiter& arbeiter) {
     std::shared_ptr<Auftrag> auftrag(new Auftrag());
     // The job keeps itself, its picture and its source alive until it has run.
     arbeiter.einreihen([auftrag, bild = std::move(bild), quelle = std::move(quelle)] {
-        auftrag->ausfuehren(bild, *quelle);
+        auftrag->ausfuehren(*bild, *quelle);
     });
     return auftrag;
 }

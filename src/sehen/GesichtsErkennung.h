@@ -7,7 +7,8 @@
 // Threads: `erkennen` runs only on the worker (or an injected `Arbeiter`).
 // The render thread and the worker share only the job, whose three fields are
 // read and written under the job's lock; the lock is never held while
-// detecting. The job keeps its own copy of the working image.
+// detecting. The job keeps its own working image, a copy or one that nobody
+// changes any more.
 
 #include <memory>
 #include <mutex>
@@ -31,6 +32,12 @@ Arbeiter& arbeiter();
 // missing.
 std::shared_ptr<GesichtsQuelle> standardQuelle();
 
+// The face with the largest box; of equal areas the first one. None for an empty list.
+const GesichtsFund* groesstes(const std::vector<GesichtsFund>& funde);
+// The centre of every region that has points, under "leftEye", "rightEye",
+// "nose" and "outerLips" (what the person analysis reports as landmarks).
+Merkmale mittelpunkte(const GesichtsRegionen& regionen);
+
 // Synchronous detection: the largest face's 28 points, or none (no face, a
 // face turned too far, or a failing source).
 std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuelle& quelle);
@@ -38,7 +45,9 @@ std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuel
 // One detection job, submitted at construction.
 class Auftrag {
 public:
-    static std::shared_ptr<Auftrag> starten(ArbeitsBild bild, std::shared_ptr<GesichtsQuelle> quelle, Arbeiter& arbeiter);
+    // The job keeps the picture; nobody may change it afterwards.
+    static std::shared_ptr<Auftrag> starten(std::shared_ptr<const ArbeitsBild> bild, std::shared_ptr<GesichtsQuelle> quelle,
+                                            Arbeiter& arbeiter);
 
     // Render thread, any time: whether the job has ended, and its points.
     bool fertig() const;

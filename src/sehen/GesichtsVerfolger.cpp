@@ -29,7 +29,24 @@ GesichtsVerfolger::~GesichtsVerfolger() {
 }
 
 std::optional<std::vector<Punkt>> GesichtsVerfolger::aktualisieren(const ArbeitsBild& bild) {
-    auto neu = std::make_shared<FlussBild>(bild.grau);
+    return schritt(bild, nullptr);
+}
+
+std::optional<std::vector<Punkt>> GesichtsVerfolger::aktualisieren(std::shared_ptr<const ArbeitsBild> bild) {
+    const ArbeitsBild& b = *bild;
+    return schritt(b, std::move(bild));
+}
+
+std::optional<std::vector<Punkt>> GesichtsVerfolger::schritt(const ArbeitsBild& bild,
+                                                             std::shared_ptr<const ArbeitsBild> geteilt) {
+    std::shared_ptr<FlussBild> neu;
+    if (!vorrat_.empty()) {
+        neu = std::move(vorrat_.back());
+        vorrat_.pop_back();
+        neu->neu(bild.grau);
+    } else {
+        neu = std::make_shared<FlussBild>(bild.grau);
+    }
     const double jetzt = uhr();
 
     if (grau_ && (grau_->breite() != neu->breite() || grau_->hoehe() != neu->hoehe())) zuruecksetzen();
@@ -38,6 +55,7 @@ std::optional<std::vector<Punkt>> GesichtsVerfolger::aktualisieren(const Arbeits
         punkte_ = OptischerFluss::verfolgen(*grau_, *neu, *punkte_);
         if (!punkte_) seit_.reset();
     }
+    zuruecklegen(std::move(grau_));
     grau_ = neu;
 
     bool laeuft = false;
@@ -85,12 +103,20 @@ std::optional<std::vector<Punkt>> GesichtsVerfolger::aktualisieren(const Arbeits
 
     if (!laeuft && jetzt - eingereicht_ >= 0.09) {
         eingereicht_ = jetzt;
+        zuruecklegen(std::move(eingereichtGrau_));
         eingereichtGrau_ = neu;
-        auftrag_ = GesichtsErkennung::Auftrag::starten(bild, quelle_, *arbeiter_);
+        if (!geteilt) geteilt = std::make_shared<const ArbeitsBild>(bild);
+        auftrag_ = GesichtsErkennung::Auftrag::starten(std::move(geteilt), quelle_, *arbeiter_);
     }
 
     if (punkte_ && jetzt - gesehen_ <= 0.5 && seit_) return punkte_;
     return std::nullopt;
+}
+
+void GesichtsVerfolger::zuruecklegen(std::shared_ptr<FlussBild> alt) {
+    // Only a frame that nothing else refers to; two spares cover the frame
+    // and the submitted one that are let go in one step.
+    if (alt && alt.use_count() == 1 && vorrat_.size() < 2) vorrat_.push_back(std::move(alt));
 }
 
 void GesichtsVerfolger::zuruecksetzen() {

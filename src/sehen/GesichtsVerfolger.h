@@ -37,8 +37,12 @@ public:
     // The face loop replaces it with the effect's own clock.
     std::function<double()> uhr;
 
-    // Once per rendered frame with that frame's working image: the 28 points or none.
+    // Once per rendered frame with that frame's working image: the 28 points
+    // or none. A detection job gets a copy of the picture.
     std::optional<std::vector<Punkt>> aktualisieren(const ArbeitsBild& bild);
+    // The same for a picture that nobody changes any more: a job shares it
+    // instead of copying it.
+    std::optional<std::vector<Punkt>> aktualisieren(std::shared_ptr<const ArbeitsBild> bild);
     // Forgets everything; a running job is given up and its result ignored.
     void zuruecksetzen();
 
@@ -51,12 +55,18 @@ public:
     bool hatAuftrag() const { return auftrag_ != nullptr; }
 
 private:
+    std::optional<std::vector<Punkt>> schritt(const ArbeitsBild& bild, std::shared_ptr<const ArbeitsBild> geteilt);
+    void zuruecklegen(std::shared_ptr<FlussBild> alt);
+
     std::shared_ptr<GesichtsQuelle> quelle_;
     Arbeiter* arbeiter_;
     std::shared_ptr<GesichtsErkennung::Auftrag> auftrag_;
     std::optional<std::vector<Punkt>> punkte_;
     std::shared_ptr<FlussBild> grau_;
     std::shared_ptr<FlussBild> eingereichtGrau_;
+    // Spent frames whose storage the next frames reuse, so following a face
+    // allocates nothing once it runs.
+    std::vector<std::shared_ptr<FlussBild>> vorrat_;
     double gesehen_ = 0.0;
     double eingereicht_ = -1e9;
     std::optional<double> seit_;

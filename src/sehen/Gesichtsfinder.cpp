@@ -26,15 +26,17 @@ Gesichtsrechteck umrechnen(const Gesichtsrechteck& r, const Umrechnung& u) {
     return {r.x + u.dx * r.b, r.y + u.dy * r.h, u.sx * r.b, u.sy * r.h};
 }
 
-// Measured on frontal photographs: the face rectangle of the layout (eyes near
-// 0.32 / 0.68 of its width and 0.38 of its height, as its defaults assume)
-// and the box the landmark model was trained on, from each detector's box.
+// Measured on frontal photographs (turned, mirrored, at two sizes): the
+// cascade's boxes put the eyes near 0.33 / 0.67 of the width and 0.39 of the
+// height, the mouth near 0.76, close to what the face layout's defaults
+// assume, so they serve as its face rectangle unchanged. The HOG detector's
+// boxes are smaller and sit lower; the landmark model was trained on those.
 constexpr Umrechnung kaskadeZuRechteck{0.0f, 0.0f, 1.0f, 1.0f};
-constexpr Umrechnung hogZuRechteck{0.0f, 0.0f, 1.0f, 1.0f};
-constexpr Umrechnung rechteckZuModell{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr Umrechnung hogZuRechteck{-0.09f, -0.15f, 1.19f, 1.19f};
+constexpr Umrechnung rechteckZuModell{0.076f, 0.126f, 0.84f, 0.84f};
 
-// The cascade's search: faces from a tenth of the short side (at least 24 px)
-// upward, scale steps of 10 %, three neighbours.
+// The cascade's search: faces from a twelfth of the short side (at least
+// 20 px) upward, scale steps of 10 %, three neighbours.
 constexpr double kaskadeSkala = 1.1;
 constexpr int kaskadeNachbarn = 3;
 
@@ -123,7 +125,7 @@ std::vector<GesichtsFund> Gesichtsfinder::kaskadeFinden(const ArbeitsBild& bild)
     if (!modelle_->kaskade || bild.breite < 24 || bild.hoehe < 24) return funde;
     cv::Mat g = grau8(bild);
     cv::equalizeHist(g, g);
-    const int kleinste = std::max(24, std::min(bild.breite, bild.hoehe) / 10);
+    const int kleinste = std::max(20, std::min(bild.breite, bild.hoehe) / 12);
     std::vector<cv::Rect> boxen;
     modelle_->kaskade->detectMultiScale(g, boxen, kaskadeSkala, kaskadeNachbarn, 0, cv::Size(kleinste, kleinste));
     for (const cv::Rect& r : boxen) {
@@ -151,8 +153,11 @@ std::vector<GesichtsFund> Gesichtsfinder::finden(const ArbeitsBild& bild) {
     std::lock_guard<std::mutex> g(sperre_);
     ladenUnterSperre();
     try {
-        std::vector<GesichtsFund> funde = kaskadeFinden(bild);
-        if (funde.empty()) funde = hogFinden(bild);
+        // The HOG detector is the quicker of the two on a working image and its
+        // boxes are the ones the landmark model knows; the cascade also finds
+        // faces below the HOG window of 80 pixels, at several times the cost.
+        std::vector<GesichtsFund> funde = hogFinden(bild);
+        if (funde.empty()) funde = kaskadeFinden(bild);
         return funde;
     } catch (const std::exception&) {
         return {};

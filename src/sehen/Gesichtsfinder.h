@@ -1,7 +1,8 @@
 #pragma once
-// The program's face source: the frontal-face Haar cascade ("alt2") finds face
-// boxes, dlib's HOG frontal detector looks where the cascade finds none, and
-// dlib's 68-point shape predictor places the eyes, nose and outer lips. The
+// The program's face source: dlib's HOG frontal detector and the frontal-face
+// Haar cascade ("alt2") find face boxes, the cascade where the HOG detector
+// finds none (faces below its 80-pixel window, most often), and dlib's
+// 68-point shape predictor places the eyes, nose and outer lips. The
 // model files are looked for at construction and loaded on first use (on the
 // detection worker, never on the render thread). Without the landmark model
 // the face layout uses its box-relative defaults, and the log says so once.

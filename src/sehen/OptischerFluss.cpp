@@ -3,13 +3,112 @@
 #include <algorithm>
 #include <cmath>
 
-FlussBild::FlussBild(const GrauBild& grau)
-    : breite_(grau.breite), hoehe_(grau.hoehe), ebenen_(OptischerFluss::pyramide(grau)) {}
+namespace {
+
+// One pyramid level down into `aus`, reusing its storage and the scratch row
+// buffer: the 5-tap 1 4 6 4 1 filter along rows, then along columns, each
+// divided by 16, reflect-101 borders (a side of 1 reads index 0).
+void verkleinern(const GrauBild& ein, GrauBild& aus, std::vector<float>& tmp) {
+    auto r101 = [](int i, int n) {
+        if (n <= 1) return 0;
+        if (i < 0) i = -i;
+        if (i >= n) i = 2 * n - 2 - i;
+        return i;
+    };
+    const int b = ein.breite, h = ein.hoehe;
+    const int ab = (b + 1) / 2, ah = (h + 1) / 2;
+    static constexpr float w[5] = {1.0f, 4.0f, 6.0f, 4.0f, 1.0f};
+    tmp.resize(static_cast<std::size_t>(ab) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const float* z = ein.werte.data() + static_cast<std::size_t>(y) * b;
+        float* t = tmp.data() + static_cast<std::size_t>(y) * ab;
+        for (int x = 0; x < ab; ++x) {
+            float s = 0.0f;
+            if (x >= 1 && 2 * x + 2 < b) {
+                const float* q = z + 2 * x - 2;
+                for (int k = 0; k < 5; ++k) s += w[k] * q[k];
+            } else {
+                for (int k = 0; k < 5; ++k) s += w[k] * z[r101(2 * x - 2 + k, b)];
+            }
+            t[x] = s / 16.0f;
+        }
+    }
+    aus.breite = ab;
+    aus.hoehe = ah;
+    aus.werte.resize(static_cast<std::size_t>(ab) * static_cast<std::size_t>(ah));
+    for (int y = 0; y < ah; ++y) {
+        float* o = aus.werte.data() + static_cast<std::size_t>(y) * ab;
+        const float* z[5];
+        for (int k = 0; k < 5; ++k) z[k] = tmp.data() + static_cast<std::size_t>(r101(2 * y - 2 + k, h)) * ab;
+        for (int x = 0; x < ab; ++x) {
+            float s = 0.0f;
+            for (int k = 0; k < 5; ++k) s += w[k] * z[k][x];
+            o[x] = s / 16.0f;
+        }
+    }
+}
+
+// The pyramid into `ebenen`, reusing the storage of the levels it holds.
+void pyramideIn(const GrauBild& grau, std::vector<GrauBild>& ebenen, std::vector<float>& tmp) {
+    ebenen.resize(std::max<std::size_t>(ebenen.size(), 1));
+    ebenen[0].breite = grau.breite;
+    ebenen[0].hoehe = grau.hoehe;
+    ebenen[0].werte.assign(grau.werte.begin(), grau.werte.end());
+    std::size_t n = 1;
+    while (n < 4) {
+        if (ebenen.size() <= n) ebenen.emplace_back();
+        verkleinern(ebenen[n - 1], ebenen[n], tmp);
+        if (ebenen[n].breite <= 20 || ebenen[n].hoehe <= 20) break;
+        ++n;
+    }
+    ebenen.resize(n);
+}
+
+// Scharr derivatives divided by 32 into `ix` and `iy`, coordinates clamped.
+void ableitungenIn(const GrauBild& bild, std::vector<float>& ix, std::vector<float>& iy) {
+    const int w = bild.breite, h = bild.hoehe;
+    ix.resize(bild.werte.size());
+    iy.resize(bild.werte.size());
+    for (int y = 0; y < h; ++y) {
+        const float* zm = bild.werte.data() + static_cast<std::size_t>(std::max(y - 1, 0)) * w;
+        const float* z = bild.werte.data() + static_cast<std::size_t>(y) * w;
+        const float* zp = bild.werte.data() + static_cast<std::size_t>(std::min(y + 1, h - 1)) * w;
+        float* ox = ix.data() + static_cast<std::size_t>(y) * w;
+        float* oy = iy.data() + static_cast<std::size_t>(y) * w;
+        auto punkt = [&](int x, int xm, int xp) {
+            ox[x] = (10.0f * (z[xp] - z[xm]) + 3.0f * (zm[xp] + zp[xp]) - 3.0f * (zm[xm] + zp[xm])) / 32.0f;
+            oy[x] = (10.0f * (zp[x] - zm[x]) + 3.0f * (zp[xm] + zp[xp]) - 3.0f * (zm[xm] + zm[xp])) / 32.0f;
+        };
+        // The inner columns without clamping, so the loop vectorises.
+        for (int x = 1; x < w - 1; ++x) punkt(x, x - 1, x + 1);
+        punkt(0, 0, std::min(1, w - 1));
+        if (w > 1) punkt(w - 1, w - 2, w - 1);
+    }
+}
+
+}  // namespace
+
+GrauBild GrauBild::verkleinert() const {
+    GrauBild aus;
+    std::vector<float> tmp;
+    verkleinern(*this, aus, tmp);
+    return aus;
+}
+
+FlussBild::FlussBild(const GrauBild& grau) { neu(grau); }
+
+void FlussBild::neu(const GrauBild& grau) {
+    breite_ = grau.breite;
+    hoehe_ = grau.hoehe;
+    pyramideIn(grau, ebenen_, zwischen_);
+    abgeleitet_ = false;
+}
 
 const std::vector<std::pair<std::vector<float>, std::vector<float>>>& FlussBild::ableitungen() const {
     if (!abgeleitet_) {
-        ableitungen_.clear();
-        for (const GrauBild& e : ebenen_) ableitungen_.push_back(OptischerFluss::ableitungen(e));
+        ableitungen_.resize(ebenen_.size());
+        for (std::size_t l = 0; l < ebenen_.size(); ++l)
+            ableitungenIn(ebenen_[l], ableitungen_[l].first, ableitungen_[l].second);
         abgeleitet_ = true;
     }
     return ableitungen_;
@@ -93,29 +192,16 @@ std::optional<Aehnlichkeit> modell(const std::vector<Punkt>& von, const std::vec
 }  // namespace
 
 std::vector<GrauBild> pyramide(const GrauBild& grau) {
-    std::vector<GrauBild> ebenen{grau};
-    while (ebenen.size() < 4) {
-        GrauBild naechste = ebenen.back().verkleinert();
-        if (naechste.breite <= 20 || naechste.hoehe <= 20) break;
-        ebenen.push_back(std::move(naechste));
-    }
+    std::vector<GrauBild> ebenen;
+    std::vector<float> tmp;
+    pyramideIn(grau, ebenen, tmp);
     return ebenen;
 }
 
 std::pair<std::vector<float>, std::vector<float>> ableitungen(const GrauBild& bild) {
-    const int w = bild.breite, h = bild.hoehe;
-    std::vector<float> ix(bild.werte.size()), iy(bild.werte.size());
-    for (int y = 0; y < h; ++y) {
-        const int ym = std::max(y - 1, 0), yp = std::min(y + 1, h - 1);
-        for (int x = 0; x < w; ++x) {
-            const int xm = std::max(x - 1, 0), xp = std::min(x + 1, w - 1);
-            auto I = [&](int xx, int yy) { return bild.at(xx, yy); };
-            const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            ix[i] = (10.0f * (I(xp, y) - I(xm, y)) + 3.0f * (I(xp, ym) + I(xp, yp)) - 3.0f * (I(xm, ym) + I(xm, yp))) / 32.0f;
-            iy[i] = (10.0f * (I(x, yp) - I(x, ym)) + 3.0f * (I(xm, yp) + I(xp, yp)) - 3.0f * (I(xm, ym) + I(xp, ym))) / 32.0f;
-        }
-    }
-    return {std::move(ix), std::move(iy)};
+    std::pair<std::vector<float>, std::vector<float>> r;
+    ableitungenIn(bild, r.first, r.second);
+    return r;
 }
 
 std::vector<Verfolgt> lucasKanade(const FlussBild& frueher, const FlussBild& spaeter, const std::vector<Punkt>& punkte) {

@@ -20,6 +20,10 @@
 class FlussBild {
 public:
     explicit FlussBild(const GrauBild& grau);
+    // Rebuilds for another frame in this object's storage: a tracker recycles
+    // the frame it no longer needs, so following a face allocates nothing
+    // after the first frames.
+    void neu(const GrauBild& grau);
 
     int breite() const { return breite_; }
     int hoehe() const { return hoehe_; }
@@ -33,6 +37,7 @@ private:
     std::vector<GrauBild> ebenen_;
     mutable std::vector<std::pair<std::vector<float>, std::vector<float>>> ableitungen_;
     mutable bool abgeleitet_ = false;
+    std::vector<float> zwischen_;  // scratch of the row pass
 };
 
 namespace OptischerFluss {

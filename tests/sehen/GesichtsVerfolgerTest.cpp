@@ -130,7 +130,8 @@ TEST(GesichtsErkennung, ArbeitsfadenArbeitetDerReiheNach) {
     // A job on the real worker: submitted at once, taken when finished.
     Arbeitsfaden faden("test.auftrag");
     auto quelle = std::make_shared<FesteGesichtsQuelle>(std::vector<FesteGesichtsQuelle::Gesicht>{gesichtBei(1, 2, 30, 30)});
-    auto auftrag = GesichtsErkennung::Auftrag::starten(SehHilfen::bewegt(64, 48, SehHilfen::ruhe()), quelle, faden);
+    auto auftrag = GesichtsErkennung::Auftrag::starten(
+        std::make_shared<const ArbeitsBild>(SehHilfen::bewegt(64, 48, SehHilfen::ruhe())), quelle, faden);
     faden.abwarten();
     ASSERT_TRUE(auftrag->fertig());
     EXPECT_EQ(auftrag->ergebnis(), GesichtsPunkte::aus({1, 2, 30, 30}, {}));

@@ -1,13 +1,18 @@
 #pragma once
 // Shared pictures for the vision tests and benchmarks: a texture of a few sine
 // waves that can be sampled anywhere, its picture under a known similarity,
-// and the template face placed into a picture.
+// the template face placed into a picture, and photographs from Debian's
+// opencv-doc with their eyes marked by hand.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "ArbeitsBild.h"
 #include "GesichtsPunkte.h"
@@ -53,6 +58,40 @@ inline std::vector<Punkt> gesicht(Punkt ecke, float skala) {
     std::vector<Punkt> p;
     for (const Punkt& q : GesichtsPunkte::vorlage()) p.push_back(ecke + q * skala);
     return p;
+}
+
+struct Foto {
+    std::string datei;
+    Punkt linkesAuge, rechtesAuge;  // eye centres in the original's pixels
+};
+
+inline const std::string fotoOrdner = "/usr/share/doc/opencv-doc/";
+inline const Foto mann1{fotoOrdner + "opencv4/html/227943776_1.jpg", {173.0f, 167.5f}, {238.0f, 170.0f}};
+inline const Foto mann2{fotoOrdner + "opencv4/html/230501201_1.jpg", {239.0f, 364.0f}, {367.0f, 357.0f}};
+inline const Foto fussball{fotoOrdner + "examples/data/messi5.jpg", {239.0f, 108.0f}, {254.0f, 107.0f}};
+
+// Pastes `foto` (BGR) scaled by `skala` with its top-left corner at `ecke`
+// into `leinwand`; returns the 2 × 3 matrix from photo to canvas pixels.
+inline cv::Mat einsetzen(cv::Mat& leinwand, const cv::Mat& foto, float skala, Punkt ecke) {
+    cv::Mat a = (cv::Mat_<double>(2, 3) << skala, 0, ecke.x + 0.5 * skala - 0.5, 0, skala, ecke.y + 0.5 * skala - 0.5);
+    if (foto.empty()) return a;
+    cv::Mat klein;
+    cv::resize(foto, klein, cv::Size(), skala, skala, cv::INTER_AREA);
+    const cv::Rect ziel(static_cast<int>(ecke.x), static_cast<int>(ecke.y), klein.cols, klein.rows);
+    const cv::Rect innen = ziel & cv::Rect(0, 0, leinwand.cols, leinwand.rows);
+    klein(cv::Rect(innen.x - ziel.x, innen.y - ziel.y, innen.width, innen.height)).copyTo(leinwand(innen));
+    return a;
+}
+
+inline Punkt abbilden(const cv::Mat& a, Punkt q) {
+    return {static_cast<float>(a.at<double>(0, 0) * q.x + a.at<double>(0, 1) * q.y + a.at<double>(0, 2)),
+            static_cast<float>(a.at<double>(1, 0) * q.x + a.at<double>(1, 1) * q.y + a.at<double>(1, 2))};
+}
+
+inline ArbeitsBild alsArbeitsBild(const cv::Mat& bgr) {
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return ArbeitsBild(bgra.cols, bgra.rows, std::vector<std::uint8_t>(bgra.datastart, bgra.dataend));
 }
 
 }  // namespace SehHilfen
