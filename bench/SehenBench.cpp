@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "GesichtsErkennung.h"
 #include "Gesichtsfinder.h"
@@ -17,7 +16,7 @@ namespace {
 
 // The photograph fitted into a 384 × 288 working image.
 std::optional<ArbeitsBild> fotoBild() {
-    const cv::Mat foto = cv::imread(SehHilfen::mann1.datei, cv::IMREAD_COLOR);
+    const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann1.datei);
     if (foto.empty()) return std::nullopt;
     cv::Mat leinwand(288, 384, CV_8UC3, cv::Scalar(120, 120, 120));
     const float skala = std::min(384.0f / static_cast<float>(foto.cols), 288.0f / static_cast<float>(foto.rows));

@@ -11,7 +11,7 @@ PAKETE=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
-  libopencv-dev opencv-data libdlib-dev libdlib-data
+  libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
   opencv-doc  # its sample photographs serve the face-detection tests
 )
 

@@ -1,11 +1,23 @@
 #include "ArbeitsBild.h"
 
+#include <csetjmp>
 #include <cstring>
 #include <exception>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <png.h>
+
+namespace {
+
+void pngSchreiben(png_structp png, png_bytep daten, png_size_t laenge) {
+    auto* ziel = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    ziel->insert(ziel->end(), daten, daten + laenge);
+}
+
+void pngLeeren(png_structp) {}
+
+}  // namespace
 
 ArbeitsBild::ArbeitsBild(int b, int h, std::vector<std::uint8_t> pixel)
     : breite(b), hoehe(h), bgra(std::move(pixel)) {
@@ -60,14 +72,26 @@ ArbeitsBild ArbeitsBild::ausRgb(const std::uint8_t* rgb, int breite, int hoehe) 
 std::optional<std::vector<std::uint8_t>> ArbeitsBild::png() const {
     if (breite <= 0 || hoehe <= 0 || bgra.size() < static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe) * 4)
         return std::nullopt;
-    try {
-        const cv::Mat bild(hoehe, breite, CV_8UC4, const_cast<std::uint8_t*>(bgra.data()));
-        cv::Mat bgr;
-        cv::cvtColor(bild, bgr, cv::COLOR_BGRA2BGR);
-        std::vector<std::uint8_t> daten;
-        if (!cv::imencode(".png", bgr, daten)) return std::nullopt;
-        return daten;
-    } catch (const std::exception&) {
+    std::vector<std::uint8_t> daten;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    // libpng reports its errors by a jump back here; nothing between owns memory.
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
         return std::nullopt;
     }
+    png_set_write_fn(png, &daten, pngSchreiben, pngLeeren);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(breite), static_cast<png_uint_32>(hoehe), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    // Rows are B, G, R, A: swap to RGB and skip the fourth byte.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < hoehe; ++y)
+        png_write_row(png, bgra.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) * 4);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return daten;
 }

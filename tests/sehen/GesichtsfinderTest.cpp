@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "GesichtsErkennung.h"
@@ -34,7 +33,7 @@ struct Platzierung {
 };
 
 cv::Mat einsetzen(cv::Mat& leinwand, const Foto& f, const Platzierung& p) {
-    const cv::Mat foto = cv::imread(f.datei, cv::IMREAD_COLOR);
+    const cv::Mat foto = SehHilfen::ladeFoto(f.datei);
     EXPECT_FALSE(foto.empty()) << f.datei << " fehlt (Paket opencv-doc, scripts/setup.sh)";
     return SehHilfen::einsetzen(leinwand, foto, p.skala, p.ecke);
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
+#include <dlib/image_io.h>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -61,12 +61,19 @@ TEST(ArbeitsBild, AusPixelPufferUndPng) {
 
     const auto png = gleich->png();
     ASSERT_TRUE(png.has_value());
-    const cv::Mat zurueck = cv::imdecode(*png, cv::IMREAD_UNCHANGED);
-    ASSERT_EQ(zurueck.channels(), 3);
+    const dlib::png_loader leser(png->data(), png->size());
+    EXPECT_TRUE(leser.is_rgb());
+    dlib::array2d<dlib::rgb_pixel> zurueck;
+    leser.get_image(zurueck);
+    ASSERT_EQ(zurueck.nc(), b);
+    ASSERT_EQ(zurueck.nr(), h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(zurueck.at<cv::Vec3b>(y, x)[c], gleich->bgra[static_cast<std::size_t>((y * b + x) * 4 + c)]);
+        for (int x = 0; x < b; ++x) {
+            const std::uint8_t* q = &gleich->bgra[static_cast<std::size_t>((y * b + x) * 4)];
+            EXPECT_EQ(zurueck[y][x].blue, q[0]);
+            EXPECT_EQ(zurueck[y][x].green, q[1]);
+            EXPECT_EQ(zurueck[y][x].red, q[2]);
+        }
     EXPECT_FALSE(ArbeitsBild().png().has_value());
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <dlib/image_io.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -69,6 +70,24 @@ inline const std::string fotoOrdner = "/usr/share/doc/opencv-doc/";
 inline const Foto mann1{fotoOrdner + "opencv4/html/227943776_1.jpg", {173.0f, 167.5f}, {238.0f, 170.0f}};
 inline const Foto mann2{fotoOrdner + "opencv4/html/230501201_1.jpg", {239.0f, 364.0f}, {367.0f, 357.0f}};
 inline const Foto fussball{fotoOrdner + "examples/data/messi5.jpg", {239.0f, 108.0f}, {254.0f, 107.0f}};
+
+// A photograph as a BGR picture; empty when it cannot be read. (Through dlib:
+// OpenCV's image codecs would load a hundred libraries into every test.)
+inline cv::Mat ladeFoto(const std::string& pfad) {
+    dlib::array2d<dlib::bgr_pixel> bild;
+    try {
+        dlib::load_image(bild, pfad);
+    } catch (const std::exception&) {
+        return {};
+    }
+    cv::Mat m(static_cast<int>(bild.nr()), static_cast<int>(bild.nc()), CV_8UC3);
+    for (long y = 0; y < bild.nr(); ++y)
+        for (long x = 0; x < bild.nc(); ++x) {
+            const dlib::bgr_pixel& p = bild[y][x];
+            m.at<cv::Vec3b>(static_cast<int>(y), static_cast<int>(x)) = cv::Vec3b(p.blue, p.green, p.red);
+        }
+    return m;
+}
 
 // Pastes `foto` (BGR) scaled by `skala` with its top-left corner at `ecke`
 // into `leinwand`; returns the 2 × 3 matrix from photo to canvas pixels.
