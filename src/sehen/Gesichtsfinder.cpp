@@ -36,8 +36,9 @@ constexpr Umrechnung hogZuRechteck{-0.09f, -0.15f, 1.19f, 1.19f};
 constexpr Umrechnung rechteckZuModell{0.076f, 0.126f, 0.84f, 0.84f};
 
 // The cascade's search: faces from a twelfth of the short side (at least
-// 20 px) upward, scale steps of 10 %, three neighbours.
-constexpr double kaskadeSkala = 1.1;
+// 20 px) upward, scale steps of 15 % (a third cheaper than 10 % when nobody
+// is in the picture), three neighbours.
+constexpr double kaskadeSkala = 1.15;
 constexpr int kaskadeNachbarn = 3;
 
 cv::Mat grau8(const ArbeitsBild& bild) {
@@ -181,6 +182,10 @@ GesichtsRegionen Gesichtsfinder::regionen(const ArbeitsBild& bild, const Gesicht
     if (!modelle_->merkmale || bild.breite <= 0 || bild.hoehe <= 0) return r;
     try {
         const Gesichtsrechteck m = umrechnen(fund.rechteck, rechteckZuModell);
+        // A box from elsewhere may be anything; the model needs pixel numbers.
+        for (float v : {m.x, m.y, m.b, m.h})
+            if (!std::isfinite(v) || std::abs(v) > 1.0e6f) return r;
+        if (m.b < 1.0f || m.h < 1.0f) return r;
         const dlib::rectangle box(std::lround(m.x), std::lround(m.y), std::lround(m.x + m.b) - 1,
                                   std::lround(m.y + m.h) - 1);
         const cv::Mat grau = grau8(bild);
