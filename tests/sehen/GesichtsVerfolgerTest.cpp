@@ -216,7 +216,7 @@ TEST(GesichtsVerfolger, GleitenNachDerLetztenErkennung) {
     erwartePunkte(*a.verfolger.punkte(), alt, 0.05f, "gleitend");
     EXPECT_TRUE(a.verfolger.seit().has_value());
     EXPECT_EQ(a.arbeiter.offen.size(), 1u);
-    // The late job's result arrives in time for its own submission? No: 0.1 + 0.7 < 0.9.
+    // The job submitted at 0.1 ends late: at 0.9 its result is stale and clears the points.
     a.arbeiter.alle();
     EXPECT_FALSE(a.bei(0.9).has_value());
     EXPECT_FALSE(a.verfolger.punkte().has_value());
