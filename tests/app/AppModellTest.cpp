@@ -92,7 +92,21 @@ TEST_F(AppModellTest, StartenEinmal) {
     EXPECT_EQ(*a.m->bpm(), 140.0);
     EXPECT_TRUE(a.m->tempoIstVorgabe());
     EXPECT_TRUE(a.protokolliert("Tempo 140 BPM (Start), vorher —"));
-    EXPECT_TRUE(a.m->einfuehrungOffen()) << "a fresh installation shows the introduction";
+    // A fresh installation shows the introduction, once a view can show it:
+    // an unseen card would swallow every key.
+    EXPECT_FALSE(a.m->einfuehrungOffen());
+    EXPECT_TRUE(a.m->einfuehrungWartet());
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_TRUE(a.m->einfuehrungOffen());
+    EXPECT_EQ(a.m->einfuehrungSeite(), 0);
+    a.m->einfuehrungAnsichtSetzen(false);
+    EXPECT_FALSE(a.m->einfuehrungOffen()) << "the view went, so did the card";
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_TRUE(a.m->einfuehrungOffen());
+    a.m->einfuehrungSchliessen();
+    a.m->einfuehrungAnsichtSetzen(false);
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_FALSE(a.m->einfuehrungOffen()) << "closed stays closed";
 }
 
 TEST_F(AppModellTest, UmgebungBeimStart) {
@@ -127,7 +141,8 @@ TEST_F(AppModellTest, UmgebungBeimStart) {
         else EXPECT_GT(aus.back(), 0.1f) << name;
         EXPECT_EQ(a.m->bpm(), f.bpm);
         EXPECT_EQ(a.m->darstellung(), f.darstellung);
-        EXPECT_EQ(a.m->einfuehrungOffen(), f.einfuehrung);
+        EXPECT_EQ(a.m->einfuehrungWartet(), f.einfuehrung) << name;
+        EXPECT_FALSE(a.m->einfuehrungOffen()) << name << ": no view shows the card";
     }
 }
 
