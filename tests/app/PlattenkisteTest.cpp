@@ -180,10 +180,10 @@ TEST_F(PlattenkisteTest, MitgelieferteStartplattenUndBeispiele) {
             const double takte = wav.werte.size() / wav.abtastrate * *tempo / 240.0;
             EXPECT_NEAR(takte, std::round(takte), 1e-6);
             EXPECT_GE(takte, 1.0);
-            // The headroom of a real record: peaks at −6 dBFS or a little below.
+            // The headroom of a real record: peaks at −6 dBFS or below, not faint.
             const float spitze = Zahl::betragMaximum(wav.werte);
             EXPECT_LE(spitze, 0.5012f);
-            EXPECT_GE(spitze, 0.44f);
+            EXPECT_GE(spitze, 0.3f);
         }
         EXPECT_EQ(*PK::tempoImNamen(QString::fromStdString(PK::datei(t, 0)->filename().string())), 96.0);
         EXPECT_FALSE(PK::datei(t, 3));

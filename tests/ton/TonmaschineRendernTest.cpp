@@ -176,6 +176,37 @@ TEST(TonmaschineRendern, GesundheitZaehltJeAbschnitt) {
     EXPECT_FALSE(a.m->gesundheit().laeuft);
 }
 
+// The output stage: the mix times the main volume, then a hard clamp at ±1,
+// so a loud mix under a low main volume is not cut and a loud result is.
+TEST(TonmaschineRendern, AusgangKlemmtNachDerHauptlautstaerke) {
+    Aufbau a;
+    bereit(a);
+    a.m->crossfader(-1.0, Crossfader::Kurve::mittel);  // track 0 at full gain
+    const struct {
+        float wert;         // each of the two tracks
+        float haupt;        // main volume
+        float erwartet;
+    } faelle[] = {
+        {0.75f, 0.5f, 0.75f},   // 1.5 under the main volume: not cut before it
+        {0.75f, 1.0f, 1.0f},    // 1.5: clamped
+        {-0.75f, 1.0f, -1.0f},
+        {0.3f, 2.0f, 1.0f},     // 0.6 raised past full scale: clamped
+        {-0.3f, 1.5f, -0.9f},
+        {0.25f, 1.0f, 0.5f},
+    };
+    for (const auto& f : faelle) {
+        a.m->laden(0, maschine::konstant(20000, f.wert), false);
+        a.m->laden(4, maschine::konstant(20000, f.wert), false);
+        a.m->hauptlautstaerkeSetzen(f.haupt);
+        a.spielen(9600);  // the crossfader has glided, the loops play
+        const auto aus = a.spielen(512);
+        for (const float x : aus) ASSERT_NEAR(x, f.erwartet, 1e-5f) << f.wert << " × " << f.haupt;
+        if (std::abs(f.erwartet) == 1.0f) {
+            for (const float x : aus) ASSERT_EQ(x, f.erwartet) << "exactly full scale";
+        }
+    }
+}
+
 TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {
     Aufbau a;
     bereit(a);

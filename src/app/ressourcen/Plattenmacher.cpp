@@ -30,11 +30,12 @@ namespace {
 constexpr double sr = 48000.0;
 constexpr double pi = 3.14159265358979323846;
 
-// Peaks with the headroom of a real record: −6 dBFS, the sustained voices
-// a little lower. Four loops at their default volume then sum below full scale
-// almost always, and the output clamp stays a last resort.
-constexpr double kSpitze = 0.5;
-constexpr double kSpitzeLeise = 0.45;
+// Peaks with the headroom of a real record, below −6 dBFS: −8 dBFS, the
+// sustained voices a little lower. The four start records together at their
+// default volume then stay below full scale (their hits meet on the one),
+// and the output clamp remains a last resort.
+constexpr double kSpitze = 0.4;
+constexpr double kSpitzeLeise = 0.36;
 
 // One loop being built; every write wraps around its end.
 struct Schleife {
