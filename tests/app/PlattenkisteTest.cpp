@@ -81,6 +81,24 @@ TEST_F(PlattenkisteTest, WurzelUndFaecher) {
     EXPECT_FALSE(fs::exists(musik / "Vindora"));
 }
 
+// Whether files could be made in a folder, looked at without making any.
+TEST_F(PlattenkisteTest, Beschreibbar) {
+    legen(basis / "datei", "kein Ordner");
+    const struct {
+        fs::path ordner;
+        bool ja;
+    } faelle[] = {
+        {basis, true},
+        {basis / "neu" / "tiefer", true},  // could be made
+        {basis / "datei", false},
+        {basis / "datei" / "Assign", false},  // a file on the way
+        {fs::path(basis.string() + "/neu/"), true},
+        {fs::path(), false},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(PK::beschreibbar(f.ordner), f.ja) << f.ordner;
+    EXPECT_FALSE(fs::exists(basis / "neu")) << "looking makes nothing";
+}
+
 TEST_F(PlattenkisteTest, PlatteImFach) {
     const struct {
         std::vector<std::string> eintraege;  // a trailing "/" makes a folder
