@@ -52,8 +52,10 @@ struct Lage {
 // modifiers ignored), empty for keys without one.
 Wirkung wirkung(int taste, Qt::KeyboardModifiers modifikatoren, const QString& zeichen, Lage lage);
 
-// Whether a mouse press asks for the context menu: a right click, or a left
-// click with Ctrl (the control-click of one-button habits).
+// Whether a mouse press asks for the context menu: a right click (what the
+// control-click of the design is on Linux), or a left click with Ctrl, which
+// the turntable takes too for a mouse without a second button. Meta (the
+// Super key) does not count.
 bool kontextKlick(Qt::MouseButton knopf, Qt::KeyboardModifiers modifikatoren);
 
 // Key symbols of a text in Linux words: "⌘Z" reads "Strg+Z", "⌥-Klick"
