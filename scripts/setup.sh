@@ -10,6 +10,8 @@ PAKETE=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
+  libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
+  libopencv-dev
 )
 
 fehlend=()
