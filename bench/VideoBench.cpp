@@ -114,13 +114,18 @@ BENCHMARK(abschnittLesen)
     ->MinWarmUpTime(1.0)
     ->MinTime(3.0);
 
-void bildSuchen(benchmark::State& state) {
+// The pictures of the longest section: 600 at 384 x 216.
+Videoplatte langePlatte() {
     std::vector<QImage> bilder(600);
     for (auto& b : bilder) {
         b = QImage(384, 216, QImage::Format_RGB32);
         b.fill(Qt::gray);
     }
-    const Videoplatte platte(std::move(bilder), "Bench");
+    return Videoplatte(std::move(bilder), "Bench");
+}
+
+void bildSuchen(benchmark::State& state) {
+    const Videoplatte platte = langePlatte();
     double x = -3.3;
     for (auto _ : state) {
         auto t = platte.bild(x);
@@ -132,12 +137,7 @@ BENCHMARK(bildSuchen)->Name("Video/Bildsuche")->UseRealTime();
 
 // The lookup against its 50 microseconds, timed in bulk.
 void bildSuchenGegenZiel(benchmark::State& state) {
-    std::vector<QImage> bilder(600);
-    for (auto& b : bilder) {
-        b = QImage(384, 216, QImage::Format_RGB32);
-        b.fill(Qt::gray);
-    }
-    const Videoplatte platte(std::move(bilder), "Bench");
+    const Videoplatte platte = langePlatte();
     constexpr int kSuchen = 100000;
     double sekunden = 0.0;
     for (auto _ : state) {
