@@ -1,0 +1,43 @@
+#include "FODurchgang.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "NativeBildeffekte.h"
+
+namespace {
+
+constexpr size_t kRecordBytes = sizeof(Vier);
+
+void pufferBinden(const Puffer* p, GLuint stelle) {
+    if (p) glBindBufferBase(GL_SHADER_STORAGE_BUFFER, stelle, p->id());
+}
+
+}  // namespace
+
+const Puffer* FOParameter::laden(const std::vector<Vier>& p) {
+    static const std::vector<Vier> null(1, Vier{});
+    const std::vector<Vier>& r = p.empty() ? null : p;
+    const size_t bytes = r.size() * kRecordBytes;
+    if (!puffer_ || puffer_.groesse() < bytes) puffer_ = Puffer::erzeugen(std::max<size_t>(bytes, 16 * kRecordBytes));
+    if (!puffer_ || !puffer_.neuBeschreiben(r.data(), bytes)) return nullptr;
+    return &puffer_;
+}
+
+void foZeichnen(EffektSchritt& s, FOParameter& par, const std::string& name, Textur* nach,
+                const std::vector<const Textur*>& texturen, const std::vector<Vier>& p, const Puffer* zusatz) {
+    if (!s.bibliothek.pipeline(name)) return;
+    pufferBinden(par.laden(p), 1);
+    pufferBinden(zusatz, 2);
+    s.zeichnen(name, nach, texturen);
+}
+
+void foRechnen(EffektSchritt& s, FOParameter& par, const std::string& name, const std::vector<const Textur*>& texturen,
+               const std::vector<Vier>& p, const Puffer* zusatz) {
+    if (texturen.empty() || !texturen.back() || !s.bibliothek.computePipeline(name)) return;
+    const Puffer* werte = par.laden(p);
+    std::vector<const Puffer*> puffer{werte};
+    if (zusatz) puffer.push_back(zusatz);
+    s.rechnen(name, texturen, puffer, texturen.back()->breite(), texturen.back()->hoehe());
+}
