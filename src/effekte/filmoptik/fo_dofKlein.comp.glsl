@@ -11,7 +11,7 @@ void main() {
     ivec2 q = ivec2(gl_GlobalInvocationID.xy);
     if (!imGitter(q)) return;
     vec2 st = (vec2(q) + 0.5) / vec2(imageSize(klein));
-    vec3 s = fo_lin(fo_weich(bild, st, 1.0 / vec2(textureSize(bild, 0)), 1.0).rgb);
+    vec3 s = fo_weichBild(bild, st, 1.0 / vec2(textureSize(bild, 0)), 1.0);
     float m = max(s.r, max(s.g, s.b));
     float h = smoothstep(0.62, 1.0, m);
     s *= 1.0 + p[1].z * h * h;

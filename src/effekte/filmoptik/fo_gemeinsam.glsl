@@ -98,9 +98,18 @@ vec3 fo_druck(vec3 l, vec4 k) {
     return fo_zehnHoch(-k.x * (1.0 - s)) * k.w;
 }
 
-// Mean of four linear samples at uv +- (r, r) pixels (px: one pixel in uv).
+// Mean of four linear samples at uv +- (r, r) pixels (px: one pixel in uv)
+// of a texture in linear light.
 vec4 fo_weich(sampler2D t, vec2 uv, vec2 px, float r) {
     vec2 d = r * px;
     return 0.25 * (lin(t, uv + vec2(d.x, d.y)) + lin(t, uv + vec2(-d.x, d.y)) + lin(t, uv + vec2(d.x, -d.y)) +
                    lin(t, uv + vec2(-d.x, -d.y)));
+}
+
+// The same of a picture: each sample decoded first, so a half-covered
+// highlight keeps half its light.
+vec3 fo_weichBild(sampler2D t, vec2 uv, vec2 px, float r) {
+    vec2 d = r * px;
+    return 0.25 * (fo_bild(t, uv + vec2(d.x, d.y)) + fo_bild(t, uv + vec2(-d.x, d.y)) +
+                   fo_bild(t, uv + vec2(d.x, -d.y)) + fo_bild(t, uv + vec2(-d.x, -d.y)));
 }

@@ -12,7 +12,7 @@ void main() {
     vec4 k = p[0];
     vec2 uv = (vec2(q) + 0.5) / vec2(imageSize(aus));
     vec2 px = 1.0 / vec2(textureSize(bild, 0));
-    vec3 mittel = fo_lin(fo_weich(bild, uv, px, max(k.w / 4.0, 0.5)).rgb);
+    vec3 mittel = fo_weichBild(bild, uv, px, max(k.w / 4.0, 0.5));
     float m = max(mittel.r, max(mittel.g, mittel.b));
     float r = clamp(m - k.x + k.y, 0.0, 2.0 * k.y);
     r = r * r / (4.0 * k.y + 1e-5);
