@@ -23,10 +23,12 @@ public:
 
 private:
     Puffer puffer_;
+    bool gemeldet_ = false;  // one log line, not one per pass
 };
 
 // One full-screen fragment pass of entry `name` into `nach` (else the step's
-// target), sampling `texturen`.
+// target), sampling `texturen`. When the records cannot be sent, a pass into
+// the step's target shows the input instead.
 void foZeichnen(EffektSchritt& s, FOParameter& par, const std::string& name, Textur* nach,
                 const std::vector<const Textur*>& texturen, const std::vector<Vier>& p = {},
                 const Puffer* zusatz = nullptr);

@@ -12,12 +12,13 @@ void main() {
     vec3 l = fo_bild(bild, uv);
     if (coc > 0.4) {
         float r = 0.75 * min(coc, 4.0);
-        vec3 ring = l;
+        // The ring lies within four pixels: its mean is decoded once.
+        vec3 ring = vec3(0.0);
         for (int k = 0; k < 8; ++k) {
             float w = float(k) * 0.78539816 + 0.39269908;
-            ring += fo_bild(bild, uv + r * vec2(cos(w), sin(w)) * px);
+            ring += lin(bild, uv + r * vec2(cos(w), sin(w)) * px).rgb;
         }
-        l = mix(l, ring / 9.0, smoothstep(0.4, 2.0, coc));
+        l = mix(l, (l + 8.0 * fo_lin(ring / 8.0)) / 9.0, smoothstep(0.4, 2.0, coc));
         if (coc > 2.5) {
             vec3 b = fo_schulter(fo_weich(unscharf, uv, px, 1.5).rgb, 0.8);
             l = mix(l, b, smoothstep(2.5, 6.0, coc));

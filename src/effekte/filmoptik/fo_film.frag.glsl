@@ -16,7 +16,7 @@ void main() {
     uint filmbild = uint(p[5].y);
 
     vec2 st = uv - p[0].xy * px;
-    vec3 l = p[2].x > 0.2 ? fo_weichBild(bild, st, px, p[2].x) : fo_bild(bild, st);
+    vec3 l = p[2].x > 0.2 ? fo_lin(fo_weich(bild, st, px, p[2].x).rgb) : fo_bild(bild, st);
 
     vec2 r = (uv - 0.5) * vec2(g.x / g.y, 1.0);
     float rr = dot(r, r);

@@ -38,6 +38,10 @@ vec3 fo_srgb(vec3 l) {
     l = clamp(l, 0.0, 1.0);
     return mix(1.055 * pow(max(l, vec3(1e-7)), vec3(1.0 / 2.4)) - 0.055, 12.92 * l, lessThanEqual(l, vec3(0.0031308)));
 }
+float fo_srgb(float l) {
+    l = clamp(l, 0.0, 1.0);
+    return l <= 0.0031308 ? 12.92 * l : 1.055 * pow(max(l, 1e-7), 1.0 / 2.4) - 0.055;
+}
 
 float fo_luma(vec3 l) { return dot(l, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -83,7 +87,7 @@ vec3 fo_korn(vec2 px, float g, uint saat, uint tick, float farbig) {
 
 // Grain is strongest in the mid-tones.
 float fo_kornGewicht(vec3 l) {
-    float y = clamp(fo_srgb(vec3(fo_luma(l))).r, 0.0, 1.0);
+    float y = clamp(fo_srgb(fo_luma(l)), 0.0, 1.0);
     return 0.3 + 0.7 * 4.0 * y * (1.0 - y);
 }
 

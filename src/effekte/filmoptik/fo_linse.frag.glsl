@@ -22,10 +22,12 @@ void main() {
         vec2 stelle = n * m * hd / vec2(asp, 1.0) + 0.5;
         vec3 d = (vec3(t) - vec3(0.72, 0.0, -0.72)) / 0.5;
         vec3 w = exp(-d * d);
-        summe += fo_bild(bild, stelle) * w;
+        summe += lin(bild, stelle).rgb * w;
         gewicht += w;
     }
-    vec3 l = summe / gewicht;
+    // The samples lie within a fraction of a pixel of each other: one decode
+    // of their mean instead of fourteen.
+    vec3 l = fo_lin(summe / gewicht);
     l *= 1.0 / ((1.0 + abfall * r2) * (1.0 + abfall * r2));
     l = mix(l, 0.9 * l + 0.025, schleier);
     farbe = vec4(fo_srgb(l), 1.0);

@@ -24,9 +24,9 @@ void main() {
     if (wirbel > 0.0) {
         vec2 tang = vec2(-n.y, n.x) / max(r, 1e-4) * hd / vec2(asp, 1.0);
         float laenge = wirbel * r * r * 0.012;
-        l = vec3(0.0);
-        for (int k = -3; k <= 3; ++k) l += fo_bild(bild, uv + tang * laenge * float(k) / 3.0);
-        l /= 7.0;
+        vec3 summe = vec3(0.0);
+        for (int k = -3; k <= 3; ++k) summe += lin(bild, uv + tang * laenge * float(k) / 3.0).rgb;
+        l = fo_lin(summe / 7.0);
     } else {
         l = fo_bild(bild, uv);
     }
