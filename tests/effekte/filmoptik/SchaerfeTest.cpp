@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "FilmOptikHilfen.h"
 #include "Goldbild.h"
 #include "NativFOBokeh.h"
@@ -105,14 +108,33 @@ TEST(Bokeh, WieImGoldbild) {
         goldbild::gleich(p.rendern(szene(64, 48), {n}, 0.0), "filmoptik/bokeh-katzenauge", p.gpu.beschreibung()));
 }
 
-// A finder that always reports one face.
+// A finder that reports one face once it is let go, so a test knows which
+// frame sees the result.
 class EinGesicht : public FOGesichtsfinder {
 public:
-    std::vector<FOGesichtsrechteck> finden(const BGRABild&) const override { return {{0.1f, 0.1f, 0.2f, 0.3f}}; }
+    std::vector<FOGesichtsrechteck> finden(const BGRABild&) const override {
+        std::unique_lock<std::mutex> l(m_);
+        frei_.wait(l, [&] { return los_; });
+        return {{0.1f, 0.1f, 0.2f, 0.3f}};
+    }
+    void loslassen() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            los_ = true;
+        }
+        frei_.notify_all();
+    }
+
+private:
+    mutable std::mutex m_;
+    mutable std::condition_variable frei_;
+    bool los_ = false;
 };
 
 struct FinderZurueck {
+    std::shared_ptr<EinGesicht> finder = std::make_shared<EinGesicht>();
     ~FinderZurueck() {
+        finder->loslassen();
         NativFOFokusSuche::abwarten();
         FOGesichtsfinder::setzen(nullptr);
     }
@@ -134,9 +156,12 @@ TEST(Bokeh, GesichtsfokusZiehtDenScharfenKreisZumGesicht) {
     }
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(effekt<NativFOBokeh>(p, n)->fokus()[i], NativFOBokeh::mitte[i], 1e-6);
 
-    // A face appears: the next search finds it, later frames ease towards it.
-    FOGesichtsfinder::setzen(std::make_shared<EinGesicht>());
+    // A face appears: the next search finds it while the frame that started
+    // it renders on, and later frames ease towards it.
+    FOGesichtsfinder::setzen(zurueck.finder);
     p.rendern(ein, {n}, 0.1);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(effekt<NativFOBokeh>(p, n)->fokus()[i], NativFOBokeh::mitte[i], 1e-6);
+    zurueck.finder->loslassen();
     NativFOFokusSuche::abwarten();
     const NativFOBokeh::Fokus ziel{0.2f, 0.25f, 0.225f};
     NativFOBokeh::Fokus soll = NativFOBokeh::mitte;
