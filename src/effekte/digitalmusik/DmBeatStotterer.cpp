@@ -30,8 +30,7 @@ int64_t DmBeatStotterer::wiederholungenAus(const std::string& wert) {
     if (i == wert.size()) return 4;
     for (size_t k = i; k < wert.size(); ++k)
         if (wert[k] < '0' || wert[k] > '9') return 4;
-    if (wert[0] == '+') ++i;
-    else i = 0;
+    if (wert[0] != '+') i = 0;  // from_chars reads a minus itself, but no plus
     int64_t n = 0;
     const auto [ende, fehler] = std::from_chars(wert.data() + i, wert.data() + wert.size(), n);
     if (fehler != std::errc() || ende != wert.data() + wert.size()) return 4;
