@@ -142,10 +142,10 @@ std::optional<VwGrabCut::Rechteck> koerper(const Gesichtsrechteck& g, int b, int
     if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.b) || !std::isfinite(g.h) || g.b <= 0.0f ||
         g.h <= 0.0f)
         return std::nullopt;
-    // Shoulders about three face widths wide; the hair above the box; the
-    // body down to the picture's lower edge or eight face heights.
+    // Shoulders and arms about four face widths wide; the hair above the box;
+    // the body down to the picture's lower edge or eight face heights.
     const double fx = g.x, fy = g.y, fb = g.b, fh = g.h;
-    return geklemmt(fx - 1.1 * fb, fy - 0.35 * fh, fx + 2.1 * fb, fy + 8.0 * fh, b, h);
+    return geklemmt(fx - 1.5 * fb, fy - 0.35 * fh, fx + 2.5 * fb, fy + 8.0 * fh, b, h);
 }
 
 std::optional<VwGrabCut::Rechteck> menschSuchen(const std::vector<std::uint8_t>& rgb, int b, int h) {
@@ -200,20 +200,21 @@ std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b
     if (!region) return labels;
     fuellen(labels, b, *region, wahrHintergrund);
 
-    // A plate that sees the person knows the background around them; one that
-    // sees nobody may hold the person themself and is not asked.
+    // Inside the region nothing is fixed: colours decide. A plate that sees
+    // the person knows the background around them, so in the body box what
+    // matches it starts as background; a plate that sees nobody may hold the
+    // person themself and is not asked.
     const bool platteKennt = passt(platte, b, h) && istPerson(schnell, b, h);
     for (int y = region->y; y < region->y + region->h; ++y)
         for (int x = region->x; x < region->x + region->b; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * b + x;
-            const bool leer = platteKennt && platte->konfidenz[i] > VwPlatte::sicher &&
-                              abweichung(rgb, *platte, i) < schwelleUnten;
-            if (person[i])
+            if (person[i]) {
                 labels[i] = wahrVordergrund;
-            else if (drin(box, x, y))
+            } else if (drin(box, x, y)) {
+                const bool leer = platteKennt && platte->konfidenz[i] > VwPlatte::sicher &&
+                                  abweichung(rgb, *platte, i) < schwelleUnten;
                 labels[i] = leer ? wahrHintergrund : wahrVordergrund;
-            else if (leer)
-                labels[i] = hintergrund;
+            }
         }
 
     // The middle of the face is surely person.

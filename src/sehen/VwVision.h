@@ -105,8 +105,12 @@ std::optional<VwGrabCut::Rechteck> koerper(const Gesichtsrechteck& gesicht, int 
 // The largest box of the people detector, clamped to the picture; none for
 // nobody.
 std::optional<VwGrabCut::Rechteck> menschSuchen(const std::vector<std::uint8_t>& rgb, int b, int h);
-// The GrabCut labels of a portrait from the fast mask, the optional body box
-// and face, and the plate (for where it agrees with the picture).
+// The GrabCut labels of a portrait. The region is the body box and the fast
+// mask's box, grown by max(4, b / 24); outside it fixed background. Inside:
+// probable foreground on the fast mask and in the body box (except where a
+// plate that sees the person agrees with the picture), probable background
+// elsewhere; the middle of the face (0.3 … 0.7 of its width, 0.25 … 0.75 of
+// its height) fixed foreground.
 std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b, int h,
                                      const std::vector<std::uint8_t>& schnell, const std::optional<VwGrabCut::Rechteck>& koerper,
                                      const std::optional<Gesichtsrechteck>& gesicht,

@@ -75,9 +75,14 @@ inline Bytes raum(int b, int h) {
     return p;
 }
 
-// The player in front of a background: skin for head and neck, a dark red
-// shirt with a little shading.
-inline Bytes mitPerson(const Bytes& hintergrund, int b, int h, const Figur& f) {
+struct Farbe {
+    float r, g, b;
+};
+inline constexpr Farbe dunkelrot{150.0f, 30.0f, 45.0f};
+
+// The player in front of a background: skin for head and neck, a shirt
+// (dark red unless given) with a little shading.
+inline Bytes mitPerson(const Bytes& hintergrund, int b, int h, const Figur& f, Farbe hemd = dunkelrot) {
     Bytes p = hintergrund;
     const Bytes m = silhouette(b, h, f);
     const float schulterY = f.kopfY + 1.6f * f.kopfR;
@@ -87,8 +92,8 @@ inline Bytes mitPerson(const Bytes& hintergrund, int b, int h, const Figur& f) {
             if (!m[i]) continue;
             const float schatten = 1.0f - 0.15f * std::abs(static_cast<float>(x) - f.kopfX) / (3.0f * f.kopfR);
             const bool haut = static_cast<float>(y) + 0.5f < schulterY;
-            const float c[3] = {haut ? 222.0f : 150.0f * schatten, haut ? 170.0f : 30.0f * schatten,
-                                haut ? 140.0f : 45.0f * schatten};
+            const float c[3] = {haut ? 222.0f : hemd.r * schatten, haut ? 170.0f : hemd.g * schatten,
+                                haut ? 140.0f : hemd.b * schatten};
             for (int k = 0; k < 3; ++k) p[i * 3 + k] = static_cast<std::uint8_t>(std::clamp(c[k], 0.0f, 255.0f));
         }
     return p;
