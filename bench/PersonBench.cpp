@@ -13,6 +13,7 @@
 #include <opencv2/photo.hpp>
 
 #include "PersonHilfen.h"
+#include "SehHilfen.h"
 #include "VwGrabCut.h"
 #include "VwInpaint.h"
 #include "VwPlatte.h"
@@ -64,12 +65,13 @@ void BM_VwSchnellMaske(benchmark::State& state) {
 BENCHMARK(BM_VwSchnellMaske)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The portrait with the program's face source on the generated scene (it
-// finds no face there, so the people detector runs as well) against a plate
-// that knows the room.
+// finds no face there) against a plate that knows the room: GrabCut seeded
+// from the fast mask.
 void BM_VwPortrait(benchmark::State& state) {
     cv::setNumThreads(2);
     VwVision::Umgebung u = VwVision::Umgebung::standard();
     u.platte = &gelernt();
+    VwVision::portrait(szene().bild, B, H, true, u);  // loads the face models
     const auto anfang = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto e = VwVision::portrait(szene().bild, B, H, true, u);
@@ -79,6 +81,34 @@ void BM_VwPortrait(benchmark::State& state) {
     budget(state, sekunden(anfang), 1.0);
 }
 BENCHMARK(BM_VwPortrait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The portrait of a photographed face at the first freeze (empty plate): the
+// face finder, then GrabCut from the body box below the face.
+void BM_VwPortraitGesicht(benchmark::State& state) {
+    cv::setNumThreads(2);
+    const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann1.datei);
+    if (foto.empty()) {
+        state.SkipWithError("Foto (opencv-doc) fehlt");
+        return;
+    }
+    cv::Mat leinwand(H, B, CV_8UC3, cv::Scalar(120, 120, 120)), rgb;
+    const float skala = std::min(float(B) / float(foto.cols), float(H) / float(foto.rows));
+    SehHilfen::einsetzen(leinwand, foto, skala, {(float(B) - float(foto.cols) * skala) / 2.0f, 0.0f});
+    cv::cvtColor(leinwand, rgb, cv::COLOR_BGR2RGB);
+    const Bytes p(rgb.data, rgb.data + rgb.total() * 3);
+    VwPlatte leer;
+    VwVision::Umgebung u = VwVision::Umgebung::standard();
+    u.platte = &leer;
+    VwVision::portrait(p, B, H, true, u);  // loads the face models
+    const auto anfang = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto e = VwVision::portrait(p, B, H, true, u);
+        if (!e.istPerson() || !e.portrait.gesicht) state.SkipWithError("kein Gesicht gefunden");
+        benchmark::DoNotOptimize(e);
+    }
+    budget(state, sekunden(anfang), 1.0);
+}
+BENCHMARK(BM_VwPortraitGesicht)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // GrabCut with the transformations' fallback rectangle, ours and OpenCV's.
 void BM_VwGrabCut(benchmark::State& state) {

@@ -27,6 +27,13 @@ bool passt(const std::optional<VwPlatte::Stand>& p, int b, int h) {
     return p && p->b == b && p->h == h && p->bild.size() == 3 * flaeche(b, h) && p->konfidenz.size() == flaeche(b, h);
 }
 
+// Whether the plate trusts at least half of the picture.
+bool platteSicher(const std::optional<VwPlatte::Stand>& p, int b, int h) {
+    if (!passt(p, b, h)) return false;
+    const auto n = std::count_if(p->konfidenz.begin(), p->konfidenz.end(), [](float k) { return k > VwPlatte::sicher; });
+    return 2 * static_cast<std::size_t>(n) >= p->konfidenz.size();
+}
+
 // Largest channel difference between picture and plate at pixel i.
 float abweichung(const std::vector<std::uint8_t>& rgb, const VwPlatte::Stand& p, std::size_t i) {
     float d = 0.0f;
@@ -106,6 +113,31 @@ Gesicht gesichtSuchen(const std::vector<std::uint8_t>& rgb, int b, int h, Gesich
         // A face without landmarks is still a face.
     }
     return g;
+}
+
+// GrabCut on the part of the picture that can change, with a ring of fixed
+// background around it for the background colours: the rest of the picture
+// is fixed background and would stay so, and the cut costs time per pixel.
+std::vector<std::uint8_t> ausschnittSchneiden(const std::vector<std::uint8_t>& rgb, int b, int h,
+                                              const std::vector<std::uint8_t>& labels) {
+    std::vector<std::uint8_t> offen(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) offen[i] = labels[i] != VwGrabCut::hintergrund ? 1 : 0;
+    const auto r = VwCV::rahmen(offen, b, h);
+    if (!r) return std::vector<std::uint8_t>(labels.size(), 0);
+    const double ring = std::max(8, b / 16);
+    const auto a = geklemmt(r->x - ring, r->y - ring, r->x + r->b + ring, r->y + r->h + ring, b, h);
+    std::vector<std::uint8_t> teilBild(static_cast<std::size_t>(a->b) * a->h * 3), teilLabels(static_cast<std::size_t>(a->b) * a->h);
+    for (int y = 0; y < a->h; ++y) {
+        const std::size_t von = static_cast<std::size_t>(a->y + y) * b + a->x, nach = static_cast<std::size_t>(y) * a->b;
+        std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(3 * von), 3 * a->b, teilBild.begin() + static_cast<std::ptrdiff_t>(3 * nach));
+        std::copy_n(labels.begin() + static_cast<std::ptrdiff_t>(von), a->b, teilLabels.begin() + static_cast<std::ptrdiff_t>(nach));
+    }
+    const auto teil = VwGrabCut::maske(teilBild, a->b, a->h, teilLabels, grabCutIterationen, grabCutSaat);
+    std::vector<std::uint8_t> maske(labels.size(), 0);
+    for (int y = 0; y < a->h; ++y)
+        std::copy_n(teil.begin() + static_cast<std::ptrdiff_t>(y) * a->b, a->b,
+                    maske.begin() + static_cast<std::ptrdiff_t>(a->y + y) * b + a->x);
+    return maske;
 }
 
 }  // namespace
@@ -247,11 +279,13 @@ Ergebnis portrait(const std::vector<std::uint8_t>& rgb, int b, int h, bool mitNi
         const std::vector<std::uint8_t> schnell = schnellMaske(rgb, b, h, platte);
         const Gesicht gesicht = umgebung.gesichter ? gesichtSuchen(rgb, b, h, *umgebung.gesichter) : Gesicht{};
         std::optional<VwGrabCut::Rechteck> box = gesicht.rechteck ? koerper(*gesicht.rechteck, b, h) : std::nullopt;
-        if (!gesicht.rechteck && umgebung.menschenSuchen) box = menschSuchen(rgb, b, h);
+        // The people detector only where the plate cannot tell who is there:
+        // over a trusted plate its false finds would turn a wall into a person.
+        if (!gesicht.rechteck && umgebung.menschenSuchen && !platteSicher(platte, b, h)) box = menschSuchen(rgb, b, h);
         if (!box && !istPerson(schnell, b, h)) return keiner;
 
         const auto labels = saatLabels(rgb, b, h, schnell, box, gesicht.rechteck, platte);
-        std::vector<std::uint8_t> maske = VwGrabCut::maske(rgb, b, h, labels, grabCutIterationen, grabCutSaat);
+        std::vector<std::uint8_t> maske = ausschnittSchneiden(rgb, b, h, labels);
         if (!istPerson(maske, b, h)) return keiner;
         return Ergebnis::person({std::move(maske), gesicht.rechteck, gesicht.merkmale});
     } catch (const std::exception&) {

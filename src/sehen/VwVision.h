@@ -12,8 +12,9 @@
 //   there; a person standing in the first frames becomes background.
 // - `portrait`, the analysis of a frozen scene: the fast mask refined by
 //   GrabCut, seeded from that mask and from a body box reaching down from the
-//   face (or from the people detector when no face is found). The face-seeded
-//   box finds a person even when the plate has learned them as background.
+//   face (or from the people detector when no face is found and the plate
+//   trusts less than half of the picture). The face-seeded box finds a person
+//   even when the plate has learned them as background.
 //
 // Threads: stateless apart from the plate it reads (a snapshot) and the face
 // source it asks (which serialises its own calls); reentrant, run

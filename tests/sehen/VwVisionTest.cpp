@@ -118,8 +118,10 @@ TEST(VwVision, NiemandOderFehlerNachDemSchalter) {
     const auto m = VwVision::personMaske(leer, B, H, u);
     ASSERT_TRUE(m);
     EXPECT_EQ(*m, Bytes(static_cast<std::size_t>(B) * H, 0));
-    // The people detector finds nobody in the room either.
-    EXPECT_EQ(VwVision::portrait(leer, B, H, true, {&platte, keine, true}).fall, Ergebnis::Fall::niemand);
+    // Without a plate to ask, the people detector finds nobody in the room either.
+    VwPlatte neu;
+    EXPECT_EQ(VwVision::portrait(leer, B, H, true, {&neu, keine, true}).fall, Ergebnis::Fall::niemand);
+    EXPECT_EQ(VwVision::portrait(leer, B, H, false, {nullptr, keine, true}).fall, Ergebnis::Fall::fehler);
 }
 
 TEST(VwVision, PortraitVerfeinertDieSchnelleMaske) {
@@ -203,6 +205,26 @@ TEST(VwVision, SpielerVonAnfangAnWirdAmGesichtGefunden) {
     const Ergebnis e2 = VwVision::portrait(f, B, H, true, {&leer, gesichtVon(figur), false});
     ASSERT_TRUE(e2.istPerson());
     EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(e2.portrait.maske), PersonHilfen::silhouette(B, H, figur)), 0.9);
+}
+
+TEST(VwVision, GleichGrosseGesichterUndFehlendeMerkmale) {
+    VwPlatte platte;
+    const auto figur = PersonHilfen::figur(B, H);
+    const Bytes f = frame(&figur, 6);
+    // Two faces of the same area: the first one reported wins. Neither has
+    // landmark regions: the portrait has the box and no landmarks.
+    FesteGesichtsQuelle::Gesicht erstes, zweites;
+    erstes.fund.rechteck = PersonHilfen::gesicht(figur);
+    zweites.fund.rechteck = erstes.fund.rechteck;
+    zweites.fund.rechteck.x += 40.0f;
+    for (const bool umgekehrt : {false, true}) {
+        auto liste = umgekehrt ? std::vector{zweites, erstes} : std::vector{erstes, zweites};
+        const Ergebnis e = VwVision::portrait(f, B, H, true, {&platte, std::make_shared<FesteGesichtsQuelle>(liste), false});
+        ASSERT_TRUE(e.istPerson());
+        ASSERT_TRUE(e.portrait.gesicht);
+        EXPECT_FLOAT_EQ(e.portrait.gesicht->x, liste[0].fund.rechteck.x);
+        EXPECT_TRUE(e.portrait.merkmale.empty());
+    }
 }
 
 TEST(VwVision, PersonAnteilGenauEinskommafuenfProzent) {
