@@ -146,9 +146,9 @@ Umgebung Umgebung::standard() { return {&VwPlatte::gemeinsam(), GesichtsErkennun
 
 std::vector<std::uint8_t> schnellMaske(const std::vector<std::uint8_t>& rgb, int b, int h,
                                        const std::optional<VwPlatte::Stand>& platte) {
-    const std::size_t n = flaeche(b, h);
+    const std::size_t n = b > 0 && h > 0 ? flaeche(b, h) : 0;
     std::vector<std::uint8_t> m(n, 0);
-    if (!passt(platte, b, h)) return m;
+    if (!passend(rgb, b, h) || !passt(platte, b, h)) return m;
     std::size_t sicher = 0, anders = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!(platte->konfidenz[i] > VwPlatte::sicher)) continue;
@@ -209,8 +209,9 @@ std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b
                                      const std::optional<Gesichtsrechteck>& gesicht,
                                      const std::optional<VwPlatte::Stand>& platte) {
     using namespace VwGrabCut;
-    const std::size_t n = flaeche(b, h);
+    const std::size_t n = b > 0 && h > 0 ? flaeche(b, h) : 0;
     std::vector<std::uint8_t> labels(n, hintergrund);
+    if (!passend(rgb, b, h) || schnell.size() != n) return labels;
 
     std::vector<std::uint8_t> person(n);
     for (std::size_t i = 0; i < n; ++i) person[i] = schnell[i] >= 128 ? 1 : 0;

@@ -94,7 +94,7 @@ std::optional<std::vector<std::uint8_t>> personMaske(const std::vector<std::uint
 // ---- the parts, for tests and for callers that hold their own snapshot ----
 
 // The fast mask against a plate snapshot; all zero without a snapshot of the
-// picture's size. The picture must hold b × h × 3 bytes.
+// picture's size or for a picture of the wrong length.
 std::vector<std::uint8_t> schnellMaske(const std::vector<std::uint8_t>& rgb, int b, int h,
                                        const std::optional<VwPlatte::Stand>& platte);
 // Whether a mask holds a person: 0.015 × b × h (single precision) is not
@@ -111,7 +111,8 @@ std::optional<VwGrabCut::Rechteck> menschSuchen(const std::vector<std::uint8_t>&
 // probable foreground on the fast mask and in the body box (except where a
 // plate that sees the person agrees with the picture), probable background
 // elsewhere; the middle of the face (0.3 … 0.7 of its width, 0.25 … 0.75 of
-// its height) fixed foreground.
+// its height) fixed foreground. Inputs of the wrong length give all fixed
+// background.
 std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b, int h,
                                      const std::vector<std::uint8_t>& schnell, const std::optional<VwGrabCut::Rechteck>& koerper,
                                      const std::optional<Gesichtsrechteck>& gesicht,
