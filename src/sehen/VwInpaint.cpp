@@ -43,6 +43,14 @@ namespace {
 
 enum Zustand : std::uint8_t { bekannt = 0, front = 1, innen = 2 };
 
+// One source cell of a fill: its weight, its offset, where its colour and
+// its colour gradient are read.
+struct Quelle {
+    float w, rx, ry;
+    std::size_t mitte, xa, xb, ya, yb;
+    float xf, yf;
+};
+
 // The cells of the picture with a one-cell frame: picture pixel (x, y) is
 // cell (y + 1, x + 1). The frame is never filled and never a source.
 struct Gitter {
@@ -50,6 +58,7 @@ struct Gitter {
     std::vector<std::uint8_t> zustand;
     std::vector<float> t;
     std::vector<std::uint8_t> farbe;
+    std::vector<Quelle> quellen;  // of the fill under way; kept to reuse its room
 
     std::size_t at(int i, int j) const { return static_cast<std::size_t>(i) * spalten + j; }
     bool drin(int i, int j) const { return zustand[at(i, j)] == innen; }
@@ -86,47 +95,67 @@ void fuellen(Gitter& g, int k, int l, int radius, intern::Rundung rundung) {
 
     const int m0 = std::max(1, k - radius), m1 = std::min(g.h, k + radius);
     const int n0 = std::max(1, l - radius), n1 = std::min(g.b, l + radius);
+    // The sources and their weights once; the weights hold for all channels.
+    g.quellen.clear();
+    for (int m = m0; m <= m1; ++m) {
+        // Indices moved inward at the first and last row and column.
+        const int mm = m == 1 ? m + 1 : m;
+        const int mMinus = m == 1 ? 1 : m - 1, mPlus = m == g.h ? g.h : m + 1, mGleich = m == g.h ? g.h - 1 : m;
+        for (int n = n0; n <= n1; ++n) {
+            if ((n - l) * (n - l) + (m - k) * (m - k) > radius * radius || g.drin(m, n)) continue;
+            Quelle q;
+            q.rx = float(l - n);
+            q.ry = float(k - m);
+            const float d2 = q.rx * q.rx + q.ry * q.ry;
+            const auto abst = static_cast<float>(1.0 / (double(d2) * std::sqrt(double(d2))));
+            const auto ebene = static_cast<float>(1.0 / (1.0 + std::abs(double(g.T(m, n) - tk))));
+            float richtung = q.rx * gx + q.ry * gy;
+            if (std::abs(richtung) <= 0.01f) richtung = 0.000001f;
+            q.w = std::abs(abst * ebene * richtung);
+
+            const int nn = n == 1 ? n + 1 : n;
+            const int nMinus = n == 1 ? 1 : n - 1, nPlus = n == g.b ? g.b : n + 1, nGleich = n == g.b ? g.b - 1 : n;
+            q.mitte = g.at(mm, nn);
+            // Colour gradient as (C(a) − C(b)) × f; the inside tests on the
+            // true neighbours, the reads at the moved indices.
+            const bool links = g.drin(m, n - 1), rechts = g.drin(m, n + 1);
+            if (!rechts && !links)
+                q.xa = g.at(mm, nPlus), q.xb = g.at(mm, nMinus), q.xf = 2.0f;
+            else if (!rechts)
+                q.xa = g.at(mm, nPlus), q.xb = q.mitte, q.xf = 1.0f;
+            else if (!links)
+                q.xa = g.at(mm, nGleich), q.xb = g.at(mm, nMinus), q.xf = 1.0f;
+            else
+                q.xa = q.xb = q.mitte, q.xf = 0.0f;
+            const bool oben = g.drin(m - 1, n), unten = g.drin(m + 1, n);
+            if (!unten && !oben)
+                q.ya = g.at(mPlus, nn), q.yb = g.at(mMinus, nn), q.yf = 2.0f;
+            else if (!unten)
+                q.ya = g.at(mPlus, nn), q.yb = q.mitte, q.yf = 1.0f;
+            else if (!oben)
+                q.ya = g.at(mGleich, nn), q.yb = g.at(mMinus, nn), q.yf = 1.0f;
+            else
+                q.ya = q.yb = q.mitte, q.yf = 0.0f;
+            g.quellen.push_back(q);
+        }
+    }
     // The channels one after the other: a later one may read an earlier one
     // already written (through the inward-moved indices at the edges).
+    const std::size_t ziel = 3 * g.at(k, l);
     for (int c = 0; c < 3; ++c) {
+        auto C = [&](std::size_t zelle) { return float(g.farbe[3 * zelle + c]); };
         float ia = 0.0f, jx = 0.0f, jy = 0.0f, s = 1.0e-20f;
-        for (int m = m0; m <= m1; ++m) {
-            // Indices moved inward at the first and last row and column.
-            const int mm = m == 1 ? m + 1 : m;
-            const int mMinus = m == 1 ? 1 : m - 1, mPlus = m == g.h ? g.h : m + 1, mGleich = m == g.h ? g.h - 1 : m;
-            for (int n = n0; n <= n1; ++n) {
-                if ((n - l) * (n - l) + (m - k) * (m - k) > radius * radius || g.drin(m, n)) continue;
-                const float rx = float(l - n), ry = float(k - m);
-                const float d2 = rx * rx + ry * ry;
-                const auto abst = static_cast<float>(1.0 / (double(d2) * std::sqrt(double(d2))));
-                const auto ebene = static_cast<float>(1.0 / (1.0 + std::abs(double(g.T(m, n)) - double(tk))));
-                float richtung = rx * gx + ry * gy;
-                if (std::abs(richtung) <= 0.01f) richtung = 0.000001f;
-                const float w = std::abs(abst * ebene * richtung);
-
-                const int nn = n == 1 ? n + 1 : n;
-                const int nMinus = n == 1 ? 1 : n - 1, nPlus = n == g.b ? g.b : n + 1, nGleich = n == g.b ? g.b - 1 : n;
-                float fx = 0.0f, fy = 0.0f;
-                const bool links = g.drin(m, n - 1), rechts = g.drin(m, n + 1);
-                if (!rechts)
-                    fx = links ? g.C(mm, nPlus, c) - g.C(mm, nn, c) : (g.C(mm, nPlus, c) - g.C(mm, nMinus, c)) * 2.0f;
-                else if (!links)
-                    fx = g.C(mm, nGleich, c) - g.C(mm, nMinus, c);
-                const bool oben = g.drin(m - 1, n), unten = g.drin(m + 1, n);
-                if (!unten)
-                    fy = oben ? g.C(mPlus, nn, c) - g.C(mm, nn, c) : (g.C(mPlus, nn, c) - g.C(mMinus, nn, c)) * 2.0f;
-                else if (!oben)
-                    fy = g.C(mGleich, nn, c) - g.C(mMinus, nn, c);
-
-                ia += w * g.C(mm, nn, c);
-                jx -= w * fx * rx;
-                jy -= w * fy * ry;
-                s += w;
-            }
+        for (const Quelle& q : g.quellen) {
+            const float fx = (C(q.xa) - C(q.xb)) * q.xf;
+            const float fy = (C(q.ya) - C(q.yb)) * q.yf;
+            ia += q.w * C(q.mitte);
+            jx -= q.w * fx * q.rx;
+            jy -= q.w * fy * q.ry;
+            s += q.w;
         }
         const float wert = ia / s + (jx + jy) / (std::sqrt(jx * jx + jy * jy) + 1.0e-20f) + 0.5f;
         const float rund = rundung == intern::Rundung::halbAuf ? std::floor(wert) : std::nearbyint(wert);
-        g.farbe[3 * g.at(k, l) + c] = static_cast<std::uint8_t>(std::clamp(rund, 0.0f, 255.0f));
+        g.farbe[ziel + c] = static_cast<std::uint8_t>(std::clamp(rund, 0.0f, 255.0f));
     }
 }
 
@@ -144,7 +173,7 @@ std::vector<std::uint8_t> intern::telea(const std::vector<std::uint8_t>& rgb, in
     if (rgb.size() != 3 * n || maske.size() != n) return rgb;
     radius = std::max(radius, 0);
 
-    Gitter g{b, h, b + 2, {}, {}, {}};
+    Gitter g{b, h, b + 2, {}, {}, {}, {}};
     const std::size_t zellen = static_cast<std::size_t>(h + 2) * static_cast<std::size_t>(b + 2);
     g.zustand.assign(zellen, bekannt);
     g.t.assign(zellen, intern::fern);
