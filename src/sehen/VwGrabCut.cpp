@@ -383,10 +383,10 @@ double beta(const std::vector<std::uint8_t>& rgb, int b, int h) {
 void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<std::uint8_t>& labels, int iterationen,
                std::uint64_t saat) {
     const std::size_t n = static_cast<std::size_t>(b) * static_cast<std::size_t>(h);
-    auto vorn = [](std::uint8_t l) { return l == vordergrund || l == wahrVordergrund; };
-    auto wahr = [](std::uint8_t l) { return l == wahrHintergrund || l == wahrVordergrund; };
+    auto vorn = [](std::uint8_t l) { return l == vordergrund || l == eherVordergrund; };
+    auto offen = [](std::uint8_t l) { return l == eherHintergrund || l == eherVordergrund; };
     // Only probable pixels can change: without any the labels are the answer.
-    if (iterationen <= 0 || std::none_of(labels.begin(), labels.end(), wahr)) return;
+    if (iterationen <= 0 || std::none_of(labels.begin(), labels.end(), offen)) return;
 
     std::vector<Farbe> farben(n);
     for (std::size_t i = 0; i < n; ++i) farben[i] = farbe(rgb, i);
@@ -451,7 +451,7 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
             }
         g.maxFluss();
         for (std::size_t i = 0; i < n; ++i)
-            if (wahr(labels[i])) labels[i] = g.knoten[i].t == 0 ? wahrVordergrund : wahrHintergrund;
+            if (offen(labels[i])) labels[i] = g.knoten[i].t == 0 ? eherVordergrund : eherHintergrund;
     }
 }
 
@@ -470,7 +470,7 @@ std::size_t flaeche(int b, int h) {
 std::vector<std::uint8_t> ergebnis(const std::vector<std::uint8_t>& labels) {
     std::vector<std::uint8_t> m(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i)
-        m[i] = labels[i] == vordergrund || labels[i] == wahrVordergrund ? 255 : 0;
+        m[i] = labels[i] == vordergrund || labels[i] == eherVordergrund ? 255 : 0;
     return m;
 }
 
@@ -483,7 +483,7 @@ std::vector<std::uint8_t> rechteckLabels(int b, int h, Rechteck r) {
     const auto x0 = std::max<std::int64_t>(r.x, 0), y0 = std::max<std::int64_t>(r.y, 0);
     const auto x1 = std::min<std::int64_t>(std::int64_t(r.x) + r.b, b), y1 = std::min<std::int64_t>(std::int64_t(r.y) + r.h, h);
     for (std::int64_t y = y0; y < y1; ++y)
-        for (std::int64_t x = x0; x < x1; ++x) labels[static_cast<std::size_t>(y * b + x)] = wahrVordergrund;
+        for (std::int64_t x = x0; x < x1; ++x) labels[static_cast<std::size_t>(y * b + x)] = eherVordergrund;
     return labels;
 }
 
@@ -500,7 +500,7 @@ std::vector<std::uint8_t> maske(const std::vector<std::uint8_t>& rgb, int b, int
     if (!passend(rgb, b, h) || saatLabels.size() != flaeche(b, h)) return std::vector<std::uint8_t>(flaeche(b, h), 0);
     std::vector<std::uint8_t> labels(saatLabels);
     for (std::uint8_t& l : labels)
-        if (l > wahrVordergrund) l = wahrVordergrund;
+        if (l > eherVordergrund) l = eherVordergrund;
     intern::schneiden(rgb, b, h, labels, iterationen, saat);
     return ergebnis(labels);
 }

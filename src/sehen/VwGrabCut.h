@@ -18,7 +18,7 @@ namespace VwGrabCut {
 
 // Working labels: fixed background and foreground, and the two probable
 // labels, which alone the graph cut changes.
-enum Label : std::uint8_t { hintergrund = 0, vordergrund = 1, wahrHintergrund = 2, wahrVordergrund = 3 };
+enum Label : std::uint8_t { hintergrund = 0, vordergrund = 1, eherHintergrund = 2, eherVordergrund = 3 };
 
 struct Rechteck {
     int x = 0;

@@ -231,7 +231,7 @@ std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b
     const double rand = std::max(4, b / 24);
     const auto region = geklemmt(x0 - rand, y0 - rand, x1 + rand, y1 + rand, b, h);
     if (!region) return labels;
-    fuellen(labels, b, *region, wahrHintergrund);
+    fuellen(labels, b, *region, eherHintergrund);
 
     // Inside the region nothing is fixed: colours decide. A plate that sees
     // the person knows the background around them, so in the body box what
@@ -242,11 +242,11 @@ std::vector<std::uint8_t> saatLabels(const std::vector<std::uint8_t>& rgb, int b
         for (int x = region->x; x < region->x + region->b; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * b + x;
             if (person[i]) {
-                labels[i] = wahrVordergrund;
+                labels[i] = eherVordergrund;
             } else if (drin(box, x, y)) {
                 const bool leer = platteKennt && platte->konfidenz[i] > VwPlatte::sicher &&
                                   abweichung(rgb, *platte, i) < schwelleUnten;
-                labels[i] = leer ? wahrHintergrund : wahrVordergrund;
+                labels[i] = leer ? eherHintergrund : eherVordergrund;
             }
         }
 

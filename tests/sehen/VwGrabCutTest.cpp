@@ -244,7 +244,7 @@ TEST(VwGrabCut, WieOpenCVAufTrennbarenSzenen) {
         // middle fixed as foreground, a corner fixed as background.
         Bytes labels = rechteckLabels(f.b, f.h, r);
         for (std::size_t i = 0; i < labels.size(); ++i)
-            if (labels[i] == hintergrund && (i % 3 == 0)) labels[i] = wahrHintergrund;
+            if (labels[i] == hintergrund && (i % 3 == 0)) labels[i] = eherHintergrund;
         labels[static_cast<std::size_t>(figur.kopfY) * f.b + static_cast<std::size_t>(figur.kopfX)] = vordergrund;
         const Bytes unserL = maske(p, f.b, f.h, labels, 3, 1);
         const Bytes ihrL = opencv(p, f.b, f.h, nullptr, &labels, 3);
@@ -258,7 +258,7 @@ TEST(VwGrabCut, MaskenModusNimmtGrosseBytesAlsWahrscheinlich) {
     Bytes labels = rechteckLabels(b, h, Rechteck{12, 2, 40, 46});
     Bytes hoch = labels;
     for (auto& l : hoch)
-        if (l == wahrVordergrund) l = 255;
+        if (l == eherVordergrund) l = 255;
     EXPECT_EQ(maske(p, b, h, labels, 2, 1), maske(p, b, h, hoch, 2, 1));
     EXPECT_EQ(maske(p, b, h, Bytes(5), 2, 1), Bytes(static_cast<std::size_t>(b) * h, 0));
 }

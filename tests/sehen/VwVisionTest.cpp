@@ -176,13 +176,13 @@ TEST(VwVision, SaatLabels) {
     const Bytes l = VwVision::saatLabels(f, b, h, schnell, box, g, std::nullopt);
     auto at = [&](int x, int y) { return l[y * b + x]; };
     EXPECT_EQ(at(0, 0), VwGrabCut::hintergrund);         // outside the grown region
-    EXPECT_EQ(at(1, 2), VwGrabCut::wahrHintergrund);     // in the margin
-    EXPECT_EQ(at(10, 60), VwGrabCut::wahrVordergrund);   // body box
-    EXPECT_EQ(at(55, 35), VwGrabCut::wahrVordergrund);   // fast mask
-    EXPECT_EQ(at(50, 20), VwGrabCut::wahrHintergrund);   // between them
+    EXPECT_EQ(at(1, 2), VwGrabCut::eherHintergrund);     // in the margin
+    EXPECT_EQ(at(10, 60), VwGrabCut::eherVordergrund);   // body box
+    EXPECT_EQ(at(55, 35), VwGrabCut::eherVordergrund);   // fast mask
+    EXPECT_EQ(at(50, 20), VwGrabCut::eherHintergrund);   // between them
     EXPECT_EQ(at(25, 15), VwGrabCut::vordergrund);       // middle of the face
-    EXPECT_EQ(at(21, 15), VwGrabCut::wahrVordergrund);   // face edge
-    EXPECT_EQ(at(63, 35), VwGrabCut::wahrHintergrund);   // right margin: columns 60 … 63
+    EXPECT_EQ(at(21, 15), VwGrabCut::eherVordergrund);   // face edge
+    EXPECT_EQ(at(63, 35), VwGrabCut::eherHintergrund);   // right margin: columns 60 … 63
     EXPECT_EQ(at(64, 35), VwGrabCut::hintergrund);
 }
 
