@@ -40,5 +40,10 @@ vec3 rvHole(sampler2D t, vec2 q, vec2 dqx, vec2 dqy, vec2 g) {
 // below 0 magnifies). Much cheaper on a software rasteriser, which would
 // otherwise choose the level per pixel.
 vec3 rvHoleStufe(sampler2D t, vec2 q, float rho, vec2 g) { return textureLod(t, rvUV(q, g), log2(rho)).rgb; }
+// Whole powers by squaring: a software rasteriser makes pow() of two
+// transcendentals, and the kernels raise to fixed whole powers only.
+float rvHoch5(float x) { float x2 = x * x; return x2 * x2 * x; }
+float rvHoch6(float x) { float x2 = x * x; return x2 * x2 * x2; }
+float rvHoch8(float x) { float x2 = x * x; float x4 = x2 * x2; return x4 * x4; }
 // A rainbow colour for the hue h.
 vec3 rvRegenbogen(float h) { return saturate(abs(bruch(h + vec3(0.0, 0.6667, 0.3333)) * 6.0 - 3.0) - 1.0); }

@@ -10,7 +10,7 @@ vec2 rvKugelAustritt(vec3 n, float e, float D) {
     vec3 d1 = refract(vec3(0.0, 0.0, 1.0), n, 1.0 / e);
     vec3 p2 = n + d1 * (-2.0 * dot(n, d1));
     vec3 d2 = refract(d1, -p2, e);
-    if (dot(d2, d2) < 1e-6) d2 = reflect(d1, -p2);  // total internal reflection
+    d2 = dot(d2, d2) < 1e-6 ? reflect(d1, -p2) : d2;  // total internal reflection
     float s = (D - p2.z) / max(d2.z, 0.08);
     return (p2 + s * d2).xy;
 }
@@ -31,8 +31,8 @@ void main() {
     vec2 nxy = d * min(1.0, 0.995 / max(rr, 1e-6));
     vec3 n = vec3(nxy, -sqrt(max(1.0 - dot(nxy, nxy), 1e-5)));
 
-    // Derivatives first, where every pixel of a quad takes part; the
-    // fetches below run only where their part shows.
+    // Both parts for every pixel: branches would not save work on a software
+    // rasteriser (it runs them masked), and derivatives need every pixel.
     vec2 pg = mitte + R * rvKugelAustritt(n, e, D);
     vec2 gx = dFdx(pg);
     vec2 gy = dFdy(pg);
@@ -43,8 +43,8 @@ void main() {
     // The outline smoothed over one pixel.
     float deckung = saturate((1.0 - rr) * R * g.y + 0.5);
 
-    vec3 kugel = vec3(0.0);
-    if (deckung > 0.0) {
+    vec3 kugel;
+    {
         // Inside: the picture refracted, each colour with its own index.
         vec2 pr = mitte + R * rvKugelAustritt(n, e - disp, D);
         vec2 pb = mitte + R * rvKugelAustritt(n, e + disp, D);
@@ -53,16 +53,22 @@ void main() {
         // Reflection of the surroundings, Fresnel, highlight.
         vec3 umwelt =
             textureGrad(rvMipSpiegel, eq + 0.5, 3.0 * ex + vec2(0.004, 0.0), 3.0 * ey + vec2(0.0, 0.004)).rgb;
-        float F = 0.04 + 0.96 * pow(1.0 - saturate(-n.z), 5.0);
+        float F = 0.04 + 0.96 * rvHoch5(1.0 - saturate(-n.z));
         kugel = mix(innen, 0.9 * umwelt + 0.04, F);
         vec3 L = normalize(vec3(-0.45, -0.6, -0.66));
         float sp = max(dot(rf, L), 0.0);
-        kugel += 1.4 * pow(sp, 160.0) + 0.08 * pow(sp, 14.0);
-        kugel *= 1.0 - 0.25 * pow(saturate(rr), 8.0);
+        float sp2 = sp * sp;
+        float sp4 = sp2 * sp2;
+        float sp8 = sp4 * sp4;
+        float sp32 = rvHoch8(sp4);
+        float sp64 = sp32 * sp32;
+        float sp160 = sp64 * sp64 * sp32;
+        kugel += 1.4 * sp160 + 0.08 * (sp8 * sp4 * sp2);
+        kugel *= 1.0 - 0.25 * rvHoch8(saturate(rr));
     }
 
     vec3 hinten = vec3(0.0);
-    if (deckung < 1.0) {
+    {
         // Background: sharp, or eight samples around q (dark: at 40 %).
         int hg = int(p1.x + 0.5);
         if (hg == 1) {

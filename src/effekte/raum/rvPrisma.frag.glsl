@@ -54,19 +54,22 @@ void main() {
                 vec2 gg = vec2(float(i), float(j));
                 vec2 r = gg + rvPrismaPunktTabelle(n + gg) - f;
                 float d = dot(r, r);
-                if (d < md) {
-                    md = d;
-                    mr = r;
-                    mg = gg;
-                }
+                bool naeher = d < md;
+                md = naeher ? d : md;
+                mr = naeher ? r : mr;
+                mg = naeher ? gg : mg;
             }
         md = 8.0;
         for (int j = -2; j <= 2; ++j)
             for (int i = -2; i <= 2; ++i) {
                 vec2 gg = mg + vec2(float(i), float(j));
                 vec2 r = gg + rvPrismaPunktTabelle(n + gg) - f;
-                vec2 mrr = mr - r;
-                if (dot(mrr, mrr) > 1e-5) md = min(md, dot(0.5 * (mr + r), normalize(r - mr)));
+                // dot(0.5 (mr + r), normalize(r - mr)), skipping mr itself; a
+                // select, not a branch, which a software rasteriser runs masked.
+                vec2 dd = r - mr;
+                float l2 = dot(dd, dd);
+                float kand = 0.5 * dot(mr + r, dd) * inversesqrt(max(l2, 1e-30));
+                md = l2 > 1e-5 ? min(md, kand) : md;
             }
         kante = md;
         id = n + mg;

@@ -37,7 +37,7 @@ void main() {
     c = c * vec3(0.96, 0.985, 1.02) + 0.015;
     float band = 0.5 * lx + 0.8 * (uv.y - 0.5) - (3.0 * bruch(0.045 * t + h1) - 1.5);
     c += 0.10 * exp(-30.0 * band * band);
-    c *= 1.0 - 0.18 * pow(abs(lx), 6.0);
+    c *= 1.0 - 0.18 * rvHoch6(lx);
 
     // Frame.
     float halbe = g.x / n / 2.0;
