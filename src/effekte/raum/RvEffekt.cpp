@@ -33,34 +33,36 @@ float RvEffekt::zahl(const std::string& schluessel, float ersatz) const {
     return x;
 }
 
-float RvEffekt::bassFolgen(float bass) {
+float RvEffekt::bass(float roh) {
     // A NaN would otherwise stay in the follower until the chain restarts.
-    const float b = std::isnan(bass) ? 0.0f : std::clamp(bass, 0.0f, 1.0f);
+    const float b = std::isnan(roh) ? 0.0f : std::clamp(roh, 0.0f, 1.0f);
     bassGlatt_ = std::max(b, 0.88f * bassGlatt_);
     return bassGlatt_;
 }
 
+float RvEffekt::bass(const EffektSchritt& s) { return bass(s.u.bass); }
+
 std::vector<Vier> RvEffekt::bildParameter(const EffektUniforms& u) {
     const EffektOptionen& liste = optionsliste();
     const bool ton = liste.count("Ton") > 0 && wert("Ton") != "Aus";
-    const float g = ton ? bassFolgen(u.bass) : 0.0f;
+    const float g = ton ? bass(u.bass) : 0.0f;
     return parameter(u.zeit, g, u.groesse[0], u.groesse[1]);
 }
 
 const Textur& RvEffekt::mipAufbauen(EffektSchritt& s) { return mip_.aufbauen(s); }
 
-void RvEffekt::zeichnen(EffektSchritt& s, const Textur& quelle, const std::vector<Vier>& p, const Textur* tabelle,
-                        Vier extra) {
+void RvEffekt::rvZeichnen(EffektSchritt& s, const Textur& quelle, const std::vector<Vier>& p,
+                          const Textur* tabelle, Vier extra) {
     // The draw kernel is the member's last entry (a first one may prepare a table).
     const Shadertext& text = shader();
     if (text.empty()) {
         s.durchreichen();
         return;
     }
-    zeichner_.zeichnen(s, std::string(text.back()->name), quelle, p, tabelle, extra);
+    zeichner_.rvZeichnen(s, std::string(text.back()->name), quelle, p, tabelle, extra);
 }
 
 void RvEffekt::rendern(EffektSchritt& s) {
     const std::vector<Vier> p = bildParameter(s.u);
-    zeichnen(s, mipAufbauen(s), p);
+    rvZeichnen(s, mipAufbauen(s), p);
 }

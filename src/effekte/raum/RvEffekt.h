@@ -43,7 +43,8 @@ public:
 
     // One step of the bass follower: the bass clamped to [0, 1] (NaN counts
     // as 0), or the last value times 0.88 when that is larger. Per frame.
-    float bassFolgen(float bass);
+    float bass(float roh);
+    float bass(const EffektSchritt& s);
     float bassGlatt() const { return bassGlatt_; }
 
     // This frame's parameter records from the frame's record: the follower
@@ -57,8 +58,8 @@ protected:
     // The steps of `rendern`, for a member that adds work of its own: the
     // mip copy of the input, and the draw of the member's kernel.
     const Textur& mipAufbauen(EffektSchritt& s);
-    void zeichnen(EffektSchritt& s, const Textur& quelle, const std::vector<Vier>& p, const Textur* tabelle = nullptr,
-                  Vier extra = {});
+    void rvZeichnen(EffektSchritt& s, const Textur& quelle, const std::vector<Vier>& p,
+                    const Textur* tabelle = nullptr, Vier extra = {});
     // The key's value read as a number, or `ersatz` when it is none.
     float zahl(const std::string& schluessel, float ersatz) const;
 

@@ -55,5 +55,5 @@ void RvPrisma::rendern(EffektSchritt& s) {
     const float x0 = static_cast<float>(z.x0), y0 = static_cast<float>(z.y0);
     // Only the crystal reads cell points.
     if (p[0][0] == 0.0f) s.rechnen("rvPrismaPunkte", {&punkte_}, {}, z.breite, z.hoehe, Vier{x0, y0, p[1][0], 0.0f});
-    zeichnen(s, quelle, p, &punkte_, Vier{x0, y0, 0.0f, 0.0f});
+    rvZeichnen(s, quelle, p, &punkte_, Vier{x0, y0, 0.0f, 0.0f});
 }

@@ -30,6 +30,7 @@ public:
 
     const std::vector<Vier>& tonTropfen() const { return tonTropfen_; }
     float vorherBass() const { return vorherBass_; }
+    float letzterTonTropfen() const { return letzterTonTropfen_; }
 
 protected:
     const EffektOptionen& optionsliste() const override;

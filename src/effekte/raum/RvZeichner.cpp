@@ -55,8 +55,8 @@ bool RvZeichner::bereit() {
     return parameter_ && rand_ && spiegel_;
 }
 
-void RvZeichner::zeichnen(EffektSchritt& s, const std::string& kernel, const Textur& quelle,
-                          const std::vector<Vier>& p, const Textur* tabelle, Vier extra) {
+void RvZeichner::rvZeichnen(EffektSchritt& s, const std::string& kernel, const Textur& quelle,
+                            const std::vector<Vier>& p, const Textur* tabelle, Vier extra) {
     if (!bereit()) {
         if (!gemeldet_) Gpuprotokoll::schreibe("Raum & Verzerrung: samplers or parameter buffer cannot be made");
         gemeldet_ = true;

@@ -35,8 +35,8 @@ public:
     RvZeichner(const RvZeichner&) = delete;
     RvZeichner& operator=(const RvZeichner&) = delete;
 
-    void zeichnen(EffektSchritt& s, const std::string& kernel, const Textur& quelle, const std::vector<Vier>& p,
-                  const Textur* tabelle = nullptr, Vier extra = {});
+    void rvZeichnen(EffektSchritt& s, const std::string& kernel, const Textur& quelle, const std::vector<Vier>& p,
+                    const Textur* tabelle = nullptr, Vier extra = {});
 
 private:
     bool bereit();

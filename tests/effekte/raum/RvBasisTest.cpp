@@ -83,10 +83,10 @@ TEST(RvBasis, BassFolgerSteigtSofortUndFaelltUm088ProBild) {
         {-3.0f, 0.88f},                                 // below 0 as 0
         {NAN, 0.7744f},                                 // not a number as 0
     };
-    for (const auto& [bass, soll] : tabelle) EXPECT_NEAR(w.bassFolgen(bass), soll, 1e-6f) << bass;
+    for (const auto& [bass, soll] : tabelle) EXPECT_NEAR(w.bass(bass), soll, 1e-6f) << bass;
     w.aktivieren();
     EXPECT_EQ(w.bassGlatt(), 0.0f);
-    EXPECT_EQ(w.bassFolgen(0.0f), 0.0f);
+    EXPECT_EQ(w.bass(0.0f), 0.0f);
 }
 
 TEST(RvBasis, TonAusNutztNullUndLaesstDenFolgerStehen) {
