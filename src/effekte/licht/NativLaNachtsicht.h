@@ -21,6 +21,8 @@ public:
     // Share of the new frame per frame by "phosphor": "Grün (P43)", "Weiss (P45)".
     static float neuAnteil(int stufe);
     int64_t seite() const { return seite_; }
+    // The phosphor state texture the last frame wrote (empty before the first).
+    const Textur& zustand() const { return zustand_[static_cast<size_t>(seite_ & 1)]; }
 
 protected:
     EffektOptionen eigeneOptionen() const override;

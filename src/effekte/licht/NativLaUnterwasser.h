@@ -25,6 +25,8 @@ public:
     };
     // By "wasser": "Ozean", "Tropisch", "See".
     static Wasser wasser(int stufe);
+    // The caustic light of the last frame (empty before the first).
+    const Textur& kaustik() const { return kaustik_; }
 
 protected:
     EffektOptionen eigeneOptionen() const override;

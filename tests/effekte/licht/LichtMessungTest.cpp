@@ -157,14 +157,8 @@ Messung lesen(Pruefstand& p, const std::string& name) {
     return m;
 }
 
-Effektliste strahlen() {
-    Effektliste l;
-    effektAnmelden<NativLaLichtstrahlen>(l);
-    return l;
-}
-
 TEST(LichtMessung, SchwarzesBild) {
-    Pruefstand p{strahlen()};
+    Pruefstand p{lichtreferenz::nur<NativLaLichtstrahlen>()};
     ASSERT_EQ(p.rendern(testbild::flach(64, 48, 0, 0, 0), {"Lichtstrahlen"}, 0.0).breite, 64);
     const Messung z = lesen(p, "Lichtstrahlen");
     // Every sample beats -1 and ties keep the lower slot: the top-left sample of the 8 x 6 copy.
@@ -186,7 +180,7 @@ BGRABild fleck(int w, int h, int cx, int cy) {
 }
 
 TEST(LichtMessung, SchwerpunktFolgtMitZwoelfProzent) {
-    Pruefstand p{strahlen()};
+    Pruefstand p{lichtreferenz::nur<NativLaLichtstrahlen>()};
     const BGRABild a = fleck(64, 48, 12, 10);
     const BGRABild b = fleck(64, 48, 48, 36);
     // The first frame of a chain measures afresh: b's own centroid, then a's.

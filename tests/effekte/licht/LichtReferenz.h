@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "BGRABild.h"
+#include "NativerEffekt.h"
 
 namespace lichtreferenz {
 
@@ -83,6 +84,14 @@ inline double vieleckNormalen(double x, double y, int n, double dreh) {
         m = std::max(m, x * std::cos(w) + y * std::sin(w));
     }
     return m;
+}
+
+// The engine's list with only effect T, so a test compiles nothing else.
+template <class T>
+Effektliste nur() {
+    Effektliste l;
+    effektAnmelden<T>(l);
+    return l;
 }
 
 // A small outdoor scene: sky (bluer at the top), a white sun at (0.7, 0.2),
