@@ -6,6 +6,14 @@ layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D roh;
 layout(binding = 1, rgba16f) uniform writeonly image2D optik;
 
+// The ring's reads: the nearest whole texels to 3 and 6 texels in 12
+// directions every 30 degrees (halves away from zero).
+const ivec2 LA_RING[24] = ivec2[24](
+    ivec2(3, 0), ivec2(6, 0), ivec2(3, 2), ivec2(5, 3), ivec2(2, 3), ivec2(3, 5),
+    ivec2(0, 3), ivec2(0, 6), ivec2(-2, 3), ivec2(-3, 5), ivec2(-3, 2), ivec2(-5, 3),
+    ivec2(-3, 0), ivec2(-6, 0), ivec2(-3, -2), ivec2(-5, -3), ivec2(-2, -3), ivec2(-3, -5),
+    ivec2(0, -3), ivec2(0, -6), ivec2(2, -3), ivec2(3, -5), ivec2(3, -2), ivec2(5, -3));
+
 float laRoh(ivec2 q) {
     ivec2 n = textureSize(roh, 0);
     return texelFetch(roh, clamp(q, ivec2(0), n - 1), 0).a;
@@ -26,11 +34,7 @@ void main() {
         }
     T /= gewichte;
     float ring = 0.0;
-    for (int k = 0; k < 12; ++k) {
-        float winkel = radians(30.0 * float(k));
-        vec2 richtung = vec2(cos(winkel), sin(winkel));
-        ring += laRoh(p + ivec2(rundeWeg(3.0 * richtung))) + laRoh(p + ivec2(rundeWeg(6.0 * richtung)));
-    }
+    for (int k = 0; k < 24; ++k) ring += laRoh(p + LA_RING[k]);
     T += 0.3 * (T - ring / 24.0);
     vec2 mitte = uvp - 0.5;
     T -= 0.14 * dot(mitte, mitte);
