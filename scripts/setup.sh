@@ -9,9 +9,10 @@ PAKETE=(
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6test6
+  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
-  libopencv-dev
+  libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
+  opencv-doc  # its sample photographs serve the face-detection tests
 )
 
 fehlend=()
