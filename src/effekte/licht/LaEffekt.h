@@ -96,6 +96,13 @@ protected:
     // (one log line per effect), and says whether it had to.
     bool ausgefallen(EffektSchritt& s, std::initializer_list<bool> vorhanden);
 
+    // The row of a per-option table for an option position (the first
+    // row for a position outside the table).
+    template <class T, size_t N>
+    static const T& ausTabelle(const T (&tabelle)[N], int stufe) {
+        return tabelle[stufe >= 0 && static_cast<size_t>(stufe) < N ? stufe : 0];
+    }
+
     // Quarter, half ... of a side by integer division, at least 1.
     static int teil(int seite, int teiler) { return seite / teiler > 0 ? seite / teiler : 1; }
 

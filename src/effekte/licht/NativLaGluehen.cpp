@@ -21,7 +21,7 @@ NativLaGluehen::Variante NativLaGluehen::variante(int stufe) {
         {{0.4f, 0.6f, 1.0f, 1.4f, 1.8f, 2.0f}, 0.25f, 1.0f},
         {{1.4f, 1.4f, 1.2f, 0.8f, 0.5f, 0.3f}, 0.16f, 1.6f},
     };
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 std::array<std::array<int, 2>, NativLaGluehen::kEbenen> NativLaGluehen::ebenen(int breite, int hoehe) {

@@ -17,7 +17,7 @@ EffektOptionen NativLaLichtstrahlen::eigeneOptionen() const {
 
 float NativLaLichtstrahlen::laenge(int stufe) {
     static constexpr float werte[3] = {0.95f, 0.55f, 1.0f};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaLichtstrahlen::bild(EffektSchritt& s) {

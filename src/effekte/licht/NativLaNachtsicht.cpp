@@ -16,7 +16,7 @@ EffektOptionen NativLaNachtsicht::eigeneOptionen() const {
 
 float NativLaNachtsicht::photoelektronen(int stufe) {
     static constexpr float werte[3] = {45.0f, 9.0f, 250.0f};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 float NativLaNachtsicht::neuAnteil(int stufe) { return stufe == 1 ? 0.42f : 0.6f; }

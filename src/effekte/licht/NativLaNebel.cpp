@@ -21,7 +21,7 @@ float NativLaNebel::dichte(int variante) {
 
 float NativLaNebel::horizont(int stufe) {
     static constexpr float werte[3] = {0.45f, 0.3f, 0.6f};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaNebel::bild(EffektSchritt& s) {

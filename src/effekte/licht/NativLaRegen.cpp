@@ -13,7 +13,7 @@ EffektOptionen NativLaRegen::eigeneOptionen() const {
 
 NativLaRegen::Menge NativLaRegen::menge(int stufe) {
     static constexpr Menge werte[3] = {{0.7f, 0.45f, 1.0f, 2}, {0.3f, 0.75f, 0.8f, 2}, {0.95f, 0.6f, 1.4f, 3}};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaRegen::bild(EffektSchritt& s) {

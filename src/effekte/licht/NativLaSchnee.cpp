@@ -14,12 +14,12 @@ EffektOptionen NativLaSchnee::eigeneOptionen() const {
 NativLaSchnee::Wetter NativLaSchnee::wetter(int stufe) {
     static constexpr Wetter werte[3] = {{0.7f, 0.12f, 0.08f, 1.0f}, {0.35f, 0.04f, 0.03f, 0.8f},
                                         {0.95f, 1.1f, 0.25f, 1.5f}};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 float NativLaSchnee::fokus(int stufe) {
     static constexpr float werte[3] = {2.0f, 0.9f, 6.0f};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaSchnee::bild(EffektSchritt& s) {

@@ -15,7 +15,7 @@ EffektOptionen NativLaSonnenreflex::eigeneOptionen() const {
 
 int NativLaSonnenreflex::lamellen(int stufe) {
     static constexpr int werte[3] = {6, 5, 8};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaSonnenreflex::bild(EffektSchritt& s) {

@@ -13,7 +13,7 @@ EffektOptionen NativLaUnterwasser::eigeneOptionen() const {
 
 NativLaUnterwasser::Tiefe NativLaUnterwasser::tiefe(int stufe) {
     static constexpr Tiefe werte[3] = {{5.0f, 0.38f, 0.06f}, {2.0f, 0.6f, 0.04f}, {12.0f, 0.2f, 0.16f}};
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 NativLaUnterwasser::Wasser NativLaUnterwasser::wasser(int stufe) {
@@ -22,7 +22,7 @@ NativLaUnterwasser::Wasser NativLaUnterwasser::wasser(int stufe) {
         {{0.34f, 0.055f, 0.035f, 0}, {0.06f, 0.07f, 0.065f, 0}},
         {{0.45f, 0.13f, 0.32f, 0}, {0.12f, 0.14f, 0.11f, 0}},
     };
-    return werte[stufe >= 0 && stufe < 3 ? stufe : 0];
+    return ausTabelle(werte, stufe);
 }
 
 void NativLaUnterwasser::bild(EffektSchritt& s) {

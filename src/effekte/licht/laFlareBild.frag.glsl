@@ -11,7 +11,7 @@ const vec3 LA_TOENUNG[8] = vec3[8](vec3(1.0, 0.6, 0.2), vec3(0.35, 1.0, 0.45), v
                                    vec3(0.6, 0.4, 1.0), vec3(0.75, 1.0, 0.3));
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     vec2 seiten = vec2(a, 1.0);
     float staerke = w[0].x;
     float art = w[0].y;

@@ -26,6 +26,9 @@ vec3 laSRGB(vec3 l) {
     return mix(gross, klein, lessThanEqual(l, vec3(0.0031308)));
 }
 
+// Width over height of the target.
+float laAspekt() { return u.groesse.x / max(u.groesse.y, 1.0); }
+
 float laLum(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
 // Highlights roll off above 0.8 instead of clipping.

@@ -9,7 +9,7 @@ void main() {
     ivec2 p = ivec2(gl_GlobalInvocationID.xy);
     if (!imGitter(p)) return;
     vec2 uvp = (vec2(p) + 0.5) / vec2(imageSize(kaustik));
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     vec2 x = vec2(a * uvp.x, uvp.y);
     float saat = w[0].y;
     float hxx = 0.0, hyy = 0.0, hxy = 0.0;

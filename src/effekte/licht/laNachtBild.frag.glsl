@@ -5,7 +5,7 @@
 layout(binding = 0) uniform sampler2D signalBild;
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     bool ohneRoehre = w[0].y > 1.5;
     vec2 p = (uv - 0.5) * vec2(a, 1.0);
     float rr;

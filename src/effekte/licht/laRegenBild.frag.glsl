@@ -74,7 +74,7 @@ void laRuhend(inout LaTropfen d, float a, float t, float saat, float reihen, flo
 }
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     float t = u.zeit;
     float saat = w[0].w;
     float tempo = w[1].x;

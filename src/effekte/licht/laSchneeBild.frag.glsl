@@ -7,7 +7,7 @@ layout(binding = 1) uniform sampler2D klein;
 const float LA_TIEFEN[6] = float[6](7.0, 4.0, 2.4, 1.4, 0.8, 0.45);
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     float dichte = w[0].x;
     float dunst = w[0].z;
     float saat = w[0].w;

@@ -5,7 +5,7 @@ layout(binding = 0) uniform sampler2D eingang;
 layout(binding = 1) uniform sampler2D strahlen;
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     vec2 q = laStrahlQuelle(w[0].y);
     vec3 o = laLinear(lin(eingang, uv).rgb);
     float nah = 0.55 + 1.1 * exp(-1.6 * length((uv - q) * vec2(a, 1.0)));

@@ -6,7 +6,7 @@ layout(binding = 0) uniform sampler2D eingang;
 layout(binding = 1) uniform sampler2D kaustik;
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     float t = u.zeit;
     float saat = w[1].w;
     vec2 ort = 3.0 * uv * vec2(a, 1.0);

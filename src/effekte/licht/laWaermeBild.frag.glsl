@@ -23,7 +23,7 @@ vec3 laPalette(float x, float art) {
 }
 
 void main() {
-    float a = u.groesse.x / max(u.groesse.y, 1.0);
+    float a = laAspekt();
     float T = lin(optik, uv).a;
     float sigma = max(z[3].y, 0.03);
     float x = (T - (z[3].x - 2.2 * sigma)) / (4.4 * sigma);

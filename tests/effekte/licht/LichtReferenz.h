@@ -3,6 +3,7 @@
 // head's PCG3D, laHash, laHash4, laWert3, laGauss, laVieleck) and the test
 // scene the family's pictures are made from.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +93,24 @@ Effektliste nur() {
     Effektliste l;
     effektAnmelden<T>(l);
     return l;
+}
+
+// Mean absolute difference in b, g, r over the rows [y0, y1).
+inline double abweichung(const BGRABild& a, const BGRABild& b, int y0, int y1) {
+    double s = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < a.breite; ++x)
+            for (int k = 0; k < 3; ++k, ++n) s += std::abs(a.pixel(x, y)[k] - b.pixel(x, y)[k]);
+    return n ? s / n : 0.0;
+}
+
+// Mean of one channel (0 b, 1 g, 2 r) over the picture.
+inline double mittel(const BGRABild& b, int kanal) {
+    double s = 0;
+    for (int y = 0; y < b.hoehe; ++y)
+        for (int x = 0; x < b.breite; ++x) s += b.pixel(x, y)[kanal];
+    return s / (b.breite * b.hoehe);
 }
 
 // A small outdoor scene: sky (bluer at the top), a white sun at (0.7, 0.2),

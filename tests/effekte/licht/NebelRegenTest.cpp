@@ -13,15 +13,6 @@
 namespace {
 
 // Mean absolute difference over rows [y0, y1).
-double abweichung(const BGRABild& a, const BGRABild& b, int y0, int y1) {
-    double s = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < a.breite; ++x)
-            for (int k = 0; k < 3; ++k, ++n) s += std::abs(a.pixel(x, y)[k] - b.pixel(x, y)[k]);
-    return s / n;
-}
-
 int gleichePixel(const BGRABild& a, const BGRABild& b) {
     int n = 0;
     for (int y = 0; y < a.hoehe; ++y)
@@ -40,11 +31,11 @@ TEST(Nebel, BodennebelLaesstDenHimmelFrei) {
     p.nativ.option("Nebel & Dunst", "variante", "Bodennebel");
     const BGRABild boden = p.rendern(bild, {"Nebel & Dunst"}, 2.04);
     // The top tenth: haze everywhere, ground fog only a fringe near the horizon (0.45).
-    const double himmelDunst = abweichung(dunst, bild, 0, 5);
+    const double himmelDunst = lichtreferenz::abweichung(dunst, bild, 0, 5);
     EXPECT_GT(himmelDunst, 50.0);
-    EXPECT_LT(abweichung(boden, bild, 0, 5), 0.1 * himmelDunst);
+    EXPECT_LT(lichtreferenz::abweichung(boden, bild, 0, 5), 0.1 * himmelDunst);
     // Below the horizon both fog the picture.
-    EXPECT_GT(abweichung(boden, bild, 36, 48), 10.0);
+    EXPECT_GT(lichtreferenz::abweichung(boden, bild, 36, 48), 10.0);
 }
 
 TEST(Nebel, NebelhelligkeitBleibtInIhrenGrenzen) {

@@ -15,22 +15,6 @@
 
 namespace {
 
-double abweichung(const BGRABild& a, const BGRABild& b, int y0, int y1) {
-    double s = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < a.breite; ++x)
-            for (int k = 0; k < 3; ++k, ++n) s += std::abs(a.pixel(x, y)[k] - b.pixel(x, y)[k]);
-    return s / n;
-}
-
-double mittelGruen(const BGRABild& b) {
-    double s = 0;
-    for (int y = 0; y < b.hoehe; ++y)
-        for (int x = 0; x < b.breite; ++x) s += b.pixel(x, y)[1];
-    return s / (b.breite * b.hoehe);
-}
-
 TEST(Schnee, FlockenBleibenAufSchwarzSichtbar) {
     Pruefstand p{lichtreferenz::nur<NativLaSchnee>()};
     const BGRABild aus = p.rendern(testbild::flach(64, 48, 0, 0, 0), {"Schneefall"}, 1.0);
@@ -62,10 +46,10 @@ TEST(Hitze, BodenFlimmertKaumImOberenViertel) {
     const BGRABild boden = p.rendern(bild, {"Hitzeflimmern"}, 1.0);
     p.nativ.option("Hitzeflimmern", "quelle", "Ganzes Bild");
     const BGRABild ganz = p.rendern(bild, {"Hitzeflimmern"}, 1.0);
-    const double bodenOben = abweichung(boden, bild, 0, 12);
-    EXPECT_LT(bodenOben, 0.25 * abweichung(ganz, bild, 0, 12));
-    EXPECT_GT(abweichung(boden, bild, 36, 48), 3.0 * bodenOben);
-    EXPECT_GT(abweichung(ganz, bild, 0, 12), 4.0);
+    const double bodenOben = lichtreferenz::abweichung(boden, bild, 0, 12);
+    EXPECT_LT(bodenOben, 0.25 * lichtreferenz::abweichung(ganz, bild, 0, 12));
+    EXPECT_GT(lichtreferenz::abweichung(boden, bild, 36, 48), 3.0 * bodenOben);
+    EXPECT_GT(lichtreferenz::abweichung(ganz, bild, 0, 12), 4.0);
 }
 
 TEST(Hitze, WieImGoldbild) {
@@ -100,11 +84,11 @@ TEST(Unterwasser, KaustikHoechstensAcht) {
 TEST(Unterwasser, BelichtungHebtDieTiefeWiederAn) {
     Pruefstand p{lichtreferenz::nur<NativLaUnterwasser>()};
     const BGRABild bild = lichtreferenz::szene(48, 36);
-    const double mittel = mittelGruen(p.rendern(bild, {"Unterwasser"}, 2.0));
+    const double fuenfMeter = lichtreferenz::mittel(p.rendern(bild, {"Unterwasser"}, 2.0), 1);
     p.nativ.option("Unterwasser", "tiefe", "Tief (12 m)");
-    const double tief = mittelGruen(p.rendern(bild, {"Unterwasser"}, 2.04));
-    EXPECT_GT(tief, 0.6 * mittel);
-    EXPECT_LT(tief, mittel);
+    const double tief = lichtreferenz::mittel(p.rendern(bild, {"Unterwasser"}, 2.04), 1);
+    EXPECT_GT(tief, 0.6 * fuenfMeter);
+    EXPECT_LT(tief, fuenfMeter);
 }
 
 TEST(Unterwasser, WieImGoldbild) {

@@ -13,13 +13,6 @@
 
 namespace {
 
-double mittel(const BGRABild& b, int kanal) {
-    double s = 0;
-    for (int y = 0; y < b.hoehe; ++y)
-        for (int x = 0; x < b.breite; ++x) s += b.pixel(x, y)[kanal];
-    return s / (b.breite * b.hoehe);
-}
-
 int median(const BGRABild& b, int kanal, int x0, int y0, int x1, int y1) {
     std::vector<int> v;
     for (int y = y0; y < y1; ++y)
@@ -39,7 +32,7 @@ TEST(Waermebild, SensorAufloesungUndMitteDerPalette) {
     EXPECT_EQ(e->optik().hoehe(), 240);
     // A uniform scene: the spread is limited to 0.03, the mean lands mid-palette
     // (white-hot: 0.03 + 0.97 * 0.5 = 0.515).
-    EXPECT_NEAR(mittel(aus, 1), 131.0, 8.0);
+    EXPECT_NEAR(lichtreferenz::mittel(aus, 1), 131.0, 8.0);
     EXPECT_EQ(aus.pixel(5, 5)[0], aus.pixel(5, 5)[2]);  // grey
 }
 
@@ -51,9 +44,9 @@ TEST(Waermebild, NurDieMessungFolgtAchtProzent) {
     const BGRABild weiss = testbild::flach(32, 24, 255, 255, 255);
     p.rendern(schwarz, {"Wärmebild"}, 1.0);
     // White is hot (0.85) against a range that has moved only 8 % from black's 0.45.
-    EXPECT_GT(mittel(p.rendern(weiss, {"Wärmebild"}, 1.04), 1), 250.0);
+    EXPECT_GT(lichtreferenz::mittel(p.rendern(weiss, {"Wärmebild"}, 1.04), 1), 250.0);
     // A restart measures afresh.
-    EXPECT_NEAR(mittel(p.rendern(weiss, {"Wärmebild"}, 0.5), 1), 131.0, 8.0);
+    EXPECT_NEAR(lichtreferenz::mittel(p.rendern(weiss, {"Wärmebild"}, 0.5), 1), 131.0, 8.0);
 }
 
 TEST(Waermebild, SkalaHeissOben) {
