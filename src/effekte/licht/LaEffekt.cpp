@@ -66,8 +66,11 @@ float LaEffekt::staerke() const {
 }
 
 void LaEffekt::rendern(EffektSchritt& s) {
+    durchgereicht_ = false;
     bild(s);
-    erstes_ = false;
+    // A frame that only showed its input measured nothing: the next one
+    // still starts the measurement afresh.
+    if (!durchgereicht_) erstes_ = false;
 }
 
 void LaEffekt::aktivieren() {
@@ -166,5 +169,6 @@ bool LaEffekt::ausgefallen(EffektSchritt& s, std::initializer_list<bool> vorhand
         gemeldet_ = true;
     }
     s.durchreichen();
+    durchgereicht_ = true;
     return true;
 }

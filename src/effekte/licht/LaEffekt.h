@@ -117,4 +117,5 @@ private:
     Textur k8_;
     Puffer werte_;
     bool gemeldet_ = false;
+    bool durchgereicht_ = false;
 };

@@ -36,6 +36,18 @@ TEST(Waermebild, SensorAufloesungUndMitteDerPalette) {
     EXPECT_EQ(aus.pixel(5, 5)[0], aus.pixel(5, 5)[2]);  // grey
 }
 
+TEST(Waermebild, ZuBreiterSensorZeigtDasBildUnveraendert) {
+    Pruefstand p{lichtreferenz::nur<NativLaWaermebild>()};
+    // 40 x 1 needs a sensor 9600 texels wide: no such texture, so the input shows.
+    const BGRABild streifen = testbild::verlauf(40, 1);
+    EXPECT_EQ(p.rendern(streifen, {"Wärmebild"}, 0.0), streifen);
+    const auto* e = dynamic_cast<NativLaWaermebild*>(p.nativ.effekt("Wärmebild"));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->erstes());  // nothing was measured yet
+    EXPECT_NE(p.rendern(testbild::flach(32, 24, 90, 90, 90), {"Wärmebild"}, 0.04).breite, 0);
+    EXPECT_FALSE(e->erstes());
+}
+
 TEST(Waermebild, NurDieMessungFolgtAchtProzent) {
     Pruefstand p{lichtreferenz::nur<NativLaWaermebild>()};
     p.nativ.option("Wärmebild", "palette", "Weiss-heiss");
