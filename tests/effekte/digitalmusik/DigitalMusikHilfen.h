@@ -1,7 +1,6 @@
 #pragma once
-// Helpers for the digital-music tests: a small scene, the engine with only
-// the named effect types, a sound record and a CPU copy of GL's linear
-// filtering of the glyph atlas.
+// Helpers for the digital-music tests: the shared scene, a sound record and a CPU copy of GL's linear filtering
+// of the glyph atlas.
 
 #include <gtest/gtest.h>
 
@@ -16,39 +15,7 @@
 
 namespace dmtest {
 
-// A colour gradient with a bright disc, a dark bar and a saturated square.
-inline BGRABild szene(int w, int h, double scheibeX = 0.3) {
-    BGRABild b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = b.pixel(x, y);
-            const double fx = (x + 0.5) / w, fy = (y + 0.5) / h;
-            p[0] = static_cast<uint8_t>(40 + 150 * fy);
-            p[1] = static_cast<uint8_t>(60 + 120 * (1 - fx));
-            p[2] = static_cast<uint8_t>(30 + 180 * fx);
-            if (std::hypot(fx - scheibeX, (fy - 0.35) * h / w) < 0.12) p[0] = p[1] = p[2] = 245;
-            if (std::abs(fx - 0.62) < 0.04) p[0] = p[1] = p[2] = 20;
-            if (fx > 0.72 && fx < 0.9 && fy > 0.6 && fy < 0.85) {
-                p[0] = 30;
-                p[1] = 200;
-                p[2] = 40;
-            }
-            p[3] = 255;
-        }
-    return b;
-}
-
-template <class... T>
-Effektliste nur() {
-    Effektliste l;
-    (effektAnmelden<T>(l), ...);
-    return l;
-}
-
-template <class T>
-T* effekt(Pruefstand& p, const std::string& name) {
-    return dynamic_cast<T*>(p.nativ.effekt(name));
-}
+using testbild::szene;
 
 // The record the engine fills: pegel, bass, mitte, hoehen.
 inline Vier ton(float bass, float mitte = 0.0f, float hoehen = 0.0f, float pegel = 0.0f) {

@@ -29,8 +29,8 @@ double sKurve(double t) { return t * t * (3 - 2 * t) * 0.6 + 0.4 * t; }
 
 TEST(DmAsciiKunstBild, ZellenTonUndAufrechteZeichen) {
     const std::string n = "ASCII-Kunst";
-    Pruefstand p{nur<DmAsciiKunst>()};
-    DmAsciiKunst* e = effekt<DmAsciiKunst>(p, n);
+    Pruefstand p{nurEffekte<DmAsciiKunst>()};
+    DmAsciiKunst* e = effektVon<DmAsciiKunst>(p, n);
 
     // At the working size: 134 columns of 60 rows.
     p.rendern(testbild::flach(384, 288, 90, 90, 90), {n}, 1.0);
@@ -119,12 +119,12 @@ BGRABild hexSoll(const DmHexStrom& h, const DmAtlas& a, int w, int hoehe, int v,
 
 TEST(DmHexStromBild, NullNullAufSchwarzEffEffAufWeiss) {
     const std::string n = "Hex-Strom";
-    Pruefstand p{nur<DmHexStrom>()};
+    Pruefstand p{nurEffekte<DmHexStrom>()};
     p.nativ.option(n, "farbe", "Cyan");
     p.nativ.option(n, "dichte", "Locker");  // 30 rows: 20 pixels high at 600, characters 12 wide
     const auto atlas = DmGlyphen::atlas(DmHexStrom::zeichensatz, 12, 20);
     ASSERT_TRUE(atlas);
-    DmHexStrom* h = effekt<DmHexStrom>(p, n);
+    DmHexStrom* h = effektVon<DmHexStrom>(p, n);
 
     const BGRABild schwarz = testbild::flach(96, 600, 0, 0, 0);
     const BGRABild a = p.rendern(schwarz, {n}, 1.0);

@@ -16,7 +16,7 @@ using namespace dmtest;
 
 TEST(DmSpektrumKroneBild, KroneUeberDemGedimmtenBild) {
     const std::string n = "Spektrum-Krone";
-    Pruefstand p{nur<DmSpektrumKrone>()};
+    Pruefstand p{nurEffekte<DmSpektrumKrone>()};
     const BGRABild ein = szene(64, 48);
     p.rendern(ein, {n}, 1.0, 1.0f, {}, ton(0.2f, 0.5f, 0.8f));
     const BGRABild aus = p.rendern(ein, {n}, 1.0 + 1 / 30.0, 1.0f, {}, ton(0.9f, 0.5f, 0.8f));
@@ -34,7 +34,7 @@ TEST(DmSpektrumKroneBild, KroneUeberDemGedimmtenBild) {
 
 TEST(DmCyberHUDBild, EbenenGetrenntUndGoldbild) {
     const std::string n = "Cyber-HUD";
-    Pruefstand p{nur<DmCyberHUD>()};
+    Pruefstand p{nurEffekte<DmCyberHUD>()};
     const Vier klang = ton(0.0f, 0.3f, 0.6f, 0.4f);
     EXPECT_TRUE(goldbild::gleich(p.rendern(szene(64, 48), {n}, 1.4, 1.0f, {}, klang), "digitalmusik/hud",
                                  p.gpu.beschreibung()));

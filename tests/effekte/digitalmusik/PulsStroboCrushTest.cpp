@@ -18,12 +18,12 @@ namespace {
 using namespace dmtest;
 
 TEST(DmBeatPulsBild, StilleGibtDasBildUndEinSchlagPulsiert) {
-    Pruefstand p{nur<DmBeatPuls>()};
+    Pruefstand p{nurEffekte<DmBeatPuls>()};
     const BGRABild ein = szene(48, 32);
     for (int i = 0; i < 3; ++i)
         EXPECT_LE(testbild::maxAbweichung(p.rendern(ein, {"Beat-Puls"}, i / 30.0, 1.0f, {}, ton(0.0f)), ein), 1) << i;
     const BGRABild schlag = p.rendern(ein, {"Beat-Puls"}, 3 / 30.0, 1.0f, {}, ton(1.0f));
-    EXPECT_EQ(effekt<DmBeatPuls>(p, "Beat-Puls")->takt.schlaege, 1);
+    EXPECT_EQ(effektVon<DmBeatPuls>(p, "Beat-Puls")->takt.schlaege, 1);
     EXPECT_GT(testbild::maxAbweichung(schlag, ein), 40);
     double summeEin = 0, summeAus = 0;
     for (size_t i = 0; i < ein.daten.size(); ++i)
@@ -51,7 +51,7 @@ BGRABild gemischt(const BGRABild& ein, float a, const std::function<std::array<d
 
 TEST(DmStroboskopBild, KopieOhneBlitzUndDieDreiBlitzarten) {
     const std::string n = "Stroboskop";
-    Pruefstand p{nur<DmStroboskop>()};
+    Pruefstand p{nurEffekte<DmStroboskop>()};
     const BGRABild ein = szene(32, 24);
     EXPECT_EQ(p.rendern(ein, {n}, 1.0, 1.0f, {}, ton(0.0f)), ein);  // a plain copy
     // A beat: white at 0.7 in the default setting.
@@ -64,7 +64,7 @@ TEST(DmStroboskopBild, KopieOhneBlitzUndDieDreiBlitzarten) {
     p.nativ.option(n, "art", "Farbblitz");
     p.rendern(ein, {n}, 5.0, 1.0f, {}, ton(0.0f));  // a time gap: the effect starts anew
     const BGRABild farbig = p.rendern(ein, {n}, 5.0 + 1 / 30.0, 1.0f, {}, ton(1.0f));
-    EXPECT_EQ(effekt<DmStroboskop>(p, n)->blitzNummer, 1);
+    EXPECT_EQ(effektVon<DmStroboskop>(p, n)->blitzNummer, 1);
     EXPECT_LE(testbild::maxAbweichung(farbig, gemischt(ein, 0.7f, [](auto) { return std::array<double, 3>{1, 0.4, 1}; })), 1);
     EXPECT_TRUE(goldbild::gleich(farbig, "digitalmusik/stroboskop-farbe", p.gpu.beschreibung()));
 
@@ -79,7 +79,7 @@ TEST(DmStroboskopBild, KopieOhneBlitzUndDieDreiBlitzarten) {
 
 TEST(DmStroboskopBild, Bei240SchlaegenProMinuteHoechstensJederZweiteSchlag) {
     const std::string n = "Stroboskop";
-    Pruefstand p{nur<DmStroboskop>()};
+    Pruefstand p{nurEffekte<DmStroboskop>()};
     const BGRABild ein = testbild::flach(8, 8, 40, 40, 40);
     int einsaetze = 0;
     bool vorher = false;
@@ -89,7 +89,7 @@ TEST(DmStroboskopBild, Bei240SchlaegenProMinuteHoechstensJederZweiteSchlag) {
         einsaetze += blitz && !vorher;
         vorher = blitz;
     }
-    EXPECT_EQ(effekt<DmStroboskop>(p, n)->takt.schlaege, 4);
+    EXPECT_EQ(effektVon<DmStroboskop>(p, n)->takt.schlaege, 4);
     EXPECT_EQ(einsaetze, 2);  // at 0 and 0.5 s
 }
 
@@ -110,12 +110,12 @@ BGRABild crushRGB(const BGRABild& ein, double n) {
 
 TEST(DmBitcrusherBild, StufenWieDieCpuSchwarzUndWeissBleiben) {
     const std::string n = "Bitcrusher";
-    Pruefstand p{nur<DmBitcrusher>()};
+    Pruefstand p{nurEffekte<DmBitcrusher>()};
     // 48 pixels high: blocks of 6 x 48/540 pixels, held to one pixel.
     const BGRABild ein = testbild::verlauf(64, 48);
     EXPECT_LE(testbild::maxAbweichung(p.rendern(ein, {n}, 1.0, 1.0f, {}, ton(0.0f)), crushRGB(ein, 7.0)), 1);
     const BGRABild schlag = p.rendern(ein, {n}, 1.0 + 1 / 30.0, 1.0f, {}, ton(1.0f));
-    EXPECT_EQ(effekt<DmBitcrusher>(p, n)->stufe, 1);
+    EXPECT_EQ(effektVon<DmBitcrusher>(p, n)->stufe, 1);
     EXPECT_LE(testbild::maxAbweichung(schlag, crushRGB(ein, 3.0)), 1);  // 2 bits in step 1
 
     // At 180 pixels high the blocks are 2 x 2 pixels, one colour each.

@@ -21,14 +21,14 @@ constexpr double kBild = 1.0 / 30.0;
 
 TEST(DmBeatStottererBild, SchleifeDerErstenZweiBilderDannLive) {
     const std::string n = "Beat-Stotterer";
-    Pruefstand p{nur<DmBeatStotterer>()};
+    Pruefstand p{nurEffekte<DmBeatStotterer>()};
     const BGRABild a = testbild::flach(16, 12, 20, 30, 40), b = testbild::flach(16, 12, 60, 50, 10);
     const BGRABild neu = testbild::flach(16, 12, 200, 0, 100);
     EXPECT_EQ(p.rendern(a, {n}, 1.0, 1.0f, {}, ton(0.0f)), a);
     EXPECT_EQ(p.rendern(b, {n}, 1.0 + kBild, 1.0f, {}, ton(0.0f)), b);
     // The beat on the third frame loops the first two, four times; each
     // repetition opens with a flash of 0.35 x envelope, then 0.4 of that.
-    DmBeatStotterer* s = effekt<DmBeatStotterer>(p, n);
+    DmBeatStotterer* s = effektVon<DmBeatStotterer>(p, n);
     for (int i = 0; i < 8; ++i) {
         const BGRABild aus = p.rendern(neu, {n}, 1.0 + (2 + i) * kBild, 1.0f, {}, ton(i == 0 ? 1.0f : 0.0f));
         const BGRABild& quelle = i % 2 == 0 ? a : b;
@@ -64,8 +64,8 @@ std::vector<float> texel(const Textur& t) {
 
 TEST(DmBewegungsspurBild, ErstesBildRuhigBewegungHinterlaesstUngeklemmteSpur) {
     const std::string n = "Bewegungsspur";
-    Pruefstand p{nur<DmBewegungsspur>()};
-    DmBewegungsspur* s = effekt<DmBewegungsspur>(p, n);
+    Pruefstand p{nurEffekte<DmBewegungsspur>()};
+    DmBewegungsspur* s = effektVon<DmBewegungsspur>(p, n);
     const BGRABild ruhig = szene(48, 32, 0.3);
     EXPECT_LE(testbild::maxAbweichung(p.rendern(ruhig, {n}, 1.0, 1.0f, {}, ton(1.0f)), ruhig), 1);  // no motion yet
     for (int i = 1; i < 4; ++i)
@@ -122,8 +122,8 @@ BGRABild schirmSoll(const BGRABild& ein) {
 
 TEST(DmOszilloskopBild, SchirmOhneSpurUndStrahlUnabhaengigVonDerReihenfolge) {
     const std::string n = "Oszilloskop";
-    Pruefstand p{nur<DmOszilloskop>()};
-    DmOszilloskop* o = effekt<DmOszilloskop>(p, n);
+    Pruefstand p{nurEffekte<DmOszilloskop>()};
+    DmOszilloskop* o = effektVon<DmOszilloskop>(p, n);
     // 96 x 64, "Mitte": a 46 x 46 screen at (25, 9). No samples: no trace.
     const BGRABild ein = szene(96, 64);
     const BGRABild aus = p.rendern(ein, {n}, 1.0);
