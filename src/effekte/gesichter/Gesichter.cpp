@@ -1,0 +1,9 @@
+// The face family (NativGesichter): the effects that find the player's face
+// and transform it, in the family's order. The face morph is registered like
+// the others; the effect menu leaves it out.
+
+#include "NativZeitversetztesIch.h"
+
+void familie_gesichter(Effektliste& liste) {
+    effektAnmelden<NativZeitversetztesIch>(liste);
+}
