@@ -56,17 +56,20 @@ void NativZeitversetztesIch::beobachten(EffektSchritt& s, const std::optional<st
     verlauf_.push_back(std::move(e));
 }
 
-bool NativZeitversetztesIch::abschnitt(EffektSchritt& s, const std::vector<Punkt>& punkte,
-                                       const GesichtsPunkte::Ausschnitt& box, double) {
-    // The newest entry that is at least kVerzoegerung old.
-    const double jetzt = uhr();
-    const Eintrag* gewaehlt = nullptr;
+const NativZeitversetztesIch::Eintrag* NativZeitversetztesIch::gewaehlt(double jetzt) const {
+    const Eintrag* g = nullptr;
     for (const Eintrag& e : verlauf_) {
         if (jetzt - e.zeit < kVerzoegerung) break;
-        gewaehlt = &e;
+        g = &e;
     }
+    return g;
+}
+
+bool NativZeitversetztesIch::abschnitt(EffektSchritt& s, const std::vector<Punkt>& punkte,
+                                       const GesichtsPunkte::Ausschnitt& box, double) {
+    const Eintrag* frueher = gewaehlt(uhr());
     Textur* kl = klein();
-    if (!gewaehlt || !kl) return false;
+    if (!frueher || !kl) return false;
 
     Textur* alt = textur("alt");
     Textur* bild = textur("bild");
@@ -79,8 +82,8 @@ bool NativZeitversetztesIch::abschnitt(EffektSchritt& s, const std::vector<Punkt
     const Vier kasten = d.box;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
 
-    netz(s, gewaehlt->textur, Vier{0.0f, 0.0f, static_cast<float>(gewaehlt->b), static_cast<float>(gewaehlt->h)}, *alt,
-         daten, kasten, gewaehlt->punkte, punkte, GesichtsPunkte::vorlageDreiecke());
+    netz(s, frueher->textur, Vier{0.0f, 0.0f, static_cast<float>(frueher->b), static_cast<float>(frueher->h)}, *alt,
+         daten, kasten, frueher->punkte, punkte, GesichtsPunkte::vorlageDreiecke());
     s.rechnen(k("summen"), {kl, alt}, {&daten, &zaehl}, w, h);
     s.rechnen(k("bild"), {alt, bild, alpha}, {&daten, &zaehl}, w, h);
     return true;

@@ -32,6 +32,8 @@ public:
     static constexpr double kVerzoegerung = 4.0;  // seconds the shown face lags
     static constexpr double kAufbewahrung = 5.0;  // seconds an entry is kept
 
+    // The newest entry at least kVerzoegerung old at clock time `jetzt`, or null.
+    const Eintrag* gewaehlt(double jetzt) const;
     const std::deque<Eintrag>& verlauf() const { return verlauf_; }
     const std::vector<Textur>& frei() const { return frei_; }
 
