@@ -2,8 +2,10 @@
 // and transform it, in the family's order. The face morph is registered like
 // the others; the effect menu leaves it out.
 
+#include "NativHologramm.h"
 #include "NativZeitversetztesIch.h"
 
 void familie_gesichter(Effektliste& liste) {
     effektAnmelden<NativZeitversetztesIch>(liste);
+    effektAnmelden<NativHologramm>(liste);
 }

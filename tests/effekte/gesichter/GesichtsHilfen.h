@@ -100,6 +100,18 @@ public:
         return ziel.auslesen();
     }
 
+    // Runs `f` with a step of the stand (after a first render), then waits for the GPU.
+    template <class F>
+    void mitSchritt(F f) {
+        p.gpu.aktivieren();
+        EffektUniforms u;
+        u.groesse = {static_cast<float>(ziel.breite()), static_cast<float>(ziel.hoehe())};
+        Befehlspuffer cb;
+        EffektSchritt s(cb, p.gpu, eingang, ziel, u, p.nativ, nullptr);
+        f(s);
+        cb.abschliessen();
+    }
+
     // Frames every 1/30 s from `von` up to (not including) `bis`.
     BGRABild laufen(const BGRABild& bild, double von, double bis) {
         BGRABild letztes;
