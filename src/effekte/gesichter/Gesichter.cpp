@@ -2,10 +2,12 @@
 // and transform it, in the family's order. The face morph is registered like
 // the others; the effect menu leaves it out.
 
+#include "NativAlterung.h"
 #include "NativHologramm.h"
 #include "NativZeitversetztesIch.h"
 
 void familie_gesichter(Effektliste& liste) {
     effektAnmelden<NativZeitversetztesIch>(liste);
+    effektAnmelden<NativAlterung>(liste);
     effektAnmelden<NativHologramm>(liste);
 }
