@@ -4,10 +4,12 @@
 
 #include "NativAlterung.h"
 #include "NativHologramm.h"
+#include "NativKubismus.h"
 #include "NativZeitversetztesIch.h"
 
 void familie_gesichter(Effektliste& liste) {
     effektAnmelden<NativZeitversetztesIch>(liste);
     effektAnmelden<NativAlterung>(liste);
     effektAnmelden<NativHologramm>(liste);
+    effektAnmelden<NativKubismus>(liste);
 }
