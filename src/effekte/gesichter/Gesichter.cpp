@@ -5,9 +5,11 @@
 #include "NativAlterung.h"
 #include "NativHologramm.h"
 #include "NativKubismus.h"
+#include "NativMatrixAgent.h"
 #include "NativZeitversetztesIch.h"
 
 void familie_gesichter(Effektliste& liste) {
+    effektAnmelden<NativMatrixAgent>(liste);
     effektAnmelden<NativZeitversetztesIch>(liste);
     effektAnmelden<NativAlterung>(liste);
     effektAnmelden<NativHologramm>(liste);
