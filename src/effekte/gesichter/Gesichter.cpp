@@ -1,7 +1,9 @@
 // The face family (NativGesichter): the effects that find the player's face
 // and transform it, in the family's order. The face morph is registered like
-// the others; the effect menu leaves it out.
+// the others; the effect menu leaves it out. Registering the family also
+// gives the film family's face focus the real face finder.
 
+#include "Gesichtsfokus.h"
 #include "NativAlterung.h"
 #include "NativHologramm.h"
 #include "NativKubismus.h"
@@ -14,4 +16,5 @@ void familie_gesichter(Effektliste& liste) {
     effektAnmelden<NativAlterung>(liste);
     effektAnmelden<NativHologramm>(liste);
     effektAnmelden<NativKubismus>(liste);
+    FOGesichtsfinder::setzen(Gesichtsfokus::programm());
 }

@@ -11,6 +11,7 @@
 
 #include "Goldbild.h"
 #include "GesichtsHilfen.h"
+#include "FOGesichtsfinder.h"
 #include "Gesichtsmorph.h"
 #include "NativMatrixAgent.h"
 #include "Sehprotokoll.h"
@@ -238,6 +239,7 @@ TEST(Gesichtsmorph, VerborgenAberGebaut) {
     EXPECT_TRUE(Videoeffekte::weggelassen().count("Matrix-Agent – Gesichtsmorph"));
     Effektliste l;
     familie_gesichter(l);
+    FOGesichtsfinder::setzen(nullptr);  // the film family's tests expect no finder
     Videoeffekte v(l);
     EXPECT_TRUE(v.nativ().hat("Matrix-Agent – Gesichtsmorph"));
     const auto gruppen = Videoeffekte::gruppieren(v.liste());
