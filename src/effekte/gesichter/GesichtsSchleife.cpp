@@ -160,14 +160,26 @@ Textur* GesichtsSchleife::textur(const std::string& name, std::optional<Texturfo
 Puffer GesichtsSchleife::zaehler(int n) { return Puffer::erzeugen(static_cast<size_t>(std::max(n, 1)) * 4u); }
 
 void GesichtsSchleife::weich(EffektSchritt& s, const Textur& von, Textur& hilf, Textur& nach, Vier bereich,
-                             double sigma, bool uint8) {
+                             double sigma, bool uint8, std::optional<std::array<int, 4>> teil) {
     const std::vector<float> g = gaussGewichte(sigma, uint8);
-    Puffer gewichte = Puffer::erzeugen(g.size() * sizeof(float));
-    if (!gewichte) return;
-    gewichte.schreiben(g.data(), g.size() * sizeof(float));
     const int b = static_cast<int>(bereich[2]), h = static_cast<int>(bereich[3]);
-    s.rechnen(k("blurH"), {&von, &hilf}, {&gewichte}, b, h, bereich);
-    s.rechnen(k("blurV"), {&hilf, &nach}, {&gewichte}, b, h, bereich);
+    const std::array<int, 4> v = teil.value_or(std::array<int, 4>{0, 0, b, h});
+    if (v[2] <= 0 || v[3] <= 0) return;
+    // The kernels read (radius, part x, part y, 0, weights...). The horizontal
+    // half also makes the rows the vertical half reads above and below the part.
+    const int r = static_cast<int>(g[0]);
+    const int y0 = std::max(v[1] - r, 0), y1 = std::min(v[1] + v[3] + r, h);
+    const auto liste = [&](int x, int y) {
+        std::vector<float> f{g[0], static_cast<float>(x), static_cast<float>(y), 0.0f};
+        f.insert(f.end(), g.begin() + 1, g.end());
+        Puffer p = Puffer::erzeugen(f.size() * sizeof(float));
+        if (p) p.schreiben(f.data(), f.size() * sizeof(float));
+        return p;
+    };
+    Puffer waagrecht = liste(v[0], y0), senkrecht = liste(v[0], v[1]);
+    if (!waagrecht || !senkrecht) return;
+    s.rechnen(k("blurH"), {&von, &hilf}, {&waagrecht}, v[2], y1 - y0, bereich);
+    s.rechnen(k("blurV"), {&hilf, &nach}, {&senkrecht}, v[2], v[3], bereich);
 }
 
 void GesichtsSchleife::netz(EffektSchritt& s, const Textur& quelle, Vier bereich, Textur& nach, const Puffer& daten,

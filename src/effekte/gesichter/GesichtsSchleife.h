@@ -15,6 +15,7 @@
 // Face detection runs on the tracker's serial worker ("gesichter.erkennung")
 // and is never waited for.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,8 +125,11 @@ protected:
     Textur* klein() { return vorhanden("klein"); }
     // n zeroed 32-bit counters in a new buffer.
     static Puffer zaehler(int n);
-    // Separable Gaussian of `bereich` (x, y, width, height) from `von` through `hilf` into `nach`.
-    void weich(EffektSchritt& s, const Textur& von, Textur& hilf, Textur& nach, Vier bereich, double sigma, bool uint8);
+    // Separable Gaussian of `bereich` (x, y, width, height) from `von` through
+    // `hilf` into `nach`. With `teil` (x, y, width, height inside the region)
+    // only that part of `nach` is written, with the same values.
+    void weich(EffektSchritt& s, const Textur& von, Textur& hilf, Textur& nach, Vier bereich, double sigma, bool uint8,
+               std::optional<std::array<int, 4>> teil = std::nullopt);
     // Piecewise-affine warp of `quelle` (region `bereich`) from the points `von`
     // onto `zu` inside `box` (x0, y0, width, height) of `nach`.
     void netz(EffektSchritt& s, const Textur& quelle, Vier bereich, Textur& nach, const Puffer& daten, Vier box,

@@ -148,7 +148,21 @@ bool NativKubismus::abschnitt(EffektSchritt& s, const std::vector<Punkt>& punkte
     Puffer fac = Puffer::erzeugen(f.size() * sizeof(float));
     if (!Bl || !hilf || !bild || !alpha || !daten || !fac) return false;
     fac.schreiben(f.data(), f.size() * sizeof(float));
-    weich(s, *kl, *hilf, *Bl, d.box, std::max(0.06 * geo.breite, 2.0), false);
-    s.rechnen(k("bild"), {kl, Bl, bild, alpha}, {&daten, &fac}, box.x1 - box.x0, box.y1 - box.y0);
+    // The blurred picture is read only inside the facets' home ellipses: blur
+    // just their bounding box (the same values there), and nothing without facets.
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int i = 0; i < anzahl; ++i) {
+        const float* r = f.data() + 16 * i;
+        const float weit = std::max(r[2], r[3]) + 1.0f;
+        x0 = std::min(x0, static_cast<int>(std::floor(std::clamp(r[0] - weit, 0.0f, static_cast<float>(w)))));
+        y0 = std::min(y0, static_cast<int>(std::floor(std::clamp(r[1] - weit, 0.0f, static_cast<float>(h)))));
+        x1 = std::max(x1, static_cast<int>(std::ceil(std::clamp(r[0] + weit + 1.0f, 0.0f, static_cast<float>(w)))));
+        y1 = std::max(y1, static_cast<int>(std::ceil(std::clamp(r[1] + weit + 1.0f, 0.0f, static_cast<float>(h)))));
+    }
+    if (x1 > x0 && y1 > y0)
+        weich(s, *kl, *hilf, *Bl, d.box, std::max(0.06 * geo.breite, 2.0), false,
+              std::array<int, 4>{x0, y0, x1 - x0, y1 - y0});
+    s.rechnen(k("bild"), {kl, Bl, bild, alpha}, {&daten, &fac}, w, h);
     return true;
 }

@@ -23,7 +23,7 @@ vec3 alt_bilateral(ivec2 p) {
             vec3 c = roundEven(255.0 * texelFetch(A, o + r, 0).rgb);
             vec3 dd = abs(c - c0);
             float dc = dd.r + dd.g + dd.b;
-            float w = exp(-0.5 * float(i * i + j * j) / 49.0) * exp(-0.5 * dc * dc / (35.0 * 35.0));
+            float w = exp(-0.5 * float(i * i + j * j) / 49.0 - 0.5 * dc * dc / (35.0 * 35.0));
             summe += c * w;
             gewichte += w;
         }
@@ -44,32 +44,43 @@ void main() {
     float L = lab.x;
     vec2 ab = lab.yz;
 
+    // Every change below is weighted by the face mask, the hair or a wrinkle;
+    // where that weight is 0 it is left out (adding 0, multiplying by 1).
+    float haar = a > 0.0 ? alt_haar(uv) : 0.0;
     if (a > 0.0) {
-        L += 1.2 * a * gesicht * (L - 255.0 * texelFetch(Lb, q, 0).r);
-        L *= 1.0 - 0.06 * a * gesicht;
-        ab = 128.0 + (ab - 128.0) * (1.0 - 0.3 * a * gesicht);
-        ab.y += 5.0 * a * gesicht;
+        if (gesicht > 0.0) {
+            L += 1.2 * a * gesicht * (L - 255.0 * texelFetch(Lb, q, 0).r);
+            L *= 1.0 - 0.06 * a * gesicht;
+            ab = 128.0 + (ab - 128.0) * (1.0 - 0.3 * a * gesicht);
+            ab.y += 5.0 * a * gesicht;
+        }
         float wr = texelFetch(Wb, q, 0).r * gesicht;
         int ys = (g.y + k) % h;
-        float schub = texelFetch(Wb, ivec2(q.x, o.y + ys), 0).r * gs_maske(vec2(p.x, float(ys)), d, 0.97, 0.1);
+        float falte = texelFetch(Wb, ivec2(q.x, o.y + ys), 0).r;
+        float schub = falte != 0.0 ? falte * gs_maske(vec2(p.x, float(ys)), d, 0.97, 0.1) : 0.0;
         L *= 1.0 - 0.48 * clamp(1.3 * wr, 0.0, 1.0);
         L += 22.0 * clamp(schub - wr, 0.0, 1.0);
-        float flecken = 0.0;
-        for (int i = 0; i < 16; ++i) {
-            vec4 fl = ALT_FLECKEN[i];
-            vec2 e = uv - fl.xy;
-            flecken += fl.w * exp(-dot(e, e) / (2.0 * fl.z * fl.z));
+        float fleckAnteil = gesicht * clamp((a - 0.3) / 0.7, 0.0, 1.0);
+        if (fleckAnteil > 0.0) {
+            float flecken = 0.0;
+            for (int i = 0; i < 16; ++i) {
+                vec4 fl = ALT_FLECKEN[i];
+                vec2 e = uv - fl.xy;
+                flecken += fl.w * exp(-dot(e, e) / (2.0 * fl.z * fl.z));
+            }
+            flecken = clamp(flecken, 0.0, 1.0) * fleckAnteil;
+            L -= 22.0 * flecken;
+            ab.y += 12.0 * flecken;
+            ab.x += 4.0 * flecken;
         }
-        flecken = clamp(flecken, 0.0, 1.0) * gesicht * clamp((a - 0.3) / 0.7, 0.0, 1.0);
-        L -= 22.0 * flecken;
-        ab.y += 12.0 * flecken;
-        ab.x += 4.0 * flecken;
-        float haar = alt_haar(uv) * (1.0 - gesicht);
-        float dunkel = clamp((120.0 - L) / 60.0, 0.0, 1.0);
-        float grau = haar * dunkel * clamp((a - 0.2) / 0.8, 0.0, 1.0);
-        L += (175.0 + 0.3 * (L - 60.0) - L) * grau;
-        ab += (128.0 - ab) * grau;
-    } else if (a < 0.0) {
+        float haare = haar * (1.0 - gesicht);
+        if (haare > 0.0) {
+            float dunkel = clamp((120.0 - L) / 60.0, 0.0, 1.0);
+            float grau = haare * dunkel * clamp((a - 0.2) / 0.8, 0.0, 1.0);
+            L += (175.0 + 0.3 * (L - 60.0) - L) * grau;
+            ab += (128.0 - ab) * grau;
+        }
+    } else if (a < 0.0 && gesicht > 0.0) {
         float y = -a;
         vec3 glatt = gs_lab(alt_bilateral(g));
         vec3 cur = vec3(L, ab);
@@ -85,7 +96,7 @@ void main() {
         ab.x += 10.0 * y * wangen * gesicht;
     }
     vec3 res = gs_rgb(floor(clamp(vec3(L, ab), 0.0, 255.0)));
-    float deckung = max(gs_maske(p, d, 1.0, 0.08), a > 0.0 ? alt_haar(uv) : 0.0);
+    float deckung = max(gs_maske(p, d, 1.0, 0.08), haar);
     if (f > 0.0) {
         vec2 halb = d.p[2].zw;
         vec2 src = (p + 0.5) * halb / d.box.zw - 0.5;

@@ -12,6 +12,11 @@ struct GDaten {
 
 const float GS_PI = 3.14159265358979;
 
+// clamp(-sin(2 pi i / 20), 0, 1)^2 for the 20 outline points: how far the
+// upper half of a face mask is pulled in.
+const float GS_OBEN[20] = float[20](0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.095491503, 0.345491503,
+                                    0.654508497, 0.904508497, 1.0, 0.904508497, 0.654508497, 0.345491503, 0.095491503);
+
 vec2 gs_punkt(GDaten d, int i) {
     vec4 v = d.pt[i / 2];
     return (i % 2 == 0) ? v.xy : v.zw;
@@ -99,6 +104,13 @@ bool gs_dickeLinie(vec2 p, vec2 a, vec2 b, float t) {
 
 // An approximate distance transform of the filled polygon e (even-odd rule).
 float gs_polyAbstand(vec2 p, vec2 e[20], int n) {
+    // Farther than half a pixel outside the corners' box: outside, and no edge is near.
+    vec2 lo = e[0], hi = e[0];
+    for (int i = 1; i < n; ++i) {
+        lo = min(lo, e[i]);
+        hi = max(hi, e[i]);
+    }
+    if (any(lessThan(p, lo - 0.5)) || any(greaterThan(p, hi + 0.5))) return 0.0;
     bool innen = false;
     float d = 1.0e30;
     for (int i = 0, j = n - 1; i < n; j = i++) {
@@ -114,11 +126,7 @@ float gs_polyAbstand(vec2 p, vec2 e[20], int n) {
 float gs_maske(vec2 p, GDaten d, float schrumpf, float weich) {
     vec2 c = d.geo1.xy;
     vec2 e[20];
-    for (int i = 0; i < 20; ++i) {
-        float a = 2.0 * GS_PI * float(i) / 20.0;
-        float s = clamp(-sin(a), 0.0, 1.0);
-        e[i] = roundEven(c + (gs_punkt(d, i) - c) * (schrumpf - 0.12 * s * s));
-    }
+    for (int i = 0; i < 20; ++i) e[i] = roundEven(c + (gs_punkt(d, i) - c) * (schrumpf - 0.12 * GS_OBEN[i]));
     return gs_glatt(gs_polyAbstand(p, e, 20) / max(3.0, d.geo2.z * weich));
 }
 

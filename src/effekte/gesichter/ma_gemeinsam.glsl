@@ -14,11 +14,7 @@ float ma_innen(vec2 g, GDaten d) {
     if (dc <= 0.0) return 0.0;
     vec2 c = d.geo1.xy;
     vec2 e[20];
-    for (int i = 0; i < 20; ++i) {
-        float a = 2.0 * GS_PI * float(i) / 20.0;
-        float s = clamp(-sin(a), 0.0, 1.0);
-        e[i] = roundEven(c + (gs_punkt(d, i) - c) * (0.80 - 0.13 * s * s));
-    }
+    for (int i = 0; i < 20; ++i) e[i] = roundEven(c + (gs_punkt(d, i) - c) * (0.80 - 0.13 * GS_OBEN[i]));
     float da = gs_polyAbstand(g, e, 20);
     vec2 p20 = gs_punkt(d, 20), p21 = gs_punkt(d, 21);
     float spanne = length(p21 - p20);

@@ -189,6 +189,55 @@ TEST(GesichtsSchleife, IdentischesNetzIstEineKopie) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(wert(b.x0, b.y0, k), klein.pixel(b.x0 + 1, b.y0 + 1)[2 - k]);
 }
 
+TEST(GesichtsSchleife, WeichWieOpenCVUndTeilGleichGanz) {
+    Gesichtsstand<Pruefschleife> st({gesichtstest::fund(kGesicht)});
+    GesichtsPunkte::Ausschnitt box;
+    st.effekt->koerper = [&](Pruefschleife& e, EffektSchritt& s, const std::vector<Punkt>&,
+                             const GesichtsPunkte::Ausschnitt& b) {
+        box = b;
+        const Vier r{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)};
+        e.weich(s, *e.vorhanden("klein"), *e.textur("hilf"), *e.textur("ganz"), r, 2.5, false);
+        e.weich(s, *e.vorhanden("klein"), *e.textur("hilf"), *e.textur("teil"), r, 2.5, false,
+                std::array<int, 4>{7, 5, 20, 13});
+        // A wide radius (49 taps on each side).
+        e.weich(s, *e.vorhanden("klein"), *e.textur("hilf"), *e.textur("breit"), r, 12.0, false);
+        return false;
+    };
+    const BGRABild bild = testbild::rauschen(128, 96, 5);
+    st.quelle->setzen({gesichtstest::fund(kGesicht)});
+    for (int i = 0; i < 3; ++i) st.rendern(bild, i / 30.0);
+    ASSERT_GT(box.x1, box.x0);
+    const auto lesen = [&](const char* n) {
+        std::vector<float> v(128 * 96 * 4);
+        st.effekt->vorhanden(n)->rohAuslesen(v.data(), v.size() * sizeof(float));
+        return v;
+    };
+    const std::vector<float> ganz = lesen("ganz"), teil = lesen("teil"), breit = lesen("breit");
+    const BGRABild klein = bildVon(*st.effekt->vorhanden("klein"));
+    const cv::Rect r(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    cv::Mat quelle;
+    alsMat(klein)(r).convertTo(quelle, CV_32FC4, 1.0 / 255.0);
+    for (const auto& [sigma, werte] : {std::pair{2.5, &ganz}, std::pair{12.0, &breit}}) {
+        const int n = static_cast<int>(gaussGewichte(sigma, false).size()) - 1;
+        cv::Mat ref;
+        cv::GaussianBlur(quelle, ref, cv::Size(n, n), sigma, sigma, cv::BORDER_REFLECT_101);
+        double groesste = 0.0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = (static_cast<size_t>(y + r.y) * 128 + x + r.x) * 4 + static_cast<size_t>(k);
+                    groesste = std::max(groesste, static_cast<double>(std::abs((*werte)[i] - ref.at<cv::Vec4f>(y, x)[2 - k])));
+                }
+        EXPECT_LT(groesste, 2e-3) << sigma;  // half floats
+    }
+    for (int y = 5; y < 18; ++y)
+        for (int x = 7; x < 27; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const size_t i = (static_cast<size_t>(y + r.y) * 128 + x + r.x) * 4 + static_cast<size_t>(k);
+                ASSERT_EQ(teil[i], ganz[i]) << x << "," << y;
+            }
+}
+
 TEST(GesichtsSchleife, BildlueckeSetztZurueckUeberlaufNicht) {
     Gesichtsstand<Pruefschleife> st({gesichtstest::fund(kGesicht)});
     const BGRABild bild = gesichtstest::gesicht(128, 96, kGesicht);
