@@ -1,20 +1,5 @@
-// Vertical half of the separable Gaussian inside the region u.extra, over the
-// part that starts at the offset in the weight list (see gs_blurH).
-#include "gs_gemeinsam.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
-layout(binding = 0) uniform sampler2D von;
-layout(binding = 1, rgba16f) uniform writeonly image2D nach;
-layout(std430, binding = 1) readonly buffer Gewichte { float gw[]; };
+// Vertical half of the separable Gaussian (see gs_weich.glsl); the horizontal
+// half also makes the rows above and below the part that this one reads.
+#include "gs_weich.glsl"
 
-void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(g)) return;
-    ivec2 o = ivec2(u.extra.xy);
-    int w = int(u.extra.z), h = int(u.extra.w);
-    int k = int(gw[0]);
-    ivec2 teil = ivec2(int(gw[1]), int(gw[2]));
-    ivec2 p = g + teil;
-    vec4 s = vec4(0.0);
-    for (int i = -k; i <= k; ++i) s += gw[4 + i + k] * texelFetch(von, o + ivec2(p.x, gs_r101(p.y + i, h)), 0);
-    imageStore(nach, o + p, s);
-}
+void main() { gs_weichHalb(ivec2(0, 1)); }
