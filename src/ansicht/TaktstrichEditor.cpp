@@ -30,6 +30,7 @@ void TaktstrichEditor::laden() {
 void TaktstrichEditor::zeigen(TaktstrichDaten daten) {
     daten_ = std::move(daten);
     huelleBauen();
+    ++stand_;
 }
 
 void TaktstrichEditor::neuGeladen() {

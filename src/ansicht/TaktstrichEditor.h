@@ -56,6 +56,8 @@ public:
     std::optional<int64_t> gezogen() const { return gezogen_; }
     std::optional<int64_t> gewaehlt() const { return gewaehlt_; }
     const std::optional<Bereich>& markierung() const { return markierung_; }
+    // Counts the loads: what is drawn from the samples and onsets is redrawn when it moves.
+    int64_t stand() const { return stand_; }
 
     // (Re)loads data and envelope; without data for the track the sheet keeps
     // what it shows.
@@ -101,4 +103,5 @@ private:
     std::optional<int64_t> markStart_;
     // This drag met a place its neighbours leave no room for and beeped once.
     bool zugAbgelehnt_ = false;
+    int64_t stand_ = 0;
 };

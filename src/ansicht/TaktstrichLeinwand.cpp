@@ -26,6 +26,70 @@ double TaktstrichLeinwand::gitterDeckkraft(int64_t i) {
 
 QRectF TaktstrichLeinwand::schildFeld(double x) { return QRectF(x - 15, 2, 30, 18); }
 
+namespace {
+
+QImage leeresBild(QSize groesse, qreal dpr) {
+    QImage bild(groesse * dpr, QImage::Format_ARGB32_Premultiplied);
+    bild.setDevicePixelRatio(dpr);
+    bild.fill(Qt::transparent);
+    return bild;
+}
+
+}  // namespace
+
+void TaktstrichLeinwand::ebenenBauen() {
+    const double breite = width();
+    const double h = height();
+    const double w = std::max(breite - 2 * TaktstrichEditor::rand, 1.0);
+    const double rand = TaktstrichEditor::rand;
+    const auto& daten = editor_.daten();
+    const auto L = static_cast<int64_t>(daten->werte.size());
+    const auto n = static_cast<int64_t>(daten->striche.size());
+    auto xVon = [&](double pos) { return TaktstrichEditor::xVon(pos, L, breite); };
+
+    raster_ = leeresBild(size(), devicePixelRatioF());
+    {
+        QPainter p(&raster_);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int64_t i = 0; i < 4 * n; ++i) {
+            QColor c = Qt::white;
+            c.setAlphaF(static_cast<float>(gitterDeckkraft(i)));
+            p.setPen(QPen(c, 1));
+            const double x = rand + static_cast<double>(i) / static_cast<double>(4 * n) * w;
+            p.drawLine(QPointF(x, 0), QPointF(x, h));
+        }
+    }
+
+    welle_ = leeresBild(size(), devicePixelRatioF());
+    QPainter p(&welle_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& huelle = editor_.huelle();
+    if (!huelle.empty()) {
+        const auto K = static_cast<double>(huelle.size());
+        QPainterPath pfad;
+        for (size_t i = 0; i < huelle.size(); ++i) {
+            const double x = rand + (static_cast<double>(i) + 0.5) / K * w;
+            pfad.moveTo(x, h / 2 - std::min<double>(huelle[i].maximum, 1.0) * 0.44 * h);
+            pfad.lineTo(x, h / 2 - std::max<double>(huelle[i].minimum, -1.0) * 0.44 * h + 0.5);
+        }
+        QColor farbe = Studio::spurFarbe(editor_.spur());
+        farbe.setAlphaF(0.85f);
+        p.setPen(QPen(farbe, std::max((breite - 2 * rand) / K, 1.0), Qt::SolidLine, Qt::FlatCap));
+        p.drawPath(pfad);
+    }
+    QColor einsatzFarbe = Qt::white;
+    einsatzFarbe.setAlphaF(0.45f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(einsatzFarbe);
+    for (const Einsatz& e : daten->einsaetze) {
+        const double x = xVon(static_cast<double>(e.position));
+        const QPointF ecke[3] = {{x, h - 9}, {x - 4, h - 1}, {x + 4, h - 1}};
+        p.drawPolygon(ecke, 3);
+    }
+
+    ebenenStand_ = Ebenenstand{editor_.stand(), size(), devicePixelRatioF(), n};
+}
+
 void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -46,13 +110,10 @@ void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
     const auto n = static_cast<int64_t>(daten->striche.size());
     auto xVon = [&](double pos) { return TaktstrichEditor::xVon(pos, L, breite); };
 
-    for (int64_t i = 0; i < 4 * n; ++i) {
-        QColor c = Qt::white;
-        c.setAlphaF(static_cast<float>(gitterDeckkraft(i)));
-        p.setPen(QPen(c, 1));
-        const double x = rand + static_cast<double>(i) / static_cast<double>(4 * n) * w;
-        p.drawLine(QPointF(x, 0), QPointF(x, h));
-    }
+    // Grid, envelope and onsets change only with the loop, the number of
+    // lines or the size; a drag redraws the lines over the kept layers.
+    if (ebenenStand_ != Ebenenstand{editor_.stand(), size(), devicePixelRatioF(), n}) ebenenBauen();
+    p.drawImage(QPointF(0, 0), raster_);
 
     if (const auto& m = editor_.markierung(); m && L > 0) {
         const double links = xVon(static_cast<double>(m->von));
@@ -66,49 +127,37 @@ void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
     }
 
-    const auto& huelle = editor_.huelle();
-    if (!huelle.empty()) {
-        const auto K = static_cast<double>(huelle.size());
-        QPainterPath pfad;
-        for (size_t i = 0; i < huelle.size(); ++i) {
-            const double x = rand + (static_cast<double>(i) + 0.5) / K * w;
-            pfad.moveTo(x, h / 2 - std::min<double>(huelle[i].maximum, 1.0) * 0.44 * h);
-            pfad.lineTo(x, h / 2 - std::max<double>(huelle[i].minimum, -1.0) * 0.44 * h + 0.5);
-        }
-        QColor farbe = Studio::spurFarbe(editor_.spur());
-        farbe.setAlphaF(0.85f);
-        p.setPen(QPen(farbe, std::max((breite - 2 * rand) / K, 1.0)));
-        p.drawPath(pfad);
-    }
-
-    QColor einsatzFarbe = Qt::white;
-    einsatzFarbe.setAlphaF(0.45f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(einsatzFarbe);
-    for (const Einsatz& e : daten->einsaetze) {
-        const double x = xVon(static_cast<double>(e.position));
-        const QPointF ecke[3] = {{x, h - 9}, {x - 4, h - 1}, {x + 4, h - 1}};
-        p.drawPolygon(ecke, 3);
-    }
+    p.drawImage(QPointF(0, 0), welle_);
 
     QFont schrift = font();
     schrift.setPixelSize(11);
     schrift.setBold(true);
     p.setFont(schrift);
+    // The strokes grouped by look (own or suggested, highlighted, first beat);
+    // within a group they do not overlap in a way the order could show.
+    auto eigen = [&](size_t i) { return daten->striche[i] != daten->vorschlag[i]; };
+    auto hell = [&](int64_t s) { return editor_.gezogen() == s || editor_.gewaehlt() == s; };
+    for (int art = 0; art < 8; ++art) {
+        const bool eigenArt = art & 1, hellArt = art & 2, ersterArt = art & 4;
+        segmente_.clear();
+        for (int64_t s = 0; s < n; ++s) {
+            const auto i = static_cast<size_t>(s);
+            if (eigen(i) != eigenArt || hell(s) != hellArt || (s % 4 == 0) != ersterArt) continue;
+            const double x = xVon(static_cast<double>(daten->striche[i]));
+            segmente_.emplace_back(x, 22, x, h);
+        }
+        if (segmente_.isEmpty()) continue;
+        QColor strich = eigenArt ? TaktstrichAnsicht::eigenFarbe : QColor(Qt::white);
+        strich.setAlphaF(hellArt ? 1.0f : 0.8f);
+        p.setPen(QPen(strich, (ersterArt ? 2.5 : 1.5) + (hellArt ? 1.0 : 0.0)));
+        p.drawLines(segmente_);
+    }
     for (int64_t s = 0; s < n; ++s) {
         const auto i = static_cast<size_t>(s);
         const double x = xVon(static_cast<double>(daten->striche[i]));
-        QColor farbe = daten->striche[i] == daten->vorschlag[i] ? QColor(Qt::white) : TaktstrichAnsicht::eigenFarbe;
-        const bool hell = editor_.gezogen() == s || editor_.gewaehlt() == s;
-        QColor strich = farbe;
-        strich.setAlphaF(hell ? 1.0f : 0.8f);
-        const double staerke = (s % 4 == 0 ? 2.5 : 1.5) + (hell ? 1.0 : 0.0);
-        p.setPen(QPen(strich, staerke));
-        p.setBrush(Qt::NoBrush);
-        p.drawLine(QPointF(x, 22), QPointF(x, h));
-
+        const QColor farbe = eigen(i) ? TaktstrichAnsicht::eigenFarbe : QColor(Qt::white);
         QColor schild = farbe;
-        schild.setAlphaF(hell ? 1.0f : 0.85f);
+        schild.setAlphaF(hell(s) ? 1.0f : 0.85f);
         p.setPen(Qt::NoPen);
         p.setBrush(schild);
         const QRectF feld = schildFeld(x);

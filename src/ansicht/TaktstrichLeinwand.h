@@ -3,7 +3,10 @@
 // onsets and the lines with their names, and turns mouse drags and double
 // clicks into the editor's rules. Main thread.
 
+#include <QLineF>
+#include <QList>
 #include <QPointF>
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 
@@ -37,8 +40,21 @@ protected:
 
 private:
     void rahmenMelden();
+    void ebenenBauen();
 
     TaktstrichEditor& editor_;
     std::optional<QPointF> druck_;  // press point of a gesture
     bool zieht_ = false;            // the gesture went past its minimum distance
+    QList<QLineF> segmente_;        // line strokes, kept to draw without allocating
+    // The layers under and over the marked range, and what they were drawn for.
+    struct Ebenenstand {
+        int64_t stand = -1;
+        QSize groesse;
+        qreal dpr = 0;
+        int64_t striche = 0;
+        bool operator==(const Ebenenstand&) const = default;
+    };
+    QImage raster_;
+    QImage welle_;
+    Ebenenstand ebenenStand_;
 };
