@@ -1,21 +1,16 @@
 // Pencil sketch: hatching in up to three layers by tone along the
 // structure, contours, smudged graphite, paper grain and graphite sheen.
-#include "kmKopf.glsl"
-layout(binding = 0) uniform sampler2D feinA;
-layout(binding = 1) uniform sampler2D grobB;
-layout(binding = 2) uniform sampler2D tensor;
-layout(binding = 3) uniform sampler2D kachel;
+#include "kmStrich.glsl"
 layout(binding = 4) uniform sampler2D umgebung;
 
 void main() {
     float m = u.extra.x;
     float dunkel = u.extra.z;
     float farbstift = u.extra.w;
-    vec2 p = uv * u.groesse;
-    vec4 a = lin(feinA, uv);
-    vec4 b = lin(grobB, uv);
-    vec2 t = kmTangente(lin(tensor, uv));
-    vec2 nt = vec2(-t.y, t.x);
+    KmStrich st = kmStrichLesen();
+    vec2 p = st.p, t = st.t;
+    vec4 a = st.a, b = st.b;
+    vec2 nt = st.nt;
 
     float l = kmLokalTon(mix(a.a, b.a, 0.5), lin(umgebung, uv).a, 2.2, 0.6);
     l = saturate(1.3 * (l - 0.5) + 0.52);

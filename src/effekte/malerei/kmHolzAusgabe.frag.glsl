@@ -1,19 +1,14 @@
 // Relief print: carved grooves that widen with brightness, contours left
 // standing, wood grain or mottled linoleum, ink in black, red or blue.
-#include "kmKopf.glsl"
-layout(binding = 0) uniform sampler2D feinA;
-layout(binding = 1) uniform sampler2D grobB;
-layout(binding = 2) uniform sampler2D tensor;
-layout(binding = 3) uniform sampler2D kachel;
+#include "kmStrich.glsl"
 
 void main() {
     float m = u.extra.x;
     bool linol = u.extra.y >= 0.5;
     float tinte = u.extra.z;
-    vec2 p = uv * u.groesse;
-    vec4 a = lin(feinA, uv);
-    vec4 b = lin(grobB, uv);
-    vec2 t = kmTangente(lin(tensor, uv));
+    KmStrich st = kmStrichLesen();
+    vec2 p = st.p, t = st.t;
+    vec4 a = st.a, b = st.b;
 
     float l = smoothstep(0.08, 0.92, 0.35 * b.a + 0.65 * a.a);
     vec4 nz = kmKachel(kachel, p, 40.0 * m);

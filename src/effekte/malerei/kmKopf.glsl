@@ -120,3 +120,23 @@ float kmLokalTon(float l, float lu, float verstaerkung, float anteil) {
 float kmKante(float la, float lb, float schwelle, float breite) {
     return smoothstep(schwelle, schwelle + breite, lb - la);
 }
+
+// One direction of the family's Gaussian around texel g (sigma at least
+// 0.3, radius min(ceil(2.5 sigma), 20), reads clamped to the source), both
+// sides of the centre at once (a recurrence for the weights runs slower on
+// llvmpipe than the exp).
+vec4 kmGaussLinie(sampler2D von, ivec2 g, ivec2 schritt, float sigma) {
+    sigma = max(sigma, 0.3);
+    int r = min(int(ceil(2.5 * sigma)), 20);
+    ivec2 rand = textureSize(von, 0) - 1;
+    float a = 1.0 / (2.0 * sigma * sigma);
+    vec4 summe = texelFetch(von, clamp(g, ivec2(0), rand), 0);
+    float gewichte = 1.0;
+    for (int i = 1; i <= r; ++i) {
+        float w = exp(-float(i * i) * a);
+        summe += w * (texelFetch(von, clamp(g + schritt * i, ivec2(0), rand), 0) +
+                      texelFetch(von, clamp(g - schritt * i, ivec2(0), rand), 0));
+        gewichte += 2.0 * w;
+    }
+    return summe / gewichte;
+}

@@ -1,21 +1,16 @@
 // Chalk on a board: chalk strokes, smeared chalk areas and contour lines
 // on a green or black board with wiping marks.
-#include "kmKopf.glsl"
-layout(binding = 0) uniform sampler2D feinA;
-layout(binding = 1) uniform sampler2D grobB;
-layout(binding = 2) uniform sampler2D tensor;
-layout(binding = 3) uniform sampler2D kachel;
+#include "kmStrich.glsl"
 layout(binding = 4) uniform sampler2D umgebung;
 
 void main() {
     float m = u.extra.x;
     float schwarz = u.extra.y;
     float bunt = u.extra.z;
-    vec2 p = uv * u.groesse;
-    vec4 a = lin(feinA, uv);
-    vec4 b = lin(grobB, uv);
-    vec2 t = kmTangente(lin(tensor, uv));
-    vec2 nt = vec2(-t.y, t.x);
+    KmStrich st = kmStrichLesen();
+    vec2 p = st.p, t = st.t;
+    vec4 a = st.a, b = st.b;
+    vec2 nt = st.nt;
 
     float l = kmLokalTon(mix(a.a, b.a, 0.5), lin(umgebung, uv).a, 2.4, 0.65);
     l = smoothstep(0.2, 0.85, l);

@@ -9,19 +9,7 @@ layout(binding = 1, rgba16f) uniform image2D tensor;
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     if (!imGitter(g)) return;
-    float sigma = max(u.extra.x, 0.3);
-    int r = min(int(ceil(2.5 * sigma)), 20);
-    ivec2 rand = textureSize(von, 0) - 1;
-    float kehr = 1.0 / (2.0 * sigma * sigma);
-    vec4 n = texelFetch(von, clamp(g, ivec2(0), rand), 0);
-    float gewichte = 1.0;
-    for (int i = 1; i <= r; ++i) {
-        float w = exp(-float(i * i) * kehr);
-        n += w * (texelFetch(von, clamp(g + ivec2(0, i), ivec2(0), rand), 0) +
-                  texelFetch(von, clamp(g - ivec2(0, i), ivec2(0), rand), 0));
-        gewichte += 2.0 * w;
-    }
-    n /= gewichte;
+    vec4 n = kmGaussLinie(von, g, ivec2(0, 1), u.extra.x);
     if (u.extra.y >= 0.5) {
         vec4 a = imageLoad(tensor, g);
         vec3 d = abs(n.xyz - a.xyz) / (n.x + n.z + a.x + a.z + 0.006);
