@@ -140,3 +140,12 @@ vec4 kmGaussLinie(sampler2D von, ivec2 g, ivec2 schritt, float sigma) {
     }
     return summe / gewichte;
 }
+
+// The reduced copy's texel at mitte: the mean of four linear samples a
+// quarter of an analysis texel around it, with its luma in alpha.
+vec4 kmVerkleinert(sampler2D eingang, vec2 mitte, vec2 groesse) {
+    vec2 d = 0.25 / groesse;
+    vec3 c = 0.25 * (lin(eingang, mitte + vec2(-d.x, -d.y)).rgb + lin(eingang, mitte + vec2(d.x, -d.y)).rgb +
+                     lin(eingang, mitte + vec2(-d.x, d.y)).rgb + lin(eingang, mitte + vec2(d.x, d.y)).rgb);
+    return vec4(c, kmLuma(c));
+}

@@ -7,8 +7,5 @@ layout(binding = 0) uniform sampler2D eingang;
 void main() {
     vec2 groesse = u.extra.zw;
     vec2 mitte = floor(gl_FragCoord.xy) / groesse + 0.5 / groesse;
-    vec2 d = 0.25 / groesse;
-    vec3 c = 0.25 * (lin(eingang, mitte + vec2(-d.x, -d.y)).rgb + lin(eingang, mitte + vec2(d.x, -d.y)).rgb +
-                     lin(eingang, mitte + vec2(-d.x, d.y)).rgb + lin(eingang, mitte + vec2(d.x, d.y)).rgb);
-    farbe = vec4(c, kmLuma(c));
+    farbe = kmVerkleinert(eingang, mitte, groesse);
 }

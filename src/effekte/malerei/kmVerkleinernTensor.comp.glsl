@@ -13,10 +13,7 @@ void main() {
     if (!imGitter(g)) return;
     vec2 groesse = vec2(imageSize(halb));
     vec2 mitte = (vec2(g) + 0.5) / groesse;
-    vec2 d = 0.25 / groesse;
-    vec3 c = 0.25 * (lin(eingang, mitte + vec2(-d.x, -d.y)).rgb + lin(eingang, mitte + vec2(d.x, -d.y)).rgb +
-                     lin(eingang, mitte + vec2(-d.x, d.y)).rgb + lin(eingang, mitte + vec2(d.x, d.y)).rgb);
-    imageStore(halb, g, vec4(c, kmLuma(c)));
+    imageStore(halb, g, kmVerkleinert(eingang, mitte, groesse));
 
     vec2 s = 1.0 / groesse;
     vec3 a = lin(eingang, mitte + vec2(-s.x, -s.y)).rgb;
