@@ -23,31 +23,12 @@
 #include "Exportleiste.h"
 #include "Fussleiste.h"
 #include "Kopfleiste.h"
-#include "OfflineTreiber.h"
 #include "Pegelbalken.h"
 #include "Spurkachel.h"
 #include "Taenzer.h"
 #include "Temposchieber.h"
 
 namespace {
-
-// A started model on the offline driver; `treiber` gets the driver.
-std::unique_ptr<AppModell> modell(OfflineTreiber** treiber = nullptr) {
-    anwendung();
-    auto t = std::make_unique<OfflineTreiber>();
-    if (treiber) *treiber = t.get();
-    AppModell::Umfeld u = stillesUmfeld();
-    u.umgebung = [](std::string_view n) -> std::optional<std::string> {
-        if (n == "VINDORA_OHNE_STARTTEMPO") return std::string("1");
-        return std::nullopt;
-    };
-    u.uhr = [] { return 1000.0; };
-    auto m = std::make_unique<AppModell>(std::move(t), std::move(u));
-    m->starten();
-    m->einfuehrungSchliessen();
-    QCoreApplication::processEvents();
-    return m;
-}
 
 // Counts the paint events of every widget in the process.
 class Malzaehler : public QObject {
@@ -87,7 +68,8 @@ public:
 // when their picture changes.
 void BM_LeistenInRuhe(benchmark::State& state) {
     OfflineTreiber* treiber = nullptr;
-    auto m = modell(&treiber);
+    auto m = offlineModell(&treiber);
+    m->einfuehrungSchliessen();
     Einstellungen::fluoreszenz.schreiben(false);
     Kopfleiste kopf(*m);
     Fussleiste fuss(*m);
@@ -136,7 +118,8 @@ BENCHMARK(BM_LeistenInRuhe)->Iterations(1)->Unit(benchmark::kMillisecond);
 // (it is drawn on their plate); counter "ausserhalb": paints per step that
 // reach beyond it and the tempo readout (which shows the new number).
 void BM_BPMSchieberZiehen(benchmark::State& state) {
-    auto m = modell();
+    auto m = offlineModell();
+    m->einfuehrungSchliessen();
     m->bpmSetzen(120.0, "Test");
     Kopfleiste kopf(*m);
     kopf.setGeometry(0, 0, 1200, 60);
@@ -173,7 +156,8 @@ BENCHMARK(BM_BPMSchieberZiehen)->Unit(benchmark::kMicrosecond);
 // One drag step on a track's tempo slider in the shown tile. Counter
 // "ausserhalb": paints per step that reach beyond the slider's rectangle.
 void BM_TemposchieberZiehen(benchmark::State& state) {
-    auto m = modell();
+    auto m = offlineModell();
+    m->einfuehrungSchliessen();
     m->tonmaschine().laden(0, std::vector<float>(96000, 0.1f), false);
     m->tick();
     Spurkachel kachel(*m, 0);

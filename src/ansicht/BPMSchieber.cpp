@@ -4,7 +4,6 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +15,7 @@
 #include <limits>
 
 #include "AppModell.h"
+#include "Schieberknopf.h"
 #include "Studio.h"
 #include "Tastenbelegung.h"
 
@@ -183,17 +183,7 @@ void BPMSchieber::paintEvent(QPaintEvent*) {
     akzent.setAlphaF(bpm ? 0.8f : 0.25f);
     p.fillPath(fuellung, akzent);
 
-    const QRectF knopf(x - kGriff / 2.0, mitte - 9, kGriff, 18);
-    QPainterPath form;
-    form.addRoundedRect(knopf, 2, 2);
-    QPainterPath schatten;
-    schatten.addRoundedRect(knopf.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5), 2.5, 2.5);
-    p.fillPath(schatten, QColor(0, 0, 0, 90));
-    QLinearGradient verlauf(knopf.topLeft(), knopf.bottomLeft());
-    verlauf.setColorAt(0, Studio::grau(0.85));
-    verlauf.setColorAt(1, Studio::grau(0.5));
-    p.fillPath(form, verlauf);
-    p.fillRect(QRectF(x - 0.75, knopf.top(), 1.5, knopf.height()), Studio::akzent);
+    Schieberknopf::zeichnen(p, QRectF(x - kGriff / 2.0, mitte - 9, kGriff, 18), true, Studio::akzent);
 }
 
 void BPMSchieber::lageMelden() {

@@ -4,7 +4,6 @@
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
 #include <QFontDatabase>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Schieberknopf.h"
 #include "Studio.h"
 
 namespace {
@@ -191,17 +191,7 @@ void Temposchieber::malen(QPainter& p) {
         p.fillPath(balken, f);
     }
 
-    const QRectF knopf(mitte - 9, y - 4, 18, 8);
-    QPainterPath form;
-    form.addRoundedRect(knopf, 2, 2);
-    QPainterPath schatten;
-    schatten.addRoundedRect(knopf.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5), 2.5, 2.5);
-    p.fillPath(schatten, QColor(0, 0, 0, 90));
-    QLinearGradient verlauf(knopf.topLeft(), knopf.bottomLeft());
-    verlauf.setColorAt(0, Studio::grau(0.85));
-    verlauf.setColorAt(1, Studio::grau(0.5));
-    p.fillPath(form, verlauf);
-    p.fillRect(QRectF(knopf.left(), y - 0.75, 18, 1.5), farbe_);
+    Schieberknopf::zeichnen(p, QRectF(mitte - 9, y - 4, 18, 8), false, farbe_);
 
     const QString text = anzeige(faktor_);
     p.setFont(anzeigeSchrift());
