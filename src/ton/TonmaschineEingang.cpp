@@ -77,6 +77,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
         for (int64_t i = 0; i < v.anzahl(); ++i) {
             Schleifenspur& s = v.spur(i);
             if (s.zustand() != Spurzustand::aufnahme && !s.overdub()) continue;
+            if (simuliert_[static_cast<size_t>(i)] != 0) continue;
             if (s.aufnehmen(block)) {
                 v.aufnahmeBeenden(i);
                 fassungen_[static_cast<size_t>(i)] += 1;
