@@ -100,8 +100,8 @@ void frischerAnlauf() noexcept {
 }  // namespace
 
 void Maschinenschloss::lock() noexcept {
-    // Only a render thread that is running can be kept waiting.
-    if (jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) < kRenderAktivNs) frischerAnlauf();
+    // Only audio that is running can be kept waiting.
+    if (jetztNs() - audioZuletzt_.load(std::memory_order_relaxed) < kAudioAktivNs) frischerAnlauf();
     // Regions last microseconds, a render block a fraction of a
     // millisecond: try without pause for a while, giving the processor away
     // in between in case the holder waits for this very one.
@@ -123,10 +123,10 @@ void Maschinenschloss::lock() noexcept {
     }
 }
 
-void Maschinenschloss::lockRendern() noexcept {
+void Maschinenschloss::lockEchtzeit() noexcept {
     const int64_t jetzt = jetztNs();
-    renderZuletzt_.store(jetzt, std::memory_order_relaxed);
-    const int64_t bis = jetzt + kRenderVersuchNs;
+    audioZuletzt_.store(jetzt, std::memory_order_relaxed);
+    const int64_t bis = jetzt + kEchtzeitVersuchNs;
     for (int i = 0;; ++i) {
         if (try_lock()) return;
         verschnaufen();

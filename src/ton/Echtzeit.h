@@ -12,16 +12,16 @@
 // inheritance, usable with std::lock_guard and std::unique_lock. A thread
 // holding it must not take it again.
 //
-// Only the render thread ever sleeps inside the mutex. A contended mutex is
-// handed to the thread sleeping on it, whether or not that thread runs: were
-// the main thread the sleeper, on a busy machine the render thread would
-// then wait for it to be scheduled again before the main thread could even
-// start its few microseconds of work. Every other thread therefore tries,
-// yields and naps until it finds the lock free, and holds it only while it
-// runs. While a render thread is running, a thread that has run long
+// Only the audio threads (render and input) ever sleep inside the mutex. A
+// contended mutex is handed to the thread sleeping on it, whether or not
+// that thread runs: were the main thread the sleeper, on a busy machine the
+// render thread would then wait for it to be scheduled again before the
+// main thread could even start its few microseconds of work. Every other
+// thread therefore tries, yields and naps until it finds the lock free, and
+// holds it only while it runs. While audio runs, a thread that has run long
 // without a break first yields, so that its region starts early in a time
 // slice and is not cut off inside. Priority inheritance then helps wherever
-// the render thread has a real-time priority: a holder the scheduler put
+// the audio threads have a real-time priority: a holder the scheduler put
 // aside all the same runs on at once.
 class Maschinenschloss {
 public:
@@ -30,21 +30,22 @@ public:
     Maschinenschloss(const Maschinenschloss&) = delete;
     Maschinenschloss& operator=(const Maschinenschloss&) = delete;
 
-    // Any thread but the render thread. Tries for up to `kVersuchNs`,
+    // Any thread but the audio threads. Tries for up to `kVersuchNs`,
     // yielding now and then, then naps between tries; never sleeps inside
     // the mutex. Allocates nothing.
     void lock() noexcept;
-    // Render thread only. Tries for up to `kRenderVersuchNs` (longer than any
-    // locked region lasts while its holder runs), then sleeps on the mutex,
-    // which wakes it holding the lock. Allocates nothing.
-    void lockRendern() noexcept;
+    // The render and the input thread only. Tries for up to
+    // `kEchtzeitVersuchNs` (longer than any locked region lasts while its
+    // holder runs) without a system call, then sleeps on the mutex, which
+    // wakes it holding the lock. Allocates nothing, never yields or naps.
+    void lockEchtzeit() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
 
-    static constexpr int64_t kRenderVersuchNs = 200'000;
+    static constexpr int64_t kEchtzeitVersuchNs = 200'000;
     static constexpr int64_t kVersuchNs = 400'000;
-    // A render thread counts as running this long after its last block.
-    static constexpr int64_t kRenderAktivNs = 100'000'000;
+    // Audio counts as running this long after an audio thread last came.
+    static constexpr int64_t kAudioAktivNs = 100'000'000;
 
     // How often the lock was taken so far (for tests and diagnostics).
     int64_t anzahl() const noexcept { return anzahl_.load(std::memory_order_relaxed); }
@@ -59,7 +60,19 @@ private:
     std::atomic<int64_t> anzahl_{0};
     std::atomic<int64_t> laengste_{0};
     int64_t seit_ = 0;  // when the holder took it; guarded by the lock itself
-    std::atomic<int64_t> renderZuletzt_{INT64_MIN / 2};  // when the render thread last came
+    std::atomic<int64_t> audioZuletzt_{INT64_MIN / 2};  // when an audio thread last came
+};
+
+// The lock held by an audio thread for one scope (`lockEchtzeit`).
+class Echtzeitgriff {
+public:
+    explicit Echtzeitgriff(Maschinenschloss& s) noexcept : schloss_(s) { schloss_.lockEchtzeit(); }
+    ~Echtzeitgriff() { schloss_.unlock(); }
+    Echtzeitgriff(const Echtzeitgriff&) = delete;
+    Echtzeitgriff& operator=(const Echtzeitgriff&) = delete;
+
+private:
+    Maschinenschloss& schloss_;
 };
 
 // Makes every page of `bereich` present and writable at once, keeping its

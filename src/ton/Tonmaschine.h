@@ -39,17 +39,18 @@
 //   per page), lists filled under the lock get their room and first writes
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
-// - The lock (`Maschinenschloss`): only the render thread ever sleeps inside
-//   it; every other thread tries, yields and naps, so the lock is never
-//   handed to a thread that is not running. A thread that has run long
-//   without a break yields before a region, so the region starts early in a
-//   time slice. What remains is a holder put aside inside its microseconds
-//   all the same (a busy scheduling group of its own process, an
-//   interrupt): with the render thread at real-time priority the holder
-//   inherits it and runs on at once; without, the render thread waits until
-//   the holder's turn comes again. The render callback measures how long it
-//   waited for the lock and how long it held it; `gesundheit()` reports
-//   both.
+// - The lock (`Maschinenschloss`): only the two audio threads ever sleep
+//   inside it (after trying for a while, with no system call); every other
+//   thread tries, yields and naps, so the lock is never handed to a main
+//   thread that is not running. While audio runs, a thread that has run
+//   long without a break yields before a region, so the region starts early
+//   in a time slice. What remains is a holder put aside inside its
+//   microseconds all the same (busy threads in its own process's scheduling
+//   group, an interrupt): with the render thread at real-time priority the
+//   holder inherits it and runs on at once; without, the render thread
+//   waits until the holder's turn comes again. The render callback measures
+//   how long it waited for the lock and how long it held it; `gesundheit()`
+//   reports both.
 // - Longer by design, where nobody waits or little is done: a core rebuild
 //   swaps the core in one region while the streams stand; `loeschen`
 //   clears the track's effect rings (up to two seconds of delay) in its one

@@ -67,7 +67,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
     int64_t zaehler = 0;
     Schnalzerkennung* erkennung = nullptr;
     {
-        std::lock_guard g(schloss_);
+        const Echtzeitgriff g(schloss_);
         if (letztes) {
             // Measured on the mono signal before resampling, over the whole block.
             const float nf = static_cast<float>(std::max<int64_t>(gesamt, 1));
@@ -97,7 +97,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
     const std::span<const int64_t> einsaetze = erkennung->verarbeite(block);
     if (einsaetze.empty()) return;
     const int64_t basis = zaehler - erkennung->gesamtVerarbeitet();
-    std::lock_guard g(schloss_);
+    const Echtzeitgriff g(schloss_);
     for (const int64_t e : einsaetze)
         if (neueEinsaetze_.size() < neueEinsaetze_.capacity()) neueEinsaetze_.push_back(basis + e);
 }

@@ -21,7 +21,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     if (links == nullptr) return;
     const Nullungsschutz nullung;
     const int64_t t0 = jetztNs();
-    schloss_.lockRendern();
+    schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
 
     Schleifenverbund& v = *verbund_;

@@ -1,5 +1,5 @@
-// The engine lock: only the render thread ever waits inside the mutex, so a
-// released lock goes to it and never to another thread that may not be
+// The engine lock: only the audio threads ever wait inside the mutex, so a
+// released lock goes to them and never to another thread that may not be
 // running when it gets it.
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ TEST(Maschinenschloss, FreigabeGehtAnDenRenderfaden) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::thread render([&] {
-        schloss.lockRendern();
+        schloss.lockEchtzeit();
         {
             std::lock_guard f(folgeSperre);
             folge.push_back('r');
@@ -51,7 +51,7 @@ TEST(Maschinenschloss, SchliesstAus) {
     std::atomic<int> ueberschneidungen{0};
     auto arbeit = [&](bool rendern) {
         for (int k = 0; k < 5000; ++k) {
-            if (rendern) schloss.lockRendern();
+            if (rendern) schloss.lockEchtzeit();
             else schloss.lock();
             if (drin.exchange(true)) ueberschneidungen.fetch_add(1);
             ++zaehler;
