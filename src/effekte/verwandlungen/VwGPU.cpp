@@ -14,6 +14,9 @@ namespace VwGPU {
 
 namespace {
 
+// Outputs a thread of the blur kernel makes (vwGaussJe in vw_gauss.glsl).
+constexpr int kGaussJe = 4;
+
 std::mutex fehlerSperre;
 std::optional<std::string> fehler;
 
@@ -83,10 +86,11 @@ void vwGauss(EffektSchritt& s, const std::string& px, const Textur& a, Textur& b
              std::optional<float> sigma2) {
     const std::string name = px + "_gauss";
     const float zweites = sigma2.value_or(sigma);
-    rechnen(s, name, {&a, &b}, {}, a.breite(), a.hoehe(),
-            Vier{sigma, static_cast<float>(gaussRadius(sigma)), 0.0f, 0.0f});
-    rechnen(s, name, {&b, &c}, {}, a.breite(), a.hoehe(),
-            Vier{zweites, static_cast<float>(gaussRadius(zweites)), 1.0f, 0.0f});
+    // The kernel makes four outputs a thread along the blur's direction.
+    const int quer = (a.breite() + kGaussJe - 1) / kGaussJe;
+    const int runter = (a.hoehe() + kGaussJe - 1) / kGaussJe;
+    rechnen(s, name, {&a, &b}, {}, quer, a.hoehe(), Vier{sigma, static_cast<float>(gaussRadius(sigma)), 0.0f, 0.0f});
+    rechnen(s, name, {&b, &c}, {}, a.breite(), runter, Vier{zweites, static_cast<float>(gaussRadius(zweites)), 1.0f, 0.0f});
 }
 
 void vwFlaeche(EffektSchritt& s, const std::string& px, const Textur& ein, Textur& aus) {

@@ -9,6 +9,14 @@ const int vwWrap = 2;     // linear, repeating
 const int vwSpiegel = 3;  // linear, mirrored repeat
 const int vwNah = 4;      // nearest, clamped to the edge
 
+// Whole-number remainder into [0, n), in float arithmetic (exact for the
+// small integers of texel indices; a vector integer modulo is slow on a CPU
+// driver).
+ivec2 vwRest(ivec2 c, ivec2 n) {
+    ivec2 r = c - n * ivec2(floor(vec2(c) / vec2(n)));
+    return clamp(r, ivec2(0), n - 1);
+}
+
 // Bilinear read at pixel position q (whole numbers are texel centres).
 vec4 vwBilinear(sampler2D t, vec2 q, int art) {
     ivec2 n = textureSize(t, 0);
@@ -20,12 +28,13 @@ vec4 vwBilinear(sampler2D t, vec2 q, int art) {
         ivec2 c = k[j];
         bool aussen = false;
         if (art == vwWrap) {
-            c = modPos(c, n);
+            c = vwRest(c, n);
         } else if (art == vwSpiegel) {
-            ivec2 m = modPos(c, 2 * n);
+            ivec2 m = vwRest(c, 2 * n);
             c = ivec2(m.x >= n.x ? 2 * n.x - 1 - m.x : m.x, m.y >= n.y ? 2 * n.y - 1 - m.y : m.y);
         } else if (art == vwNull) {
             aussen = any(lessThan(c, ivec2(0))) || any(greaterThanEqual(c, n));
+            c = clamp(c, ivec2(0), n - 1);
         } else {
             c = clamp(c, ivec2(0), n - 1);
         }
@@ -58,7 +67,9 @@ float vwGlatt(float v) {
 // reflect-101): at most 8 reflections, then clamped; 0 when n <= 1.
 int vwSpiegel101(int i, int n) {
     if (n <= 1) return 0;
-    for (int k = 0; k < 8 && (i < 0 || i >= n); ++k) i = i < 0 ? -i : 2 * n - 2 - i;
+    // One reflection at either edge without a loop (the common case).
+    i = (n - 1) - abs((n - 1) - abs(i));
+    for (int k = 1; k < 8 && (i < 0 || i >= n); ++k) i = i < 0 ? -i : 2 * n - 2 - i;
     return clamp(i, 0, n - 1);
 }
 
