@@ -161,6 +161,7 @@ void NativFluessigmetall::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     zw_ = feldPlatz(v.b, v.h);
     a1_ = feldPlatz(v.b, v.h);
     a3_ = feldPlatz(v.b, v.h);
+    if (!a_ || !zw_ || !a1_ || !a3_) einmalMelden("Arbeitstexturen fehlen, das eingefrorene Bild bleibt stehen");
 }
 
 void NativFluessigmetall::zuruecksetzen() { a_ = Textur(); }

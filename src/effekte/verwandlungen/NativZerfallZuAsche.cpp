@@ -154,6 +154,9 @@ void NativZerfallZuAsche::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     roh_ = feldPlatz(v.b, v.h);
     zw_ = feldPlatz(v.b, v.h);
     staub_ = feldPlatz(v.b, v.h);
+    if (!abloesenTex_ || !k0_ || !k1_ || !k2_ || !farbe_ || !roh_ || !zw_ || !staub_ ||
+        std::any_of(summen_.begin(), summen_.end(), [](const Puffer& p) { return !p; }))
+        einmalMelden("Texturen oder Puffer fehlen, das eingefrorene Bild bleibt stehen");
 }
 
 void NativZerfallZuAsche::zuruecksetzen() {

@@ -126,6 +126,8 @@ protected:
     // Every concrete transformation calls it first in its destructor, so no
     // job calls a hook of a half-destroyed object.
     void beenden();
+    // One log line per effect object for a resource that cannot be made.
+    void einmalMelden(const std::string& text);
 
     // Visible to subclasses (render thread).
     std::pair<int, int> groesse{0, 0};  // output size of the last frame
@@ -150,7 +152,6 @@ private:
     void szeneTexturenFallen();
     void szeneHochladen(const VwVorbereitung& szene);
     void hinweisZeichnen();
-    void einmalMelden(const std::string& text);
 
     std::shared_ptr<Postfach> post_;
     std::shared_ptr<const VwDienste> dienste_;
