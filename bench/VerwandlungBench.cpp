@@ -77,14 +77,19 @@ Effektliste liste() {
     return l;
 }
 
-void spielen(benchmark::State& state, const std::string& name, int w, int h) {
-    std::unique_ptr<Videoeffekte> v;
+// The engine with Blur and the family; none (the run skipped) without a device.
+std::unique_ptr<Videoeffekte> maschine(benchmark::State& state) {
     try {
-        v = std::make_unique<Videoeffekte>(liste());
+        return std::make_unique<Videoeffekte>(liste());
     } catch (const GPUFehler&) {
         state.SkipWithError("no GPU device");
-        return;
+        return nullptr;
     }
+}
+
+void spielen(benchmark::State& state, const std::string& name, int w, int h) {
+    std::unique_ptr<Videoeffekte> v = maschine(state);
+    if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
     if (!e) {
@@ -182,13 +187,8 @@ namespace {
 
 // The family's separable blur alone: two passes over a 384 x 288 float picture.
 void gaussAllein(benchmark::State& state, float sigma) {
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        v = std::make_unique<Videoeffekte>(liste());
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    std::unique_ptr<Videoeffekte> v = maschine(state);
+    if (!v) return;
     GPU& gpu = v->gpu();
     gpu.aktivieren();
     TexturBeschreibung d;

@@ -8,18 +8,7 @@
 
 namespace {
 
-double glatt(double x) {
-    x = std::clamp(x, 0.0, 1.0);
-    return x * x * (3.0 - 2.0 * x);
-}
-
-Textur feldPlatz(int b, int h) {
-    TexturBeschreibung d;
-    d.format = Texturformat::rgba32f;
-    d.breite = std::max(1, b);
-    d.hoehe = std::max(1, h);
-    return Textur::erzeugen(d);
-}
+Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
 // One painting step of the studio map: rows and columns inclusive.
 struct Malschritt {

@@ -15,7 +15,7 @@ namespace VwGPU {
 namespace {
 
 // Outputs a thread of the blur kernel makes (vwGaussJe in vw_gauss.glsl).
-constexpr int kGaussJe = 4;
+constexpr int kGaussJe = 8;
 
 std::mutex fehlerSperre;
 std::optional<std::string> fehler;
@@ -86,7 +86,7 @@ void vwGauss(EffektSchritt& s, const std::string& px, const Textur& a, Textur& b
              std::optional<float> sigma2) {
     const std::string name = px + "_gauss";
     const float zweites = sigma2.value_or(sigma);
-    // The kernel makes four outputs a thread along the blur's direction.
+    // The kernel makes kGaussJe outputs a thread along the blur's direction.
     const int quer = (a.breite() + kGaussJe - 1) / kGaussJe;
     const int runter = (a.hoehe() + kGaussJe - 1) / kGaussJe;
     rechnen(s, name, {&a, &b}, {}, quer, a.hoehe(), Vier{sigma, static_cast<float>(gaussRadius(sigma)), 0.0f, 0.0f});
@@ -112,15 +112,19 @@ std::vector<std::uint8_t> rgbLesen(const Textur& t) {
     return rgb;
 }
 
+Textur platz(Texturformat format, int breite, int hoehe) {
+    TexturBeschreibung d;
+    d.format = format;
+    d.breite = std::max(1, breite);
+    d.hoehe = std::max(1, hoehe);
+    return Textur::erzeugen(d);
+}
+
 Textur feldTextur(const VwFeld& feld) {
     const bool einKanal = feld.k == 1;
-    TexturBeschreibung b;
-    b.format = einKanal ? Texturformat::r32f : Texturformat::rgba32f;
-    b.breite = std::max(1, feld.b);
-    b.hoehe = std::max(1, feld.h);
-    Textur t = Textur::erzeugen(b);
+    Textur t = platz(einKanal ? Texturformat::r32f : Texturformat::rgba32f, feld.b, feld.h);
     if (!t) return t;
-    const std::size_t pixel = static_cast<std::size_t>(b.breite) * static_cast<std::size_t>(b.hoehe);
+    const std::size_t pixel = static_cast<std::size_t>(t.breite()) * static_cast<std::size_t>(t.hoehe());
     const bool passt = feld.b >= 1 && feld.h >= 1 && feld.k >= 1 && feld.d.size() == feld.pixel() * feld.k;
     if (einKanal) {
         if (passt) t.rohHochladen(feld.d.data());

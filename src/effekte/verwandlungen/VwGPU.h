@@ -75,6 +75,10 @@ void vwFlaeche(EffektSchritt& s, const std::string& px, const Textur& ein, Textu
 // an empty texture. Waits for the GPU work that writes it.
 std::vector<std::uint8_t> rgbLesen(const Textur& t);
 
+// An empty texture of the format with sides of at least 1 (empty when the
+// GPU refuses).
+Textur platz(Texturformat format, int breite, int hoehe);
+
 // A float field as a texture: one channel as r32f, any other count widened
 // to rgba32f (VwFeld::rgba); sides at least 1 (a field of size 0 gives a 1 x 1
 // texture of zeros). Empty when the GPU refuses.

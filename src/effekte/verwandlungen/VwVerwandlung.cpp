@@ -41,13 +41,7 @@ constexpr double kHgAbstand = 1.0;
 constexpr int kVisionKurz = 120;
 constexpr int kVisionLang = 240;
 
-Textur bildTextur(int b, int h) {
-    TexturBeschreibung d;
-    d.format = Texturformat::bgra8;
-    d.breite = std::max(1, b);
-    d.hoehe = std::max(1, h);
-    return Textur::erzeugen(d);
-}
+Textur bildTextur(int b, int h) { return VwGPU::platz(Texturformat::bgra8, b, h); }
 
 }  // namespace
 
@@ -91,6 +85,11 @@ VwVerwandlung::Phase VwVerwandlung::phase() const {
     return Phase::keine;
 }
 
+double VwVerwandlung::glatt(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    return x * x * (3.0 - 2.0 * x);
+}
+
 std::pair<int, int> VwVerwandlung::arbeitsGroesse(int w, int h) {
     const double wd = std::max(1, w);
     const double hd = std::max(1, h);
@@ -116,11 +115,7 @@ void VwVerwandlung::rendern(EffektSchritt& s) {
         neuStart();
         groesse = {w, h};
         intern = arbeitsGroesse(w, h);
-        TexturBeschreibung d;
-        d.format = Texturformat::rgba16f;
-        d.breite = intern.first;
-        d.hoehe = intern.second;
-        ergebnis = Textur::erzeugen(d);
+        ergebnis = VwGPU::platz(Texturformat::rgba16f, intern.first, intern.second);
         hinweis_ = Textur();
         hinweisVersucht_ = false;
     }

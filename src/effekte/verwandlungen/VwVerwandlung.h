@@ -122,6 +122,8 @@ protected:
 
     Sperre& sperre();
     const VwDienste& dienste();
+    // Smoothstep of x clamped to 0..1: x x (3 - 2 x), for the timelines.
+    static double glatt(double x);
     // Cuts the jobs off from the effect, waiting for one that uses it now.
     // Every concrete transformation calls it first in its destructor, so no
     // job calls a hook of a half-destroyed object.

@@ -67,9 +67,8 @@ float vwGlatt(float v) {
 // reflect-101): at most 8 reflections, then clamped; 0 when n <= 1.
 int vwSpiegel101(int i, int n) {
     if (n <= 1) return 0;
-    // One reflection at either edge without a loop (the common case).
-    i = (n - 1) - abs((n - 1) - abs(i));
-    for (int k = 1; k < 8 && (i < 0 || i >= n); ++k) i = i < 0 ? -i : 2 * n - 2 - i;
+    // Inside the picture the loop ends at once; only edge taps reflect.
+    for (int k = 0; k < 8 && (i < 0 || i >= n); ++k) i = i < 0 ? -i : 2 * n - 2 - i;
     return clamp(i, 0, n - 1);
 }
 

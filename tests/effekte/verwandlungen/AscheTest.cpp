@@ -12,12 +12,6 @@ namespace {
 
 using Asche = NativZerfallZuAsche;
 
-Effektliste ascheListe() {
-    Effektliste l;
-    effektAnmelden<Asche>(l);
-    return l;
-}
-
 // A prepared scene with just what the plan reads: size, box, hard mask, colours.
 VwVorbereitung planSzene(int b, int h, VwCV::Kasten box, uint8_t rot = 200) {
     VwVorbereitung v;
@@ -110,52 +104,37 @@ TEST(Asche, ZeitleisteMitPeriode) {
 }
 
 TEST(Asche, TauNullZeigtDasEingefroreneBildUndStaubIstWiederholbar) {
-    vwtest::Welt welt;
-    welt.portrait = [](int b, int h) {
-        VwVision::Portrait p;
-        p.maske = vwtest::rechteckMaske(b, h, b / 2 - 30, h / 8, b / 2 + 30, h - h / 10);
-        return VwVision::Ergebnis::person(std::move(p));
-    };
-    vwtest::Lauf lauf(ascheListe());
-    auto* e = dynamic_cast<Asche*>(lauf.p.nativ.effekt("Zerfall zu Asche"));
-    ASSERT_NE(e, nullptr);
-    e->diensteSetzen(welt.dienste());
+    vwtest::Buehne<Asche> st("Zerfall zu Asche", 30);
+    ASSERT_NE(st.e, nullptr);
     Zeit::Ersatz uhr(20.0);
     const BGRABild ein = vwtest::szenenBild(240, 120);
-    int32_t nr = 1;
-    lauf.bild(*e, ein, nr++);
-    welt.analyse->alle();
-    const BGRABild null = lauf.bild(*e, ein, nr++);
-    ASSERT_EQ(e->phase(), VwVerwandlung::Phase::spielen);
+    const BGRABild null = st.anspielen(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
     EXPECT_EQ(testbild::maxAbweichung(null, ein), 0);
-    const auto* plan = dynamic_cast<const Asche::Zusatz*>(e->szene()->zusatz.get());
+    const auto* plan = dynamic_cast<const Asche::Zusatz*>(st.e->szene()->zusatz.get());
     ASSERT_NE(plan, nullptr);
     // Grains in flight: the same moment twice gives the same bytes.
     uhr.setzen(22.5);
-    const BGRABild flug = lauf.bild(*e, ein, nr++);
-    EXPECT_EQ(lauf.bild(*e, ein, nr++).daten, flug.daten);
+    const BGRABild flug = st.bild(ein);
+    EXPECT_EQ(st.bild(ein).daten, flug.daten);
     EXPECT_GT(testbild::maxAbweichung(flug, ein), 40);
     // The end held: the person has crumbled, the figure's colour is gone.
     uhr.setzen(20.0 + plan->ende + 1.0);
-    const BGRABild ende = lauf.bild(*e, ein, nr++);
+    const BGRABild ende = st.bild(ein);
     const uint8_t* p = ende.pixel(120, 60);
     EXPECT_GT(std::abs(int(p[2]) - 220) + std::abs(int(p[0]) - 60), 60);
     // The intact picture again, held for 1.5 s after the run back.
     uhr.setzen(20.0 + 2.0 * plan->ende + 2.0 + 0.7);
-    EXPECT_EQ(testbild::maxAbweichung(lauf.bild(*e, ein, nr++), ein), 0);
+    EXPECT_EQ(testbild::maxAbweichung(st.bild(ein), ein), 0);
 }
 
 TEST(Asche, Goldbild) {
-    vwtest::Welt welt;
-    vwtest::Lauf lauf(ascheListe());
-    auto* e = dynamic_cast<Asche*>(lauf.p.nativ.effekt("Zerfall zu Asche"));
-    e->diensteSetzen(welt.dienste());
+    vwtest::Buehne<Asche> st("Zerfall zu Asche", 0);
+    ASSERT_NE(st.e, nullptr);
     Zeit::Ersatz uhr(10.0);
     const BGRABild ein = vwtest::szenenBild(64, 48);
-    lauf.bild(*e, ein, 1);
-    welt.analyse->alle();
-    lauf.bild(*e, ein, 2);
-    ASSERT_EQ(e->phase(), VwVerwandlung::Phase::spielen);
+    st.anspielen(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
     uhr.setzen(12.6);
-    EXPECT_TRUE(goldbild::gleich(lauf.bild(*e, ein, 3), "verwandlungen/asche", lauf.p.gpu.beschreibung()));
+    EXPECT_TRUE(goldbild::gleich(st.bild(ein), "verwandlungen/asche", st.lauf.p.gpu.beschreibung()));
 }

@@ -12,12 +12,6 @@ namespace {
 
 using Param = NativFluessigmetall::Param;
 
-Effektliste metallListe() {
-    Effektliste l;
-    effektAnmelden<NativFluessigmetall>(l);
-    return l;
-}
-
 float glatt(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     return x * x * (3.0f - 2.0f * x);
@@ -87,10 +81,7 @@ TEST(Fluessigmetall, EigeneVorbereitungOhneWartenUndOhnePlatte) {
     EXPECT_EQ(m.kategorie(), "Natur & Material");
     EXPECT_EQ(m.px(), "lm36");
     const int b = 64, h = 48;
-    std::vector<uint8_t> rgb;
-    const BGRABild bild = vwtest::szenenBild(b, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x) rgb.insert(rgb.end(), {bild.pixel(x, y)[2], bild.pixel(x, y)[1], bild.pixel(x, y)[0]});
+    const std::vector<uint8_t> rgb = vwtest::szenenRGB(b, h);
     VwVision::Portrait p;
     p.maske = vwtest::rechteckMaske(b, h, 24, 12, 40, 48);
     p.gesicht = Gesichtsrechteck{26, 12, 12, 12};
@@ -117,53 +108,40 @@ TEST(Fluessigmetall, EigeneVorbereitungOhneWartenUndOhnePlatte) {
 }
 
 TEST(Fluessigmetall, ZeitNullZeigtDasEingefroreneBildDannChrom) {
-    vwtest::Welt welt;
-    welt.portrait = [](int b, int h) {
-        VwVision::Portrait p;
-        p.maske = vwtest::rechteckMaske(b, h, b / 2 - 20, h / 8, b / 2 + 20, h - h / 10);
-        return VwVision::Ergebnis::person(std::move(p));
-    };
-    vwtest::Lauf lauf(metallListe());
-    auto* e = dynamic_cast<NativFluessigmetall*>(lauf.p.nativ.effekt("Flüssigmetall-Schmelze"));
-    ASSERT_NE(e, nullptr);
-    e->diensteSetzen(welt.dienste());
+    vwtest::Buehne<NativFluessigmetall> st("Flüssigmetall-Schmelze", 20);
+    ASSERT_NE(st.e, nullptr);
     Zeit::Ersatz uhr(50.0);
     const BGRABild ein = vwtest::szenenBild(240, 120);
-    int32_t nr = 1;
-    lauf.bild(*e, ein, nr++);
-    EXPECT_EQ(welt.live->offen(), 0u);  // no plate, no live checks
-    welt.analyse->alle();
-    EXPECT_FALSE(welt.letztesMitNiemand);
-    const BGRABild null = lauf.bild(*e, vwtest::szenenBild(240, 120), nr++);
-    ASSERT_EQ(e->phase(), VwVerwandlung::Phase::spielen);
+    st.bild(ein);
+    EXPECT_EQ(st.welt.live->offen(), 0u);  // no plate, no live checks
+    st.welt.analyse->alle();
+    EXPECT_FALSE(st.welt.letztesMitNiemand);
+    const BGRABild null = st.bild(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
     EXPECT_EQ(testbild::maxAbweichung(null, ein), 0);
     // Fully metal, nothing melts yet: the room around is untouched, the body is chrome.
     uhr.setzen(51.5);
-    const BGRABild chrom = lauf.bild(*e, ein, nr++);
+    const BGRABild chrom = st.bild(ein);
     EXPECT_LE(std::abs(int(chrom.pixel(5, 5)[1]) - int(ein.pixel(5, 5)[1])), 1);
     const uint8_t* k = chrom.pixel(120, 70);
     EXPECT_FALSE(k[0] == 60 && k[1] == 120 && k[2] == 220);
     // The same moment twice gives the same bytes.
-    EXPECT_EQ(lauf.bild(*e, ein, nr++).daten, chrom.daten);
+    EXPECT_EQ(st.bild(ein).daten, chrom.daten);
     // Melted: the upper body is gone, the room shows there.
     uhr.setzen(70.0);
-    const BGRABild pfuetze = lauf.bild(*e, ein, nr++);
+    const BGRABild pfuetze = st.bild(ein);
     const uint8_t* oben = pfuetze.pixel(120, 30);
     EXPECT_GT(std::abs(int(oben[2]) - 220), 60);
 }
 
 TEST(Fluessigmetall, Goldbild) {
     // 64 x 48: the vision service is skipped, the contrast contour finds the figure.
-    vwtest::Welt welt;
-    vwtest::Lauf lauf(metallListe());
-    auto* e = dynamic_cast<NativFluessigmetall*>(lauf.p.nativ.effekt("Flüssigmetall-Schmelze"));
-    e->diensteSetzen(welt.dienste());
+    vwtest::Buehne<NativFluessigmetall> st("Flüssigmetall-Schmelze", 0);
+    ASSERT_NE(st.e, nullptr);
     Zeit::Ersatz uhr(10.0);
     const BGRABild ein = vwtest::szenenBild(64, 48);
-    lauf.bild(*e, ein, 1);
-    welt.analyse->alle();
-    lauf.bild(*e, ein, 2);
-    ASSERT_EQ(e->phase(), VwVerwandlung::Phase::spielen);
+    st.anspielen(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
     uhr.setzen(14.0);
-    EXPECT_TRUE(goldbild::gleich(lauf.bild(*e, ein, 3), "verwandlungen/fluessigmetall", lauf.p.gpu.beschreibung()));
+    EXPECT_TRUE(goldbild::gleich(st.bild(ein), "verwandlungen/fluessigmetall", st.lauf.p.gpu.beschreibung()));
 }

@@ -350,13 +350,7 @@ TEST(VerwandlungBasis, BasisVorbereitungNachVisionErgebnis) {
     Welt welt;
     basis.diensteSetzen(welt.dienste());
     const int b = 48, h = 32;
-    const BGRABild bild = vwtest::szenenBild(b, h);
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x) {
-            const uint8_t* p = bild.pixel(x, y);
-            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
-        }
+    const std::vector<uint8_t> rgb = vwtest::szenenRGB(b, h);
     EXPECT_FALSE(basis.vorbereiten(rgb, b, h, VwVision::Ergebnis::niemand()));
     const auto mitPerson = basis.vorbereiten(rgb, b, h, personMitte(b, h));
     ASSERT_TRUE(mitPerson);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Arbeiter.h"
@@ -130,6 +131,19 @@ inline BGRABild szenenBild(int w, int h) {
     return b;
 }
 
+// The scene picture as the RGB bytes that the analysis receives.
+inline std::vector<uint8_t> szenenRGB(int w, int h) {
+    const BGRABild bild = szenenBild(w, h);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = bild.pixel(x, y);
+            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+        }
+    return rgb;
+}
+
 // Drives one effect with hand-made steps on the real engine's kernels.
 class Lauf {
 public:
@@ -153,6 +167,42 @@ public:
 
     Pruefstand p;
     Textur ein, ziel;
+};
+
+// One transformation E alone on the engine in a fake world. With a half
+// width above 0 the analysis finds a standing rectangle of that half width
+// in the middle (from h / 8 to h - h / 10); else nobody.
+template <class E>
+struct Buehne {
+    static Effektliste liste() {
+        Effektliste l;
+        effektAnmelden<E>(l);
+        return l;
+    }
+
+    Welt welt;
+    Lauf lauf{liste()};
+    E* e = nullptr;
+    int32_t nr = 1;
+
+    Buehne(const std::string& name, int halbeBreite) {
+        if (halbeBreite > 0)
+            welt.portrait = [halbeBreite](int b, int h) {
+                VwVision::Portrait p;
+                p.maske = rechteckMaske(b, h, b / 2 - halbeBreite, h / 8, b / 2 + halbeBreite, h - h / 10);
+                return VwVision::Ergebnis::person(std::move(p));
+            };
+        e = dynamic_cast<E*>(lauf.p.nativ.effekt(name));
+        if (e) e->diensteSetzen(welt.dienste());
+    }
+
+    BGRABild bild(const BGRABild& ein) { return lauf.bild(*e, ein, nr++); }
+    // The freeze, the analysis, and the first frame that plays (returned).
+    BGRABild anspielen(const BGRABild& ein) {
+        bild(ein);
+        welt.analyse->alle();
+        return bild(ein);
+    }
 };
 
 }  // namespace vwtest

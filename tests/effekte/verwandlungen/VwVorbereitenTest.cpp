@@ -10,19 +10,8 @@
 
 namespace {
 
-std::vector<uint8_t> rgbBild(int b, int h) {
-    const BGRABild bild = vwtest::szenenBild(b, h);
-    std::vector<uint8_t> rgb;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x) {
-            const uint8_t* p = bild.pixel(x, y);
-            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
-        }
-    return rgb;
-}
-
 VwVorbereitung szene(int b, int h, const VwPlatte* platte = nullptr) {
-    const auto rgb = rgbBild(b, h);
+    const auto rgb = vwtest::szenenRGB(b, h);
     return VwVorbereiten::verwandlung(rgb, b, h, vwtest::rechteckMaske(b, h, b / 3, h / 4, 2 * b / 3, h), std::nullopt, {},
                                       "Kontrastkontur", platte);
 }
@@ -120,7 +109,7 @@ TEST(VwVorbereiten, GanzeSzeneMitSchutzUndReparatur) {
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(v.hintergrund.at(2, 2, c), float(v.szene[(2 * b + 2) * 3 + c]));
     // Nobody: the placeholders.
     const VwVorbereitung leer =
-        VwVorbereiten::verwandlung(rgbBild(b, h), b, h, std::vector<uint8_t>(size_t(b) * h, 0), std::nullopt, {}, "Apple Vision", nullptr);
+        VwVorbereiten::verwandlung(vwtest::szenenRGB(b, h), b, h, std::vector<uint8_t>(size_t(b) * h, 0), std::nullopt, {}, "Apple Vision", nullptr);
     EXPECT_EQ(leer.rahmen.b, 0);
     EXPECT_EQ(leer.maske.d.size(), size_t(b) * h);
     EXPECT_EQ(leer.tiefe.pixel(), 1u);
