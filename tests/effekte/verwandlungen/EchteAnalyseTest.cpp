@@ -49,10 +49,8 @@ TEST(VerwandlungEcht, LeererRaumDannPersonDannSpiel) {
     };
     d->platte = &platte;
 
-    Effektliste l;
-    effektAnmelden<NativZerfallZuAsche>(l);
-    vwtest::Lauf lauf(l);
-    auto* e = dynamic_cast<NativZerfallZuAsche*>(lauf.p.nativ.effekt("Zerfall zu Asche"));
+    vwtest::Lauf lauf(nurEffekte<NativZerfallZuAsche>());
+    auto* e = effektVon<NativZerfallZuAsche>(lauf.p, "Zerfall zu Asche");
     e->diensteSetzen(d);
     Zeit::Ersatz uhr(0.0);
     const int W = 240, H = 120;

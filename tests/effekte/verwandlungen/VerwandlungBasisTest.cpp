@@ -57,12 +57,6 @@ public:
     std::vector<VwVision::Ergebnis::Fall> faelle;
 };
 
-Effektliste probeListe() {
-    Effektliste l;
-    effektAnmelden<Probeverwandlung>(l);
-    return l;
-}
-
 constexpr int W = 240;
 constexpr int H = 120;
 
@@ -87,14 +81,14 @@ bool zeigtHinweis(const BGRABild& aus, const BGRABild& ein) {
 
 struct Stand {
     Welt welt;
-    Lauf lauf{probeListe()};
+    Lauf lauf{nurEffekte<Probeverwandlung>()};
     Probeverwandlung* e = nullptr;
     Zeit::Ersatz uhr{100.0};
     int32_t nr = 7;
     BGRABild ein = vwtest::szenenBild(W, H);
 
     Stand() {
-        e = dynamic_cast<Probeverwandlung*>(lauf.p.nativ.effekt("Probe-Verwandlung"));
+        e = effektVon<Probeverwandlung>(lauf.p, "Probe-Verwandlung");
         e->diensteSetzen(welt.dienste());
     }
     BGRABild bild() { return lauf.bild(*e, ein, nr++); }

@@ -34,9 +34,7 @@ std::vector<float> lesen4(const Textur& t) {
 class VwGPUTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Effektliste l;
-        effektAnmelden<NativZerfallZuAsche>(l);
-        stand = new Pruefstand(l);
+        stand = new Pruefstand(nurEffekte<NativZerfallZuAsche>());
     }
     static void TearDownTestSuite() {
         delete stand;

@@ -174,14 +174,8 @@ public:
 // in the middle (from h / 8 to h - h / 10); else nobody.
 template <class E>
 struct Buehne {
-    static Effektliste liste() {
-        Effektliste l;
-        effektAnmelden<E>(l);
-        return l;
-    }
-
     Welt welt;
-    Lauf lauf{liste()};
+    Lauf lauf{nurEffekte<E>()};
     E* e = nullptr;
     int32_t nr = 1;
 
@@ -192,7 +186,7 @@ struct Buehne {
                 p.maske = rechteckMaske(b, h, b / 2 - halbeBreite, h / 8, b / 2 + halbeBreite, h - h / 10);
                 return VwVision::Ergebnis::person(std::move(p));
             };
-        e = dynamic_cast<E*>(lauf.p.nativ.effekt(name));
+        e = effektVon<E>(lauf.p, name);
         if (e) e->diensteSetzen(welt.dienste());
     }
 
