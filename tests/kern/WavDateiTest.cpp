@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <random>
@@ -357,4 +361,108 @@ TEST(WavDatei, DateiUndSpeicherLesenGleich) {
         EXPECT_EQ(ausDatei.werte[0], erster);
     }
     EXPECT_THROW(WavDatei::lese(std::filesystem::temp_directory_path()), std::filesystem::filesystem_error);
+}
+
+namespace {
+
+Bytes mitRiffGroesse(Bytes b, uint32_t groesse) {
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(groesse >> (8 * i));
+    return b;
+}
+
+// `chunks` empty chunks of an unknown kind.
+std::vector<Chunk> fuellChunks(int anzahl) { return std::vector<Chunk>(static_cast<size_t>(anzahl), Chunk{"junk", {}, {}}); }
+
+std::vector<Chunk> plus(std::vector<Chunk> a, const std::vector<Chunk>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// The chunk walk ends at the declared RIFF size and after 1024 chunks; a
+// later chunk inside that range still replaces an earlier one.
+TEST(WavDatei, ChunkSucheBleibtImRiffUndIstBegrenzt) {
+    const Bytes kern = riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384})}});  // 46 bytes
+    const Bytes nachgetragen = [&] {
+        Bytes b = mitRiffGroesse(kern, static_cast<uint32_t>(kern.size() - 8));
+        const Bytes spaeter = riff({{"data", pcm16({8192})}});
+        b.insert(b.end(), spaeter.begin() + 12, spaeter.end());
+        return b;
+    }();
+    const Bytes ersetztImRiff = [] {
+        const Bytes b = riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384})}, {"data", pcm16({8192})}});
+        return mitRiffGroesse(b, static_cast<uint32_t>(b.size() - 8));
+    }();
+    struct Fall {
+        const char* name;
+        Bytes datei;
+        std::optional<std::vector<float>> werte;  // nothing: keineDaten
+    };
+    const Fall faelle[] = {
+        {"data hinter dem RIFF-Ende bleibt unbeachtet", nachgetragen, std::vector<float>{0.5f}},
+        {"spaeteres data im RIFF ersetzt", ersetztImRiff, std::vector<float>{0.25f}},
+        {"RIFF-Groesse 0 heisst Dateiende", mitRiffGroesse(kern, 0), std::vector<float>{0.5f}},
+        {"RIFF-Groesse 0xFFFFFFFF heisst Dateiende", mitRiffGroesse(kern, 0xFFFFFFFF), std::vector<float>{0.5f}},
+        {"zu kleine RIFF-Groesse versteckt nichts", mitRiffGroesse(kern, 4), std::vector<float>{0.5f}},
+        {"data nach 1000 Chunks", riff(plus(plus({fmt(1, 1, 48000, 16)}, fuellChunks(1000)), {{"data", pcm16({16384})}})),
+         std::vector<float>{0.5f}},
+        {"data nach 1100 Chunks nicht mehr gesucht",
+         riff(plus(plus({fmt(1, 1, 48000, 16)}, fuellChunks(1100)), {{"data", pcm16({16384})}})), std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        try {
+            const auto inhalt = WavDatei::leseBytes(f.datei);
+            ASSERT_TRUE(f.werte.has_value()) << f.name << ": gelesen";
+            EXPECT_EQ(inhalt.werte, *f.werte) << f.name;
+        } catch (const WavFehler& e) {
+            EXPECT_FALSE(f.werte.has_value()) << f.name << ": " << e.what();
+            EXPECT_EQ(e, WavFehler::keineDaten()) << f.name;
+        }
+    }
+}
+
+// A valid file with 64 MiB of zeros behind it (sparse on disk) reads as the
+// short file it is; one whose data chunk declares 4 GiB reads up to the
+// caller's cap.
+TEST(WavDatei, NullenHinterDenDatenWerdenNichtDurchsucht) {
+    const auto anlegen = [](const TempDatei& pfad, const Bytes& kern) {
+        {
+            std::ofstream f(pfad.pfad, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(kern.data()), static_cast<std::streamsize>(kern.size()));
+        }
+        std::filesystem::resize_file(pfad, int64_t{64} << 20);
+    };
+    const TempDatei kurz("nullen.wav");
+    anlegen(kurz, mitRiffGroesse(riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384, 8192})}}), 0xFFFFFFFF));
+    EXPECT_EQ(WavDatei::lese(kurz).werte, (std::vector<float>{0.5f, 0.25f}));
+
+    const TempDatei riesig("riesig.wav");
+    anlegen(riesig, mitRiffGroesse(riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384, 8192}), 0xFFFFFFFF}}), 0xFFFFFFFF));
+    EXPECT_EQ(WavDatei::lese(riesig, 3).werte, (std::vector<float>{0.5f, 0.25f, 0.0f}));
+}
+
+// A pipe in a file's place is refused at once instead of waiting for a
+// writer; a device is no file either.
+TEST(WavDatei, RohrUndGeraetWerdenOhneWartenAbgelehnt) {
+    const TempDatei rohr("rohr.wav");
+    ASSERT_EQ(::mkfifo(rohr.pfad.c_str(), 0600), 0);
+    auto lauf = std::async(std::launch::async, [&] {
+        try {
+            WavDatei::lese(rohr);
+            return std::string("gelesen");
+        } catch (const std::filesystem::filesystem_error&) {
+            return std::string("abgelehnt");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+    if (lauf.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets the waiting open go on, so the test can end.
+        const int fd = ::open(rohr.pfad.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        FAIL() << "das Lesen wartet auf einen Schreiber";
+    }
+    EXPECT_EQ(lauf.get(), "abgelehnt");
+    EXPECT_THROW(WavDatei::lese("/dev/zero"), std::filesystem::filesystem_error);
 }
