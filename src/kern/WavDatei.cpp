@@ -1,7 +1,8 @@
 #include "WavDatei.h"
 
+#include "Lesedatei.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -81,37 +82,12 @@ private:
 
 class Dateiquelle final : public Quelle {
 public:
-    // Opened without waiting, then checked: a pipe put in the file's place
-    // would otherwise block the open until someone writes to it, and a
-    // device would never end.
-    explicit Dateiquelle(const std::filesystem::path& pfad)
-        : pfad_(pfad), datei_(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-        if (datei_.fd < 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-        struct stat st {};
-        if (::fstat(datei_.fd, &st) != 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-        if (S_ISDIR(st.st_mode)) dateiFehler("WAV-Datei nicht lesbar", pfad_, EISDIR);
-        if (!S_ISREG(st.st_mode)) dateiFehler("WAV-Datei ist keine gewoehnliche Datei", pfad_, EINVAL);
-        groesse_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    }
-    uint64_t groesse() const override { return groesse_; }
-    void lies(uint64_t pos, void* ziel, size_t n) override {
-        auto* z = static_cast<uint8_t*>(ziel);
-        while (n > 0) {
-            const ssize_t k = ::pread(datei_.fd, z, std::min<size_t>(n, size_t{1} << 30), static_cast<off_t>(pos));
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-            // The file shrank while we read it.
-            if (k == 0) dateiFehler("WAV-Datei waehrend des Lesens gekuerzt", pfad_, EIO);
-            z += k;
-            pos += static_cast<uint64_t>(k);
-            n -= static_cast<size_t>(k);
-        }
-    }
+    explicit Dateiquelle(const std::filesystem::path& pfad) : datei_(pfad, "WAV-Datei nicht lesbar") {}
+    uint64_t groesse() const override { return datei_.groesse(); }
+    void lies(uint64_t pos, void* ziel, size_t n) override { datei_.lies(pos, ziel, n); }
 
 private:
-    std::filesystem::path pfad_;
-    Deskriptor datei_;
-    uint64_t groesse_ = 0;
+    Lesedatei datei_;
 };
 
 // Chunk headers come through one buffer: a run of small chunks costs one
