@@ -103,10 +103,6 @@ std::unique_ptr<Aufbau> gestartet(Panels& p, std::shared_ptr<Ausgang> ausgang = 
     return a;
 }
 
-bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 float spitze(const std::vector<float>& w) { return Normalisierung::spitze(w); }
 
 bool beginntMit(const std::string& s, const std::string& anfang) { return s.rfind(anfang, 0) == 0; }
@@ -271,7 +267,7 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     ASSERT_EQ(p.export_.size(), 1u);
     EXPECT_EQ(p.export_[0], std::pair(QStringLiteral("Spur 1 sichern"), QStringLiteral("Spur1")));
     EXPECT_EQ(a->meldung(), "Gesichert: Spur1.wav");
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(o.basis / "Spur1.wav").werte, loop)) << "written as recorded";
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(o.basis / "Spur1.wav").werte, loop)) << "written as recorded";
 
     p.exportWahl = std::pair{o.basis / "fehlt" / "Spur1.m4a", Audioformat::aac};
     m.wavSichern(0);
@@ -299,7 +295,7 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     p.audioWahl = o.basis / "kaputt.mp3";
     m.wavOeffnen(1);
     EXPECT_EQ(a->meldung(), "Laden fehlgeschlagen: „kaputt.mp3“ ist keine lesbare Audiodatei.");
-    EXPECT_TRUE(gleicheBits(m.tonmaschine().abtastwerte(1).werte, geladen));
+    EXPECT_TRUE(modell::gleicheBits(m.tonmaschine().abtastwerte(1).werte, geladen));
 
     // A file longer than a track: only a track's worth is read.
     WavDatei::schreibe(std::vector<float>(70 * 48000, 0.25f), 48000.0, o.basis / "lang.wav");

@@ -36,10 +36,6 @@ std::unique_ptr<Aufbau> gestartet(double rate = 48000.0,
     return a;
 }
 
-bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 // What a set carries of one track, as the model shows it.
 struct Stand {
     Spurzustand zustand;
@@ -73,7 +69,7 @@ void gleich(const Stand& a, const Stand& b, const std::string& wo) {
     EXPECT_EQ(a.taktstriche, b.taktstriche);
     EXPECT_EQ(a.filter, b.filter);
     EXPECT_EQ(a.platte, b.platte);
-    EXPECT_TRUE(gleicheBits(a.werte, b.werte)) << a.werte.size() << " / " << b.werte.size();
+    EXPECT_TRUE(modell::gleicheBits(a.werte, b.werte)) << a.werte.size() << " / " << b.werte.size();
 }
 
 QJsonObject jsonVon(const fs::path& datei) {
@@ -361,7 +357,7 @@ TEST_F(AppModellSetTest, NurDateienImSetOrdner) {
         a->m->setLaden(ordner);
         if (f.geht) {
             EXPECT_EQ(a->meldung(), "Geladen: Fremd.vindora") << f.datei;
-            EXPECT_TRUE(gleicheBits(a->m->tonmaschine().abtastwerte(0).werte, fremd)) << f.datei;
+            EXPECT_TRUE(modell::gleicheBits(a->m->tonmaschine().abtastwerte(0).werte, fremd)) << f.datei;
             vorbereiten(*a);
             continue;
         }
@@ -441,7 +437,7 @@ TEST_F(AppModellSetTest, SichernErsetztUndWirftNurAlteVideosWeg) {
     EXPECT_TRUE(fs::exists(ordner / "video" / "urlaub.jpg"));
     EXPECT_EQ(dateien::inhalt(o.basis / "wichtig.txt"), "bleibt");
     EXPECT_FALSE(fs::is_symlink(ordner / "spur1.wav"));
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
 
     // Saved again, it is a set: its old video goes to the Trash.
     a->m->setSchreiben(ordner);
