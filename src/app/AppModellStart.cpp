@@ -97,6 +97,7 @@ void AppModell::starten() {
 }
 
 void AppModell::startAblauf() {
+    sessionResteAufraeumen();
     tonmaschine_->starten();
     setzen(mikrofonStatus_, tonmaschine_->mikrofonStatus(), &AppModell::mikrofonStatusGeaendert);
     setzen(laeuft_, true, &AppModell::laeuftGeaendert);

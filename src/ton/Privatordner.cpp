@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace {
@@ -21,6 +22,13 @@ bool istEigenerPrivatordner(const std::filesystem::path& ordner) {
     struct stat info {};
     if (::lstat(ordner.c_str(), &info) != 0) return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700;
+}
+
+// Made less than a minute ago.
+bool jung(const std::filesystem::path& ordner) {
+    struct stat info {};
+    if (::lstat(ordner.c_str(), &info) != 0) return false;
+    return ::time(nullptr) - info.st_mtime < 60;
 }
 
 std::system_error systemFehler(int nummer, const std::filesystem::path& datei) {
@@ -80,7 +88,9 @@ std::vector<std::filesystem::path> Privatordner::verlassene(const std::filesyste
             const bool frei = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             ::close(fd);
             if (!frei) continue;
-        } else if (errno != ENOENT) {
+        } else if (errno != ENOENT || jung(eintrag.path())) {
+            // Without a lock file the folder is either left over or being
+            // made right now by another process: only an old one is left.
             continue;
         }
         ergebnis.push_back(eintrag.path());

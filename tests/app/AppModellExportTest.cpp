@@ -12,6 +12,8 @@
 #include "DateiHilfen.h"
 #include "ModellHilfen.h"
 #include "Normalisierung.h"
+#include "Privatordner.h"
+#include "Sessionmitschnitt.h"
 #include "Wiedergabe.h"
 #include "WavDatei.h"
 
@@ -307,4 +309,78 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     m.meldungSetzen(QStringLiteral("davor"));
     m.wavOeffnen(1);
     EXPECT_EQ(a->meldung(), "davor") << "cancelling is silent";
+}
+
+// The preview file exists only while a preview plays: it goes when the
+// preview ends, when it is stopped, when it cannot play and when the model
+// goes. What a crashed run left in the temporary folder goes at the start.
+TEST_F(AppModellExportTest, VorhoerdateiLebtNurMitDerWiedergabe) {
+    // A left private folder (its owner died): preview and lock file only.
+    const fs::path basis = Privatordner::basis();
+    const fs::path alt = basis / "Vindora-Zz9Alt";
+    fs::create_directory(alt);
+    fs::permissions(alt, fs::perms::owner_all, fs::perm_options::replace);
+    dateien::legen(alt / "belegt", "");
+    dateien::legen(alt / "Vindora-Session-anhoeren.wav", std::string(4096, 'w'));
+
+    Panels p;
+    auto ausgang = std::make_shared<Ausgang>();
+    auto a = gestartet(p, ausgang);
+    AppModell& m = *a->m;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(alt)) << "Reste eines abgebrochenen Laufs";
+
+    m.werteLaden(0, modell::rauschen(24000, 21, 0.2f), false);
+    m.sessionUmschalten();
+    a->spielen(24000);
+    m.tick();
+    m.sessionUmschalten();
+    ASSERT_TRUE(m.sessionVorhanden());
+    const fs::path vorhoer = Sessionmitschnitt::vorhoerDatei();
+
+    // Played to its end.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    EXPECT_TRUE(fs::exists(vorhoer));
+    int64_t gezogen = 0;
+    ASSERT_TRUE(dateien::warten([&] {
+        if (!ausgang->ziehe(gezogen)) return !m.sessionSpielt();
+        std::this_thread::yield();
+        return false;
+    }));
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Ende";
+
+    // Stopped, and started again: a fresh file each time.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    EXPECT_TRUE(fs::exists(vorhoer));
+    m.sessionAnhoeren();
+    EXPECT_FALSE(m.sessionSpielt());
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Stoppen";
+
+    // The device refuses.
+    ausgang->verweigern = true;
+    m.sessionAnhoeren();
+    EXPECT_FALSE(m.sessionSpielt());
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach der Weigerung";
+    ausgang->verweigern = false;
+
+    // A new session while the preview plays.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    m.sessionUmschalten();
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Start einer neuen Session";
+    a->spielen(4800);
+    m.tick();
+    m.sessionUmschalten();
+    ASSERT_TRUE(m.sessionVorhanden());
+
+    // The model goes while a preview plays: only the lock file of the
+    // process stays in its private folder.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    a.reset();
+    std::vector<std::string> rest;
+    for (const auto& e : fs::directory_iterator(vorhoer.parent_path())) rest.push_back(e.path().filename().string());
+    EXPECT_EQ(rest, std::vector<std::string>{"belegt"});
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A private home for a headless run: fresh XDG folders under a new folder in
-// /tmp and the offscreen platform, so nothing touches a real settings file,
-// crate or log. The application tests and the view benchmarks run in one.
+// A private home for a headless run: fresh XDG folders and a temporary folder
+// under a new folder in /tmp and the offscreen platform, so nothing touches a
+// real settings file, crate, log or another run's temporary files. The application tests and the view benchmarks run in one.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,7 @@ inline std::string privatesHeim(std::string vorlage) {
     const char* heim = mkdtemp(vorlage.data());
     if (!heim) return {};
     const std::string h = heim;
-    for (const char* unter : {"/config", "/data", "/state", "/cache", "/run", "/Music"})
+    for (const char* unter : {"/config", "/data", "/state", "/cache", "/run", "/Music", "/tmp"})
         std::filesystem::create_directories(h + unter);
     std::filesystem::permissions(h + "/run", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
@@ -24,6 +24,7 @@ inline std::string privatesHeim(std::string vorlage) {
     setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
     setenv("XDG_MUSIC_DIR", (h + "/Music").c_str(), 1);
+    setenv("TMPDIR", (h + "/tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return h;
 }
