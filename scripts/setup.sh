@@ -10,6 +10,7 @@ PAKETE=(
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6test6
+  clang-22 libclang-rt-22-dev llvm-22
 )
 
 fehlend=()

@@ -309,8 +309,10 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
         const int64_t erwartet = av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
-        // The header's length is only a hint: never reserve more than 64 MB on it.
-        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 24))));
+        // The header's length is only a hint from the file: never reserve
+        // more than 4 MB on it (five imports at once, 20 MB); a longer signal
+        // grows the list as it is decoded.
+        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 20))));
     }
 
     Paket paket;
