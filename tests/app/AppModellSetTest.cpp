@@ -6,10 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "DateiHilfen.h"
@@ -464,4 +468,41 @@ TEST_F(AppModellSetTest, SichernErsetztUndWirftNurAlteVideosWeg) {
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(ordner))
         EXPECT_NE(e.path().filename().string().rfind(".neu-", 0), 0u) << e.path();
+}
+
+// A track file with NaN in every third sample: the samples are replaced when
+// the set loads, so every track is heard and normalising names a real gain.
+TEST_F(AppModellSetTest, NichtEndlicheWerteStillenDieMischungNicht) {
+    dateien::Ordner o;
+    const fs::path set = o.basis / "Kaputt.vindora";
+    fs::create_directories(set);
+    std::vector<float> kaputt = modell::rauschen(24000, 31, 0.3f);
+    for (size_t i = 0; i < kaputt.size(); i += 3) kaputt[i] = std::numeric_limits<float>::quiet_NaN();
+    kaputt[1] = std::numeric_limits<float>::infinity();
+    WavDatei::schreibe(kaputt, 48000, set / "spur1.wav");
+    WavDatei::schreibe(modell::rauschen(24000, 32, 0.2f), 48000, set / "spur2.wav");
+    dateien::legen(set / "set.json",
+                   "{\"spuren\":[{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur1.wav\"},"
+                   "{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur2.wav\"}]}");
+
+    auto a = gestartet();
+    a->m->setLaden(set);
+    ASSERT_EQ(a->meldung(), "Geladen: Kaputt.vindora");
+    const std::vector<float> eins = a->m->tonmaschine().abtastwerte(0).werte;
+    ASSERT_EQ(eins.size(), kaputt.size());
+    EXPECT_TRUE(std::all_of(eins.begin(), eins.end(), [](float x) { return std::isfinite(x); }));
+    EXPECT_EQ(eins[0], 0.0f);
+    EXPECT_EQ(eins[1], 0.0f);
+    EXPECT_EQ(eins[2], kaputt[2]);
+
+    const std::vector<float> aus = a->spielen(9600);
+    double summe = 0.0;
+    for (const float x : aus) summe += static_cast<double>(x) * x;
+    EXPECT_GT(std::sqrt(summe / static_cast<double>(aus.size())), 0.05) << "the mix must not fall silent";
+
+    a->m->normalisierenSetzen(0, true);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Spur 1 normalisiert \\([+-][0-9]+\\.[0-9] dB\\)\\.$"))
+                    .match(a->m->meldung())
+                    .hasMatch())
+        << a->meldung();
 }

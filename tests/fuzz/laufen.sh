@@ -26,11 +26,13 @@ fi
 
 # Memory limits per target: FFmpeg may allocate no block above 64 MiB, so an
 # import allocation above 160 MB is a fault; the set loader holds five
-# 60-second tracks.
+# 60-second tracks. The set target keeps one model from input to input, so
+# its memory changes with every run by design: the leak check after each
+# such run would take most of the time (leaks are the test suite's job).
 case $ziel in
   wav) grenzen=(-max_len=4096 -malloc_limit_mb=64 -rss_limit_mb=1024) ;;
   import) grenzen=(-max_len=65536 -malloc_limit_mb=160 -rss_limit_mb=1024) ;;
-  set) grenzen=(-max_len=131072 -malloc_limit_mb=256 -rss_limit_mb=2048) ;;
+  set) grenzen=(-max_len=131072 -malloc_limit_mb=256 -rss_limit_mb=2048 -detect_leaks=0) ;;
   *) echo "unbekanntes Ziel: $ziel" >&2; exit 2 ;;
 esac
 
