@@ -19,6 +19,7 @@
 #include "Audioschreiber.h"
 #include "ModellHilfen.h"
 #include "PrivatesHeim.h"
+#include "RiffBausteine.h"
 #include "WavDatei.h"
 
 namespace fs = std::filesystem;
@@ -41,54 +42,34 @@ void schreib(const fs::path& p, const std::string& inhalt) {
     std::ofstream(p, std::ios::binary) << inhalt;
 }
 
-// A RIFF/WAVE file from chunks given as id and body; the RIFF size as asked.
-struct Chunk {
-    std::string id, koerper;
-    std::optional<uint32_t> groesse = std::nullopt;  // declared size when it lies
-};
-std::string riff(const std::vector<Chunk>& chunks, std::optional<uint32_t> groesse = std::nullopt) {
-    std::string rumpf = "WAVE";
-    auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i))); };
-    for (const Chunk& c : chunks) {
-        rumpf += c.id;
-        u32(rumpf, c.groesse.value_or(static_cast<uint32_t>(c.koerper.size())));
-        rumpf += c.koerper;
-        if (c.koerper.size() % 2) rumpf.push_back('\0');
-    }
-    std::string b = "RIFF";
-    u32(b, groesse.value_or(static_cast<uint32_t>(rumpf.size())));
-    return b + rumpf;
+using namespace riffbau;
+
+void schreib(const fs::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-std::string fmt(uint16_t format, uint16_t kanaele, uint32_t rate, uint16_t bits) {
-    std::string k;
-    auto u16 = [&](uint16_t v) { k.push_back(static_cast<char>(v)); k.push_back(static_cast<char>(v >> 8)); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) k.push_back(static_cast<char>(v >> (8 * i))); };
-    u16(format);
-    u16(kanaele);
-    u32(rate);
-    u32(rate * kanaele * bits / 8);
-    u16(static_cast<uint16_t>(kanaele * bits / 8));
-    u16(bits);
-    return k;
-}
+// With the true RIFF size, as a finished writer leaves it.
+Bytes fertig(const Bytes& b) { return mitRiffGroesse(b, static_cast<uint32_t>(b.size() - 8)); }
 
-std::string bytes(int64_t n, int schritt) {
-    std::string s;
-    for (int64_t i = 0; i < n; ++i) s.push_back(static_cast<char>((i * schritt) & 0xFF));
-    return s;
+Bytes bytes(int64_t n, int schritt) {
+    Bytes b;
+    for (int64_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>((i * schritt) & 0xFF));
+    return b;
 }
 
 void wavSaat(const fs::path& ordner) {
     WavDatei::schreibe(ton(64, 48000), 48000, ordner / "float.wav");
-    schreib(ordner / "pcm16-stereo.wav", riff({{"fmt ", fmt(1, 2, 44100, 16)}, {"data", bytes(64, 37)}}));
-    schreib(ordner / "pcm24.wav", riff({{"LIST", "abc"}, {"fmt ", fmt(1, 1, 96000, 24)}, {"data", bytes(48, 11)}}));
-    std::string erweitert = fmt(0xFFFE, 1, 48000, 32) + std::string("\x16\x00\x20\x00\x00\x00\x00\x00\x03\x00", 10) +
-                            std::string(14, '\0');
-    schreib(ordner / "erweitert.wav", riff({{"fmt ", erweitert}, {"data", bytes(32, 5)}}));
-    schreib(ordner / "data-zuerst.wav", riff({{"data", bytes(8, 3)}, {"fmt ", fmt(1, 1, 8000, 16)}, {"data", bytes(16, 9)}}));
-    schreib(ordner / "riff-offen.wav", riff({{"fmt ", fmt(1, 1, 48000, 16)}, {"data", bytes(16, 7)}}, 0xFFFFFFFF));
-    schreib(ordner / "acht-bit.wav", riff({{"fmt ", fmt(1, 1, 22050, 8)}, {"data", bytes(16, 13)}}));
+    schreib(ordner / "pcm16-stereo.wav", fertig(riff({fmt(1, 2, 44100, 16), {"data", bytes(64, 37)}})));
+    Bytes liste = riff({{"LIST", {'a', 'b', 'c'}}});
+    liste.push_back(0);  // the padding byte of the odd chunk
+    const Bytes rest = riff({fmt(1, 1, 96000, 24), {"data", bytes(48, 11)}});
+    liste.insert(liste.end(), rest.begin() + 12, rest.end());
+    schreib(ordner / "pcm24.wav", fertig(liste));
+    schreib(ordner / "erweitert.wav", fertig(riff({fmtErweitert(3, 1, 48000, 32), {"data", bytes(32, 5)}})));
+    schreib(ordner / "data-zuerst.wav",
+            fertig(riff({{"data", bytes(8, 3)}, fmt(1, 1, 8000, 16), {"data", bytes(16, 9)}})));
+    schreib(ordner / "riff-offen.wav", mitRiffGroesse(riff({fmt(1, 1, 48000, 16), {"data", bytes(16, 7)}}), 0xFFFFFFFF));
+    schreib(ordner / "acht-bit.wav", fertig(riff({fmt(1, 1, 22050, 8), {"data", bytes(16, 13)}})));
 }
 
 void importSaat(const fs::path& ordner) {
@@ -99,13 +80,14 @@ void importSaat(const fs::path& ordner) {
     Audioformate::schreibe(w, rate, ordner / "ton.aiff", Audioformat::aiff);
     Audioformate::schreibe(w, rate, ordner / "ton.m4a", Audioformat::aac);
     Audioformate::schreibe(w, rate, ordner / "alac.m4a", Audioformat::alac);
-    schreib(ordner / "s32.wav", riff({{"fmt ", fmt(1, 2, 48000, 32)}, {"data", bytes(64, 29)}}));
-    schreib(ordner / "f64.wav", riff({{"fmt ", fmt(3, 1, 48000, 64)}, {"data", bytes(64, 31)}}));
+    schreib(ordner / "s32.wav", fertig(riff({fmt(1, 2, 48000, 32), {"data", bytes(64, 29)}})));
+    schreib(ordner / "f64.wav", fertig(riff({fmt(3, 1, 48000, 64), {"data", bytes(64, 31)}})));
     // The LIST item of 0x7FFFFF00 bytes that once cost 2 GB.
+    Bytes info{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M'};
+    u32(info, 0x7FFFFF00);
+    text(info, "abcd");
     schreib(ordner / "riesenliste.wav",
-            riff({{"fmt ", fmt(1, 1, 8000, 8)},
-                  {"LIST", std::string("INFOINAM\x00\xFF\xFF\x7F" "abcd", 16), 0xFFFFFFF0},
-                  {"data", std::string(8, '\x80')}}));
+            fertig(riff({fmt(1, 1, 8000, 8), {"LIST", info, 0xFFFFFFF0}, {"data", Bytes(8, 0x80)}})));
 }
 
 void setSaat(const fs::path& ordner, const fs::path& heim) {

@@ -17,6 +17,7 @@
 
 #include "Audiodatei.h"
 #include "Audioschreiber.h"
+#include "RiffBausteine.h"
 #include "TestHilfen.h"
 #include "Tonprotokoll.h"
 
@@ -172,30 +173,12 @@ TEST(Audiodatei, EndungenDerKiste) {
 // A RIFF file the core reader refuses (8-bit) whose LIST chunk names an
 // item of 0x7FFFFF00 bytes: FFmpeg would allocate and clear 2 GB for it.
 void riesigeListe(const std::filesystem::path& p) {
-    std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
-    auto text = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i])); };
-    text("RIFF");
-    u32(68);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(8000);
-    u16(1);
-    u16(8);
-    text("LIST");
-    u32(0xFFFFFFF0);
-    text("INFO");
-    text("INAM");
-    u32(0x7FFFFF00);
-    text("abcd");
-    text("data");
-    u32(8);
-    for (int i = 0; i < 8; ++i) b.push_back(0x80);
+    using namespace riffbau;
+    Bytes info{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M'};
+    u32(info, 0x7FFFFF00);
+    text(info, "abcd");
+    Bytes b = riff({fmt(1, 1, 8000, 8), {"LIST", info, 0xFFFFFFF0}, {"data", Bytes(8, 0x80)}});
+    b = mitRiffGroesse(b, static_cast<uint32_t>(b.size() - 8));
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
