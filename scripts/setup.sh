@@ -7,10 +7,13 @@ PAKETE=(
   build-essential cmake pkg-config ccache
   libfftw3-dev
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev libavdevice-dev
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6test6
-  clang-22 libclang-rt-22-dev llvm-22
+  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
+  libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
+  libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
+  opencv-doc  # its sample photographs serve the face-detection tests
+  clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)
 )
 
 fehlend=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Vindora with its tests and runs them all;
-# then the checks that need builds of their own, each built only as far as
-# it needs and through the shared ccache:
+# Installs what is needed, checks every shader with glslangValidator (in
+# seconds, naming file and line), builds Vindora with its tests and runs them
+# all (the effect smoke pass Effekte.Rauchprobe among them); then the checks
+# that need builds of their own, each built only as far as it needs and
+# through the shared ccache:
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
 #                UndefinedBehaviorSanitizer: the whole test suite, device and
@@ -25,6 +27,8 @@ schritt() {
   echo "== $name: $((SECONDS - start)) s (bisher $((SECONDS - beginn)) s)"
 }
 
+schritt "Shader prüfen" cmake -DMODUS=pruefen -DQUELLWURZEL="$PWD/src" -DARBEIT="$PWD/build-shaderpruefung" \
+  -P cmake/ShaderWerkzeug.cmake
 schritt "Bauen" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
 schritt "Tests" ctest --test-dir build --output-on-failure -j"$jobs"
 

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "AppModell.h"
+#include "Aussehen.h"
 #include "Exportdialog.h"
 #include "Selbsttest.h"
 #include "Treiberwahl.h"
@@ -85,6 +86,7 @@ AppModell::Umfeld oberflaechenUmfeld() {
         if (!wahl) return std::nullopt;
         return std::pair{wahl->datei, wahl->format};
     };
+    u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
     u.endgueltigLoeschen = [](const QString& frage) {
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Vindora"), frage,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
     zahlenformatFestlegen();
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
+    // Qt's own dialogs in German and, like every menu and popover, dark.
+    Aussehen::einrichten();
 
     VindoraApp vindora([] {
         auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());

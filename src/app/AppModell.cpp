@@ -4,6 +4,7 @@
 #include "AppModell.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -55,6 +56,7 @@ AppModell::AppModell(std::unique_ptr<Audiotreiber> treiber, Umfeld umfeld, QObje
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     if (!umfeld_.wenigerBewegung) umfeld_.wenigerBewegung = [] { return false; };
+    if (!umfeld_.tastaturAnderswo) umfeld_.tastaturAnderswo = [] { return QGuiApplication::modalWindow() != nullptr; };
     if (!umfeld_.geraete) umfeld_.geraete = [] { return Audiogeraete::alle(); };
     if (!umfeld_.geraeteBeobachten) umfeld_.geraeteBeobachten = [](std::function<void()> h) { Audiogeraete::beobachten(std::move(h)); };
 
@@ -196,8 +198,24 @@ void AppModell::meldungSetzen(const QString& text) { setzen(meldung_, text, &App
 
 // --- Introduction
 
+void AppModell::einfuehrungAnsichtSetzen(bool da) {
+    einfuehrungAnsicht_ = da;
+    if (da && einfuehrungWartet_) {
+        einfuehrungWartet_ = false;
+        setzen(einfuehrungOffen_, true, &AppModell::einfuehrungOffenGeaendert);
+    } else if (!da && einfuehrungOffen_) {
+        // Shown again with the next view; meanwhile keys are not swallowed.
+        einfuehrungWartet_ = true;
+        setzen(einfuehrungOffen_, false, &AppModell::einfuehrungOffenGeaendert);
+    }
+}
+
 void AppModell::einfuehrungZeigen() {
     setzen(einfuehrungSeite_, int64_t{0}, &AppModell::einfuehrungSeiteGeaendert);
+    if (!einfuehrungAnsicht_) {
+        einfuehrungWartet_ = true;
+        return;
+    }
     setzen(einfuehrungOffen_, true, &AppModell::einfuehrungOffenGeaendert);
 }
 
@@ -212,4 +230,7 @@ void AppModell::einfuehrungBlaettern(int64_t schritt) {
     setzen(einfuehrungSeite_, seite, &AppModell::einfuehrungSeiteGeaendert);
 }
 
-void AppModell::einfuehrungSchliessen() { setzen(einfuehrungOffen_, false, &AppModell::einfuehrungOffenGeaendert); }
+void AppModell::einfuehrungSchliessen() {
+    einfuehrungWartet_ = false;
+    setzen(einfuehrungOffen_, false, &AppModell::einfuehrungOffenGeaendert);
+}

@@ -189,6 +189,10 @@ struct Modellumfeld {
     bool taktStarten = true;
     // Install the key and mouse monitors on the application object.
     bool monitoreInstallieren = true;
+    // A popup or a modal dialog has the keyboard, so the key monitor leaves
+    // its keys alone. Default: a modal window is open; the shell hands in
+    // the widget-aware test, which sees popups too.
+    std::function<bool()> tastaturAnderswo;
 
     // The panels and questions of the file operations; tests answer them
     // directly. Nothing chosen, or an empty answer, means cancelled.
@@ -373,7 +377,13 @@ public:
     static std::optional<std::pair<double, double>> fenstergroesse(std::string_view text);
 
     // --- Introduction
+    // The card opens only while a view shows it: without one, nothing would
+    // be seen and every key would be swallowed. `einfuehrungZeigen` without
+    // a view remembers the wish; the view that shows the card reports itself
+    // with `einfuehrungAnsichtSetzen(true)` and the card opens then.
     static constexpr int64_t einfuehrungSeiten = 8;
+    void einfuehrungAnsichtSetzen(bool da);
+    bool einfuehrungWartet() const { return einfuehrungWartet_; }
     void einfuehrungZeigen();
     void einfuehrungWeiter();
     void einfuehrungBlaettern(int64_t schritt);
@@ -549,11 +559,14 @@ private:
     void nachAufbau();
     bool einfuehrungBeimStart() const;
     void startAblauf();
+    // What the start tells the player once: folders that cannot be written
+    // (settings, crate), and a session recording rescued from a crashed run.
+    std::vector<QString> ablagenPruefen() const;
+    std::optional<QString> sessionRetten();
     void hakenPruefen(bool vorMonitoren);
-    // The preview file goes when its preview ends and when the model goes;
-    // what crashed runs left in the temporary folder goes at the start.
+    // The preview file goes when its preview ends and when the model goes
+    // (what crashed runs left goes at the start, in `sessionRetten`).
     void vorhoerLoeschen();
-    void sessionResteAufraeumen();
 
     // --- Operations of later steps that other operations call
     void spurNormalisieren(int64_t spur);
@@ -609,6 +622,8 @@ private:
     std::optional<int64_t> kisteOffen_;
     bool einfuehrungOffen_ = false;
     int64_t einfuehrungSeite_ = 0;
+    bool einfuehrungAnsicht_ = false;  // a view shows the card
+    bool einfuehrungWartet_ = false;   // asked for while no view could show it
     std::optional<TaktstrichBlatt> taktstrichBlatt_;
     int64_t taktstrichNeu_ = 0;
     int64_t markierungLoeschen_ = 0;

@@ -44,6 +44,30 @@ QString AppModell::dauer(double sekunden) {
     return QString::fromLatin1(text);
 }
 
+std::optional<QString> AppModell::sessionRetten() {
+    // A recording with samples, left in the private folder of a run that
+    // ended without cleaning up. One per start becomes this run's session;
+    // any other stays where it is for a later start.
+    for (const Sessionmitschnitt::Verwaist& v : Sessionmitschnitt::verwaiste()) {
+        if (v.anzahl <= 0) continue;
+        try {
+            session_ = Sessionmitschnitt::uebernehmen(v);
+        } catch (const std::exception& e) {
+            // It stays where it was found, and the player learns where.
+            protokoll(std::string("Session: ") + v.roh.string() + " nicht übernommen: " + e.what());
+            return satz("Eine Session-Aufnahme eines abgebrochenen Laufs liess sich nicht übernehmen (%1); sie liegt "
+                        "weiter in „%2“.")
+                .arg(fehlerText(e), QString::fromStdString(v.roh.parent_path().string()));
+        }
+        const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
+        setzen(sessionSekunden_, Zahl::abgeschnittenSicher(s).value_or(0), &AppModell::sessionSekundenGeaendert);
+        setzen(sessionVorhanden_, true, &AppModell::sessionVorhandenGeaendert);
+        protokoll(sekundenText("Session eines abgebrochenen Laufs übernommen: ", s));
+        return satz("Session eines abgebrochenen Laufs wiederhergestellt (%1). Jetzt „Session exportieren“.").arg(dauer(s));
+    }
+    return std::nullopt;
+}
+
 void AppModell::sessionTaste() {
     if (!sessionLaeuft_ && sessionVorhanden_) {
         sessionNeuFragenSetzen(true);
@@ -57,13 +81,6 @@ void AppModell::vorhoerLoeschen() {
     std::error_code ec;
     fs::remove(*vorhoer_, ec);  // a preview the player deleted himself is just as gone
     vorhoer_.reset();
-}
-
-void AppModell::sessionResteAufraeumen() {
-    // Folders of ended runs: previews and empty folders go; a raw recording
-    // of a crashed session stays where it is and is named in the log.
-    for (const Sessionmitschnitt::Verwaist& v : Sessionmitschnitt::verwaiste())
-        protokoll("Session: Mitschnitt eines abgebrochenen Laufs bleibt liegen: " + v.roh.string());
 }
 
 void AppModell::sessionUmschalten() {

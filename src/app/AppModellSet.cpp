@@ -15,12 +15,10 @@
 #include <cmath>
 #include <fstream>
 #include <future>
-#include <stdexcept>
 
 #include "AppModell.h"
 #include "Dateiwahl.h"
 #include "ModellTexte.h"
-#include "Plattenkiste.h"
 #include "Schlagraster.h"
 #include "Setdatei.h"
 #include "WavDatei.h"
@@ -104,9 +102,6 @@ void AppModell::setSichern() {
 
 void AppModell::setSchreiben(const fs::path& ordner) {
     fs::create_directories(ordner);
-    // Only a folder that already is a set has an old video of its own.
-    std::error_code ec;
-    const bool warSet = fs::exists(fs::symlink_status(ordner / "set.json", ec));
 
     const double rate = tonmaschine_->abtastrate();
     SetDatei set;
@@ -136,12 +131,10 @@ void AppModell::setSchreiben(const fs::path& ordner) {
     const QByteArray json = set.json();
     ersetzen(ordner / "set.json", [&](const fs::path& neu) { bytesSchreiben(neu, json); });
 
-    // The old video goes to the Trash (never deleted for good), and only
-    // from a folder that held a set before: a folder chosen for the first
-    // time may hold a "video" folder of the player's own.
-    const fs::path video = ordner / "video";
-    if (warSet && fs::exists(fs::symlink_status(video, ec)) && !Plattenkiste::wegwerfen(video))
-        throw std::runtime_error("„video“ lässt sich nicht in den Papierkorb legen.");
+    // Known debt: a save without a video is meant to put the set's old
+    // "video" folder in the Trash. Sets cannot load their video yet, so that
+    // would throw away pictures the program cannot bring back: until they
+    // can, an existing "video" folder stays exactly as it is.
     videoInsSet(ordner);
 }
 

@@ -97,7 +97,6 @@ void AppModell::starten() {
 }
 
 void AppModell::startAblauf() {
-    sessionResteAufraeumen();
     tonmaschine_->starten();
     setzen(mikrofonStatus_, tonmaschine_->mikrofonStatus(), &AppModell::mikrofonStatusGeaendert);
     setzen(laeuft_, true, &AppModell::laeuftGeaendert);
@@ -108,6 +107,14 @@ void AppModell::startAblauf() {
     Plattenkiste::beispielplatten();
     kisteLesen();
     startplattenAuflegen();
+    // Said once, in one line: otherwise the player would find out much later.
+    std::vector<QString> hinweise = ablagenPruefen();
+    if (std::optional<QString> gerettet = sessionRetten()) hinweise.push_back(std::move(*gerettet));
+    if (!hinweise.empty()) {
+        QString zeile;
+        for (const QString& h : hinweise) zeile += (zeile.isEmpty() ? QString() : QStringLiteral(" ")) + h;
+        meldungSetzen(zeile);
+    }
 
     if (einfuehrungBeimStart()) einfuehrungZeigen();
     if (umgebungEins("VINDORA_DEMO")) demoLaden();
@@ -127,6 +134,23 @@ void AppModell::startAblauf() {
     if (umfeld_.monitoreInstallieren) tastenInstallieren();
     geraeteBeobachten();
     hakenPruefen(false);
+}
+
+std::vector<QString> AppModell::ablagenPruefen() const {
+    std::vector<QString> hinweise;
+    const std::filesystem::path einstellungen = Einstellungen::ablageDatei().parent_path();
+    if (!Plattenkiste::beschreibbar(einstellungen)) {
+        protokoll("Einstellungen: " + einstellungen.string() + " ist nicht beschreibbar");
+        hinweise.push_back(Modelltext::satz("Einstellungen werden nicht gesichert: „%1“ ist kein beschreibbarer Ordner.")
+                               .arg(Modelltext::text(einstellungen.string())));
+    }
+    const std::filesystem::path kiste = Plattenkiste::ordner();
+    if (!Plattenkiste::beschreibbar(kiste)) {
+        protokoll("Plattenkiste: " + kiste.string() + " ist nicht beschreibbar");
+        hinweise.push_back(Modelltext::satz("Die Plattenkiste sichert nichts: „%1“ ist kein beschreibbarer Ordner.")
+                               .arg(Modelltext::text(kiste.string())));
+    }
+    return hinweise;
 }
 
 bool AppModell::einfuehrungBeimStart() const {
@@ -246,6 +270,7 @@ void AppModell::nachAufbau() {
 
 void AppModell::audioAnwenden() {
     tonmaschine_->neustarten();
+    setzen(mikrofonStatus_, tonmaschine_->mikrofonStatus(), &AppModell::mikrofonStatusGeaendert);
     meldungSetzen(Modelltext::satz("Audio: Eingang „%1“, Ausgang „%2“.")
                       .arg(Modelltext::text(tonmaschine_->eingangName()), Modelltext::text(tonmaschine_->ausgangName())));
 }

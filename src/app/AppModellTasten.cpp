@@ -1,8 +1,9 @@
 // Key and mouse monitors: two event filters on the application object. The
 // key filter gives the main window its single-key controls without taking
-// keys from text fields or menu shortcuts; the mouse filter remembers, at a
-// right click, the needle of the turntable nearest to the pointer, so the
-// context menu that opens next acts on where the needle was at the click.
+// keys from text fields, popups, modal dialogs or menu shortcuts; the mouse
+// filter remembers, at a context click, the needle of the turntable nearest
+// to the pointer, so the context menu that opens next acts on where the
+// needle was at the click.
 //
 // Both hold the model weakly and pass every event on once it is gone.
 
@@ -60,10 +61,8 @@ protected:
         // Seen at the window and again at the widget under the pointer, with
         // the same window position: remembering the needle twice is harmless.
         const auto* maus = static_cast<QMouseEvent*>(ereignis);
-        // A right click; a left click with the control key (Meta) counts as one.
-        const bool kontext = maus->button() == Qt::RightButton ||
-                             (maus->button() == Qt::LeftButton && (maus->modifiers() & Qt::MetaModifier));
-        if (kontext) modell_->kontextKlick(maus->scenePosition());
+        // The turntable's own rule: a right click or a Ctrl-click.
+        if (Tastenbelegung::kontextKlick(maus->button(), maus->modifiers())) modell_->kontextKlick(maus->scenePosition());
         return false;  // the context menu opens as usual
     }
 
@@ -85,7 +84,7 @@ void AppModell::tastenInstallieren() {
 Tastenbelegung::Wirkung AppModell::tastenWirkung(int taste, Qt::KeyboardModifiers modifikatoren, const QString& zeichen,
                                                 bool textfeld) const {
     return Tastenbelegung::wirkung(taste, modifikatoren, zeichen,
-                                   {einfuehrungOffen_, textfeld, taktstrichBlatt_.has_value()});
+                                   {einfuehrungOffen_, textfeld, taktstrichBlatt_.has_value(), umfeld_.tastaturAnderswo()});
 }
 
 bool AppModell::tasteAnwenden(const Tastenbelegung::Wirkung& wirkung) {

@@ -1,6 +1,7 @@
 // The audio watchdog, once a second from the tick: one status line in the
 // audio log, warnings about slow render blocks and caught invalid samples,
-// and a restart of the output when it has stopped.
+// and a restart of the output when it has stopped, with its true outcome in
+// the status line.
 
 #include <cmath>
 #include <cstdio>
@@ -26,8 +27,13 @@ void AppModell::tonWaechter() {
     if (!h.laeuft || h.aufrufe == 0) {
         protokoll(std::string("Wächter: Ausgabe steht (läuft ") + (h.laeuft ? "true" : "false") + ", Aufrufe " +
                   std::to_string(h.laeuft ? 0 : h.aufrufe) + "), Neustart");
-        tonmaschine_->neustarten();
-        meldungSetzen(Modelltext::satz("Tonausgabe war angehalten und wurde neu gestartet."));
+        const std::optional<std::string> fehler = tonmaschine_->neustarten();
+        setzen(mikrofonStatus_, tonmaschine_->mikrofonStatus(), &AppModell::mikrofonStatusGeaendert);
+        // Only a restart that built the output again may say so.
+        if (fehler)
+            meldungSetzen(Modelltext::satz("Tonausgabe steht, Neustart fehlgeschlagen: %1").arg(Modelltext::text(*fehler)));
+        else
+            meldungSetzen(Modelltext::satz("Tonausgabe war angehalten und wurde neu gestartet."));
         return;
     }
 

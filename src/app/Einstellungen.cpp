@@ -5,13 +5,28 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
 
-QSettings oeffnen() { return QSettings(QStringLiteral("Vindora"), QStringLiteral("Vindora")); }
+std::atomic<int64_t> geoeffnet{0};
+
+// One store object per thread, made at the thread's first read or write.
+// Opening one means a path lookup and the shared file cache's lock: far too
+// much for the tick and every scratch movement. The objects of a process
+// share the file's contents, so what one thread writes the next read on any
+// other thread sees.
+QSettings& oeffnen() {
+    struct Ablage {
+        QSettings einstellungen{QStringLiteral("Vindora"), QStringLiteral("Vindora")};
+        Ablage() { geoeffnet.fetch_add(1, std::memory_order_relaxed); }
+    };
+    thread_local Ablage ablage;
+    return ablage.einstellungen;
+}
 
 // A number as stored: typed when written in this process, text when read
 // back from the file. Other kinds (lists, byte arrays) are not numbers.
@@ -81,11 +96,9 @@ QVariant Einstellung::roh() const { return oeffnen().value(QString::fromUtf8(sch
 
 void Einstellung::rohSchreiben(const QVariant& wert) const {
     const QString schluessel = QString::fromUtf8(schluessel_);
-    {
-        QSettings s = oeffnen();
-        s.setValue(schluessel, wert);
-        s.sync();
-    }
+    QSettings& s = oeffnen();
+    s.setValue(schluessel, wert);
+    s.sync();
     emit Einstellungsmelder::instanz().geaendert(schluessel);
 }
 
@@ -149,6 +162,10 @@ QString Texteinstellung::lesen() const {
 }
 
 void Texteinstellung::schreiben(const QString& wert) const { rohSchreiben(QVariant(wert)); }
+
+std::filesystem::path Einstellungen::ablageDatei() { return oeffnen().fileName().toStdString(); }
+
+int64_t Einstellungen::geoeffneteAblagen() { return geoeffnet.load(std::memory_order_relaxed); }
 
 bool Einstellungen::kanaeleGueltig(const QString& text) {
     const QStringList teile = text.split(QLatin1Char('+'), Qt::SkipEmptyParts);

@@ -12,15 +12,17 @@
 // reads a setting has to guard against the file again. Writes store the
 // value as given, at once.
 //
-// Threads: each read and write opens its own QSettings object, which Qt
-// allows on any thread. The change signal of `Einstellungsmelder` is emitted
-// on the writing thread; receivers on other threads get it queued.
+// Threads: every thread reads and writes through one QSettings object of its
+// own, opened at its first use (Qt allows one object per thread on any
+// thread). The change signal of `Einstellungsmelder` is emitted on the
+// writing thread; receivers on other threads get it queued.
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -142,6 +144,12 @@ private:
 };
 
 namespace Einstellungen {
+
+// The store's file (~/.config/Vindora/Vindora.conf).
+std::filesystem::path ablageDatei();
+// Store objects opened in this process so far: one per thread that touched
+// a setting (diagnostics and tests).
+int64_t geoeffneteAblagen();
 
 // True for one or more channel numbers from 1 joined by "+" ("1+2", "3").
 bool kanaeleGueltig(const QString& text);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "AppModell.h"
+#include "Aussehen.h"
 #include "Einstellungen.h"
 #include "Kopfleiste.h"
 #include "Plattenteller.h"
@@ -42,22 +43,6 @@ QRect ganz(const Federbahn::Rahmen& r) {
 }
 
 Federbahn::Rahmen rahmen(const Anordnung::Rechteck& r) { return {r.x, r.y, r.breite, r.hoehe}; }
-
-QPalette dunklePalette(QPalette p) {
-    p.setColor(QPalette::Window, Studio::hintergrundUnten);
-    p.setColor(QPalette::WindowText, Studio::text);
-    p.setColor(QPalette::Base, Studio::grau(0.12));
-    p.setColor(QPalette::AlternateBase, Studio::grau(0.18));
-    p.setColor(QPalette::Text, Studio::text);
-    p.setColor(QPalette::Button, Studio::grau(0.24));
-    p.setColor(QPalette::ButtonText, Studio::text);
-    p.setColor(QPalette::ToolTipBase, Studio::grau(0.10));
-    p.setColor(QPalette::ToolTipText, Studio::text);
-    p.setColor(QPalette::PlaceholderText, Studio::textSchwach);
-    p.setColor(QPalette::Highlight, Studio::akzent);
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    return p;
-}
 
 // A stand-in for the header bar or the footer: a panel around one row.
 QWidget* leistenPlatzhalter(const QString& name, QWidget* zeile) {
@@ -94,7 +79,7 @@ Hauptansicht::Hauptansicht(AppModell& modell, Umfeld umfeld, QWidget* eltern)
     if (!umfeld_.wache) umfeld_.wache = &Startwache::prozess();
 
     setObjectName(QStringLiteral("hauptansicht"));
-    setPalette(dunklePalette(palette()));
+    setPalette(Aussehen::dunklePalette(palette()));
     buehne_ = umfeld_.umgebung("VINDORA_BUEHNE") == std::optional<std::string>("1");
     teile_.resize(kTeile);
     if (buehne_)

@@ -14,6 +14,8 @@
 #include <limits>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "Zahlen.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +181,20 @@ std::optional<double> tempoImNamen(const QString& name) {
     if (fehler != std::errc() || ende != zahl.data() + zahl.size()) return std::nullopt;
     if (!(wert >= 40.0 && wert <= 300.0)) return std::nullopt;
     return wert;
+}
+
+bool beschreibbar(const fs::path& ordner) {
+    if (ordner.empty()) return false;
+    fs::path p = ordner.lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    for (;;) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(p, ec);
+        if (fs::exists(st)) return fs::is_directory(st) && ::access(p.c_str(), W_OK | X_OK) == 0;
+        if (ec && ec != std::errc::no_such_file_or_directory) return false;
+        if (!p.has_parent_path() || p.parent_path() == p) return false;
+        p = p.parent_path();
+    }
 }
 
 QColor farbe(int64_t fach) { return farben[static_cast<size_t>(Zahl::modulo(fach, faecher))]; }

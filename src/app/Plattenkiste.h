@@ -87,6 +87,12 @@ std::optional<std::filesystem::path> platteIn(const std::filesystem::path& ordne
 // Entries looked at per folder; a folder with more is judged by the first ones.
 inline constexpr int64_t hoechstensEintraege = 100000;
 
+// Whether files can be made in `ordner`: it is a folder this user may write
+// to, or it does not exist yet and its nearest existing parent is one (the
+// folders in between could be made). False when a file stands anywhere on
+// the way. Looks only; creates nothing. Any folder, not only the crate's.
+bool beschreibbar(const std::filesystem::path& ordner);
+
 // Where the application's start records and example loops are.
 inline const QString ressourcen = QStringLiteral(":/");
 

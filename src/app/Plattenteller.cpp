@@ -13,6 +13,7 @@
 #include "AppModell.h"
 #include "Einstellungen.h"
 #include "Taktgeber.h"
+#include "Tastenbelegung.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ void Plattenteller::druecken(QMouseEvent* ereignis) {
         ereignis->ignore();
         return;
     }
-    if (ereignis->button() == Qt::LeftButton && (ereignis->modifiers() & Qt::ControlModifier)) {
-        // A Ctrl-click is a right click: it asks for the context menu.
+    if (ereignis->button() == Qt::LeftButton && Tastenbelegung::kontextKlick(ereignis->button(), ereignis->modifiers())) {
+        // A left click that counts as a context click asks for the menu itself.
         QContextMenuEvent menue(QContextMenuEvent::Mouse, ereignis->position().toPoint(),
                                 ereignis->globalPosition().toPoint(), ereignis->modifiers());
         QCoreApplication::sendEvent(this, &menue);

@@ -21,6 +21,7 @@
 
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Plattenkiste.h"
 #include "Schaltknopf.h"
 #include "Segmentwahl.h"
 #include "Studio.h"
@@ -215,6 +216,7 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
     connect(&modell_, &AppModell::spurGeaendert, this, [this](int i) {
         if (i == spur_) anzeigen();
     });
+    connect(&modell_, &AppModell::kisteWartetGeaendert, this, &Spurkachel::tellerFarbenSetzen);
     connect(&Einstellungsmelder::instanz(), &Einstellungsmelder::geaendert, this, [this](const QString& schluessel) {
         for (const Einstellung* e : {static_cast<const Einstellung*>(&Einstellungen::farbigeTeller),
                                      static_cast<const Einstellung*>(&Einstellungen::taktPuls),
@@ -282,6 +284,7 @@ void Spurkachel::einstellungenLesen() {
         nummer_->setPixmap(bild);
         nummer_->adjustSize();
     }
+    tellerFarbenSetzen();
     // Without the slider its column stays as empty space: the turntable keeps its place.
     tempo_->setVisible(schieberAn_);
     pulsZeitgeberStellen();
@@ -358,6 +361,7 @@ void Spurkachel::tellerVerdrahten() {
     auto* platte = qobject_cast<Plattenteller*>(teller_);
     tellerKlicktSelbst_ = platte != nullptr;
     if (platte) platte->klickSetzen([this](Zusatztasten z) { modell_.klick(spur_, z); });
+    tellerFarbenSetzen();
     teller_->setProperty(kKachelEigenschaft, QVariant::fromValue(static_cast<QObject*>(this)));
     teller_->setObjectName(QStringLiteral("teller%1").arg(spur_ + 1));
     teller_->setFocusPolicy(Qt::NoFocus);
@@ -368,6 +372,15 @@ void Spurkachel::tellerVerdrahten() {
         tr("Teller: Klick = aufnehmen → abspielen → Pause. Ziehen = scratchen, auch wenn er steht. ⇧-Klick = "
            "Overdub, ⌥-Klick = löschen, Rechtsklick = weitere Funktionen")));
     teller_->installEventFilter(this);
+}
+
+void Spurkachel::tellerFarbenSetzen() {
+    auto* platte = qobject_cast<Plattenteller*>(teller_);
+    if (!platte) return;
+    platte->farbeSetzen(farbig_ ? std::optional<QColor>(Studio::spurFarbe(spur_)) : std::nullopt);
+    platte->pulsAnSetzen(farbig_ && tellerPulsAn_);
+    const std::optional<int64_t> wartet = modell_.kisteWartet()[static_cast<size_t>(spur_)];
+    platte->wartendeFarbeSetzen(wartet ? std::optional<QColor>(Plattenkiste::farbe(*wartet)) : std::nullopt);
 }
 
 void Spurkachel::tellerEinsetzen(QWidget* teller) {

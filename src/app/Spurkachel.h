@@ -96,6 +96,9 @@ private:
     void anordnen();
     void lagenMelden();
     void tellerVerdrahten();
+    // The turntable's track colour, beat pulse and the colour of the crate
+    // record waiting for the loop end, from the settings and the model.
+    void tellerFarbenSetzen();
     void pulsPruefen();
     void pulsZeitgeberStellen();
     void bilderZeichnen();

@@ -4,6 +4,7 @@ namespace Tastenbelegung {
 
 Wirkung wirkung(int taste, Qt::KeyboardModifiers modifikatoren, const QString& zeichen, Lage lage) {
     if (modifikatoren & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    if (lage.fremdesFenster && !lage.taktstrichBlatt) return {};
     if (lage.einfuehrungOffen) {
         switch (taste) {
             case Qt::Key_Return:
@@ -28,6 +29,10 @@ Wirkung wirkung(int taste, Qt::KeyboardModifiers modifikatoren, const QString& z
         if (c == QLatin1Char('s') || c == QLatin1Char('S')) return {Befehl::sync};
     }
     return {};
+}
+
+bool kontextKlick(Qt::MouseButton knopf, Qt::KeyboardModifiers modifikatoren) {
+    return knopf == Qt::RightButton || (knopf == Qt::LeftButton && (modifikatoren & Qt::ControlModifier));
 }
 
 QString lesbar(const QString& text) {

@@ -143,6 +143,22 @@ QString Tellerbild::untertitel(const SpurAnzeige& spur, double rate, double seku
     return QString::fromUtf8(text);
 }
 
+double Tellerbild::untertitelGroesse(double r, const QString& text) {
+    const double groesse = std::max(0.065 * r, 9.0);
+    if (!std::isfinite(r) || r <= 0) return groesse;
+    // The label's radius; the text's lower corners lie farthest from the centre.
+    const double l = 0.3 * 0.955 * r;
+    const double mitte = 0.13 * r;
+    for (int px = static_cast<int>(std::lround(std::min(groesse, 1000.0))); px > 1; --px) {
+        const QFontMetricsF m(schrift(px, false, true));
+        // Centred in its line: the baseline lies half of ascent minus descent below the centre.
+        const double unten = mitte + (m.ascent() - m.descent()) / 2 + 1;
+        const double halb = m.horizontalAdvance(text) / 2 + 1;
+        if (halb * halb + unten * unten <= l * l) return px == std::lround(groesse) ? groesse : px;
+    }
+    return 1;
+}
+
 int64_t Tellerbild::schlaege(std::optional<double> bpm, double sekunden) {
     if (!bpm || !(*bpm > 0.0)) return 0;
     const auto n = Zahl::gerundetSicher(*bpm * sekunden / 60.0);
@@ -537,9 +553,10 @@ void Tellerbild::malen(const Masz& m, const SpurAnzeige& spur, const Tellerlage&
     // Texts.
     textSetzen(maler, text(label_, labelText(spur), std::max(0.09 * r, 10.0), true, 0.85, false, pixel),
                QPointF(c.x(), c.y() - 0.12 * r), pixel);
-    textSetzen(maler,
-               text(untertitel_, untertitel(spur, lage.rate, lage.sekunden), std::max(0.065 * r, 9.0), false, 0.75,
-                    true, pixel),
+    const QString unter = untertitel(spur, lage.rate, lage.sekunden);
+    if (untertitelMass_.r != r || untertitelMass_.text != unter)
+        untertitelMass_ = {r, unter, untertitelGroesse(r, unter)};
+    textSetzen(maler, text(untertitel_, unter, untertitelMass_.groesse, false, 0.75, true, pixel),
                QPointF(c.x(), c.y() + 0.13 * r), pixel);
 
     // Level arc.

@@ -67,6 +67,10 @@ public:
     static QString labelText(const SpurAnzeige& spur);
     // The line under the label.
     static QString untertitel(const SpurAnzeige& spur, double rate, double sekunden);
+    // The subtitle's font size in pixels on a platter of radius `r`:
+    // max(0.065 r, 9), made smaller where the text would reach past the
+    // record's label (small tiles), since on the black record it cannot be read.
+    static double untertitelGroesse(double r, const QString& text);
     // The number of beat-ring segments for a tempo and a loop length; 0 when
     // no ring is drawn (no tempo, or fewer than 2 or more than 64 beats).
     static int64_t schlaege(std::optional<double> bpm, double sekunden);
@@ -151,4 +155,11 @@ private:
     QImage bild_;
     Text label_;
     Text untertitel_;
+    // The last subtitle size worked out, for this radius and text.
+    struct UntertitelMass {
+        double r = -1;
+        QString text;
+        double groesse = 0;
+    };
+    UntertitelMass untertitelMass_;
 };

@@ -1,5 +1,6 @@
 #include "VindoraApp.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -14,6 +15,10 @@ VindoraApp::~VindoraApp() {
     einstellungen_.reset();
     haupt_.reset();
     modell_.reset();
+}
+
+bool VindoraApp::tastaturAnderswo() {
+    return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
 }
 
 AppModell& VindoraApp::modell() {

@@ -36,6 +36,10 @@ public:
     explicit VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht = {}, QObject* eltern = nullptr);
     ~VindoraApp() override;
 
+    // Whether a popup (a menu, a completion list) or a modal dialog has the
+    // keyboard: the model's key monitor then leaves the keys to it.
+    static bool tastaturAnderswo();
+
     AppModell& modell();
     AppDelegat& appDelegat() { return delegat_; }
 

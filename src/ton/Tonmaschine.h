@@ -182,8 +182,12 @@ public:
     // Never throws; the outcome is in `mikrofonStatus`.
     void starten();
     // Builds the graph again on the current settings, keeping the rate while
-    // any track holds a loop. Never throws; logs the outcome.
-    void neustarten();
+    // any track holds a loop. The input comes back whenever the start asked
+    // for one, also after a start that found no device at all; a failing
+    // input build falls back to output only (`mikrofonStatus` says why).
+    // Never throws; logs the outcome and returns the error when no graph
+    // could be built (nothing on success).
+    std::optional<std::string> neustarten();
     // Called on the main thread after every successful build, after the host
     // re-applied the persisted settings: the model puts back its tempo,
     // metronome, listening mode, crossfader and record quantisation.
@@ -407,6 +411,7 @@ private:
     // --- Main thread only (the render thread reads abtastrate_ under the lock)
     double abtastrate_;
     bool mitEingangAktiv_ = false;
+    bool eingangGewuenscht_ = false;  // the start asked for an input
     Mikrofonstatus mikrofonStatus_;
     std::optional<std::chrono::steady_clock::time_point> letzterAufbau_;
     std::vector<int64_t> eingangsKanaele_{0, 1};  // read by the input thread; written only while it stands

@@ -113,6 +113,7 @@ void Tonmaschine::starten() {
     }
     // No permission to ask for here: the microphone counts as granted once
     // an input stream opens.
+    eingangGewuenscht_ = true;
     try {
         aufbauen(true, false);
         mikrofonStatus_ = {Mikrofonstatus::Art::erlaubt, {}};
@@ -125,14 +126,34 @@ void Tonmaschine::starten() {
     }
 }
 
-void Tonmaschine::neustarten() {
-    if (eins("VINDORA_OHNE_TON")) return;
+std::optional<std::string> Tonmaschine::neustarten() {
+    if (eins("VINDORA_OHNE_TON")) return std::nullopt;
+    // A start that found no device built nothing, input included: the wish
+    // from the start brings the input back once the device is there again.
+    const bool mitEingang = mitEingangAktiv_ || eingangGewuenscht_;
+    std::string fehler;
     try {
-        aufbauen(mitEingangAktiv_, true);
+        aufbauen(mitEingang, true);
+        if (mitEingang) mikrofonStatus_ = {Mikrofonstatus::Art::erlaubt, {}};
         protokoll(std::string("Neustart ok, laeuft: ") + (treiber_.laeuft() ? "true" : "false"));
+        return std::nullopt;
     } catch (const std::exception& e) {
-        protokoll(std::string("Neustart fehlgeschlagen: ") + e.what());
+        fehler = e.what();
     }
+    if (mitEingang) {
+        // As at the start: the output is worth having without the input.
+        try {
+            aufbauen(false, true);
+            mikrofonStatus_ = Mikrofonstatus::fehler(fehler);
+            protokoll(std::string("Neustart ok, laeuft: ") + (treiber_.laeuft() ? "true" : "false") +
+                      ", ohne Eingang: " + fehler);
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            fehler = e.what();
+        }
+    }
+    protokoll("Neustart fehlgeschlagen: " + fehler);
+    return fehler;
 }
 
 void Tonmaschine::konfigurationGeaendert() {

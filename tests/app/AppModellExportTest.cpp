@@ -311,6 +311,47 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     EXPECT_EQ(a->meldung(), "davor") << "cancelling is silent";
 }
 
+// A run that crashed while recording left its raw session file behind. The
+// next start takes it over as its session, says so, and it exports like any.
+TEST_F(AppModellExportTest, SessionEinesAbgebrochenenLaufsKommtZurueck) {
+    // As a crashed run leaves it: a private folder without its lock, the raw
+    // samples and the rate note (the test home's TMPDIR holds it).
+    const fs::path alt = Privatordner::basis() / "Vindora-Ab3xYz";
+    struct Weg {
+        fs::path p;
+        ~Weg() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } weg{alt};
+    fs::create_directory(alt);
+    fs::permissions(alt, fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<float> werte(72000);
+    for (size_t i = 0; i < werte.size(); ++i) werte[i] = 0.3f * std::sin(static_cast<float>(i) * 0.05f);
+    dateien::legen(alt / "Vindora-Session-1.f32",
+                   std::string(reinterpret_cast<const char*>(werte.data()), werte.size() * sizeof(float)));
+    dateien::legen(alt / "Vindora-Session-1.rate", "48000\n");
+
+    Panels p;
+    auto a = gestartet(p);
+    EXPECT_EQ(a->meldung(), "Session eines abgebrochenen Laufs wiederhergestellt (0:02). Jetzt „Session exportieren“.");
+    EXPECT_TRUE(a->protokolliert("Session eines abgebrochenen Laufs übernommen: 1.5 s"));
+    EXPECT_TRUE(a->m->sessionVorhanden());
+    EXPECT_EQ(a->m->sessionSekunden(), 1);
+    EXPECT_FALSE(fs::exists(alt)) << "taken over into this run's folder";
+
+    dateien::Ordner o;
+    const fs::path ziel = o.basis / "gerettet.wav";
+    a->m->sessionExportieren(ziel, Audioformat::wav);
+    const WavDatei::Inhalt w = WavDatei::lese(ziel);
+    EXPECT_EQ(w.werte.size(), werte.size());
+
+    // The next start finds nothing left over.
+    auto b = gestartet(p);
+    EXPECT_FALSE(b->m->sessionVorhanden());
+    EXPECT_EQ(b->meldung().find("abgebrochenen"), std::string::npos) << b->meldung();
+}
+
 // The preview file exists only while a preview plays: it goes when the
 // preview ends, when it is stopped, when it cannot play and when the model
 // goes. What a crashed run left in the temporary folder goes at the start.

@@ -430,6 +430,27 @@ TEST_F(AppModellKisteTest, StartPlatten) {
     }
 }
 
+// The shipped start records have the headroom of real records: all four
+// together at their default volumes never reach full scale at the output.
+TEST_F(AppModellKisteTest, StartPlattenHabenLuftNachOben) {
+    Einstellungen::einfuehrung.schreiben(false);
+    dateien::Ordner o;
+    fs::remove(o.kiste / ".grundausstattung");  // the shipped start records go in
+    Aufbau a(48000.0, {{"VINDORA_STARTPLATTEN", "1"}});
+    a.starten();
+    for (int t = 0; t < 4; ++t) ASSERT_EQ(a.m->spur(t).zustand, Spurzustand::pause) << t;
+    a.m->alleSpielen();
+    const auto aus = a.spielen(48000 * 8);
+    int64_t voll = 0;
+    float spitze = 0.0f;
+    for (const float x : aus) {
+        if (std::abs(x) >= 1.0f) ++voll;
+        spitze = std::max(spitze, std::abs(x));
+    }
+    EXPECT_EQ(voll, 0) << "peak " << spitze;
+    EXPECT_GT(spitze, 0.2f) << "the records are heard";
+}
+
 // A slot index outside 0 ... 7 is no slot: nothing is filed, emptied or
 // loaded, and no folder "Fach 101" or "Fach -3" appears.
 TEST_F(AppModellKisteTest, FachAusserhalbDerKisteWirdNichtAngelegt) {

@@ -426,7 +426,10 @@ TEST_F(AppModellSetTest, KaputteSetsAendernNichts) {
     }
 }
 
-TEST_F(AppModellSetTest, SichernErsetztUndWirftNurAlteVideosWeg) {
+// Until sets load their video, a save leaves a "video" folder as it is,
+// whether the folder was a set before or not: its pictures could not be
+// brought back.
+TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
     dateien::Ordner o;
     auto a = gestartet();
     a->m->werteLaden(0, modell::rauschen(4800, 6), false);
@@ -443,28 +446,19 @@ TEST_F(AppModellSetTest, SichernErsetztUndWirftNurAlteVideosWeg) {
     EXPECT_FALSE(fs::is_symlink(ordner / "spur1.wav"));
     EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
 
-    // Saved again, it is a set: its old video goes to the Trash.
-    a->m->setSchreiben(ordner);
-    EXPECT_FALSE(fs::exists(ordner / "video"));
-    bool imKorb = false;
-    for (const auto& e : fs::recursive_directory_iterator(dateien::papierkorb()))
-        imKorb = imKorb || e.path().filename() == "urlaub.jpg";
-    EXPECT_TRUE(imKorb);
-
-    // When the Trash cannot take it, the video stays and the save says so.
-    dateien::legen(ordner / "video" / "neu.jpg", "jpg");
+    // Saved again over the set, through the panel: the video stays, nothing goes to the Trash.
     std::optional<fs::path> antwort = ordner;
     auto b = gestartet(48000.0, [&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return antwort; };
     });
-    b->m->werteLaden(0, modell::rauschen(4800, 6), false);
-    {
-        dateien::GesperrterPapierkorb gesperrt(o.basis);
-        b->m->setSichern();
-    }
-    EXPECT_EQ(b->meldung(), "Sichern fehlgeschlagen: „video“ lässt sich nicht in den Papierkorb legen.");
-    EXPECT_TRUE(fs::exists(ordner / "video" / "neu.jpg"));
-    EXPECT_EQ(b->m->setName(), QString());
+    b->m->werteLaden(0, modell::rauschen(4800, 7), false);
+    b->m->setSichern();
+    EXPECT_EQ(b->meldung(), "Gesichert: Mein Ordner");
+    EXPECT_EQ(dateien::inhalt(ordner / "video" / "urlaub.jpg"), "jpg");
+    EXPECT_TRUE(gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dateien::papierkorb(), ec), ende; !ec && it != ende; it.increment(ec))
+        EXPECT_NE(it->path().filename(), "urlaub.jpg");
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(ordner))
         EXPECT_NE(e.path().filename().string().rfind(".neu-", 0), 0u) << e.path();

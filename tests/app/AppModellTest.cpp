@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "Einstellungen.h"
 #include "ModellHilfen.h"
@@ -92,7 +93,21 @@ TEST_F(AppModellTest, StartenEinmal) {
     EXPECT_EQ(*a.m->bpm(), 140.0);
     EXPECT_TRUE(a.m->tempoIstVorgabe());
     EXPECT_TRUE(a.protokolliert("Tempo 140 BPM (Start), vorher —"));
-    EXPECT_TRUE(a.m->einfuehrungOffen()) << "a fresh installation shows the introduction";
+    // A fresh installation shows the introduction, once a view can show it:
+    // an unseen card would swallow every key.
+    EXPECT_FALSE(a.m->einfuehrungOffen());
+    EXPECT_TRUE(a.m->einfuehrungWartet());
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_TRUE(a.m->einfuehrungOffen());
+    EXPECT_EQ(a.m->einfuehrungSeite(), 0);
+    a.m->einfuehrungAnsichtSetzen(false);
+    EXPECT_FALSE(a.m->einfuehrungOffen()) << "the view went, so did the card";
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_TRUE(a.m->einfuehrungOffen());
+    a.m->einfuehrungSchliessen();
+    a.m->einfuehrungAnsichtSetzen(false);
+    a.m->einfuehrungAnsichtSetzen(true);
+    EXPECT_FALSE(a.m->einfuehrungOffen()) << "closed stays closed";
 }
 
 TEST_F(AppModellTest, UmgebungBeimStart) {
@@ -127,7 +142,8 @@ TEST_F(AppModellTest, UmgebungBeimStart) {
         else EXPECT_GT(aus.back(), 0.1f) << name;
         EXPECT_EQ(a.m->bpm(), f.bpm);
         EXPECT_EQ(a.m->darstellung(), f.darstellung);
-        EXPECT_EQ(a.m->einfuehrungOffen(), f.einfuehrung);
+        EXPECT_EQ(a.m->einfuehrungWartet(), f.einfuehrung) << name;
+        EXPECT_FALSE(a.m->einfuehrungOffen()) << name << ": no view shows the card";
     }
 }
 
@@ -298,4 +314,58 @@ TEST(Zahlenformat, DezimalpunktTrotzDeutschemGebietsschema) {
     EXPECT_EQ(formatiert(123.45), "123.5");
     std::setlocale(LC_NUMERIC, vorher.c_str());
     unsetenv("LOCPATH");
+}
+
+// A file where the crate's or the settings' folder should be: the start says
+// so once in the status line instead of silently keeping nothing.
+TEST_F(AppModellTest, UnbeschreibbareOrdnerWerdenGemeldet) {
+    namespace fs = std::filesystem;
+    std::string vorlage = std::string(std::getenv("HOME")) + "/ablage-XXXXXX";
+    const fs::path basis = mkdtemp(vorlage.data());
+    struct Aufraeumen {
+        fs::path basis, einstellungen;
+        ~Aufraeumen() {
+            unsetenv("VINDORA_ASSIGN");
+            std::error_code ec;
+            if (!einstellungen.empty() && fs::is_regular_file(einstellungen, ec)) {
+                fs::remove(einstellungen, ec);
+                fs::rename(basis / "einstellungen", einstellungen, ec);
+            }
+            fs::remove_all(basis, ec);
+        }
+    } aufraeumen{basis, {}};
+    Einstellungen::startplatten.schreiben(false);
+    Einstellungen::einfuehrung.schreiben(false);
+    { std::ofstream(basis / "Kiste") << "kein Ordner"; }
+    const fs::path kiste = basis / "Kiste" / "Assign";
+    setenv("VINDORA_ASSIGN", kiste.c_str(), 1);
+    const std::string kisteSatz = "Die Plattenkiste sichert nichts: „" + kiste.string() + "“ ist kein beschreibbarer Ordner.";
+    {
+        Aufbau a;
+        a.starten();
+        EXPECT_EQ(a.meldung(), kisteSatz);
+        EXPECT_TRUE(a.protokolliert("Plattenkiste: " + kiste.string() + " ist nicht beschreibbar"));
+    }
+
+    // The settings' folder too; both in one line.
+    const fs::path einstellungen = Einstellungen::ablageDatei().parent_path();
+    ASSERT_TRUE(fs::is_directory(einstellungen));
+    fs::rename(einstellungen, basis / "einstellungen");
+    { std::ofstream(einstellungen) << "kein Ordner"; }
+    aufraeumen.einstellungen = einstellungen;
+    {
+        Aufbau a;
+        a.starten();
+        EXPECT_EQ(a.meldung(), "Einstellungen werden nicht gesichert: „" + einstellungen.string() +
+                                   "“ ist kein beschreibbarer Ordner. " + kisteSatz);
+    }
+
+    // Writable again: nothing to say.
+    unsetenv("VINDORA_ASSIGN");
+    fs::remove(einstellungen);
+    fs::rename(basis / "einstellungen", einstellungen);
+    aufraeumen.einstellungen.clear();
+    Aufbau a;
+    a.starten();
+    EXPECT_EQ(a.meldung(), "");
 }

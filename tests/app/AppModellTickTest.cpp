@@ -305,6 +305,35 @@ TEST_F(AppModellTickTest, WaechterStartetDieStehendeAusgabeNeu) {
     EXPECT_TRUE(ohne->protokoll.empty());
 }
 
+// No sound server at the start: every restart fails, and the status line
+// says so instead of claiming a restart. When the server is back, the
+// output and the input the start asked for come back together.
+TEST_F(AppModellTickTest, WaechterSagtWasDerNeustartBrachte) {
+    const std::string fehler = "Kein Ausgabegerät gefunden";
+    modell::Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.treiber->oeffnenFehler = fehler;
+    a.starten();
+    ASSERT_FALSE(a.treiber->laeuft());
+    EXPECT_EQ(a.m->mikrofonStatus().art, Tonmaschine::Mikrofonstatus::Art::fehler);
+    for (int i = 0; i < 2; ++i) {
+        a.m->tonWaechter();
+        EXPECT_TRUE(a.protokolliert("Neustart fehlgeschlagen: " + fehler));
+        EXPECT_EQ(a.meldung(), "Tonausgabe steht, Neustart fehlgeschlagen: " + fehler);
+        EXPECT_FALSE(a.treiber->laeuft());
+    }
+    a.treiber->oeffnenFehler.reset();
+    a.m->tonWaechter();
+    EXPECT_EQ(a.meldung(), "Tonausgabe war angehalten und wurde neu gestartet.");
+    EXPECT_TRUE(a.treiber->laeuft());
+    EXPECT_TRUE(a.treiber->letzteWahl().mitEingang) << "the input is back too";
+    EXPECT_EQ(a.m->mikrofonStatus().art, Tonmaschine::Mikrofonstatus::Art::erlaubt);
+    // And it records: input reaches a track.
+    a.m->klick(0);
+    a.spielenMitEingang(modell::rauschen(9600));
+    EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::aufnahme);
+    EXPECT_GT(a.m->tonmaschine().aufnahmeSekunden(0), 0.1);
+}
+
 TEST_F(AppModellTickTest, WaechterZaehltUngueltigeBloecke) {
     auto a = gestartet();
     std::vector<float> kaputt(4800, 0.1f);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "Einstellungen.h"
@@ -317,3 +318,28 @@ TEST_F(EinstellungenTest, TonSeiteLiestDieGepruefteFassade) {
 }
 
 }  // namespace
+
+// Reads come 30 times a second from the tick and with every scratch
+// movement: each thread reads and writes through one store object of its
+// own, and what one thread writes another reads at once.
+TEST_F(EinstellungenTest, EineAblageJeFaden) {
+    E::startTempo.lesen();  // this thread's object exists from here on
+    const int64_t vorher = E::geoeffneteAblagen();
+    for (int i = 0; i < 300; ++i) {
+        E::scratchUmkehren.lesen();
+        E::scratchEmpfindlichkeit.lesen();
+        E::farbigeTeller.lesen();
+    }
+    E::startTempo.schreiben(100.0);
+    EXPECT_EQ(E::geoeffneteAblagen(), vorher);
+
+    double gelesen = 0.0;
+    std::thread anderer([&] {
+        for (int i = 0; i < 100; ++i) gelesen = E::startTempo.lesen();
+        E::bremsZeit.schreiben(2.0);
+    });
+    anderer.join();
+    EXPECT_EQ(gelesen, 100.0);
+    EXPECT_EQ(E::bremsZeit.lesen(), 2.0);
+    EXPECT_EQ(E::geoeffneteAblagen(), vorher + 1) << "one more for the other thread";
+}

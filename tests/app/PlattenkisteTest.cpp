@@ -64,13 +64,39 @@ TEST_F(PlattenkisteTest, WurzelUndFaecher) {
     EXPECT_EQ(PK::fachOrdner(2, 7), wurzel / "Teller 3" / "Fach 8");
     EXPECT_FALSE(fs::exists(wurzel));
 
+    // The default root, in a home of its own: earlier tests of this process
+    // may have seeded the shared one.
+    struct Heim {
+        std::string alt = std::getenv("HOME");
+        explicit Heim(const fs::path& neu) { setenv("HOME", neu.c_str(), 1); }
+        ~Heim() { setenv("HOME", alt.c_str(), 1); }
+    } heim(basis);
     setenv("VINDORA_ASSIGN", "", 1);
     const fs::path musik =
         QStandardPaths::standardLocations(QStandardPaths::MusicLocation).value(0).toStdString();
+    ASSERT_EQ(musik, basis / "Music");
     EXPECT_EQ(PK::ordner(), musik / "Vindora" / "Assign");
     // Reading never creates anything.
     EXPECT_FALSE(PK::datei(0, 0));
     EXPECT_FALSE(fs::exists(musik / "Vindora"));
+}
+
+// Whether files could be made in a folder, looked at without making any.
+TEST_F(PlattenkisteTest, Beschreibbar) {
+    legen(basis / "datei", "kein Ordner");
+    const struct {
+        fs::path ordner;
+        bool ja;
+    } faelle[] = {
+        {basis, true},
+        {basis / "neu" / "tiefer", true},  // could be made
+        {basis / "datei", false},
+        {basis / "datei" / "Assign", false},  // a file on the way
+        {fs::path(basis.string() + "/neu/"), true},
+        {fs::path(), false},
+    };
+    for (const auto& f : faelle) EXPECT_EQ(PK::beschreibbar(f.ordner), f.ja) << f.ordner;
+    EXPECT_FALSE(fs::exists(basis / "neu")) << "looking makes nothing";
 }
 
 TEST_F(PlattenkisteTest, PlatteImFach) {
@@ -172,7 +198,10 @@ TEST_F(PlattenkisteTest, MitgelieferteStartplattenUndBeispiele) {
             const double takte = wav.werte.size() / wav.abtastrate * *tempo / 240.0;
             EXPECT_NEAR(takte, std::round(takte), 1e-6);
             EXPECT_GE(takte, 1.0);
-            EXPECT_NEAR(Zahl::betragMaximum(wav.werte), 0.75f, 0.06f);
+            // The headroom of a real record: peaks at −6 dBFS or below, not faint.
+            const float spitze = Zahl::betragMaximum(wav.werte);
+            EXPECT_LE(spitze, 0.5012f);
+            EXPECT_GE(spitze, 0.3f);
         }
         EXPECT_EQ(*PK::tempoImNamen(QString::fromStdString(PK::datei(t, 0)->filename().string())), 96.0);
         EXPECT_FALSE(PK::datei(t, 3));

@@ -308,6 +308,46 @@ TEST_F(PlattentellerTest, RingbildDrehtSichMitDerPlatte) {
     }
 }
 
+// The rate subtitle stays on the record's label, where it can be read, on
+// small turntables as on large ones: the only pixels a longer subtitle
+// changes lie inside the label.
+TEST_F(PlattentellerTest, UntertitelBleibtAufDemLabel) {
+    SpurAnzeige s;
+    s.zustand = Spurzustand::wiedergabe;
+    s.sekunden = 5.0;
+    for (const double seite : {90.0, 130.0, 200.0, 300.0, 500.0}) {
+        const double r = seite / 2;
+        const double label = 0.3 * 0.955 * r;
+        auto frame = [&](double rate) {
+            QImage ziel(static_cast<int>(seite), static_cast<int>(seite), QImage::Format_ARGB32_Premultiplied);
+            ziel.fill(Qt::transparent);
+            Tellerlage lage;
+            lage.sekunden = 5.0;
+            lage.rate = rate;
+            Tellerbild bild;
+            QPainter p(&ziel);
+            bild.zeichnen(p, QSizeF(seite, seite), 1.0, s, lage);
+            return ziel;
+        };
+        // "5.0 s" against "5.0 s ×1.16".
+        const QImage kurz = frame(1.0), lang = frame(1.16);
+        int anders = 0;
+        double weitester = 0;
+        for (int y = 0; y < kurz.height(); ++y)
+            for (int x = 0; x < kurz.width(); ++x)
+                if (kurz.pixel(x, y) != lang.pixel(x, y)) {
+                    ++anders;
+                    weitester = std::max(weitester, std::hypot(x + 0.5 - r, y + 0.5 - r));
+                }
+        EXPECT_GT(anders, 0) << seite;
+        EXPECT_LE(weitester, label + 1.0) << seite << ": the subtitle runs onto the record";
+        // Large turntables keep the size the design gives.
+        if (0.065 * r >= 9.0 && seite >= 300.0) {
+            EXPECT_EQ(Tellerbild::untertitelGroesse(r, QStringLiteral("5.0 s")), 0.065 * r) << seite;
+        }
+    }
+}
+
 TEST_F(PlattentellerTest, TaktstricheLiegenAufDerSchleife) {
     // One bar line of a loop of 1000 samples; the record stands at `anteil`.
     const struct {

@@ -1,7 +1,8 @@
 #pragma once
 // A private home for a headless run: fresh XDG folders and a temporary folder
-// under a new folder in /tmp and the offscreen platform, so nothing touches a
-// real settings file, crate, log or another run's temporary files. The application tests and the view benchmarks run in one.
+// under a new folder in /tmp, and the offscreen platform, so nothing touches a
+// real settings file, crate, log or another run's temporary files. The
+// application tests and the view benchmarks run in one.
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@ inline std::string privatesHeim(std::string vorlage) {
     setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
     setenv("XDG_MUSIC_DIR", (h + "/Music").c_str(), 1);
+    // Private folders (and what a crashed run left in them) stay in here too.
     setenv("TMPDIR", (h + "/tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return h;

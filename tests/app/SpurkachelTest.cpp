@@ -1,7 +1,7 @@
 // The track tile on the model: its layout, the context menu for each track
 // state, clicks with modifiers, the pulse colour, the turntable centres,
-// that a change of one track repaints only that track's tile, and a whole
-// round played through the tile.
+// that a change of one track repaints only that track's tile, the colours
+// the turntable gets, and a whole round played through the tile.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include <set>
 
 #include "AnsichtHilfen.h"
+#include "DateiHilfen.h"
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Plattenkiste.h"
 #include "Schaltknopf.h"
 #include "Segmentwahl.h"
 #include "Plattenteller.h"
@@ -450,3 +452,39 @@ TEST(Spurkachel, EffektartImKleinenMenue) {
 }
 
 }  // namespace
+
+// The turntable in the tile shows what the tile's settings and the crate say:
+// the track colour while "farbigeTeller" is on, the beat pulse only with
+// "taktPuls" as well, and the colour of a crate record waiting for the loop end.
+TEST(Spurkachel, TellerBekommtFarbePulsUndWartendePlatte) {
+    ansicht::Modell a;
+    const struct {
+        bool farbig, puls;
+    } faelle[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.farbig) + std::to_string(f.puls));
+        Einstellungen::farbigeTeller.schreiben(f.farbig);
+        Einstellungen::taktPuls.schreiben(f.puls);
+        Spurkachel k(*a.m, 2);
+        auto* teller = new Plattenteller(*a.m, 2);
+        k.tellerEinsetzen(teller);
+        EXPECT_EQ(teller->farbe(), f.farbig ? std::optional<QColor>(Studio::spurFarbe(2)) : std::nullopt);
+        EXPECT_EQ(teller->pulsAn(), f.farbig && f.puls);
+        EXPECT_FALSE(teller->wartendeFarbe());
+        // A change of the settings reaches the turntable at once.
+        Einstellungen::farbigeTeller.schreiben(!f.farbig);
+        EXPECT_EQ(teller->farbe().has_value(), !f.farbig);
+        EXPECT_EQ(teller->pulsAn(), !f.farbig && f.puls);
+    }
+
+    Einstellungen::farbigeTeller.schreiben(true);
+    Spurkachel k(*a.m, 2);
+    auto* teller = new Plattenteller(*a.m, 2);
+    k.tellerEinsetzen(teller);
+    // A record asked for at the loop end: its slot colour until the swap
+    // is over (here it fails, the file is not there).
+    a.m->platteWechselnAmEnde(2, 5, "/gibt/es/nicht.wav", {});
+    EXPECT_EQ(teller->wartendeFarbe(), std::optional<QColor>(Plattenkiste::farbe(5)));
+    EXPECT_TRUE(dateien::warten([&] { return !a.m->kisteWartet()[2].has_value(); }, 5000));
+    EXPECT_FALSE(teller->wartendeFarbe());
+}

@@ -1,13 +1,21 @@
 // The single-key controls: the mapping as a table, and the two event
-// filters on the application object with synthetic events.
+// filters on the application object with synthetic events, also while a
+// popup or a dialog is open and while no view shows the introduction.
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 
+#include "Einstellungen.h"
 #include "ModellHilfen.h"
+#include "Plattenteller.h"
 #include "Tastenbelegung.h"
+#include "VindoraApp.h"
 
 using modell::Aufbau;
 using Tastenbelegung::Befehl;
@@ -20,6 +28,9 @@ TEST(Tastenbelegung, Tabelle) {
     const Lage textfeld{false, true, false};
     const Lage blatt{false, false, true};
     const Lage blattUndEinfuehrung{true, false, true};
+    const Lage fremd{false, false, false, true};
+    const Lage fremdUndEinfuehrung{true, false, false, true};
+    const Lage blattImDialog{false, false, true, true};
     const Qt::KeyboardModifiers ohne = Qt::NoModifier;
     const struct {
         const char* name;
@@ -55,9 +66,33 @@ TEST(Tastenbelegung, Tabelle) {
         {"Blatt: Entf", Qt::Key_Delete, ohne, "\x7f", blatt, {Befehl::markierungLoeschen}},
         {"Blatt: Ziffer", Qt::Key_1, ohne, "1", blatt, {}},
         {"Blatt: Leertaste", Qt::Key_Space, ohne, " ", blatt, {}},
+        // A popup or a modal dialog takes its keys first: "Music" typed into a
+        // file dialog must not lose its "s" to the sync.
+        {"Popup: s", Qt::Key_S, ohne, "s", fremd, {}},
+        {"Popup: Ziffer", Qt::Key_1, ohne, "1", fremd, {}},
+        {"Dialog über der Einführung: Esc", Qt::Key_Escape, ohne, "\x1b", fremdUndEinfuehrung, {}},
+        {"Das Blatt ist selbst ein Dialog", Qt::Key_Backspace, ohne, "\b", blattImDialog, {Befehl::markierungLoeschen}},
+        {"Das Blatt ist selbst ein Dialog: Ziffer", Qt::Key_1, ohne, "1", blattImDialog, {}},
     };
     for (const auto& f : faelle)
         EXPECT_EQ(Tastenbelegung::wirkung(f.taste, f.mod, QString::fromLatin1(f.zeichen), f.lage), f.wirkung) << f.name;
+}
+
+// One rule for the turntable and the mouse monitor.
+TEST(Tastenbelegung, Kontextklick) {
+    const struct {
+        Qt::MouseButton knopf;
+        Qt::KeyboardModifiers mod;
+        bool kontext;
+    } faelle[] = {
+        {Qt::RightButton, Qt::NoModifier, true},   {Qt::RightButton, Qt::ShiftModifier, true},
+        {Qt::LeftButton, Qt::ControlModifier, true}, {Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::LeftButton, Qt::NoModifier, false},   {Qt::LeftButton, Qt::MetaModifier, false},
+        {Qt::LeftButton, Qt::AltModifier, false},  {Qt::LeftButton, Qt::ShiftModifier, false},
+        {Qt::MiddleButton, Qt::ControlModifier, false},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(Tastenbelegung::kontextKlick(f.knopf, f.mod), f.kontext) << f.knopf << " " << f.mod;
 }
 
 TEST(Tastenbelegung, Lesbar) {
@@ -79,6 +114,7 @@ protected:
     void SetUp() override {
         modell::einstellungenLeeren();
         a = std::make_unique<Aufbau>(48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}, {"VINDORA_EINFUEHRUNG", "1"}});
+        a->m->einfuehrungAnsichtSetzen(true);  // as the main view will, when it shows the card
         a->starten();
         a->m->tastenInstallieren();
     }
@@ -158,10 +194,109 @@ TEST_F(Monitore, RechtsklickMerktDieNadelDesNaechstenTellers) {
     EXPECT_GT(a->m->nadelBeimKontext().at(2).stellung, 0.0);
     EXPECT_EQ(a->m->nadelBeimKontext().at(2).zeit, 1234.5);
     maus(Qt::LeftButton, {90, 300}, Qt::MetaModifier);
-    EXPECT_EQ(a->m->nadelBeimKontext().count(0), 1u) << "a control click counts as a right click";
+    EXPECT_EQ(a->m->nadelBeimKontext().count(0), 0u) << "the Meta key makes no context click";
+    maus(Qt::LeftButton, {90, 300}, Qt::ControlModifier);
+    EXPECT_EQ(a->m->nadelBeimKontext().count(0), 1u) << "a Ctrl-click counts as a right click";
     // Equally near two centres: the lower track wins.
     a->zeit = 2000.0;
     a->m->kontextKlick({200.0, 300.0});
     EXPECT_EQ(a->m->nadelBeimKontext().at(0).zeit, 2000.0);
     EXPECT_EQ(a->m->nadelBeimKontext().count(1), 0u);
+}
+
+// The turntable and the mouse monitor follow one rule: every left click that
+// asks the turntable for its menu also remembers the needle, and no other.
+TEST_F(Monitore, TellerUndMonitorKennenDenselbenKontextklick) {
+    a->m->einfuehrungSchliessen();
+    Plattenteller teller(*a->m, 0);
+    teller.resize(200, 200);
+    teller.show();
+    a->m->tellerMitteSetzen(0, QPointF(100, 100));
+    struct Zaehler : QObject {
+        int menues = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ContextMenu) ++menues;
+            return false;
+        }
+    } zaehler;
+    teller.installEventFilter(&zaehler);
+    const Qt::KeyboardModifiers faelle[] = {Qt::NoModifier, Qt::ControlModifier, Qt::MetaModifier, Qt::AltModifier,
+                                            Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier};
+    for (const Qt::KeyboardModifiers mod : faelle) {
+        a->zeit += 10.0;
+        const int vorher = zaehler.menues;
+        const QPointF mitte(100, 100);
+        QMouseEvent druck(QEvent::MouseButtonPress, mitte, mitte, mitte, Qt::LeftButton, Qt::LeftButton, mod);
+        QCoreApplication::sendEvent(&teller, &druck);
+        QMouseEvent los(QEvent::MouseButtonRelease, mitte, mitte, mitte, Qt::LeftButton, Qt::NoButton, mod);
+        QCoreApplication::sendEvent(&teller, &los);
+        const bool menue = zaehler.menues > vorher;
+        const bool nadel = a->m->nadelBeimKontext().count(0) == 1 && a->m->nadelBeimKontext().at(0).zeit == a->zeit;
+        EXPECT_EQ(menue, Tastenbelegung::kontextKlick(Qt::LeftButton, mod)) << mod;
+        EXPECT_EQ(nadel, menue) << mod;
+    }
+}
+
+// A normal start on a fresh installation: the introduction is wanted, but no
+// view shows it yet, so no key may be swallowed.
+TEST(Einfuehrung, OhneAnsichtSchlucktKeineTaste) {
+    modell::einstellungenLeeren();
+    Einstellungen::startplatten.schreiben(false);
+    {
+        Aufbau a;
+        a.starten();
+        a.m->tastenInstallieren();
+        EXPECT_FALSE(a.m->einfuehrungOffen());
+        QObject ziel;
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        EXPECT_TRUE(QCoreApplication::sendEvent(&ziel, &e));
+        // With the start tempo the recording waits for the beat.
+        EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::wartet) << "the key reached the turntable";
+    }
+    modell::einstellungenLeeren();
+}
+
+// Keys typed into a popup or a modal dialog stay there, with the program's
+// own test of the widgets and with the model's plain default.
+TEST(Monitor, PopupUndDialogBehaltenIhreTasten) {
+    for (const bool shell : {true, false}) {
+        SCOPED_TRACE(shell);
+        Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}}, [&](AppModell::Umfeld& u) {
+            if (shell) u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
+        });
+        a.starten();
+        a.m->tastenInstallieren();
+        auto taste = [](QObject& ziel, int k, const char* text) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
+            QCoreApplication::sendEvent(&ziel, &e);
+        };
+        if (shell) {
+            QMenu menue;
+            menue.addAction(QStringLiteral("Eintrag"));
+            menue.popup(QPoint(10, 10));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::activePopupWidget(), &menue);
+            taste(menue, Qt::Key_1, "1");
+            taste(menue, Qt::Key_S, "s");
+            EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer) << "the menu's key";
+            EXPECT_NE(a.meldung(), "Sync: Kein Teller läuft.");
+            menue.close();
+            QCoreApplication::processEvents();
+        }
+        {
+            QDialog dialog;
+            QLineEdit feld(&dialog);
+            dialog.setModal(true);
+            dialog.show();
+            QCoreApplication::processEvents();
+            taste(dialog, Qt::Key_1, "1");
+            taste(dialog, Qt::Key_S, "s");
+            EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer) << "the dialog's key";
+            EXPECT_NE(a.meldung(), "Sync: Kein Teller läuft.");
+        }
+        QCoreApplication::processEvents();
+        QObject ziel;
+        taste(ziel, Qt::Key_1, "1");
+        EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::aufnahme) << "with nothing open the key clicks";
+    }
 }

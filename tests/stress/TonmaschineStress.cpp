@@ -2,11 +2,13 @@
 // thread driving the offline driver without pause, and the main thread doing
 // chunked edits, copies, snapshots, the session drain, a mixdown and a
 // restart. Built on its own so it can run under ThreadSanitizer quickly; in
-// a plain build it checks that nothing deadlocks and the clock advances.
+// a plain build it checks that nothing deadlocks, the clock advances and the
+// input's snaps reach the snapshots.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -47,8 +49,11 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
         while (!ende.load()) {
             for (size_t i = 0; i < a.size(); ++i) {
                 x = x * 1664525u + 1013904223u;
-                a[i] = (k % 40 == 0 && i < 60) ? 0.8f : static_cast<float>(x >> 8) / 16777216.0f * 0.02f;
-                b[i] = -a[i];
+                // Every 40th block begins with a snap: a decaying burst on both
+                // channels (in phase, so the mono mix keeps it) over quiet noise.
+                const float rausch = static_cast<float>(x >> 8) / 16777216.0f * 0.02f;
+                a[i] = (k % 40 == 0 && i < 240) ? 0.8f * std::exp(-static_cast<float>(i) / 60.0f) : rausch;
+                b[i] = a[i];
             }
             const std::span<const float> kanaele[] = {a, b};
             if (!treiber.eingabeBlock(kanaele, k % 3 == 0 ? 44100.0 : 48000.0)) std::this_thread::yield();
@@ -77,6 +82,9 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
         m.filter(runde % 5, std::cos(runde * 0.3));
         m.plattenFaktor(0, runde % 3 == 0 ? 0.5 : 1.0, true);
         const auto bild = m.momentaufnahme();
+        // Snap onsets on the engine clock, none ahead of it.
+        const int64_t uhr = m.zaehler();
+        for (const int64_t e : bild.einsaetze) EXPECT_LE(e, uhr);
         einsaetze += static_cast<int64_t>(bild.einsaetze.size());
         m.taktdaten(runde % 5);
         m.gesundheit();
@@ -89,12 +97,18 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
         if (runde == 16) m.neustarten();
         m.gespielteWerte(0);
     }
+    // The input's snaps went through the snapshots: waited for, since the
+    // threads run at their own pace (a slow sanitizer build included).
+    for (int i = 0; i < 1000 && einsaetze == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        einsaetze += static_cast<int64_t>(m.momentaufnahme().einsaetze.size());
+    }
     ende.store(true);
     render.join();
     eingang.join();
 
     EXPECT_GT(m.zaehler(), 0);
     EXPECT_GT(gedraint, 0);
-    EXPECT_GE(einsaetze, 0);
+    EXPECT_GT(einsaetze, 0);
     EXPECT_EQ(m.abtastrate(), 48000.0);
 }

@@ -92,6 +92,45 @@ TEST(Tonmaschine, RueckfallOhneEingangBehaeltSchleifen) {
     EXPECT_EQ(a.m->tempo(), 100.0);
 }
 
+// A start without any device builds nothing, input included; the restart
+// reports its failure, and once the device is there again it brings back
+// the output with the input the start asked for.
+TEST(Tonmaschine, NeustartHoltDenEingangZurueck) {
+    Aufbau a(48000.0);
+    a.treiber.oeffnenFehler = "Kein Ausgabegerät gefunden";
+    a.m->starten();
+    EXPECT_EQ(a.m->mikrofonStatus(), Tonmaschine::Mikrofonstatus::fehler("Kein Ausgabegerät gefunden"));
+    EXPECT_EQ(a.m->neustarten(), std::optional<std::string>("Kein Ausgabegerät gefunden"));
+    EXPECT_TRUE(a.protokolliert("Neustart fehlgeschlagen: Kein Ausgabegerät gefunden"));
+    EXPECT_FALSE(a.treiber.laeuft());
+
+    a.treiber.oeffnenFehler.reset();
+    EXPECT_EQ(a.m->neustarten(), std::nullopt);
+    EXPECT_TRUE(a.treiber.laeuft());
+    EXPECT_TRUE(a.treiber.letzteWahl().mitEingang);
+    EXPECT_EQ(a.m->mikrofonStatus().art, Art::erlaubt);
+
+    // An input that fails on a restart leaves the output running without it.
+    a.treiber.startFehlerMitEingang = "Eingang belegt";
+    EXPECT_EQ(a.m->neustarten(), std::nullopt);
+    EXPECT_TRUE(a.treiber.laeuft());
+    EXPECT_FALSE(a.treiber.letzteWahl().mitEingang);
+    EXPECT_EQ(a.m->mikrofonStatus(), Tonmaschine::Mikrofonstatus::fehler("Eingang belegt"));
+    // ... and tries for it again at the next one.
+    a.treiber.startFehlerMitEingang.reset();
+    EXPECT_EQ(a.m->neustarten(), std::nullopt);
+    EXPECT_TRUE(a.treiber.letzteWahl().mitEingang);
+    EXPECT_EQ(a.m->mikrofonStatus().art, Art::erlaubt);
+
+    // Switched off by the environment, the microphone stays off.
+    Aufbau ohne(48000.0);
+    ohne.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
+    ohne.m->starten();
+    EXPECT_EQ(ohne.m->neustarten(), std::nullopt);
+    EXPECT_FALSE(ohne.treiber.letzteWahl().mitEingang);
+    EXPECT_EQ(ohne.m->mikrofonStatus().art, Art::verweigert);
+}
+
 // A rebuild at a new rate replaces the group and the metronome; nothing the
 // player set may fall back to a default, and a manual latency wins over the
 // measured one.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 
 #include "MaschinenHilfen.h"
@@ -275,10 +277,14 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     EXPECT_FALSE(alt.gesetzt);
     EXPECT_EQ(fassung(a, 0), f0);
     EXPECT_EQ(a.m->abtastwerte(0).werte, werte);
+    const auto t0 = std::chrono::steady_clock::now();
     const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt, f0);
+    const double aufrufMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_TRUE(d.gesetzt);
     EXPECT_TRUE(d.nahtlos);
-    EXPECT_GE(d.ms, 0.0);
+    // The lock was held for the swap, inside the call, in milliseconds.
+    EXPECT_GT(d.ms, 0.0);
+    EXPECT_LE(d.ms, aufrufMs);
     EXPECT_EQ(fassung(a, 0), f0 + 1);
     EXPECT_EQ(a.m->abtastwerte(0).werte, neu);
     EXPECT_EQ(a.m->sicherung(0)->werte, neu);

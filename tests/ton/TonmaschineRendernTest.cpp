@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "MaschinenHilfen.h"
 #include "Zahlen.h"
@@ -123,9 +127,23 @@ TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
         EXPECT_NEAR(nach.stellung, Zahl::modulo(static_cast<double>(nach.zaehler - nach.phase), static_cast<double>(takt)),
                     1e-6);
         EXPECT_EQ(a.m->stellung(2), 0.0);
-        // The paused track's flag is gone: it does not jump at a later downbeat either.
+        // The paused track's flag is gone: played on, it does not jump at a
+        // later downbeat either. After the platter is up to speed its
+        // position moves by the same step every block, across two bars.
         a.m->klick(2);
         a.spielen(takt);
+        const auto laenge = static_cast<double>(takt / 2);
+        double vorher = a.m->stellung(2);
+        std::optional<double> schritt;
+        for (int64_t b = 0; b < 2 * takt / 512; ++b) {
+            a.spielen(512);
+            const double jetzt = a.m->stellung(2);
+            const double d = Zahl::modulo(jetzt - vorher, laenge);
+            vorher = jetzt;
+            if (!schritt) schritt = d;
+            ASSERT_NEAR(d, *schritt, 1e-6) << rate << ": a jump in block " << b;
+        }
+        EXPECT_NEAR(*schritt, 512.0, 1e-6) << rate;
     }
 }
 
@@ -167,13 +185,65 @@ TEST(TonmaschineRendern, GesundheitZaehltJeAbschnitt) {
     EXPECT_TRUE(h.laeuft);
     EXPECT_EQ(h.aufrufe, 7);
     EXPECT_GT(h.rechnenMs, 0.0);
-    EXPECT_GE(h.wartenMs, 0.0);
     const auto leer = a.m->gesundheit();
     EXPECT_EQ(leer.aufrufe, 0);
     EXPECT_EQ(leer.rechnenMs, 0.0);
+    EXPECT_EQ(leer.wartenMs, 0.0);
     EXPECT_EQ(leer.ungueltige, 0);
+
+    // The wait for the lock is measured in milliseconds: a render block that
+    // waits behind a host operation holding the lock for 100 ms reports most
+    // of that, and no more than the whole call took.
+    std::atomic<bool> gesperrt{false};
+    std::thread halter([&] {
+        a.m->gesperrt([&](Schleifenverbund&, Metronom&) {
+            gesperrt.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        });
+    });
+    while (!gesperrt.load()) std::this_thread::yield();
+    const auto t0 = std::chrono::steady_clock::now();
+    a.spielen(512);
+    const double gesamtMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    halter.join();
+    const auto w = a.m->gesundheit();
+    EXPECT_EQ(w.aufrufe, 1);
+    EXPECT_GT(w.wartenMs, 10.0);  // the holder's 100 ms had begun when the block started
+    EXPECT_LE(w.wartenMs, gesamtMs);
+    EXPECT_LE(w.rechnenMs, gesamtMs);
     a.treiber.stoppenVonAussen();
     EXPECT_FALSE(a.m->gesundheit().laeuft);
+}
+
+// The output stage: the mix times the main volume, then a hard clamp at ±1,
+// so a loud mix under a low main volume is not cut and a loud result is.
+TEST(TonmaschineRendern, AusgangKlemmtNachDerHauptlautstaerke) {
+    Aufbau a;
+    bereit(a);
+    a.m->crossfader(-1.0, Crossfader::Kurve::mittel);  // track 0 at full gain
+    const struct {
+        float wert;         // each of the two tracks
+        float haupt;        // main volume
+        float erwartet;
+    } faelle[] = {
+        {0.75f, 0.5f, 0.75f},   // 1.5 under the main volume: not cut before it
+        {0.75f, 1.0f, 1.0f},    // 1.5: clamped
+        {-0.75f, 1.0f, -1.0f},
+        {0.3f, 2.0f, 1.0f},     // 0.6 raised past full scale: clamped
+        {-0.3f, 1.5f, -0.9f},
+        {0.25f, 1.0f, 0.5f},
+    };
+    for (const auto& f : faelle) {
+        a.m->laden(0, maschine::konstant(20000, f.wert), false);
+        a.m->laden(4, maschine::konstant(20000, f.wert), false);
+        a.m->hauptlautstaerkeSetzen(f.haupt);
+        a.spielen(9600);  // the crossfader has glided, the loops play
+        const auto aus = a.spielen(512);
+        for (const float x : aus) ASSERT_NEAR(x, f.erwartet, 1e-5f) << f.wert << " × " << f.haupt;
+        if (std::abs(f.erwartet) == 1.0f) {
+            for (const float x : aus) ASSERT_EQ(x, f.erwartet) << "exactly full scale";
+        }
+    }
 }
 
 TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {

@@ -30,6 +30,13 @@ namespace {
 constexpr double sr = 48000.0;
 constexpr double pi = 3.14159265358979323846;
 
+// Peaks with the headroom of a real record, below −6 dBFS: −8 dBFS, the
+// sustained voices a little lower. The four start records together at their
+// default volume then stay below full scale (their hits meet on the one),
+// and the output clamp remains a last resort.
+constexpr double kSpitze = 0.4;
+constexpr double kSpitzeLeise = 0.36;
+
 // One loop being built; every write wraps around its end.
 struct Schleife {
     std::vector<double> w;
@@ -158,7 +165,7 @@ std::vector<float> schlagzeug(double bpm, int takte) {
         if (i % 4 == 0) kick(s, t);
         if (i % 4 == 2) snare(s, t, r);
     }
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 std::vector<float> halbesTempo() {
@@ -168,7 +175,7 @@ std::vector<float> halbesTempo() {
     kick(s, s.achtel(0));
     kick(s, s.achtel(3));
     snare(s, s.achtel(4), r);
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 // The second beat: falling kick, claps on 2 and 4, sixteenth shaker.
@@ -183,7 +190,7 @@ std::vector<float> zweiterBeat() {
         klatscher(s, s.achtel(takt * 8 + 6), r, 1.0);
         for (int i = 0; i < 16; ++i) shaker(s, s.achtel(takt * 8 + i * 0.5), r, i % 2 == 1 ? 1.0 : 0.55);
     }
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 std::vector<float> klatschen() {
@@ -192,14 +199,14 @@ std::vector<float> klatschen() {
     klatscher(s, s.achtel(2), r, 1.0);
     klatscher(s, s.achtel(6), r, 1.0);
     klatscher(s, s.achtel(7.5), r, 0.45);
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 std::vector<float> shakerSchleife() {
     Schleife s(96, 1);
     Rauschen r;
     for (int i = 0; i < 16; ++i) shaker(s, s.achtel(i * 0.5), r, i % 2 == 1 ? 1.0 : 0.5);
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 // ---- tones ----
@@ -229,7 +236,7 @@ void bassNote(Schleife& s, const Note& n) {
 std::vector<float> bass(const std::vector<Note>& noten, int takte) {
     Schleife s(96, takte);
     for (const Note& n : noten) bassNote(s, n);
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 // Karplus-Strong string, damped `bis` samples after its start.
@@ -281,7 +288,7 @@ std::vector<float> gitarre() {
             saite(s, t + versatz, bis - versatz, akkord[saitenNummer], ab ? 1.0 : 0.6, r);
         }
     }
-    return s.fertig(0.8);
+    return s.fertig(kSpitze);
 }
 
 // Organ chords from four drawbar partials.
@@ -305,7 +312,7 @@ std::vector<float> orgel() {
             }
         }
     }
-    return s.fertig(0.7);
+    return s.fertig(kSpitzeLeise);
 }
 
 // Sixteenth notes up and down an A minor chord, plucked and bright.
@@ -323,7 +330,7 @@ std::vector<float> arpeggio() {
             s.add(t0 + j, v * env * (i % 4 == 0 ? 1.0 : 0.7));
         }
     }
-    return s.fertig(0.7);
+    return s.fertig(kSpitzeLeise);
 }
 
 const std::map<std::string, std::function<std::vector<float>()>>& platten() {

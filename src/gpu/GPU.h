@@ -1,0 +1,76 @@
+#pragma once
+// The GPU context of the effects library: one OpenGL 4.3 core context
+// without a window (EGL surfaceless; the EGL device platform where that is
+// missing), with the few objects every pass shares: the empty vertex array
+// of the full-screen strip, one framebuffer for render targets, the sampler
+// objects and the uniform buffer of the 64-byte record.
+//
+// Threads: the constructor makes the context current on the calling thread;
+// everything here, and every texture, buffer and program, is used on that
+// thread only (the effect worker's). No device at all throws
+// GPUFehler::keinGeraet: the caller then has no effects and runs on.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "BGRABild.h"
+#include "EffektUniforms.h"
+#include "Textur.h"
+
+struct GPUFehler : std::runtime_error {
+    enum class Fall { keinGeraet, textur };
+    Fall fall;
+    GPUFehler(Fall f, const std::string& text) : std::runtime_error(text), fall(f) {}
+};
+
+class GPU {
+public:
+    GPU();  // throws GPUFehler
+    ~GPU();
+    GPU(const GPU&) = delete;
+    GPU& operator=(const GPU&) = delete;
+
+    // The one picture format of all effect pictures.
+    static constexpr Texturformat pixelFormat = Texturformat::bgra8;
+
+    // A picture texture of the given size; nothing (false) when the GPU refuses.
+    // (`lesbar` only documents that the CPU reads it back; GL needs no flag.)
+    Textur zielTextur(int breite, int hoehe, bool lesbar = false);
+    // A picture texture whose sides below 2 become 1.
+    Textur cpuTextur(int breite, int hoehe);
+    // The picture as a new texture (a copy; GL has no zero-copy wrapping).
+    Textur textur(const BGRABild& bild);
+
+    // Makes this context current on the calling thread when it is not
+    // (several contexts in one process, as in tests). The engine and the
+    // effect API call it at each entry.
+    void aktivieren();
+
+    // Driver description ("4.5 (Core Profile) Mesa ..., llvmpipe ...").
+    std::string beschreibung() const;
+
+    // ---- For the pass operations (EffektSchritt and family passes). ----
+    // Uploads the record into the uniform buffer (orphaning) and binds it at 0.
+    void uniformsSetzen(const EffektUniforms& u);
+    // Makes `t` (level 0, layer `schicht`) the render target and sets the viewport.
+    bool zielBinden(const Textur& t, int schicht = 0);
+    // Binds texture i at sampler unit i (linear, clamped; nearest for integer
+    // formats) and, when `bild`, at image unit i for reading and writing.
+    void texturBinden(int einheit, const Textur& t, bool bild);
+    void texturenLoesen(int anzahl);
+    void streifenZeichnen();  // the 4-vertex strip of a full-screen pass
+    int maxBildEinheiten() const { return maxBildEinheiten_; }
+    // Waits until every command so far has finished.
+    void warten();
+
+private:
+    void* anzeige_ = nullptr;   // EGLDisplay
+    void* kontext_ = nullptr;   // EGLContext
+    uint32_t vao_ = 0;
+    uint32_t fbo_ = 0;
+    uint32_t ubo_ = 0;
+    uint32_t samplerLin_ = 0;
+    uint32_t samplerNah_ = 0;
+    int maxBildEinheiten_ = 8;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The program's face source: dlib's HOG frontal detector and the frontal-face
+// Haar cascade ("alt2") find face boxes, the cascade where the HOG detector
+// finds none (faces below its 80-pixel window, most often), and dlib's
+// 68-point shape predictor places the eyes, nose and outer lips. The
+// model files are looked for at construction and loaded on first use (on the
+// detection worker, never on the render thread). Without the landmark model
+// the face layout uses its box-relative defaults, and the log says so once.
+//
+// Threads: calls are serialised by one lock, so the detection worker and the
+// analysis queues may share one finder. OpenCV's own pool is limited to
+// `faeden` threads so detection leaves the cores to audio and effects.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "GesichtsQuelle.h"
+
+class Gesichtsfinder final : public GesichtsQuelle {
+public:
+    struct Einstellungen {
+        std::filesystem::path kaskade = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt2.xml";
+        std::filesystem::path merkmalModell = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+        bool kaskadeNutzen = true;
+        bool hogNutzen = true;
+        int faeden = 2;
+    };
+
+    // Which detector reported a face.
+    enum class Detektor { kaskade, hog };
+
+    Gesichtsfinder();
+    explicit Gesichtsfinder(Einstellungen einstellungen);
+    ~Gesichtsfinder() override;
+
+    std::vector<GesichtsFund> finden(const ArbeitsBild& bild) override;
+    GesichtsRegionen regionen(const ArbeitsBild& bild, const GesichtsFund& fund) override;
+
+    // The boxes of one detector alone, for tests and diagnostics.
+    std::vector<GesichtsFund> findenMit(Detektor detektor, const ArbeitsBild& bild);
+    // Whether the landmark model file was there at construction.
+    bool hatMerkmalModell() const { return modellDa_; }
+    // Loads the models now instead of at the first detection.
+    void laden();
+
+    // The 68-point index ranges of the four regions.
+    static constexpr int linkesAugeVon = 36, linkesAugeBis = 41;
+    static constexpr int rechtesAugeVon = 42, rechtesAugeBis = 47;
+    static constexpr int naseVon = 30, naseBis = 35;
+    static constexpr int lippenVon = 48, lippenBis = 59;
+
+private:
+    struct Modelle;
+
+    void ladenUnterSperre();
+    std::vector<GesichtsFund> kaskadeFinden(const ArbeitsBild& bild);
+    std::vector<GesichtsFund> hogFinden(const ArbeitsBild& bild);
+
+    Einstellungen einstellungen_;
+    bool kaskadeDa_ = false;
+    bool modellDa_ = false;
+    std::mutex sperre_;
+    std::unique_ptr<Modelle> modelle_;
+};

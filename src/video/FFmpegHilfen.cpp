@@ -1,0 +1,118 @@
+#include "FFmpegHilfen.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace ffmpeg {
+
+namespace {
+
+// Probing reads at most this much of a file before the streams are known.
+constexpr const char* kProbeBytes = "10485760";  // 10 MiB
+constexpr const char* kProbeDauer = "10000000";  // 10 s, in microseconds
+
+std::string menge(int64_t bytes) {
+    if (bytes >= (int64_t{1} << 30)) return std::to_string(static_cast<long long>(bytes >> 30)) + " GB";
+    if (bytes >= (int64_t{1} << 20)) return std::to_string(static_cast<long long>(bytes >> 20)) + " MB";
+    return std::to_string(static_cast<long long>(bytes)) + " Bytes";
+}
+
+}  // namespace
+
+std::string text(int fehler) {
+    char t[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(fehler, t, sizeof t);
+    return t;
+}
+
+bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int flags) {
+    auto format = static_cast<AVPixelFormat>(f->format);
+    bool voll = f->color_range == AVCOL_RANGE_JPEG;
+    // The "J" formats are the plain ones at full range.
+    switch (format) {
+        case AV_PIX_FMT_YUVJ420P: format = AV_PIX_FMT_YUV420P; voll = true; break;
+        case AV_PIX_FMT_YUVJ422P: format = AV_PIX_FMT_YUV422P; voll = true; break;
+        case AV_PIX_FMT_YUVJ444P: format = AV_PIX_FMT_YUV444P; voll = true; break;
+        case AV_PIX_FMT_YUVJ440P: format = AV_PIX_FMT_YUV440P; voll = true; break;
+        case AV_PIX_FMT_YUVJ411P: format = AV_PIX_FMT_YUV411P; voll = true; break;
+        default: break;
+    }
+    skalierer.reset(sws_getCachedContext(skalierer.release(), f->width, f->height, format, w, h, AV_PIX_FMT_BGRA,
+                                         flags, nullptr, nullptr, nullptr));
+    if (!skalierer) return false;
+    // Unlabelled pictures: BT.709 from HD on, BT.601 below, as players do.
+    int raum = f->colorspace;
+    if (raum == AVCOL_SPC_UNSPECIFIED || raum == AVCOL_SPC_RESERVED)
+        raum = f->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+    int *ein = nullptr, *aus = nullptr;
+    int einVoll = 0, ausVoll = 0, hell = 0, kontrast = 0, saettigung = 0;
+    const int* soll = sws_getCoefficients(raum);
+    // Setting the details rebuilds the colour tables: only when they change.
+    if (sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0 &&
+        (einVoll != (voll ? 1 : 0) || std::memcmp(ein, soll, 4 * sizeof(int)) != 0))
+        sws_setColorspaceDetails(skalierer.get(), soll, voll ? 1 : 0, aus, ausVoll, hell, kontrast, saettigung);
+    return true;
+}
+
+Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Grenzen& grenzen) {
+    // A fifo or a device would block the reader or stream without end.
+    std::error_code fc;
+    const auto status = std::filesystem::status(datei, fc);
+    if (fc || !std::filesystem::exists(status)) throw Videofehler::keinLeser("Datei nicht gefunden");
+    if (!std::filesystem::is_regular_file(status)) throw Videofehler::keinLeser("keine gewöhnliche Datei");
+    const auto bytes = std::filesystem::file_size(datei, fc);
+    if (fc) throw Videofehler::keinLeser("Datei nicht lesbar");
+    if (static_cast<uint64_t>(bytes) > static_cast<uint64_t>(grenzen.bytes))
+        throw Videofehler::keinLeser("Datei größer als " + menge(grenzen.bytes));
+
+    Optionen optionen;
+    optionen.setzen("protocol_whitelist", "file");
+    optionen.setzen("format_whitelist", Videodatei::erlaubteBehaelter);
+    optionen.setzen("probesize", kProbeBytes);
+    optionen.setzen("analyzeduration", kProbeDauer);
+
+    // The "file:" prefix keeps a colon in the name from reading as a protocol.
+    const std::filesystem::path absolut = std::filesystem::absolute(datei, fc);
+    const std::string adresse = "file:" + (fc ? datei : absolut).string();
+
+    AVFormatContext* roh = nullptr;
+    const int r = avformat_open_input(&roh, adresse.c_str(), nullptr, &optionen.p);
+    if (r < 0) {
+        if (r == AVERROR(ENOENT)) throw Videofehler::keinLeser("Datei nicht gefunden");
+        if (r == AVERROR(EACCES) || r == AVERROR(EPERM)) throw Videofehler::keinLeser("keine Leseberechtigung");
+        throw Videofehler::keinLeser("unbekanntes oder beschädigtes Dateiformat");
+    }
+    Behaelter behaelter(roh);
+    // A container whose headers yield no stream at all is damaged, not silent.
+    if (avformat_find_stream_info(behaelter.get(), nullptr) < 0 || behaelter->nb_streams == 0)
+        throw Videofehler::keinLeser("beschädigter Dateikopf");
+    return behaelter;
+}
+
+int ersterBildstrom(const AVFormatContext* behaelter) {
+    for (unsigned i = 0; i < behaelter->nb_streams; ++i) {
+        const AVStream* s = behaelter->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+double ursprung(const AVFormatContext* behaelter) {
+    if (behaelter->start_time == AV_NOPTS_VALUE) return 0.0;
+    return static_cast<double>(behaelter->start_time) / AV_TIME_BASE;
+}
+
+Dekoder dekoderOeffnen(const AVStream* strom, int faeden) {
+    const AVCodec* codec = avcodec_find_decoder(strom->codecpar->codec_id);
+    if (!codec) return {};
+    Dekoder d(avcodec_alloc_context3(codec));
+    if (!d || avcodec_parameters_to_context(d.get(), strom->codecpar) < 0) return {};
+    d->thread_count = faeden;
+    d->pkt_timebase = strom->time_base;
+    if (avcodec_open2(d.get(), codec, nullptr) < 0) return {};
+    return d;
+}
+
+}  // namespace ffmpeg

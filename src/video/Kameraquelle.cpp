@@ -1,0 +1,3 @@
+#include "Kameraquelle.h"
+
+Kameraquelle::~Kameraquelle() = default;

@@ -1,0 +1,163 @@
+#include "Videobildgeber.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <pthread.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "Bildwandlung.h"
+#include "Effektfamilien.h"
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+double sekundenSeit(Uhr::time_point t) { return std::chrono::duration<double>(Uhr::now() - t).count(); }
+
+void ueberQt(std::function<void()> f) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    else f();
+}
+
+}  // namespace
+
+Videobildgeber::Videobildgeber()
+    : Videobildgeber([] { return std::make_unique<Videoeffekte>(alleEffekte()); }) {}
+
+Videobildgeber::Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden)
+    : fabrik_(std::move(fabrik)), hauptfaden_(hauptfaden ? std::move(hauptfaden) : Hauptfaden(ueberQt)) {
+    faden_ = std::thread([this] { laufen(); });
+}
+
+Videobildgeber::~Videobildgeber() {
+    {
+        std::lock_guard<std::mutex> l(schlange_);
+        ende_ = true;
+    }
+    neu_.notify_all();
+    faden_.join();
+}
+
+void Videobildgeber::einreihen(std::function<void()> arbeit) {
+    {
+        std::lock_guard<std::mutex> l(schlange_);
+        arbeiten_.push_back(std::move(arbeit));
+        ++eingereiht_;
+    }
+    neu_.notify_all();
+}
+
+void Videobildgeber::abwarten() {
+    std::unique_lock<std::mutex> l(schlange_);
+    const uint64_t ziel = eingereiht_;
+    erledigt_.wait(l, [&] { return abgearbeitet_ >= ziel || ende_; });
+}
+
+void Videobildgeber::laufen() {
+    pthread_setname_np(pthread_self(), "vindora.effekte");
+    std::unique_lock<std::mutex> l(schlange_);
+    for (;;) {
+        neu_.wait(l, [&] { return ende_ || !arbeiten_.empty(); });
+        if (ende_) break;
+        std::function<void()> arbeit = std::move(arbeiten_.front());
+        arbeiten_.pop_front();
+        l.unlock();
+        arbeit();
+        l.lock();
+        ++abgearbeitet_;
+        erledigt_.notify_all();
+    }
+    arbeiten_.clear();
+    erledigt_.notify_all();
+    l.unlock();
+    // GL objects go on the thread whose context they live in.
+    effekte_.reset();
+}
+
+void Videobildgeber::vorbereiten(std::function<void(Liste)> fertig) {
+    einreihen([this, fertig = std::move(fertig)] {
+        Liste liste;
+        if (!effekte_) bauen();
+        if (effekte_) liste = effekte_->liste();
+        hauptfaden_([fertig, liste = std::move(liste)]() mutable { fertig(std::move(liste)); });
+    });
+}
+
+void Videobildgeber::bauen() {
+    std::optional<std::string> fehler;
+    try {
+        auto e = fabrik_();
+        if (e) {
+            e->vorbereiten();  // compiles every kernel
+            effekte_ = std::move(e);
+        } else {
+            fehler = "keine Effekte";
+        }
+    } catch (const std::exception& f) {
+        fehler = f.what();
+    } catch (...) {
+        fehler = "unbekannter Fehler";
+    }
+    if (fehler) std::fprintf(stderr, "Vindora: Bildeffekte nicht verfügbar: %s\n", fehler->c_str());
+    std::lock_guard<std::mutex> l(sperre_);
+    startFehler_ = fehler;
+}
+
+QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>& effekt, float staerke, double zeit,
+                            Vier ton) {
+    if (!effekt || !(staerke > 0.001f)) return bild;
+    QImage zeigen;
+    {
+        std::lock_guard<std::mutex> l(sperre_);
+        if (fertigEffekt_ == effekt) zeigen = fertig_;
+        if (beschaeftigt_) {
+            ++zaehler_.verworfen;
+            return zeigen.isNull() ? bild : zeigen;
+        }
+        beschaeftigt_ = true;
+        ++zaehler_.auftraege;
+    }
+    einreihen([this, a = Auftrag{bild, *effekt, staerke, zeit, ton}] { rendern(a); });
+    return zeigen.isNull() ? bild : zeigen;
+}
+
+void Videobildgeber::rendern(const Auftrag& a) {
+    const auto anfang = Uhr::now();
+    std::optional<BGRABild> ergebnis;
+    double effektDauer = 0.0;
+    if (effekte_) {
+        const BGRABild eingang = zuBGRA(a.bild);
+        const auto vorher = Uhr::now();
+        ergebnis = effekte_->anwenden(eingang, a.effekt, a.staerke, a.zeit, a.ton);
+        effektDauer = sekundenSeit(vorher);
+    }
+    QImage fertig = ergebnis ? zuQImage(std::move(*ergebnis)) : QImage();
+    std::lock_guard<std::mutex> l(sperre_);
+    if (!fertig.isNull()) {
+        fertig_ = std::move(fertig);
+        fertigEffekt_ = a.effekt;
+        ++zaehler_.ergebnisse;
+    }
+    beschaeftigt_ = false;
+    zaehler_.effektSekunden += effektDauer;
+    zaehler_.auftragSekunden += sekundenSeit(anfang);
+}
+
+std::optional<std::string> Videobildgeber::startFehler() const {
+    std::lock_guard<std::mutex> l(sperre_);
+    return startFehler_;
+}
+
+bool Videobildgeber::beschaeftigt() const {
+    std::lock_guard<std::mutex> l(sperre_);
+    return beschaeftigt_;
+}
+
+Videobildgeber::Zaehler Videobildgeber::zaehler() const {
+    std::lock_guard<std::mutex> l(sperre_);
+    return zaehler_;
+}
