@@ -455,7 +455,7 @@ TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
     b->m->setSichern();
     EXPECT_EQ(b->meldung(), "Gesichert: Mein Ordner");
     EXPECT_EQ(dateien::inhalt(ordner / "video" / "urlaub.jpg"), "jpg");
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
     std::error_code ec;
     for (fs::recursive_directory_iterator it(dateien::papierkorb(), ec), ende; !ec && it != ende; it.increment(ec))
         EXPECT_NE(it->path().filename(), "urlaub.jpg");
