@@ -48,8 +48,9 @@ constexpr const char* kProbeBytes = "2097152";   // 2 MiB
 constexpr const char* kProbeDauer = "2000000";   // 2 s of audio, in microseconds
 constexpr const char* kHoechstensStroeme = "16";  // every stream costs FFmpeg memory while probing
 
-// One decode at a time may wait on the file's own reading this long: the
-// probe as a whole, and during decoding the stretch without a new sample.
+// How long one import may take: the probe (opening the container and
+// finding its streams) as a whole, and while decoding, each stretch without
+// a new sample.
 constexpr std::chrono::milliseconds kProbeZeit{2000};
 constexpr std::chrono::milliseconds kStillstand{2000};
 // No FFmpeg import takes longer than this, however steadily it progresses.
@@ -133,15 +134,17 @@ struct Eingabe {
     static int64_t suchen(void* selbst, int64_t stelle, int woher) {
         auto* e = static_cast<Eingabe*>(selbst);
         const auto groesse = static_cast<int64_t>(e->datei.groesse());
-        int64_t ziel = 0;
+        int64_t basis = 0;
         switch (woher & ~AVSEEK_FORCE) {
             case AVSEEK_SIZE: return groesse;
-            case SEEK_SET: ziel = stelle; break;
-            case SEEK_CUR: ziel = static_cast<int64_t>(e->pos) + stelle; break;
-            case SEEK_END: ziel = groesse + stelle; break;
+            case SEEK_SET: basis = 0; break;
+            case SEEK_CUR: basis = static_cast<int64_t>(e->pos); break;
+            case SEEK_END: basis = groesse; break;
             default: return AVERROR(EINVAL);
         }
-        if (ziel < 0) return AVERROR(EINVAL);
+        // The offset comes from the file's own fields: any value.
+        int64_t ziel = 0;
+        if (__builtin_add_overflow(basis, stelle, &ziel) || ziel < 0) return AVERROR(EINVAL);
         e->pos = static_cast<uint64_t>(ziel);
         return ziel;
     }
