@@ -1,0 +1,221 @@
+#pragma once
+// The self-test mode: scripted scenarios that run inside the live program and
+// write one JSON result each, for a script outside to check.
+//
+// Design
+// - The only way in is the process environment. The model's start-up
+//   (AppModellStart.cpp) reads the VINDORA_* variables in a fixed order and
+//   runs what is registered for them; `anmelden` registers this namespace's
+//   drivers and hooks before the start-up runs.
+// - Two driver styles. A callback-style driver is an entry that schedules
+//   its first step after its own delay; each step does its work and schedules
+//   the next, carrying one shared result box; the last step writes. A
+//   task-style driver is a coroutine (`Aufgabe`) that paces itself with
+//   `co_await warte(s)`. Several drivers may run at once; they interleave.
+// - Time: every step and every wait goes through one clock (`Uhrwerk`): Qt's
+//   precise single-shot timers and the monotonic clock in the program; tests
+//   put in a clock of their own and move it by hand.
+// - Results never stop at a failed expectation; they record what was
+//   measured. A missing precondition gives the failure object {"fehler": ...}.
+//   A result that cannot be written is logged with its reason, and a number
+//   that is no number is written as null, so a failed run leaves a trace.
+// - Input: synthetic key and mouse events go through the application's own
+//   event dispatch into the real windows, so the program cannot tell them
+//   from a player's (apart from their source).
+//
+// Threads
+// Main thread only, every function here. Drivers take no locks; they reach
+// engine state only through host operations, which take the engine lock
+// themselves.
+
+#include <QPointF>
+
+#include <coroutine>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Plattenantrieb.h"
+#include "SelbsttestZeitplan.h"
+
+class AppModell;
+class QLineEdit;
+class QWidget;
+
+namespace Selbsttest {
+
+// --- Results
+
+class Wert;
+using Liste = std::vector<Wert>;
+// A nested dictionary; its keys are written sorted, like the result's.
+using Objekt = std::vector<std::pair<std::string, Wert>>;
+
+// One JSON value of a result.
+class Wert {
+public:
+    using Inhalt = std::variant<std::nullptr_t, bool, int64_t, double, float, std::string, Liste, Objekt>;
+
+    Wert() : inhalt(nullptr) {}
+    Wert(std::nullptr_t) : inhalt(nullptr) {}
+    Wert(bool b) : inhalt(b) {}
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+    Wert(T n) : inhalt(static_cast<int64_t>(n)) {}
+    Wert(double d) : inhalt(d) {}
+    Wert(float f) : inhalt(f) {}
+    Wert(const char* s) : inhalt(std::string(s)) {}
+    Wert(std::string s) : inhalt(std::move(s)) {}
+    Wert(Liste l) : inhalt(std::move(l)) {}
+    Wert(Objekt o) : inhalt(std::move(o)) {}
+
+    Inhalt inhalt;
+};
+
+// The result of one run: German lower-camel-case keys to values.
+using Ergebnis = std::map<std::string, Wert>;
+
+// The failure object: a result that names the missing precondition.
+Ergebnis fehler(std::string text);
+
+// The JSON text of a result: two-space indentation, one member per line,
+// `"key" : value`, keys in ascending order (nested ones too), "/" written
+// as "\/", no line feed at the end; a non-finite number is null.
+std::string json(const Ergebnis& ergebnis);
+
+// Writes the result to `pfad` (relative paths resolve against the working
+// directory), replacing a file there. A failed write goes to the audio log
+// with the path and the reason and is otherwise dropped. Then, when
+// VINDORA_BEENDEN is "1", asks the program to quit 0.5 s later.
+void schreibe(const Ergebnis& ergebnis, const std::filesystem::path& pfad);
+
+// The same without the quit rule, for hooks whose files are no verdict.
+// True when the file was written.
+bool ablegen(const Ergebnis& ergebnis, const std::filesystem::path& pfad);
+
+// Text forms that results share. A double in its shortest exact decimal
+// form, always with a fractional part or an exponent ("1.0", "0.35",
+// "1e-05"); a float likewise at single precision.
+std::string zahlText(double wert);
+std::string zahlText(float wert);
+// A turntable trick: "keins", "steht", "wartetEins",
+// "bremsen(von: 1.0, rest: 1200, gesamt: 38400)", "backspin(rest: 10, gesamt: 28800)".
+std::string kunstText(const Kunststueck& k);
+// A number rounded to one decimal, halves away from zero, as a double.
+double eineStelle(double wert);
+
+// --- Time
+
+// The clock (Uhrwerk, jetzt, spaeter) is the model's: SelbsttestZeitplan.h.
+
+// A task-style driver: a coroutine started at once that runs on the main
+// thread and suspends only in `co_await warte(...)`. Nothing awaits it and
+// nothing cancels it; it ends by itself.
+struct Aufgabe {
+    struct promise_type {
+        Aufgabe get_return_object() noexcept { return {}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+};
+
+struct Warten {
+    double sekunden;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        spaeter(sekunden, [h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+inline Warten warte(double sekunden) { return {sekunden}; }
+
+// --- Synthetic input
+
+// The first visible top-level window titled "Vindora", or of any title.
+QWidget* hauptfenster();
+QWidget* erstesFenster();
+
+// The keys the scenarios press.
+enum class Taste { eins, zwei, drei, zeilenende, leertaste, loeschen, escape };
+
+// Presses and releases `taste` in the active window (skipped silently when
+// there is none): delivered at once, or with `ansEnde` queued behind the
+// events already waiting.
+void taste(Taste taste, bool ansEnde = false);
+
+// Activates the program and, unless the events go into a sheet, raises the
+// window and makes it active.
+void vorbereiten(QWidget& fenster, bool inBlatt = false);
+
+// Left-button sequences at points in the window's coordinates (origin at the
+// top left, as the views register them), delivered one after the other
+// without pauses. A drag in n steps: down at a, n moves to a + k(b - a)/n,
+// up at b.
+void klicken(QWidget& fenster, QPointF punkt);
+void ziehen(QWidget& fenster, QPointF von, QPointF nach, int64_t schritte);
+
+// The first editable line edit in `ansicht`'s tree, depth first, pre-order.
+QLineEdit* textfeld(QWidget* ansicht);
+
+// Asks every window's accessibility tree for its children, so that the
+// elements exist for a later walk.
+void bedienhilfenWecken();
+
+// --- Audio
+
+// A drum loop of 4/4 bars: hi-hat every eighth, kick on 1 and 3, snare on
+// 2 and 4, every hit `versatz` seconds late, wrapping round the loop end.
+// Noise from a fixed 32-bit generator (seed 12345): the same every call.
+std::vector<float> synthSchlagzeug(double bpm, int64_t takte, double sr, double versatz);
+
+// --- Launch hooks and drivers
+
+// Registers every hook and driver of this namespace with the model; call
+// before the start-up runs.
+void anmelden(AppModell& modell);
+
+// VINDORA_FENSTER: the main window moved to (40, 40) and resized.
+void fenstergroesse(double breite, double hoehe);
+
+// VINDORA_GLATTTEST: 3 s of the turntable position at 60 Hz, raw and
+// interpolated, and how evenly it moved.
+struct Glaette {
+    double mittel = 0.0;
+    double streuung = 0.0;
+    double relativ = 0.0;
+    double stillstand = 0.0;
+};
+// Steps of the series with loop wraps unfolded; nothing below two samples.
+std::optional<Glaette> glaette(std::span<const double> reihe);
+void glatt(AppModell& modell, std::filesystem::path datei);
+
+// Callback-style: beat sync after recording, click latency, session export.
+void synchron(AppModell& modell, std::filesystem::path datei);
+void klickzeit(AppModell& modell, std::filesystem::path datei);
+void session(AppModell& modell, std::filesystem::path datei);
+// Their entry delays in seconds.
+inline constexpr double synchronVerzoegerung = 1.5;
+inline constexpr double klickzeitVerzoegerung = 3.0;
+inline constexpr double sessionVerzoegerung = 2.0;
+
+// Task-style: the live-play tricks and the two-deck sync check.
+void live(AppModell& modell, std::filesystem::path datei);
+void syncPruef(AppModell& modell, std::filesystem::path datei);
+
+// The audio-format round trip: the five export formats written and read
+// back, and a FLAC file filed into the crate; synchronous. Its keys join the
+// operation test's result.
+Ergebnis formate(AppModell& modell);
+
+}  // namespace Selbsttest

@@ -1,0 +1,521 @@
+// The self-test harness: the result writer's exact text and its failures,
+// the drum loop, the start-up's dispatch order and delays on a clock of the
+// test's own, the smoothness figures, synthetic input and whole driver runs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "ModellHilfen.h"
+#include "Selbsttest.h"
+#include "Tonprotokoll.h"
+
+using modell::Aufbau;
+using namespace Selbsttest;
+
+namespace {
+
+// A clock the test moves by hand; steps due at the same time run in the
+// order they were planned.
+struct Uhr {
+    Uhr() {
+        uhrwerkSetzen(Uhrwerk{[this] { return zeit; },
+                              [this](double s, std::function<void()> f) {
+                                  plan.emplace(std::pair{zeit + s, folge++}, std::move(f));
+                              }});
+    }
+    ~Uhr() { uhrwerkSetzen(std::nullopt); }
+
+    void bis(double t) {
+        while (!plan.empty() && plan.begin()->first.first <= t + 1e-9) {
+            const auto it = plan.begin();
+            zeit = it->first.first;
+            auto f = std::move(it->second);
+            plan.erase(it);
+            f();
+        }
+        zeit = t;
+    }
+
+    double zeit = 0.0;
+    int64_t folge = 0;
+    std::map<std::pair<double, int64_t>, std::function<void()>> plan;
+};
+
+std::string lies(const std::filesystem::path& p) {
+    std::ifstream d(p, std::ios::binary);
+    std::stringstream s;
+    s << d.rdbuf();
+    return s.str();
+}
+
+struct Ordner {
+    Ordner() {
+        char vorlage[] = "/tmp/vindora-selbsttest-XXXXXX";
+        pfad = mkdtemp(vorlage);
+    }
+    ~Ordner() { std::filesystem::remove_all(pfad); }
+    std::filesystem::path pfad;
+};
+
+class SelbsttestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modell::einstellungenLeeren();
+        unsetenv("VINDORA_BEENDEN");
+    }
+    void TearDown() override {
+        modell::einstellungenLeeren();
+        unsetenv("VINDORA_BEENDEN");
+    }
+};
+
+}  // namespace
+
+TEST_F(SelbsttestTest, ErgebnisText) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Fall {
+        Ergebnis ergebnis;
+        std::string text;
+    };
+    const Fall faelle[] = {
+        {{}, "{}"},
+        {{{"b", 1}, {"a", "x/y"}}, "{\n  \"a\" : \"x\\/y\",\n  \"b\" : 1\n}"},
+        {{{"liste", Liste{1, 2.5, true, "t"}}},
+         "{\n  \"liste\" : [\n    1,\n    2.5,\n    true,\n    \"t\"\n  ]\n}"},
+        {{{"o", Objekt{{"z", nullptr}, {"y", false}}}, {"leer", Liste{}}},
+         "{\n  \"leer\" : [],\n  \"o\" : {\n    \"y\" : false,\n    \"z\" : null\n  }\n}"},
+        {{{"nan", nan}, {"inf", -inf}, {"f", std::numeric_limits<float>::infinity()}},
+         "{\n  \"f\" : null,\n  \"inf\" : null,\n  \"nan\" : null\n}"},
+        {{{"d", 120.0}, {"e", 0.35}, {"f", 0.1f}, {"g", -1.5e-7}},
+         "{\n  \"d\" : 120,\n  \"e\" : 0.35,\n  \"f\" : 0.1,\n  \"g\" : -1.5e-07\n}"},
+        {{{"s", "a\"b\\c\nd\te\x01 ⌫"}}, "{\n  \"s\" : \"a\\\"b\\\\c\\nd\\te\\u0001 ⌫\"\n}"},
+        // Digits sort before upper case, upper before lower: bytewise.
+        {{{"b", 1}, {"B", 2}, {"33Rate", 3}, {"0_start", 4}},
+         "{\n  \"0_start\" : 4,\n  \"33Rate\" : 3,\n  \"B\" : 2,\n  \"b\" : 1\n}"},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(json(f.ergebnis), f.text);
+}
+
+TEST_F(SelbsttestTest, SchreibenErsetztDieDateiOhneZeilenende) {
+    Ordner o;
+    const auto p = o.pfad / "e.json";
+    std::ofstream(p) << "alter, längerer Inhalt der Datei";
+    schreibe({{"fehler", "kein Fenster"}}, p);
+    EXPECT_EQ(lies(p), "{\n  \"fehler\" : \"kein Fenster\"\n}");
+}
+
+TEST_F(SelbsttestTest, MisslungenesSchreibenStehtImProtokoll) {
+    Ordner o;
+    const auto p = o.pfad / "fehlt" / "e.json";
+    schreibe({{"a", 1}}, p);
+    EXPECT_FALSE(std::filesystem::exists(p));
+    Tonprotokoll::abwarten();
+    const std::string log = lies(Tonprotokoll::datei());
+    EXPECT_NE(log.find("Selbsttest: Ergebnis nicht geschrieben: \"" + p.string() + "\": No such file or directory"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(SelbsttestTest, BeendenNurMitEins) {
+    struct Fall {
+        const char* wert;  // nullptr: unset
+        bool beendet;
+    };
+    for (const Fall f : {Fall{nullptr, false}, Fall{"0", false}, Fall{"", false}, Fall{"1", true}}) {
+        Ordner o;
+        Uhr uhr;
+        if (f.wert) setenv("VINDORA_BEENDEN", f.wert, 1);
+        schreibe({{"a", 1}}, o.pfad / "e.json");
+        if (f.beendet) {
+            ASSERT_EQ(uhr.plan.size(), 1u);
+            EXPECT_DOUBLE_EQ(uhr.plan.begin()->first.first, 0.5);
+        } else {
+            EXPECT_TRUE(uhr.plan.empty()) << (f.wert ? f.wert : "(nicht gesetzt)");
+        }
+        uhr.plan.clear();  // the quit itself is not run here
+        unsetenv("VINDORA_BEENDEN");
+    }
+}
+
+TEST_F(SelbsttestTest, TextformenVonZahlenUndKunststuecken) {
+    EXPECT_EQ(zahlText(1.0), "1.0");
+    EXPECT_EQ(zahlText(48000.0), "48000.0");
+    EXPECT_EQ(zahlText(0.35), "0.35");
+    EXPECT_EQ(zahlText(0.99999994f), "0.99999994");
+    EXPECT_EQ(kunstText(Kunststueck::bremsen(1.0, 1200, 38400)), "bremsen(von: 1.0, rest: 1200, gesamt: 38400)");
+    EXPECT_EQ(kunstText(Kunststueck::backspin(10, 28800)), "backspin(rest: 10, gesamt: 28800)");
+    EXPECT_EQ(kunstText(Kunststueck::steht()), "steht");
+    EXPECT_EQ(kunstText(Kunststueck::wartetEins()), "wartetEins");
+    EXPECT_EQ(kunstText(Kunststueck::keins()), "keins");
+    EXPECT_EQ(eineStelle(12.25), 12.3);
+    EXPECT_EQ(eineStelle(-12.25), -12.3);
+}
+
+// Hits at 120 BPM: an eighth every sr / 4 samples, kick on slots 0 and 4,
+// snare on 2 and 6, and silence after each hit's tail.
+TEST_F(SelbsttestTest, SchlagzeugTrefferUndSaat) {
+    for (const double sr : {48000.0, 44100.0}) {
+        const std::vector<float> w = synthSchlagzeug(120.0, 1, sr, 0.0);
+        const auto n = static_cast<int64_t>(std::llround(2.0 * sr));
+        ASSERT_EQ(static_cast<int64_t>(w.size()), n);
+        const auto achtel = static_cast<int64_t>(sr / 4.0);
+        const auto hihat = static_cast<int64_t>(0.03 * sr);
+        const auto snare = static_cast<int64_t>(0.15 * sr);
+        const auto kick = static_cast<int64_t>(0.25 * sr);
+        auto still = [&](int64_t von, int64_t bis) {
+            for (int64_t i = von; i < bis; ++i)
+                if (w[static_cast<size_t>(i)] != 0.0f) return false;
+            return true;
+        };
+        // The first generator value, wrapped to a signed 32-bit number.
+        const auto erster = static_cast<int32_t>(12345u * 1664525u + 1013904223u);
+        EXPECT_EQ(w[0], static_cast<float>(erster / 2147483648.0) * 0.22f) << sr;
+        for (const int64_t start : {int64_t{0}, 4 * achtel}) {
+            for (int64_t j = hihat; j < kick; j += 97) {
+                const double x = std::sin(2.0 * std::numbers::pi * 55.0 * static_cast<double>(j) / sr) *
+                                 std::exp(-static_cast<double>(j) / (0.08 * sr));
+                ASSERT_EQ(w[static_cast<size_t>(start + j)], 0.9f * static_cast<float>(x)) << sr << " " << start + j;
+            }
+        }
+        for (const int64_t start : {2 * achtel, 6 * achtel}) {
+            EXPECT_NE(w[static_cast<size_t>(start + snare - 1)], 0.0f) << sr;
+            EXPECT_TRUE(still(start + snare, start + achtel)) << sr << " " << start;
+        }
+        for (const int64_t slot : {1, 3, 5, 7}) {
+            EXPECT_NE(w[static_cast<size_t>(slot * achtel + hihat - 1)], 0.0f) << sr;
+            EXPECT_TRUE(still(slot * achtel + hihat, (slot + 1) * achtel)) << sr << " " << slot;
+        }
+        EXPECT_EQ(synthSchlagzeug(120.0, 1, sr, 0.0), w) << "the same seed every call";
+    }
+    EXPECT_TRUE(synthSchlagzeug(120.0, 0, 48000.0, 0.0).empty());
+}
+
+// An offset moves every hit; hits past the end wrap round to the start.
+TEST_F(SelbsttestTest, SchlagzeugVersatz) {
+    const std::vector<float> null = synthSchlagzeug(120.0, 1, 48000.0, 0.0);
+    struct Fall {
+        double versatz;
+        int64_t um;
+    };
+    for (const Fall f : {Fall{0.03, 1440}, Fall{0.24, 11520}}) {
+        const std::vector<float> w = synthSchlagzeug(120.0, 1, 48000.0, f.versatz);
+        ASSERT_EQ(w.size(), null.size());
+        const auto n = static_cast<int64_t>(w.size());
+        for (int64_t i = 0; i < n; ++i)
+            ASSERT_EQ(w[static_cast<size_t>((i + f.um) % n)], null[static_cast<size_t>(i)]) << f.versatz << " " << i;
+    }
+    // At 0.24 s the last hi-hat starts at 95520 and its last 960 samples
+    // land at 0 ... 959.
+    const std::vector<float> w = synthSchlagzeug(120.0, 1, 48000.0, 0.24);
+    EXPECT_EQ(w[959], null[84000 + 1439]);
+    EXPECT_EQ(w[960], 0.0f);
+}
+
+// Every launch hook and driver of the start-up, with the moment it runs:
+// at once within the start-up (0), as a task right after it (0, after the
+// ones at once), or after its delay.
+TEST_F(SelbsttestTest, StartReihenfolgeUndVerzoegerungen) {
+    const std::vector<std::pair<std::string, std::string>> variablen = {
+        {"VINDORA_VIDEO", "/v.mov"},        {"VINDORA_VIDEOTEST", "x"},      {"VINDORA_VIDEOSHOW", "x"},
+        {"VINDORA_KAMERATEST", "x"},        {"VINDORA_VIDEOEFFEKT", "x"},    {"VINDORA_TAKTSTRICHE", "0"},
+        {"VINDORA_TASTENTEST", "x"},        {"VINDORA_AXTEST", "x"},         {"VINDORA_SYNCTEST", "x"},
+        {"VINDORA_KLICKZEIT", "x"},         {"VINDORA_SESSIONTEST", "x"},    {"VINDORA_AUTOSLICETEST", "x"},
+        {"VINDORA_STRICHTEST", "x"},        {"VINDORA_EINSTEST", "x"},       {"VINDORA_STILLETEST", "x"},
+        {"VINDORA_REGLERTEST", "x"},        {"VINDORA_BEDIENTEST", "x"},     {"VINDORA_LAST", "1"},
+        {"VINDORA_GLATTTEST", "x"},         {"VINDORA_LIVETEST", "x"},       {"VINDORA_KISTENTEST", "x"},
+        {"VINDORA_KISTENFRISCH", "x"},      {"VINDORA_SYNCPRUEF", "x"},      {"VINDORA_STARTTEST", "x"},
+        {"VINDORA_LICHTTEST", "x"},         {"VINDORA_WECHSELTEST", "x"},    {"VINDORA_ABLEGETEST", "x"},
+        {"VINDORA_HANDBUCH", "x"},          {"VINDORA_STOREFOTOS", "x"},     {"VINDORA_EINFUEHRUNGSTEST", "x"},
+        {"VINDORA_SESSIONANHOERTEST", "x"}, {"VINDORA_EINSTELLUNGEN", "x"}, {"VINDORA_VUBILD", "x"},
+        {"VINDORA_FENSTER", "1200x900"},    {"VINDORA_SCHLIESSTEST", "x"},
+    };
+    const std::vector<std::pair<std::string, double>> erwartet = {
+        {"VINDORA_VIDEOEFFEKT", 0.0},     {"VINDORA_TASTENTEST", 0.0},       {"VINDORA_AXTEST", 0.0},
+        {"VINDORA_SYNCTEST", 0.0},        {"VINDORA_KLICKZEIT", 0.0},        {"VINDORA_SESSIONTEST", 0.0},
+        {"VINDORA_AUTOSLICETEST", 0.0},   {"VINDORA_STRICHTEST", 0.0},       {"VINDORA_EINSTEST", 0.0},
+        {"VINDORA_STILLETEST", 0.0},      {"VINDORA_REGLERTEST", 0.0},       {"VINDORA_BEDIENTEST", 0.0},
+        {"VINDORA_SCHLIESSTEST", 0.0},    {"VINDORA_VIDEOTEST", 0.0},        {"VINDORA_VIDEOSHOW", 0.0},
+        {"VINDORA_KAMERATEST", 0.0},      {"VINDORA_LIVETEST", 0.0},         {"VINDORA_KISTENTEST", 0.0},
+        {"VINDORA_KISTENFRISCH", 0.0},    {"VINDORA_SYNCPRUEF", 0.0},        {"VINDORA_STARTTEST", 0.0},
+        {"VINDORA_LICHTTEST", 0.0},       {"VINDORA_WECHSELTEST", 0.0},      {"VINDORA_ABLEGETEST", 0.0},
+        {"VINDORA_HANDBUCH", 0.0},        {"VINDORA_STOREFOTOS", 0.0},       {"VINDORA_EINFUEHRUNGSTEST", 0.0},
+        {"VINDORA_SESSIONANHOERTEST", 0.0}, {"VINDORA_FENSTER", 0.8},        {"VINDORA_VIDEO", 1.0},
+        {"VINDORA_EINSTELLUNGEN", 1.0},   {"VINDORA_VUBILD", 1.0},           {"VINDORA_TAKTSTRICHE", 1.5},
+        {"VINDORA_LAST", 2.5},            {"VINDORA_GLATTTEST", 5.0},
+    };
+    Uhr uhr;
+    std::map<std::string, std::string> env(variablen.begin(), variablen.end());
+    env["VINDORA_OHNE_STARTTEMPO"] = "1";
+    Aufbau a(48000.0, env);
+    std::vector<std::pair<std::string, double>> gelaufen;
+    for (const auto& [name, wert] : variablen)
+        a.m->startHakenSetzen(name, [&gelaufen, &uhr, name](AppModell&, const std::string&) {
+            gelaufen.emplace_back(name, uhr.zeit);
+        });
+    a.starten();
+    uhr.bis(10.0);
+    EXPECT_EQ(gelaufen, erwartet);
+}
+
+TEST_F(SelbsttestTest, BedingungenDerStartvariablen) {
+    struct Fall {
+        const char* variable;
+        const char* wert;
+        bool laeuft;
+    };
+    const Fall faelle[] = {
+        {"VINDORA_LAST", "1", true},          {"VINDORA_LAST", "0", false},
+        {"VINDORA_LAST", "", false},          {"VINDORA_FENSTER", "1200x900", true},
+        {"VINDORA_FENSTER", "1200", false},   {"VINDORA_FENSTER", "1200x900x2", false},
+        {"VINDORA_LIVETEST", "", true},       {"VINDORA_SYNCTEST", "", true},
+    };
+    for (const Fall& f : faelle) {
+        Uhr uhr;
+        Aufbau a(48000.0, {{f.variable, f.wert}, {"VINDORA_OHNE_STARTTEMPO", "1"}});
+        bool gelaufen = false;
+        a.m->startHakenSetzen(f.variable, [&](AppModell&, const std::string&) { gelaufen = true; });
+        a.starten();
+        uhr.bis(10.0);
+        EXPECT_EQ(gelaufen, f.laeuft) << f.variable << "=" << f.wert;
+    }
+}
+
+// A callback-style driver's entry returns at once and plans its first step
+// after its own delay.
+TEST_F(SelbsttestTest, EintrittsVerzoegerungen) {
+    struct Fall {
+        void (*eintritt)(AppModell&, std::filesystem::path);
+        double sekunden;
+    };
+    for (const Fall f : {Fall{synchron, 1.5}, Fall{klickzeit, 3.0}, Fall{session, 2.0}}) {
+        Uhr uhr;
+        Aufbau a;
+        f.eintritt(*a.m, "e.json");
+        ASSERT_EQ(uhr.plan.size(), 1u);
+        EXPECT_DOUBLE_EQ(uhr.plan.begin()->first.first, f.sekunden);
+        uhr.plan.clear();
+    }
+}
+
+TEST_F(SelbsttestTest, Glaette) {
+    struct Fall {
+        std::vector<double> reihe;
+        std::optional<Glaette> g;
+    };
+    const Fall faelle[] = {
+        {{}, std::nullopt},
+        {{0.3}, std::nullopt},
+        {{0.4, 0.4, 0.4}, Glaette{0.0, 0.0, 0.0, 1.0}},
+        // The wrap from 0.95 to 0.05 is a step of 0.1, not -0.9.
+        {{0.85, 0.95, 0.05, 0.15}, Glaette{0.1, 0.0, 0.0, 0.0}},
+        {{0.0, 0.1, 0.1, 0.3}, Glaette{0.1, std::sqrt(0.02 / 3.0), std::sqrt(0.02 / 3.0) / 0.1, 1.0 / 3.0}},
+    };
+    for (const Fall& f : faelle) {
+        const auto g = glaette(f.reihe);
+        ASSERT_EQ(g.has_value(), f.g.has_value());
+        if (!g) continue;
+        EXPECT_NEAR(g->mittel, f.g->mittel, 1e-12);
+        EXPECT_NEAR(g->streuung, f.g->streuung, 1e-12);
+        EXPECT_NEAR(g->relativ, f.g->relativ, 1e-9);
+        EXPECT_DOUBLE_EQ(g->stillstand, f.g->stillstand);
+    }
+}
+
+// The five formats written and read back, and a FLAC file filed into
+// turntable 4's crate as a WAV file, on a crate and a temporary folder of
+// the test's own.
+TEST_F(SelbsttestTest, FormateHinUndZurueck) {
+    Ordner kiste, tmp;
+    // The test home's temporary folder comes back afterwards.
+    const char* tmpVorher = std::getenv("TMPDIR");
+    const std::string tmpZurueck = tmpVorher ? tmpVorher : "";
+    setenv("VINDORA_ASSIGN", kiste.pfad.c_str(), 1);
+    setenv("TMPDIR", tmp.pfad.c_str(), 1);
+    Aufbau a;
+    a.starten();
+    const auto vorher = a.m->kiste()[3];
+    const Ergebnis e = formate(*a.m);
+    a.m->kisteLesen();
+    const auto nachher = a.m->kiste()[3];
+    unsetenv("VINDORA_ASSIGN");
+    if (tmpZurueck.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmpZurueck.c_str(), 1);
+
+    std::vector<std::string> schluessel;
+    for (const auto& [k, w] : e) schluessel.push_back(k);
+    EXPECT_EQ(schluessel, (std::vector<std::string>{"format_aac", "format_aiff", "format_alac", "format_flac",
+                                                    "format_wav", "formateOk", "kisteFlac", "kisteFlacOk"}));
+    auto text = [&](const char* k) { return std::get<std::string>(e.at(k).inhalt); };
+    for (const char* k : {"format_wav", "format_aiff", "format_flac", "format_alac"})
+        EXPECT_EQ(text(k).rfind("laenge 48000 rate 48000.0 korr ", 0), 0u) << k << ": " << text(k);
+    EXPECT_EQ(text("format_aac").rfind("laenge ", 0), 0u) << text("format_aac");
+    EXPECT_TRUE(std::get<bool>(e.at("formateOk").inhalt)) << json(e);
+    EXPECT_EQ(text("kisteFlac"), "Test Riff 100 BPM.wav");
+    EXPECT_TRUE(std::get<bool>(e.at("kisteFlacOk").inhalt)) << json(e);
+    // The slot it used is empty again; the records there before stay.
+    EXPECT_EQ(nachher, vorher);
+}
+
+namespace {
+
+// The model on the offline driver, run by the test clock: every 1/30 s of
+// clock time the engine renders that much audio and the model ticks.
+void laufenLassen(Uhr& uhr, Aufbau& a, double bis) {
+    const double schritt = 1.0 / 30.0;
+    std::function<void()> takt = [&] {
+        a.spielen(1600);
+        a.zeit += schritt;
+        a.m->tick();
+        uhr.plan.emplace(std::pair{uhr.zeit + schritt, uhr.folge++}, takt);
+    };
+    uhr.plan.emplace(std::pair{uhr.zeit + schritt, uhr.folge++}, takt);
+    uhr.bis(bis);
+    uhr.plan.clear();
+}
+
+}  // namespace
+
+// A whole live-play run on the offline engine: 25 keys, the tricks seen in
+// the order they happen, and the crossfader's hard curve silencing side A.
+TEST_F(SelbsttestTest, LiveSpielGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    live(*a.m, o.pfad / "live.json");
+    laufenLassen(uhr, a, 29.0);
+    const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "live.json"))).object();
+    EXPECT_EQ(e.size(), 25);
+    EXPECT_EQ(e.value("nachBremsen").toString(), "steht");
+    EXPECT_EQ(e.value("nachAnwerfen").toString(), "wartetEins");
+    EXPECT_EQ(e.value("danach").toString(), "keins");
+    EXPECT_LT(e.value("imBackspinRate").toDouble(), 0.0);
+    EXPECT_EQ(e.value("nachBackspin").toString(), "keins");
+    EXPECT_NEAR(e.value("halbRate").toDouble(), 0.5, 0.01);
+    EXPECT_GT(e.value("summeGanzLinks").toDouble(), 0.0);
+    EXPECT_LT(e.value("summeGanzRechts").toDouble(), 1e-6);
+}
+
+namespace {
+
+// A widget that notes the mouse events it receives.
+class Fangfeld : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<std::pair<QEvent::Type, QPointF>> ereignisse;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+    void mouseMoveEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+    void mouseReleaseEvent(QMouseEvent* e) override { ereignisse.emplace_back(e->type(), e->position()); }
+};
+
+}  // namespace
+
+// Mouse sequences land in the widget under the press, in window coordinates
+// with the origin at the top left; the drag's moves and release follow the
+// pressed widget even beyond its edge.
+TEST_F(SelbsttestTest, MausfolgenInDieFenster) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    fenster.resize(400, 300);
+    auto* feld = new Fangfeld(&fenster);
+    feld->setGeometry(100, 50, 100, 100);
+    fenster.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hauptfenster(), &fenster);
+
+    klicken(fenster, {150, 60});
+    ziehen(fenster, {110, 60}, {310, 160}, 4);
+    using T = QEvent::Type;
+    const std::vector<std::pair<QEvent::Type, QPointF>> erwartet = {
+        {T::MouseButtonPress, {50, 10}}, {T::MouseButtonRelease, {50, 10}}, {T::MouseButtonPress, {10, 10}},
+        {T::MouseMove, {60, 35}},        {T::MouseMove, {110, 60}},         {T::MouseMove, {160, 85}},
+        {T::MouseMove, {210, 110}},      {T::MouseButtonRelease, {210, 110}},
+    };
+    EXPECT_EQ(feld->ereignisse, erwartet);
+
+    fenster.setWindowTitle("Anders");
+    EXPECT_EQ(hauptfenster(), nullptr);
+    EXPECT_EQ(erstesFenster(), &fenster);
+}
+
+// Keys go to the focused widget of the active window; the first editable
+// text field is found depth first.
+TEST_F(SelbsttestTest, TastenUndTextfeld) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    auto* gesperrt = new QLineEdit(&fenster);
+    gesperrt->setReadOnly(true);
+    auto* innen = new QWidget(&fenster);
+    auto* feld = new QLineEdit(innen);
+    auto* spaeter = new QLineEdit(&fenster);
+    (void)spaeter;
+    fenster.show();
+    vorbereiten(fenster);
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &fenster) GTEST_SKIP() << "die Plattform aktiviert keine Fenster";
+
+    EXPECT_EQ(textfeld(&fenster), feld);
+    EXPECT_EQ(textfeld(nullptr), nullptr);
+    feld->setFocus();
+    taste(Taste::eins);
+    taste(Taste::zwei);
+    taste(Taste::drei);
+    EXPECT_EQ(feld->text(), "123");
+    taste(Taste::loeschen);
+    EXPECT_EQ(feld->text(), "12");
+    taste(Taste::eins, true);  // queued: nothing yet
+    EXPECT_EQ(feld->text(), "12");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(feld->text(), "121");
+}
+
+// The window-size hook: origin (40, 40) and the size asked for.
+TEST_F(SelbsttestTest, Fenstergroesse) {
+    QWidget fenster;
+    fenster.setWindowTitle("Vindora");
+    fenster.resize(300, 200);
+    fenster.show();
+    QCoreApplication::processEvents();
+    fenstergroesse(1200, 900);
+    EXPECT_EQ(fenster.geometry(), QRect(40, 40, 1200, 900));
+}
+
+// The load scenario 2.5 s after the start: effects and DJ filters on the
+// four loop tracks.
+TEST_F(SelbsttestTest, LastSzenario) {
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_LAST", "1"}, {"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    uhr.bis(2.4);
+    EXPECT_EQ(a.m->spur(0).effektAnteil, 0.0f);
+    uhr.bis(2.5);
+    struct Zeile {
+        EffektArt art;
+        float filter;
+    };
+    const Zeile tabelle[] = {
+        {EffektArt::delay, 0.35f}, {EffektArt::hall, 0.35f}, {EffektArt::delay, 0.65f}, {EffektArt::hall, 0.65f}};
+    for (int64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.m->spur(i).effektArt, tabelle[i].art) << i;
+        EXPECT_EQ(a.m->spur(i).effektAnteil, 0.6f) << i;
+        EXPECT_EQ(a.m->spur(i).filter, tabelle[i].filter) << i;
+    }
+}
