@@ -258,11 +258,8 @@ void jedeOperation(Tonmaschine& m, Echtzeittreiber& t, int runde) {
 void pruefen(bool wandeln) {
     Behaelter behaelter;
     Echtzeittreiber treiber;
-    maschine::Einstellungen einstellungen;
-    einstellungen.latenz = 0.0;
-    Tonmaschine::Umfeld umfeld;
-    umfeld.protokoll = [](std::string_view) {};
-    umfeld.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    maschine::Einstellungen einstellungen = maschine::ohneLatenz();
+    Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     {
         Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
         m.starten();

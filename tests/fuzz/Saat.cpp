@@ -4,7 +4,7 @@
 //
 //   fuzz_saat wav|import|set <folder>
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdint>
@@ -94,7 +94,7 @@ void setSaat(const fs::path& ordner, const fs::path& heim) {
     static int argc = 1;
     static char name[] = "fuzz_saat";
     static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     modell::Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
     a.starten();
     const fs::path set = heim / "Saat.vindora";

@@ -4,7 +4,7 @@
 // afterwards every track holds finite samples within its capacity, and the
 // engine renders a block of finite samples.
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdint>
@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kTrenner = "\n--spur\n";
 
 struct Umgebung {
-    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<modell::Aufbau> aufbau;
     fs::path ordner;
 };
@@ -41,7 +41,7 @@ Umgebung& umgebung() {
         static int argc = 1;
         static char name[] = "set_fuzz";
         static char* argv[] = {name, nullptr};
-        neu.app = std::make_unique<QApplication>(argc, argv);
+        neu.app = std::make_unique<QGuiApplication>(argc, argv);
         neu.aufbau = std::make_unique<modell::Aufbau>(48000.0, std::map<std::string, std::string>{
                                                                   {"VINDORA_OHNE_STARTTEMPO", "1"}});
         neu.aufbau->starten();
