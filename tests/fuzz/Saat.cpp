@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "Audioschreiber.h"
 #include "ModellHilfen.h"
 #include "PrivatesHeim.h"
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fuzz_saat wav|import|set <Ordner>\n");
         return 2;
     }
+    av_log_set_level(AV_LOG_QUIET);  // the encoder's statistics are no news here
     const std::string ziel = argv[1];
     const fs::path ordner = argv[2];
     fs::create_directories(ordner);
