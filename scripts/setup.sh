@@ -15,6 +15,7 @@ PAKETE=(
   fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects and the transformations' hint
   nlohmann-json3-dev  # the face-morph template points
   opencv-doc  # its sample photographs serve the face-detection tests
+  clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)
 )
 
 fehlend=()
