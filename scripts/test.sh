@@ -6,9 +6,9 @@
 # through the shared ccache:
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
-#                UndefinedBehaviorSanitizer: the whole test suite, device and
-#                scenario tests included; then the three fuzz targets for
-#                FUZZ_SEKUNDEN seconds each (default 60), side by side.
+#                UndefinedBehaviorSanitizer: the core, host, model and device
+#                tests; then the three fuzz targets for FUZZ_SEKUNDEN seconds
+#                each (default 60), side by side.
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
 # Every step prints how long it took.
@@ -42,23 +42,30 @@ export ASAN_SYMBOLIZER_PATH=$symbolisierer
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The side that reads untrusted files and plays them: core, host, model, the
+# devices on the JACK dummy server, and the fuzz targets.
+asanZiele="kern_tests ton_tests modell_tests geraet_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
 schritt "Adress-/Undefiniert-Sanitizer bauen" bash -c "CC=clang-22 CXX=clang++-22 cmake -S . -B build-asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON -DVINDORA_BENCH=OFF \
-  && cmake --build build-asan -j$jobs"
-# Timing-bound cases run several times slower under the sanitizers and may
-# miss on a busy machine: a failing case gets a second run. A sanitizer
-# report fails the step even when the second run passes.
-asanStatus=0
-schritt "Adress-/Undefiniert-Sanitizer" ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-  --repeat until-pass:2 || asanStatus=$?
-if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' \
-  build-asan/Testing/Temporary/LastTest.log; then
-  echo "Sanitizer-Meldungen in build-asan/Testing/Temporary/LastTest.log:" >&2
-  grep -nE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehaviorSanitizer' \
-    build-asan/Testing/Temporary/LastTest.log | head -20 >&2
-  asanStatus=1
-fi
-[ "$asanStatus" -eq 0 ]
+  && cmake --build build-asan -j$jobs --target $asanZiele"
+# A sanitizer report ends the program with an error, so the exit codes tell.
+sanitizerLauf() {
+  local status=0 pids=() programm
+  for programm in kern_tests ton_tests modell_tests; do
+    QT_QPA_PLATFORM=offscreen "build-asan/tests/$programm" --gtest_brief=1 >"build-asan/$programm.log" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  for programm in kern_tests ton_tests modell_tests; do
+    tail -3 "build-asan/$programm.log"
+  done
+  if [ "$status" -ne 0 ]; then
+    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*_tests.log | head -40 >&2
+  fi
+  ctest --test-dir build-asan --output-on-failure -R '^(JackServer|Geraet\.)' || status=1
+  return "$status"
+}
+schritt "Adress-/Undefiniert-Sanitizer" sanitizerLauf
 
 fuzzen() {
   local status=0 pids=() ziel

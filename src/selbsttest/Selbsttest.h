@@ -158,6 +158,10 @@ struct TonWarten {
 };
 inline TonWarten warteTon(const Tonmaschine& ton, double sekunden) { return {ton, sekunden}; }
 
+// Calls `dann` on the main thread once the engine has rendered `sekunden`
+// of audio from now (or its clock stood still too long), as `warteTon` resumes.
+void tonSpaeter(const Tonmaschine& ton, double sekunden, std::function<void()> dann);
+
 // --- Synthetic input
 
 // The first visible top-level window titled "Vindora", or of any title.
