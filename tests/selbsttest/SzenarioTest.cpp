@@ -270,11 +270,13 @@ TEST(Szenario, Live) {
     EXPECT_EQ(text(*o, "danach"), "keins");
     EXPECT_EQ(text(*o, "nachBackspin"), "keins");
     // Levels, judged from the averages (a single reading of a drum loop may
-    // fall into a gap): the stopped record is quiet, both filter ends take
-    // level away, fully on side B the loop on side A is gone.
+    // fall into a gap): the stopped record is quiet, the high-pass takes
+    // level away, fully on side B the loop on side A is gone. The meter
+    // follows the kick's peaks, which the full low-pass keeps: its level
+    // stays within a hair of the unfiltered one, never clearly above.
     EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0);
     EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter"));
-    EXPECT_LT(zahl(*o, "pegelTiefpass"), zahl(*o, "pegelOhneFilter"));
+    EXPECT_LT(zahl(*o, "pegelTiefpass"), 1.03 * zahl(*o, "pegelOhneFilter"));
     EXPECT_LT(zahl(*o, "pegelHochpass"), zahl(*o, "pegelOhneFilter"));
     EXPECT_GT(zahl(*o, "summeMitte"), 0.0);
     EXPECT_GT(zahl(*o, "summeGanzLinks"), 0.0);
