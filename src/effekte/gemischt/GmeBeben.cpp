@@ -46,6 +46,29 @@ std::array<int, 3> GmeBeben::hsv8Rgb(int hue, int sat, int val) {
             static_cast<int>(rundeWeg(255.0f * tab[static_cast<size_t>(w[0])]))};
 }
 
+std::array<float, 7> GmeBeben::bebenRecord(float bassGlatt, double g1, double g2, double g3, float hoehen, int b,
+                                           int h) {
+    const double cx = b / 2.0;
+    const double cy = h / 2.0;
+    const double bg = bassGlatt;
+    const double skala = 1.0 + 0.12 * bg;
+    const double winkel = 1.5 * bg * g3 * std::numbers::pi / 180.0;
+    // Forward map as getRotationMatrix2D about the centre, plus the shake.
+    const double al = std::cos(winkel) * skala;
+    const double be = std::sin(winkel) * skala;
+    const double t1 = (1.0 - al) * cx - be * cy + 8.0 * bg * g1;
+    const double t2 = be * cx + (1.0 - al) * cy + 8.0 * bg * g2;
+    // Its inverse, as invertAffineTransform.
+    const double det = al * al + be * be;
+    const double ia = al / det;
+    const double ib = -be / det;
+    const double ic = be / det;
+    const double id = al / det;
+    return {static_cast<float>(ia), static_cast<float>(ib), static_cast<float>(ic), static_cast<float>(id),
+            static_cast<float>(-(ia * t1 + ib * t2)), static_cast<float>(-(ic * t1 + id * t2)),
+            std::trunc(14.0f * hoehen)};
+}
+
 void GmeBeben::schritt(float pegel, float bass, float mitte, float hoehen, int b, int h, GmZufall& z,
                        GmeRecords& aus) {
     pegel = endlich(pegel);
@@ -71,21 +94,7 @@ void GmeBeben::schritt(float pegel, float bass, float mitte, float hoehen, int b
     const double g1 = normal(z);
     const double g2 = normal(z);
     const double g3 = normal(z);
-    const double bg = bassGlatt;
-    const double skala = 1.0 + 0.12 * bg;
-    const double winkel = 1.5 * bg * g3 * std::numbers::pi / 180.0;
-    const double al = std::cos(winkel) * skala;
-    const double be = std::sin(winkel) * skala;
-    const double t1 = (1.0 - al) * cx - be * cy + 8.0 * bg * g1;
-    const double t2 = be * cx + (1.0 - al) * cy + 8.0 * bg * g2;
-    const double det = al * al + be * be;
-    const double ia = al / det;
-    const double ib = -be / det;
-    const double ic = be / det;
-    const double id = al / det;
-    aus.beben = {static_cast<float>(ia), static_cast<float>(ib), static_cast<float>(ic), static_cast<float>(id),
-                 static_cast<float>(-(ia * t1 + ib * t2)), static_cast<float>(-(ic * t1 + id * t2)),
-                 std::trunc(14.0f * hoehen)};
+    aus.beben = bebenRecord(bassGlatt, g1, g2, g3, hoehen, b, h);
 
     // The ring: 8 bass, 12 mid and 12 high values, mirrored to 64 corners.
     std::array<float, 64> werte{};

@@ -28,6 +28,10 @@ public:
     // One frame of a b x h picture. Values that are not finite count as 0.
     void schritt(float pegel, float bass, float mitte, float hoehen, int b, int h, GmZufall& z, GmeRecords& aus);
 
+    // The quake record for the bass follower, three standard normal numbers
+    // (shake x, shake y, turn) and the highs, for a b x h picture.
+    static std::array<float, 7> bebenRecord(float bassGlatt, double g1, double g2, double g3, float hoehen, int b,
+                                            int h);
     // The flash strength for a level.
     static float blitz(float pegel);
     // The ring colour for a hue on OpenCV's 8-bit scale (0..179) at full

@@ -23,5 +23,7 @@ void main() {
     vec3 tun = vec3(gmHsv8Rgb(hsv));
     vec3 kal = rundeWeg(255.0 * texelFetch(kaleido, ivec2(p), 0).rgb);
     float gewicht = 0.75 * clamp(length(d) / (0.5 * sqrt(w * w + h * h)), 0.0, 1.0);
-    farbe = vec4(floor(kal * (1.0 - gewicht) + tun * gewicht) / 255.0, 1.0);
+    // The small lift keeps equal colours whole under float rounding, so a
+    // steady picture does not darken through the feedback.
+    farbe = vec4(floor(kal * (1.0 - gewicht) + tun * gewicht + 0.001) / 255.0, 1.0);
 }
