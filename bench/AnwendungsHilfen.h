@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,10 +15,17 @@
 #include "AppModell.h"
 #include "PrivatesHeim.h"
 
-// Headless, with a private home so no real settings file is touched.
+// Headless, with a private home so no real settings file is touched; the
+// home goes when the process ends.
 inline void anwendung() {
     if (QCoreApplication::instance()) return;
-    if (privatesHeim("/tmp/vindora-bench-XXXXXX").empty()) std::abort();
+    static std::string heim;
+    heim = privatesHeim("/tmp/vindora-bench-XXXXXX");
+    if (heim.empty()) std::abort();
+    std::atexit([] {
+        std::error_code f;
+        std::filesystem::remove_all(heim, f);
+    });
     static int argc = 1;
     static char name[] = "vindora_bench";
     static char* argv[] = {name, nullptr};

@@ -15,7 +15,7 @@ mkdir -p "$heim/run" && chmod 700 "$heim/run"
 
 werte=()
 for i in $(seq "$laeufe"); do
-  zeile=$(env -i PATH="$PATH" HOME="$heim" XDG_RUNTIME_DIR="$heim/run" QT_QPA_PLATFORM=offscreen \
+  zeile=$(env -i PATH="$PATH" HOME="$heim" TMPDIR="$heim" XDG_RUNTIME_DIR="$heim/run" QT_QPA_PLATFORM=offscreen \
             VINDORA_ERSTBILD=beenden timeout 30 "$programm" 2>/dev/null | grep '^Erstes Bild nach' || true)
   ms=$(sed -n 's/^Erstes Bild nach \([0-9]*\) ms$/\1/p' <<<"$zeile")
   [ -n "$ms" ] || { echo "erstbild: Lauf $i ohne Messwert" >&2; exit 1; }

@@ -24,6 +24,7 @@
 
 #include "AppModell.h"
 #include "Aussehen.h"
+#include "Dateiwahl.h"
 #include "Exportdialog.h"
 #include "Selbsttest.h"
 #include "Treiberwahl.h"
@@ -86,6 +87,9 @@ AppModell::Umfeld oberflaechenUmfeld() {
         if (!wahl) return std::nullopt;
         return std::pair{wahl->datei, wahl->format};
     };
+    u.setDialog = &Dateiwahl::setSichern;
+    u.ordnerDialog = &Dateiwahl::ordnerOeffnen;
+    u.audioDialog = &Dateiwahl::audiodateiOeffnen;
     u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
     u.endgueltigLoeschen = [](const QString& frage) {
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Vindora"), frage,

@@ -21,7 +21,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Audiogeraete.h"
 #include "MaschinenHilfen.h"
@@ -37,14 +39,8 @@ const std::string kJackSystem = "JACK Audio Connection Kit:system";
 // ALSA knows one device name that names no card, so it offers no device even
 // on a machine with sound cards; what PortAudio then finds is JACK's alone.
 // (With no name at all PortAudio's ALSA enumeration trips over its own assertion.)
-void ohneAlsa() {
-    static const std::filesystem::path datei = [] {
-        const auto p = std::filesystem::temp_directory_path() / ("vindora-alsa-" + std::to_string(::getpid()) + ".conf");
-        std::ofstream(p) << "pcm.keins {\n  type hw\n  card 99\n}\n";
-        return p;
-    }();
-    ::setenv("ALSA_CONFIG_PATH", datei.c_str(), 1);
-}
+// The configuration file is made by the build, in the build tree.
+void ohneAlsa() { ::setenv("ALSA_CONFIG_PATH", VINDORA_ALSA_KEINS, 1); }
 
 // The host on the real driver, with its own settings, environment, log, clock
 // and a main-thread queue the test runs by hand.
@@ -295,7 +291,20 @@ public:
             if (!bereit_) std::this_thread::sleep_for(50ms);
         }
     }
-    ~EigenerServer() { stoppen(); }
+    // The engine's client is gone by now (it was made after the server):
+    // what server and clients left in shared memory under the server's
+    // name goes too.
+    ~EigenerServer() {
+        stoppen();
+        const std::string teil = "_" + name_ + "_";
+        std::vector<std::filesystem::path> reste;
+        std::error_code f;
+        for (std::filesystem::directory_iterator i("/dev/shm", f), ende; !f && i != ende; i.increment(f)) {
+            const std::string n = i->path().filename().string();
+            if (n.rfind("jack", 0) == 0 && n.find(teil) != std::string::npos) reste.push_back(i->path());
+        }
+        for (const auto& p : reste) std::filesystem::remove(p, f);
+    }
     bool bereit() const { return bereit_; }
     void stoppen() {
         if (pid_ <= 0) return;

@@ -41,17 +41,15 @@ class Lauf {
 public:
     Lauf() {
         char vorlage[] = "/tmp/vindora-szenario-XXXXXX";
-        heim_ = mkdtemp(vorlage);
+        if (const char* h = mkdtemp(vorlage)) heim_ = h;
+        EXPECT_FALSE(heim_.empty()) << "kein Ordner in /tmp";
     }
     // Every case shows its result; a failed one also the program's output
-    // and its log, and keeps its folder.
+    // and its log. The folder goes either way.
     ~Lauf() {
-        if (::testing::Test::HasFailure()) {
-            std::cout << bericht() << "\n--- Ordner " << heim_.string() << "\n";
-        } else {
-            std::cout << text_ << "\n";
-            fs::remove_all(heim_);
-        }
+        std::cout << (::testing::Test::HasFailure() ? bericht() : text_) << "\n";
+        std::error_code f;
+        if (!heim_.empty()) fs::remove_all(heim_, f);
     }
 
     const fs::path& heim() const { return heim_; }
@@ -65,7 +63,7 @@ public:
                                        bool bisDatei = false) {
         const char* programm = std::getenv("VINDORA_PROGRAMM");
         const char* jack = std::getenv("VINDORA_JACK_ORDNER");
-        if (!programm || !jack) return std::nullopt;
+        if (!programm || !jack || heim_.empty()) return std::nullopt;
         for (const char* unter : {"config", "data", "state", "cache", "run", "Music"}) fs::create_directories(heim_ / unter);
         fs::permissions(heim_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         // ALSA gets a device name that names no card, so PortAudio finds JACK alone.

@@ -201,7 +201,8 @@ struct Modellumfeld {
     std::function<std::optional<std::pair<std::filesystem::path, Audioformat>>(const QString& titel,
                                                                                 const QString& name)>
         exportDialog;
-    // The set's save panel (may create folders), proposing `name`.
+    // The set's save panel (may create folders), proposing `name`. The
+    // shell hands in Dateiwahl's panels; unset, these are cancelled too.
     std::function<std::optional<std::filesystem::path>(const QString& titel, const QString& name)> setDialog;
     // The open panel for one folder, and for one audio file.
     std::function<std::optional<std::filesystem::path>(const QString& titel)> ordnerDialog;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -339,6 +340,9 @@ TEST_F(SelbsttestTest, Glaette) {
 // the test's own.
 TEST_F(SelbsttestTest, FormateHinUndZurueck) {
     Ordner kiste, tmp;
+    // The test home's temporary folder comes back afterwards.
+    const char* tmpVorher = std::getenv("TMPDIR");
+    const std::string tmpZurueck = tmpVorher ? tmpVorher : "";
     setenv("VINDORA_ASSIGN", kiste.pfad.c_str(), 1);
     setenv("TMPDIR", tmp.pfad.c_str(), 1);
     Aufbau a;
@@ -348,7 +352,10 @@ TEST_F(SelbsttestTest, FormateHinUndZurueck) {
     a.m->kisteLesen();
     const auto nachher = a.m->kiste()[3];
     unsetenv("VINDORA_ASSIGN");
-    unsetenv("TMPDIR");
+    if (tmpZurueck.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmpZurueck.c_str(), 1);
 
     std::vector<std::string> schluessel;
     for (const auto& [k, w] : e) schluessel.push_back(k);

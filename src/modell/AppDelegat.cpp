@@ -21,3 +21,7 @@ AppDelegat::AppDelegat(QObject* eltern) : QObject(eltern) {
 AppDelegat::~AppDelegat() = default;
 
 AppDelegat* AppDelegat::aktuell() { return zuletzt(); }
+
+AppModell* AppDelegat::modell() const { return modell_; }
+
+void AppDelegat::modellSetzen(AppModell* modell) { modell_ = modell; }

@@ -34,4 +34,4 @@ endforeach()
 file(CONFIGURE OUTPUT ${PLATTEN_QRC} CONTENT
   "<RCC>\n  <qresource prefix=\"/\">\n${PLATTEN_EINTRAEGE}  </qresource>\n</RCC>\n")
 qt_add_big_resources(PLATTEN_OBJEKT ${PLATTEN_QRC})
-target_sources(vindora_app PRIVATE ${PLATTEN_OBJEKT})
+target_sources(vindora_modell PRIVATE ${PLATTEN_OBJEKT})

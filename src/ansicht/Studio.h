@@ -6,29 +6,18 @@
 
 #include <QColor>
 
-#include <array>
 #include <cstdint>
 
 #include "Schleifenspur.h"
+#include "Spurfarben.h"
 
 // Defined with the loop track; the states are numbered 0 to 4 in the order
 // leer, wartet, aufnahme, wiedergabe, pause.
 
 
+// RGB, srgb, grau and the track colours `spurFarben` come from the model
+// (Spurfarben.h), which draws and files in them too.
 namespace Studio {
-
-// Red, green, blue in 0…1, for drawing code that wants numbers.
-struct RGB {
-    double r = 0, g = 0, b = 0;
-    bool operator==(const RGB&) const = default;
-};
-
-// Opaque sRGB colour from components in 0…1 (16 bits each, like QColor::fromRgbF).
-constexpr QColor srgb(double r, double g, double b) {
-    auto k = [](double x) { return static_cast<ushort>(x * 65535.0 + 0.5); };
-    return QColor(QColor::Rgb, 0xffff, k(r), k(g), k(b));
-}
-constexpr QColor grau(double w) { return srgb(w, w, w); }
 
 inline constexpr QColor hintergrundOben = grau(0.27);
 inline constexpr QColor hintergrundUnten = grau(0.16);
@@ -41,15 +30,6 @@ inline constexpr QColor textSchwach = grau(0.62);
 inline constexpr QColor metallHell = grau(0.66);
 inline constexpr QColor metallDunkel = grau(0.36);
 inline constexpr QColor akzent = srgb(0.55, 0.80, 0.95);
-
-// Indexed by track: 0 to 3 the loop turntables, 4 the video turntable.
-inline constexpr std::array<RGB, 5> spurFarben{{
-    {0.36, 0.82, 0.96},
-    {0.96, 0.46, 0.76},
-    {1.00, 0.73, 0.32},
-    {0.70, 0.60, 1.00},
-    {1.00, 0.47, 0.40},
-}};
 
 // The colour of track `index`: entry index mod 5, opaque.
 QColor spurFarbe(int64_t index);

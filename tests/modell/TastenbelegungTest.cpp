@@ -1,21 +1,17 @@
 // The single-key controls: the mapping as a table, and the two event
-// filters on the application object with synthetic events, also while a
-// popup or a dialog is open and while no view shows the introduction.
+// filters on the application object with synthetic events, also while no
+// view shows the introduction. With popups, dialogs and a turntable:
+// tests/ansicht/TastenmonitorTest.cpp.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 
 #include "Einstellungen.h"
 #include "ModellHilfen.h"
-#include "Plattenteller.h"
+#include "TastenHilfen.h"
 #include "Tastenbelegung.h"
-#include "VindoraApp.h"
 
 using modell::Aufbau;
 using Tastenbelegung::Befehl;
@@ -107,35 +103,6 @@ TEST(Tastenbelegung, Lesbar) {
         EXPECT_EQ(Tastenbelegung::lesbar(QString::fromUtf8(f.ein)).toStdString(), f.aus) << f.ein;
 }
 
-namespace {
-
-class Monitore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        modell::einstellungenLeeren();
-        a = std::make_unique<Aufbau>(48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}, {"VINDORA_EINFUEHRUNG", "1"}});
-        a->m->einfuehrungAnsichtSetzen(true);  // as the main view will, when it shows the card
-        a->starten();
-        a->m->tastenInstallieren();
-    }
-    void TearDown() override {
-        a.reset();
-        modell::einstellungenLeeren();
-    }
-    bool taste(int k, const QString& text, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        QKeyEvent e(QEvent::KeyPress, k, mod, text);
-        return QCoreApplication::sendEvent(&ziel, &e);  // true: the model consumed it
-    }
-    void maus(Qt::MouseButton knopf, QPointF wo, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        QMouseEvent e(QEvent::MouseButtonPress, wo, wo, wo, knopf, knopf, mod);
-        QCoreApplication::sendEvent(&ziel, &e);
-    }
-    QObject ziel;
-    std::unique_ptr<Aufbau> a;
-};
-
-}  // namespace
-
 TEST_F(Monitore, TastenWirkenUeberDenFilter) {
     ASSERT_TRUE(a->m->monitoreInstalliert());
     ASSERT_TRUE(a->m->einfuehrungOffen());
@@ -204,39 +171,6 @@ TEST_F(Monitore, RechtsklickMerktDieNadelDesNaechstenTellers) {
     EXPECT_EQ(a->m->nadelBeimKontext().count(1), 0u);
 }
 
-// The turntable and the mouse monitor follow one rule: every left click that
-// asks the turntable for its menu also remembers the needle, and no other.
-TEST_F(Monitore, TellerUndMonitorKennenDenselbenKontextklick) {
-    a->m->einfuehrungSchliessen();
-    Plattenteller teller(*a->m, 0);
-    teller.resize(200, 200);
-    teller.show();
-    a->m->tellerMitteSetzen(0, QPointF(100, 100));
-    struct Zaehler : QObject {
-        int menues = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::ContextMenu) ++menues;
-            return false;
-        }
-    } zaehler;
-    teller.installEventFilter(&zaehler);
-    const Qt::KeyboardModifiers faelle[] = {Qt::NoModifier, Qt::ControlModifier, Qt::MetaModifier, Qt::AltModifier,
-                                            Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier};
-    for (const Qt::KeyboardModifiers mod : faelle) {
-        a->zeit += 10.0;
-        const int vorher = zaehler.menues;
-        const QPointF mitte(100, 100);
-        QMouseEvent druck(QEvent::MouseButtonPress, mitte, mitte, mitte, Qt::LeftButton, Qt::LeftButton, mod);
-        QCoreApplication::sendEvent(&teller, &druck);
-        QMouseEvent los(QEvent::MouseButtonRelease, mitte, mitte, mitte, Qt::LeftButton, Qt::NoButton, mod);
-        QCoreApplication::sendEvent(&teller, &los);
-        const bool menue = zaehler.menues > vorher;
-        const bool nadel = a->m->nadelBeimKontext().count(0) == 1 && a->m->nadelBeimKontext().at(0).zeit == a->zeit;
-        EXPECT_EQ(menue, Tastenbelegung::kontextKlick(Qt::LeftButton, mod)) << mod;
-        EXPECT_EQ(nadel, menue) << mod;
-    }
-}
-
 // A normal start on a fresh installation: the introduction is wanted, but no
 // view shows it yet, so no key may be swallowed.
 TEST(Einfuehrung, OhneAnsichtSchlucktKeineTaste) {
@@ -254,49 +188,4 @@ TEST(Einfuehrung, OhneAnsichtSchlucktKeineTaste) {
         EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::wartet) << "the key reached the turntable";
     }
     modell::einstellungenLeeren();
-}
-
-// Keys typed into a popup or a modal dialog stay there, with the program's
-// own test of the widgets and with the model's plain default.
-TEST(Monitor, PopupUndDialogBehaltenIhreTasten) {
-    for (const bool shell : {true, false}) {
-        SCOPED_TRACE(shell);
-        Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}}, [&](AppModell::Umfeld& u) {
-            if (shell) u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
-        });
-        a.starten();
-        a.m->tastenInstallieren();
-        auto taste = [](QObject& ziel, int k, const char* text) {
-            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
-            QCoreApplication::sendEvent(&ziel, &e);
-        };
-        if (shell) {
-            QMenu menue;
-            menue.addAction(QStringLiteral("Eintrag"));
-            menue.popup(QPoint(10, 10));
-            QCoreApplication::processEvents();
-            ASSERT_EQ(QApplication::activePopupWidget(), &menue);
-            taste(menue, Qt::Key_1, "1");
-            taste(menue, Qt::Key_S, "s");
-            EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer) << "the menu's key";
-            EXPECT_NE(a.meldung(), "Sync: Kein Teller läuft.");
-            menue.close();
-            QCoreApplication::processEvents();
-        }
-        {
-            QDialog dialog;
-            QLineEdit feld(&dialog);
-            dialog.setModal(true);
-            dialog.show();
-            QCoreApplication::processEvents();
-            taste(dialog, Qt::Key_1, "1");
-            taste(dialog, Qt::Key_S, "s");
-            EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::leer) << "the dialog's key";
-            EXPECT_NE(a.meldung(), "Sync: Kein Teller läuft.");
-        }
-        QCoreApplication::processEvents();
-        QObject ziel;
-        taste(ziel, Qt::Key_1, "1");
-        EXPECT_EQ(a.m->spur(0).zustand, Spurzustand::aufnahme) << "with nothing open the key clicks";
-    }
 }

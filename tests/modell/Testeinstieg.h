@@ -1,9 +1,12 @@
-// Test entry for the application library: runs every test headless with a
-// private home, so no test touches a real settings file, crate or log.
+#pragma once
+// The entry of the model, view and self-test test programs: every test runs
+// headless with a private home, so no test touches a real settings file,
+// crate or log. The model's tests run on a QGuiApplication, since they link
+// no widgets; the views' and the self-test's on a QApplication.
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -12,11 +15,12 @@
 #include "PrivatesHeim.h"
 #include "Zahlenformat.h"
 
-int main(int argc, char** argv) {
+template <class Anwendung>
+int testeinstieg(int argc, char** argv) {
     const std::string h = privatesHeim("/tmp/vindora-test-XXXXXX");
     if (h.empty()) return 2;
 
-    QApplication app(argc, argv);
+    Anwendung app(argc, argv);
     QCoreApplication::setOrganizationName("Vindora");
     QCoreApplication::setApplicationName("Vindora");
     zahlenformatFestlegen();

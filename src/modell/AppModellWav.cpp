@@ -5,7 +5,6 @@
 #include "AppModell.h"
 #include "Audiodatei.h"
 #include "Audioschreiber.h"
-#include "Dateiwahl.h"
 #include "ModellTexte.h"
 
 using Modelltext::satz;
@@ -35,8 +34,7 @@ void AppModell::wavSichern(int64_t spur) {
 void AppModell::wavOeffnen(int64_t spur) {
     pruefeSpur(spur);
     const QString titel = satz("Audiodatei in Spur %1 laden").arg(spur + 1);
-    const std::optional<fs::path> datei =
-        umfeld_.audioDialog ? umfeld_.audioDialog(titel) : Dateiwahl::audiodateiOeffnen(titel);
+    const std::optional<fs::path> datei = umfeld_.audioDialog ? umfeld_.audioDialog(titel) : std::nullopt;
     if (!datei || datei->empty()) return;
     const std::optional<std::vector<float>> gelesen = spurAudioLesen(*datei);
     if (!gelesen) return;

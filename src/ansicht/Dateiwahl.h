@@ -1,7 +1,7 @@
 #pragma once
 // The plain file panels of the set folder and the single-track open: the
-// model asks through its surroundings, and these are what it asks when
-// nothing else was handed in. Modal; main thread.
+// model asks through its surroundings, and the shell hands these in. Modal;
+// main thread.
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "Einstellungen.h"
 #include "Ringbild.h"
 #include "Schlaganalyse.h"
-#include "Studio.h"
+#include "Spurfarben.h"
 #include "Tonart.h"
 
 namespace {

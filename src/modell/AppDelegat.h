@@ -25,8 +25,8 @@ public:
 
     // The application model, weak: set on each appearance of the main
     // window's content, never cleared here.
-    AppModell* modell() const { return modell_; }
-    void modellSetzen(AppModell* modell) { modell_ = modell; }
+    AppModell* modell() const;
+    void modellSetzen(AppModell* modell);
 
     // Closing the last window quits the application.
     static constexpr bool beendenMitLetztemFenster() { return true; }

@@ -4,12 +4,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
+#include <cstdint>
+#include <utility>
 
-#include "Selbsttest.h"
-#include "Tonprotokoll.h"
+#include "SelbsttestZeitplan.h"
 
 namespace Selbsttest {
 
@@ -42,17 +43,6 @@ void spaeter(double sekunden, std::function<void()> schritt) {
     // The application as context: the step runs on the main thread, and not
     // at all once the application is gone.
     QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(schritt));
-}
-
-void Aufgabe::promise_type::unhandled_exception() noexcept {
-    // A driver that throws ends there; the program goes on.
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Tonprotokoll::schreibe(std::string("Selbsttest: Ablauf abgebrochen: ") + e.what());
-    } catch (...) {
-        Tonprotokoll::schreibe("Selbsttest: Ablauf abgebrochen");
-    }
 }
 
 }  // namespace Selbsttest

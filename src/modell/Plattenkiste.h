@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "Studio.h"
+#include "Spurfarben.h"
 
 // A crate write that did not happen. The slot keeps what it held before.
 class KistenFehler : public std::exception {

@@ -15,7 +15,7 @@
 #include "Einstellungen.h"
 #include "ModellTexte.h"
 #include "Plattenkiste.h"
-#include "Selbsttest.h"
+#include "SelbsttestZeitplan.h"
 #include "Zahlen.h"
 
 namespace {

@@ -1,14 +1,17 @@
-// What the self-test mode registers with the model's start-up, and the two
-// launch hooks that live here: the window size and the smoothness sampling.
+// What the self-test mode registers with the model's start-up, the two
+// launch hooks that live here (the window size and the smoothness sampling),
+// and how a task-style driver ends when it throws.
 
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "AppModell.h"
 #include "Selbsttest.h"
+#include "Tonprotokoll.h"
 
 namespace Selbsttest {
 
@@ -53,6 +56,17 @@ Aufgabe glattAblauf(QPointer<AppModell> modell, std::filesystem::path datei) {
 }
 
 }  // namespace
+
+void Aufgabe::promise_type::unhandled_exception() noexcept {
+    // A driver that throws ends there; the program goes on.
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Tonprotokoll::schreibe(std::string("Selbsttest: Ablauf abgebrochen: ") + e.what());
+    } catch (...) {
+        Tonprotokoll::schreibe("Selbsttest: Ablauf abgebrochen");
+    }
+}
 
 void anmelden(AppModell& modell) {
     for (const Eintrag& e : kTreiber) {

@@ -17,7 +17,6 @@
 #include <future>
 
 #include "AppModell.h"
-#include "Dateiwahl.h"
 #include "ModellTexte.h"
 #include "Schlagraster.h"
 #include "Setdatei.h"
@@ -86,8 +85,7 @@ bool stricheTaugen(const std::vector<int64_t>& striche, int64_t laenge) {
 void AppModell::setSichern() {
     const QString vorschlag = (setName_.isEmpty() ? QStringLiteral("Loops") : setName_) + QStringLiteral(".vindora");
     const QString titel = satz("Set sichern");
-    const std::optional<fs::path> ordner =
-        umfeld_.setDialog ? umfeld_.setDialog(titel, vorschlag) : Dateiwahl::setSichern(titel, vorschlag);
+    const std::optional<fs::path> ordner = umfeld_.setDialog ? umfeld_.setDialog(titel, vorschlag) : std::nullopt;
     if (!ordner || ordner->empty()) return;
     try {
         setSchreiben(*ordner);
@@ -140,7 +138,7 @@ void AppModell::setSchreiben(const fs::path& ordner) {
 
 void AppModell::setOeffnen() {
     const QString titel = satz("Set öffnen");
-    const std::optional<fs::path> ordner = umfeld_.ordnerDialog ? umfeld_.ordnerDialog(titel) : Dateiwahl::ordnerOeffnen(titel);
+    const std::optional<fs::path> ordner = umfeld_.ordnerDialog ? umfeld_.ordnerDialog(titel) : std::nullopt;
     if (!ordner || ordner->empty()) return;
     setLaden(*ordner);
 }

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "Plattenantrieb.h"
+#include "SelbsttestZeitplan.h"
 
 class AppModell;
 class QLineEdit;
@@ -113,18 +114,7 @@ double eineStelle(double wert);
 
 // --- Time
 
-// The clock all steps and waits go by.
-struct Uhrwerk {
-    std::function<double()> jetzt;                                   // seconds, monotonic
-    std::function<void(double sekunden, std::function<void()>)> planen;  // run on the main thread later
-};
-
-// Puts in a clock of one's own (tests); none: the program's own.
-void uhrwerkSetzen(std::optional<Uhrwerk> uhrwerk);
-double jetzt();
-// Runs `schritt` on the main thread `sekunden` from now (0: after the
-// events already waiting).
-void spaeter(double sekunden, std::function<void()> schritt);
+// The clock (Uhrwerk, jetzt, spaeter) is the model's: SelbsttestZeitplan.h.
 
 // A task-style driver: a coroutine started at once that runs on the main
 // thread and suspends only in `co_await warte(...)`. Nothing awaits it and

@@ -1,0 +1,2 @@
+// Must not compile: a Widgets header by its module path, where the model compiles.
+#include <QtWidgets/qpushbutton.h>
