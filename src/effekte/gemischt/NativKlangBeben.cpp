@@ -1,5 +1,8 @@
 #include "NativKlangBeben.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "EffektSchritt.h"
 #include "GmDurchgang.h"
 #include "gemischt_shader.h"
@@ -42,8 +45,10 @@ void NativKlangBeben::rendern(EffektSchritt& s) {
         return;
     }
     gmZeichnen(s, "gmeBeben", &gewarpt_, {&s.eingang}, {beben});
-    gmZeichnen(s, "gmeRing", &ring_, {}, {ring});
-    s.zeichnen("gmeGauss", &tmp_, std::vector<const Textur*>{&ring_}, Vier{1.0f, 0.0f, 0.0f, 0.0f});
-    s.zeichnen("gmeGauss", &glow_, std::vector<const Textur*>{&tmp_}, Vier{0.0f, 1.0f, 1.0f, 0.0f});
+    // The ring's turn tells its kernel which segments can reach a pixel.
+    const double drehung = std::fmod(0.02 * static_cast<double>(beben_.zaehler), 2.0 * std::numbers::pi);
+    gmZeichnen(s, "gmeRing", &ring_, {}, {ring}, Vier{static_cast<float>(drehung), 0.0f, 0.0f, 0.0f});
+    gmZeichnen(s, "gmeGauss", &tmp_, {&ring_}, {ring}, Vier{1.0f, 0.0f, 0.0f, 0.0f});
+    gmZeichnen(s, "gmeGauss", &glow_, {&tmp_}, {ring}, Vier{0.0f, 1.0f, 1.0f, 0.0f});
     gmZeichnen(s, "gmeFertig", nullptr, {&gewarpt_, &glow_, &ring_}, {fertig});
 }

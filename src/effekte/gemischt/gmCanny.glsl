@@ -82,17 +82,19 @@ layout(binding = 0, r32f) coherent uniform image2D zust;
 void main() {
     ivec2 p = ivec2(gl_GlobalInvocationID.xy);
     if (!imGitter(p)) return;
-    if (imageLoad(zust, p).r != 1.0) return;
     ivec2 n = imageSize(zust);
     float eigen = 2.0 + u.extra.x;
     bool kante = false;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            ivec2 q = p + ivec2(i, j);
-            bool innen = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
-            float w = imageLoad(zust, clamp(q, ivec2(0), n - 1)).r;
-            kante = kante || (innen && w > 1.5 && w != eigen);
-        }
+    // Weak pixels are few: a loop without passes costs nothing where a whole
+    // block holds none, where a branch would still run on a CPU driver.
+    for (int schwach = imageLoad(zust, p).r == 1.0 ? 1 : 0; schwach > 0; --schwach)
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                ivec2 q = p + ivec2(i, j);
+                bool innen = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
+                float w = imageLoad(zust, clamp(q, ivec2(0), n - 1)).r;
+                kante = kante || (innen && w > 1.5 && w != eigen);
+            }
     if (kante) imageStore(zust, p, vec4(eigen, 0.0, 0.0, 0.0));
 }
 #endif

@@ -3,11 +3,23 @@
 // area resizing, Sobel, 8-bit HSV) and the family's hashes. Pixel values are
 // 0..255 where a function says so, else 0..1.
 
+// i mod p made non-negative (p > 0) without integer division, which llvmpipe
+// runs lane by lane: the float quotient is off by at most one for the
+// positions gmGanz lets through, and the two corrections mend that.
+int gmModPos(int i, int p) {
+    int r = i - p * int(floor(float(i) / float(p)));
+    r += r < 0 ? p : 0;
+    r += r < 0 ? p : 0;
+    r -= r >= p ? p : 0;
+    r -= r >= p ? p : 0;
+    return r;
+}
+
 // Index reflection with the edge pixel repeated (BORDER_REFLECT, "fedcba|abcdef").
 int gmSpiegel(int i, int n) {
     if (n <= 1) return 0;
     int p = 2 * n;
-    i = modPos(i, p);
+    i = gmModPos(i, p);
     return i < n ? i : p - 1 - i;
 }
 
@@ -15,7 +27,7 @@ int gmSpiegel(int i, int n) {
 int gmSpiegel101(int i, int n) {
     if (n <= 1) return 0;
     int p = 2 * n - 2;
-    i = modPos(i, p);
+    i = gmModPos(i, p);
     return i < n ? i : p - i;
 }
 
@@ -129,6 +141,24 @@ vec2 gmSobel(sampler2D t, ivec2 p, float deckel) {
     float gx = (v[2] + 2.0 * v[5] + v[8]) - (v[0] + 2.0 * v[3] + v[6]);
     float gy = (v[6] + 2.0 * v[7] + v[8]) - (v[0] + 2.0 * v[1] + v[2]);
     return vec2(gx, gy);
+}
+
+// One direction (1, 0) or (0, 1) of OpenCV's separable Gaussian: taps -radius..radius
+// weighted exp(-i^2 / zweiSigma2), normalised by their sum, BORDER_REFLECT_101.
+vec4 gmGauss(sampler2D t, ivec2 p, ivec2 richtung, int radius, float zweiSigma2) {
+    // richtung is (1, 0) or (0, 1): only that coordinate is reflected.
+    ivec2 n = textureSize(t, 0);
+    int laenge = n.x * richtung.x + n.y * richtung.y;
+    int ort = p.x * richtung.x + p.y * richtung.y;
+    vec4 summe = vec4(0.0);
+    float gewichte = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        float w = exp(-float(i * i) / zweiSigma2);
+        ivec2 q = p + (gmSpiegel101(ort + i, laenge) - ort) * richtung;
+        summe += w * texelFetch(t, q, 0);
+        gewichte += w;
+    }
+    return summe / gewichte;
 }
 
 // OpenCV's 8-bit RGB-to-HSV: c = (r, g, b) 0..255; result H 0..179, S, V 0..255.

@@ -1,22 +1,19 @@
 // Klang-Beben, the ring's glow: one direction (extra.xy) of a separable
 // Gaussian with sigma 5 (31 taps, BORDER_REFLECT_101); rounded to 8-bit
-// levels when extra.z > 0.5.
+// levels when extra.z > 0.5. The ring record (buffer 1) gives the band the
+// ring can light at all.
 #include "gmKopf.glsl"
 layout(binding = 0) uniform sampler2D quelle;
+layout(std430, binding = 1) readonly buffer Ring { float r[]; };
 
 void main() {
     ivec2 p = ivec2(floor(gl_FragCoord.xy));
-    ivec2 n = textureSize(quelle, 0);
-    ivec2 richtung = ivec2(u.extra.xy);
-    vec4 summe = vec4(0.0);
-    float gewichte = 0.0;
-    for (int i = -15; i <= 15; ++i) {
-        float w = exp(-float(i * i) / 50.0);
-        ivec2 q = p + i * richtung;
-        q = ivec2(gmSpiegel101(q.x, n.x), gmSpiegel101(q.y, n.y));
-        summe += w * texelFetch(quelle, q, 0);
-        gewichte += w;
-    }
-    vec4 mittel = summe / gewichte;
+    // The ring is black beyond 4 pixels outside its radii, and each of the
+    // two passes reaches 15 pixels farther: beyond that every tap is 0. A
+    // loop without passes costs nothing where a whole block lies outside.
+    float abstand = length(vec2(p) - u.groesse / 2.0);
+    bool band = abstand >= r[3] - 36.0 && abstand <= r[4] + 36.0;
+    vec4 mittel = vec4(0.0);
+    for (int einmal = band ? 1 : 0; einmal > 0; --einmal) mittel = gmGauss(quelle, p, ivec2(u.extra.xy), 15, 50.0);
     farbe = u.extra.z > 0.5 ? rundeWeg(255.0 * mittel) / 255.0 : mittel;
 }

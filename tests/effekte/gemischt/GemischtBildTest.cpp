@@ -127,7 +127,9 @@ TEST(GemischtZeitwelle, ErstesBildUnveraendertDannNurGespeicherteBilder) {
             EXPECT_EQ((w - 10) % 20, 0) << n;
             EXPECT_LE(w, v) << n;
         }
-        if (n == 11) EXPECT_GT(werte.size(), 5u);
+        if (n == 11) {
+            EXPECT_GT(werte.size(), 5u);
+        }
     }
     auto* z = dynamic_cast<NativZeitwelle*>(q.nativ.effekt("Zeitwelle"));
     EXPECT_EQ(z->gefuellt(), 13);

@@ -70,7 +70,9 @@ TEST(GemischtKlangBeben, StilleLaesstDasBildAusserRingUndSchein) {
         int heller = 0;
         for (int k = 0; k < 3; ++k) heller += aus.pixel(x0, y0)[k] - ein.pixel(x0, y0)[k];
         EXPECT_GT(heller, 100);
-        if (i == 2) EXPECT_TRUE(goldbild::gleich(aus, "gemischt/klang-beben-stille", p.gpu.beschreibung()));
+        if (i == 2) {
+            EXPECT_TRUE(goldbild::gleich(aus, "gemischt/klang-beben-stille", p.gpu.beschreibung()));
+        }
     }
 }
 
