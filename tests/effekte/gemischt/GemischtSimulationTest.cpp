@@ -103,6 +103,73 @@ TEST(GemischtKlangBeben, LauterEinsatzBlitztHoechstensEinViertel) {
                                  "gemischt/klang-beben-scherben", p.gpu.beschreibung()));
 }
 
+TEST(GemischtKlangBeben, RingUndScheinWieMitAllenStrecken) {
+    // On black the quake and the split stay black: the output is the ring
+    // and its glow alone. The reference draws the ring against all 64
+    // segments and blurs it on the CPU (8-bit between the passes).
+    Pruefstand p{nur<NativKlangBeben>()};
+    auto* kb = dynamic_cast<NativKlangBeben*>(p.nativ.effekt("Klang-Beben"));
+    const int b = 64;
+    const int h = 48;
+    const BGRABild schwarz = testbild::flach(b, h, 0, 0, 0);
+    const auto spiegel = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
+    const auto gauss = [&](const std::vector<float>& von, bool waagrecht) {
+        std::vector<float> nach(von.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    double summe = 0.0;
+                    double gewichte = 0.0;
+                    for (int i = -15; i <= 15; ++i) {
+                        const double w = std::exp(-i * i / 50.0);
+                        const int qx = waagrecht ? spiegel(x + i, b) : x;
+                        const int qy = waagrecht ? y : spiegel(y + i, h);
+                        summe += w * von[static_cast<size_t>((qy * b + qx) * 3 + c)];
+                        gewichte += w;
+                    }
+                    nach[static_cast<size_t>((y * b + x) * 3 + c)] = static_cast<float>(std::round(summe / gewichte));
+                }
+        return nach;
+    };
+    for (int bild = 0; bild < 3; ++bild) {
+        const BGRABild aus = p.rendern(schwarz, {"Klang-Beben"}, 0.1 * bild, 1.0f, {}, ton(0, 1.2f, 0.3f, 0.8f));
+        ASSERT_EQ(aus.breite, b);
+        const auto& r = kb->records().ring;
+        std::vector<float> ring(static_cast<size_t>(b * h * 3), 0.0f);
+        int linie = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x) {
+                const double d = std::hypot(x - b / 2.0, y - h / 2.0);
+                if (d < r[3] - 4.0 || d > r[4] + 4.0) continue;
+                double best = 1e30;
+                for (int i = 0; i < 64; ++i) {
+                    const int j = (i + 1) % 64;
+                    const double ax = r[static_cast<size_t>(5 + 2 * i)], ay = r[static_cast<size_t>(6 + 2 * i)];
+                    const double sx = r[static_cast<size_t>(5 + 2 * j)] - ax, sy = r[static_cast<size_t>(6 + 2 * j)] - ay;
+                    const double t = std::clamp(((x - ax) * sx + (y - ay) * sy) / std::max(sx * sx + sy * sy, 1e-6), 0.0, 1.0);
+                    best = std::min(best, std::hypot(x - ax - sx * t, y - ay - sy * t));
+                }
+                const double deckung = std::clamp(2.0 - best, 0.0, 1.0);
+                linie += deckung > 0.0;
+                for (int c = 0; c < 3; ++c)
+                    ring[static_cast<size_t>((y * b + x) * 3 + c)] = static_cast<float>(std::round(r[static_cast<size_t>(c)] * deckung));
+            }
+        EXPECT_GT(linie, 100);
+        const auto schein = gauss(gauss(ring, true), false);
+        int groesste = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = static_cast<size_t>((y * b + x) * 3 + c);
+                    const int soll = static_cast<int>(std::min(255.0f, ring[i] + schein[i]));
+                    // Output bytes are B, G, R; the reference R, G, B.
+                    groesste = std::max(groesste, std::abs(aus.pixel(x, y)[2 - c] - soll));
+                }
+        // Float against double at the line's soft edge: a level or two.
+        EXPECT_LE(groesste, 3) << bild;
+    }
+}
+
 TEST(GemischtKlangBeben, HoehenTeilenDieFarben) {
     Pruefstand p{nur<NativKlangBeben>()};
     auto* kb = dynamic_cast<NativKlangBeben*>(p.nativ.effekt("Klang-Beben"));
