@@ -20,7 +20,7 @@
 
 TEST(GemischtTabellen, FarbtabelleIstTwilightShifted) {
     const uint8_t* t = NativGemischt::twilightShifted();
-    // The design's own entries.
+    // Three entries of the published map.
     EXPECT_EQ((std::array<int, 3>{t[0], t[1], t[2]}), (std::array<int, 3>{48, 20, 55}));
     EXPECT_EQ((std::array<int, 3>{t[384], t[385], t[386]}), (std::array<int, 3>{226, 217, 226}));
     EXPECT_EQ((std::array<int, 3>{t[765], t[766], t[767]}), (std::array<int, 3>{47, 20, 54}));
@@ -139,7 +139,7 @@ TEST(GemischtKlangBeben, EinsaetzeUndSplitter) {
         float jetzt;
         bool einsatz;
     };
-    // The design's table: a jump from 0.3 to 0.6 is an onset, 0.4 to 0.6 is not.
+    // Onsets: a jump from 0.3 to 0.6 is an onset, 0.4 to 0.6 is not.
     const Fall faelle[] = {{0.3f, 0.6f, true}, {0.4f, 0.6f, false}, {0.0f, 0.5f, false}, {0.0f, 0.51f, true},
                            {2.0f, 2.5f, false}, {1.0f, 2.5f, true}};
     for (const Fall& f : faelle) {

@@ -52,7 +52,7 @@ TEST(GemischtKopf, SpiegelWieOpenCV) {
             EXPECT_EQ(wert(w, 41, i + 20, n, 0), soll) << "i " << i << " n " << n;
             EXPECT_EQ(wert(w, 41, i + 20, n, 1), soll101) << "i " << i << " n " << n;
         }
-    // The design's own examples.
+    // Worked examples.
     EXPECT_EQ(wert(w, 41, -1 + 20, 5, 0), 0);
     EXPECT_EQ(wert(w, 41, 5 + 20, 5, 0), 4);
     EXPECT_EQ(wert(w, 41, -1 + 20, 5, 1), 1);
@@ -68,7 +68,7 @@ TEST(GemischtKopf, GrauUndHsvWieOpenCV) {
         "}",
         kB, kH);
     BGRABild ein = testbild::rauschen(kB, kH, 7);
-    // The design's edge cases in the first row: white, red, blue, black, grey.
+    // Edge cases in the first row: white, red, blue, black, grey.
     const int faelle[][3] = {{255, 255, 255}, {255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {128, 128, 128}};
     for (int i = 0; i < 5; ++i) {
         uint8_t* p = ein.pixel(i, 0);
