@@ -23,6 +23,7 @@
 #include "Spurkachel.h"
 #include "Statuszeile.h"
 #include "Studio.h"
+#include "TaktstrichAnsicht.h"
 #include "Umgebung.h"
 
 namespace {
@@ -184,12 +185,7 @@ QWidget* Hauptansicht::crossfaderMachen() { return new Platzhalter(QStringLitera
 
 QWidget* Hauptansicht::exportleisteMachen() { return new Platzhalter(QStringLiteral("exportleiste")); }
 
-QWidget* Hauptansicht::taktstrichAnsichtMachen(int64_t) {
-    auto* ansicht = new QWidget;
-    ansicht->setObjectName(QStringLiteral("taktstrichAnsicht"));
-    ansicht->setMinimumSize(860 + 36, 400 + 36);
-    return ansicht;
-}
+TaktstrichAnsicht* Hauptansicht::taktstrichAnsichtMachen(int64_t spur) { return new TaktstrichAnsicht(modell_, spur); }
 
 // --- Queries
 
@@ -346,7 +342,9 @@ void Hauptansicht::blattAbgleichen() {
         blatt->setAttribute(Qt::WA_WindowPropagation);
         auto* lage = new QVBoxLayout(blatt);
         lage->setContentsMargins(0, 0, 0, 0);
-        lage->addWidget(taktstrichAnsichtMachen(gewuenscht->id));
+        TaktstrichAnsicht* ansicht = taktstrichAnsichtMachen(gewuenscht->id);
+        connect(ansicht, &TaktstrichAnsicht::fertig, blatt, &QDialog::accept);
+        lage->addWidget(ansicht);
         connect(blatt, &QDialog::finished, this, &Hauptansicht::blattGeschlossen);
         blatt_ = blatt;
         blatt->open();

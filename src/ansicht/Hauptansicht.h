@@ -38,6 +38,7 @@
 
 class AppModell;
 class QTimer;
+class TaktstrichAnsicht;
 
 // Starts a model at most once, whoever asks how often; the program shares
 // one per process and never resets it.
@@ -120,7 +121,7 @@ private:
     QWidget* lichtorgelMachen();
     QWidget* crossfaderMachen();
     QWidget* exportleisteMachen();
-    QWidget* taktstrichAnsichtMachen(int64_t spur);
+    TaktstrichAnsicht* taktstrichAnsichtMachen(int64_t spur);
 
     void normalAufbauen();
     void buehneAufbauen();

@@ -45,6 +45,9 @@ public:
     std::optional<std::vector<Punkt>> aktualisieren(std::shared_ptr<const ArbeitsBild> bild);
     // Forgets everything; a running job is given up and its result ignored.
     void zuruecksetzen();
+    // Forgets only since when the face is followed: the points are withheld
+    // until the next accepted detection starts the face's time anew.
+    void seitVergessen() { seit_.reset(); }
 
     // Time since which the current face has been followed without a break;
     // the face effects' time runs from here.

@@ -72,6 +72,30 @@ inline BGRABild rauschen(int w, int h, uint32_t saat) {
     return bild;
 }
 
+// A diagonal colour gradient with a near-white disc (a highlight) centred at
+// (scheibeX, 0.35) of the frame, a dark vertical bar and a saturated square:
+// edges, highlights and colour at once; moving the disc makes motion.
+inline BGRABild szene(int w, int h, double scheibeX = 0.3) {
+    BGRABild b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = b.pixel(x, y);
+            const double fx = (x + 0.5) / w, fy = (y + 0.5) / h;
+            p[0] = static_cast<uint8_t>(40 + 150 * fy);
+            p[1] = static_cast<uint8_t>(60 + 120 * (1 - fx));
+            p[2] = static_cast<uint8_t>(30 + 180 * fx);
+            if (std::hypot(fx - scheibeX, fy - 0.35) < 0.12) p[0] = p[1] = p[2] = 250;
+            if (std::abs(fx - 0.62) < 0.04) p[0] = p[1] = p[2] = 20;
+            if (fx > 0.72 && fx < 0.9 && fy > 0.6 && fy < 0.85) {
+                p[0] = 30;
+                p[1] = 200;
+                p[2] = 40;
+            }
+            p[3] = 255;
+        }
+    return b;
+}
+
 // Largest per-channel difference in b, g, r.
 inline int maxAbweichung(const BGRABild& a, const BGRABild& b) {
     if (a.breite != b.breite || a.hoehe != b.hoehe) return 1 << 20;
@@ -109,6 +133,21 @@ public:
     NativeBildeffekte nativ;
     Textur ziel;
 };
+
+// The factories of just the effect types T..., for a Pruefstand that
+// compiles nothing else.
+template <class... T>
+Effektliste nurEffekte() {
+    Effektliste l;
+    (effektAnmelden<T>(l), ...);
+    return l;
+}
+
+// The registered instance of type T under `name`, or null.
+template <class T>
+T* effektVon(Pruefstand& p, const std::string& name) {
+    return dynamic_cast<T*>(p.nativ.effekt(name));
+}
 
 // An effect for engine tests: runs `rendern` as given and counts calls.
 // Test types that must compile apart derive their own class from it (the

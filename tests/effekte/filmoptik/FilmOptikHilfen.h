@@ -15,28 +15,8 @@
 
 namespace filmtest {
 
-// A diagonal colour gradient with a near-white disc (a highlight), a dark
-// vertical bar and a saturated square: edges, highlights and colour at once.
-inline BGRABild szene(int w, int h) {
-    BGRABild b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = b.pixel(x, y);
-            const double fx = (x + 0.5) / w, fy = (y + 0.5) / h;
-            p[0] = static_cast<uint8_t>(40 + 150 * fy);
-            p[1] = static_cast<uint8_t>(60 + 120 * (1 - fx));
-            p[2] = static_cast<uint8_t>(30 + 180 * fx);
-            if (std::hypot(fx - 0.3, fy - 0.35) < 0.12) p[0] = p[1] = p[2] = 250;
-            if (std::abs(fx - 0.62) < 0.04) p[0] = p[1] = p[2] = 20;
-            if (fx > 0.72 && fx < 0.9 && fy > 0.6 && fy < 0.85) {
-                p[0] = 30;
-                p[1] = 200;
-                p[2] = 40;
-            }
-            p[3] = 255;
-        }
-    return b;
-}
+// The shared test scene (GpuTestHilfen.h).
+using testbild::szene;
 
 // The kernels' sRGB decoding and encoding.
 inline double linear(double c) {

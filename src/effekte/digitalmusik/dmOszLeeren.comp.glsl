@@ -1,0 +1,10 @@
+// "Oszilloskop": clears a phosphor texture.
+#include "dmGemeinsam.glsl"
+layout(local_size_x = 16, local_size_y = 16) in;
+layout(binding = 0, r16f) uniform writeonly image2D phosphor;
+
+void main() {
+    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    if (!imGitter(g) || any(greaterThanEqual(g, imageSize(phosphor)))) return;
+    imageStore(phosphor, g, vec4(0.0));
+}
