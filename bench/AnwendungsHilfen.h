@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AppModell.h"
+#include "OfflineTreiber.h"
 #include "PrivatesHeim.h"
 
 // Headless, with a private home so no real settings file is touched; the
@@ -47,4 +49,22 @@ inline AppModell::Umfeld stillesUmfeld() {
     u.taktStarten = false;
     u.monitoreInstallieren = false;
     return u;
+}
+
+// A started model on the offline driver without a start tempo, its clock
+// standing still; `treiber` gets the driver, for benchmarks that run sound.
+inline std::unique_ptr<AppModell> offlineModell(OfflineTreiber** treiber = nullptr) {
+    anwendung();
+    auto t = std::make_unique<OfflineTreiber>();
+    if (treiber) *treiber = t.get();
+    AppModell::Umfeld u = stillesUmfeld();
+    u.umgebung = [](std::string_view n) -> std::optional<std::string> {
+        if (n == "VINDORA_OHNE_STARTTEMPO") return std::string("1");
+        return std::nullopt;
+    };
+    u.uhr = [] { return 1000.0; };
+    auto m = std::make_unique<AppModell>(std::move(t), std::move(u));
+    m->starten();
+    QCoreApplication::processEvents();
+    return m;
 }

@@ -9,32 +9,16 @@
 #include "AnwendungsHilfen.h"
 #include "Drehregler.h"
 #include "Einstellungen.h"
-#include "OfflineTreiber.h"
 #include "Spurkachel.h"
 
 namespace {
-
-std::unique_ptr<AppModell> modell() {
-    anwendung();
-    auto t = std::make_unique<OfflineTreiber>();
-    AppModell::Umfeld u = stillesUmfeld();
-    u.umgebung = [](std::string_view n) -> std::optional<std::string> {
-        if (n == "VINDORA_OHNE_STARTTEMPO") return std::string("1");
-        return std::nullopt;
-    };
-    u.uhr = [] { return 1000.0; };
-    auto m = std::make_unique<AppModell>(std::move(t), std::move(u));
-    m->starten();
-    QCoreApplication::processEvents();
-    return m;
-}
 
 // One beat-pulse redraw of a shown tile through the window's backing store:
 // its background with the pulse and every control on it (the turntable's
 // place is empty here; the turntable paints on its own schedule). Arg: the
 // tile's side.
 void BM_KachelPuls(benchmark::State& state) {
-    auto m = modell();
+    auto m = offlineModell();
     Einstellungen::kachelPuls.schreiben(true);
     Spurkachel kachel(*m, 0);
     kachel.setGeometry(Spurkachel::rahmen(QPointF(300, 300), static_cast<double>(state.range(0))));

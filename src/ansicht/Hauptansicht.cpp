@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
@@ -15,13 +14,15 @@
 
 #include "AppModell.h"
 #include "Aussehen.h"
+#include "CrossfaderAnsicht.h"
 #include "Einstellungen.h"
+#include "Exportleiste.h"
+#include "Fussleiste.h"
 #include "Kopfleiste.h"
 #include "Plattenteller.h"
 #include "Platzhalter.h"
 #include "Rackleiste.h"
 #include "Spurkachel.h"
-#include "Statuszeile.h"
 #include "Studio.h"
 #include "TaktstrichAnsicht.h"
 #include "Umgebung.h"
@@ -30,9 +31,6 @@ namespace {
 
 // Indices into the list of central panels, in drawing order.
 enum Teilnummer : size_t { kKachel0 = 0, kVideo = 4, kRegler, kPegel, kLampen, kFader, kLeiste, kTeile };
-
-// Height of the header bar's and the footer's inner row.
-constexpr int kLeistenZeile = 34;
 
 // Whole points for a widget: each edge rounded half away from zero, so two
 // frames that touch still touch.
@@ -44,14 +42,6 @@ QRect ganz(const Federbahn::Rahmen& r) {
 }
 
 Federbahn::Rahmen rahmen(const Anordnung::Rechteck& r) { return {r.x, r.y, r.breite, r.hoehe}; }
-
-// A stand-in for the header bar or the footer: a panel around one row.
-QWidget* leistenPlatzhalter(const QString& name, QWidget* zeile) {
-    zeile->setFixedHeight(kLeistenZeile);
-    auto* leiste = new Rackleiste(zeile);
-    leiste->setObjectName(name);
-    return leiste;
-}
 
 }  // namespace
 
@@ -156,15 +146,7 @@ void Hauptansicht::buehneAufbauen() {
 
 QWidget* Hauptansicht::kopfleisteMachen() { return new Kopfleiste(modell_); }
 
-QWidget* Hauptansicht::fussleisteMachen() {
-    // Stand-in for the footer: the status line alone.
-    auto* zeile = new QWidget;
-    auto* lage = new QHBoxLayout(zeile);
-    lage->setContentsMargins(0, 0, 0, 0);
-    lage->setSpacing(14);
-    lage->addWidget(new Statuszeile(modell_), 1);
-    return leistenPlatzhalter(QStringLiteral("fussleiste"), zeile);
-}
+QWidget* Hauptansicht::fussleisteMachen() { return new Fussleiste(modell_); }
 
 QWidget* Hauptansicht::kachelMachen(int64_t spur) {
     auto* kachel = new Spurkachel(modell_, static_cast<int>(spur));
@@ -181,9 +163,9 @@ QWidget* Hauptansicht::pegelMachen() { return new Platzhalter(QStringLiteral("pe
 
 QWidget* Hauptansicht::lichtorgelMachen() { return new Platzhalter(QStringLiteral("lichtorgel")); }
 
-QWidget* Hauptansicht::crossfaderMachen() { return new Platzhalter(QStringLiteral("crossfader")); }
+QWidget* Hauptansicht::crossfaderMachen() { return new CrossfaderAnsicht(modell_); }
 
-QWidget* Hauptansicht::exportleisteMachen() { return new Platzhalter(QStringLiteral("exportleiste")); }
+QWidget* Hauptansicht::exportleisteMachen() { return new Exportleiste(modell_); }
 
 TaktstrichAnsicht* Hauptansicht::taktstrichAnsichtMachen(int64_t spur) { return new TaktstrichAnsicht(modell_, spur); }
 

@@ -16,6 +16,7 @@
 #include <locale.h>
 
 #include "AppModell.h"
+#include "BPMSchieber.h"
 #include "Segmentwahl.h"
 #include "Studio.h"
 #include "Symbolzeichner.h"
@@ -172,10 +173,7 @@ Kopfleiste::Kopfleiste(AppModell& modell, QWidget* eltern) : Rackleiste(new QWid
     bpm_->setToolTip(tr("Doppelklick: Tempo genau eintippen"));
     gruppe->addWidget(bpm_, 0, Qt::AlignVCenter);
 
-    // Placeholder of the master tempo slider (BPMSchieber).
-    schieber_ = new QWidget(reihe);
-    schieber_->setObjectName(QStringLiteral("bpmSchieber"));
-    schieber_->setFixedSize(76, 22);
+    schieber_ = new BPMSchieber(modell_, reihe);
     gruppe->addWidget(schieber_, 0, Qt::AlignVCenter);
 
     metronom_ = schalter(reihe, QStringLiteral("metronom"), tr("Metronom"));
@@ -291,20 +289,6 @@ void Kopfleiste::bpmUebernehmen() {
 bool Kopfleiste::bpmTippen() const { return eingabe_->isVisible(); }
 
 QString Kopfleiste::bpmText() const { return feld_->text(); }
-
-void Kopfleiste::schieberEinsetzen(QWidget* schieber) {
-    if (!schieber || schieber == schieber_) return;
-    schieber->setParent(schieber_->parentWidget());
-    schieber->setObjectName(QStringLiteral("bpmSchieber"));
-    schieber->setFixedSize(76, 22);
-    // Searches the control group inside the bar's row as well.
-    delete inhalt()->layout()->replaceWidget(schieber_, schieber);
-    schieber_->setObjectName(QString());
-    schieber_->hide();
-    schieber_->deleteLater();
-    schieber_ = schieber;
-    schieber_->show();
-}
 
 void Kopfleiste::bpmZeigen() {
     const std::optional<double> bpm = modell_.bpm();

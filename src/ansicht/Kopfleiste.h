@@ -2,7 +2,7 @@
 // The header bar across the top of the main window: the logo, the picker
 // of the ring display, and the tempo and transport controls: the BPM
 // readout (a double click opens a small field to type an exact tempo), the
-// place of the master tempo slider, the "Metronom" and "Takt" switches,
+// master tempo slider, the "Metronom" and "Takt" switches,
 // "Sync", the play/stop-all button, the "Hören" switch and "Tap".
 //
 // Everything it shows is the model's published state, and every control
@@ -19,6 +19,7 @@
 #include "Rackleiste.h"
 
 class AppModell;
+class BPMSchieber;
 class QCheckBox;
 class QFrame;
 class QLineEdit;
@@ -45,10 +46,8 @@ public:
     bool bpmTippen() const;
     QString bpmText() const;
 
-    // The master tempo slider's place (76 × 22, identifier "bpmSchieber");
-    // the slider replaces it.
-    QWidget* schieberPlatz() const { return schieber_; }
-    void schieberEinsetzen(QWidget* schieber);
+    // The master tempo slider (76 × 22, identifier "bpmSchieber").
+    BPMSchieber* schieber() const { return schieber_; }
 
 private:
     void bpmZeigen();
@@ -59,7 +58,7 @@ private:
     AppModell& modell_;
     Segmentwahl* darstellung_;
     QWidget* bpm_;
-    QWidget* schieber_;
+    BPMSchieber* schieber_;
     QCheckBox* metronom_;
     QCheckBox* takt_;
     QPushButton* sync_;

@@ -12,12 +12,11 @@
 
 namespace {
 
-constexpr int kHoehe = 22;
 constexpr double kRadius = 6.0;
 
-QFont segmentSchrift() {
+QFont segmentSchrift(bool klein = false) {
     QFont f;
-    f.setPixelSize(11);
+    f.setPixelSize(klein ? 9 : 11);
     return f;
 }
 
@@ -53,6 +52,14 @@ void Segmentwahl::menueSetzen(bool menue) {
     neuZeichnen();
 }
 
+void Segmentwahl::kleinSetzen(bool klein) {
+    if (klein == klein_) return;
+    klein_ = klein;
+    setFont(segmentSchrift(klein_));
+    updateGeometry();
+    neuZeichnen();
+}
+
 void Segmentwahl::waehlen(const QString& kennung) {
     if (gewaehlt) {
         gewaehlt(kennung);
@@ -65,7 +72,7 @@ QRectF Segmentwahl::segmentFeld(int i) const {
     const int n = static_cast<int>(optionen_.size());
     if (n == 0 || i < 0 || i >= n) return {};
     const double b = static_cast<double>(width()) / n;
-    return QRectF(b * i, (height() - kHoehe) / 2.0, b, kHoehe);
+    return QRectF(b * i, (height() - hoehe()) / 2.0, b, hoehe());
 }
 
 QMenu* Segmentwahl::optionenMenue() {
@@ -82,11 +89,12 @@ QMenu* Segmentwahl::optionenMenue() {
 }
 
 QSize Segmentwahl::sizeHint() const {
-    const QFontMetrics m(segmentSchrift());
+    const QFontMetrics m(segmentSchrift(klein_));
+    const int rand = klein_ ? 10 : 16;
     int breite = 0;
-    for (const Option& o : optionen_) breite = std::max(breite, m.horizontalAdvance(o.text) + 16);
-    if (menue_) return {breite + 16, kHoehe};
-    return {breite * static_cast<int>(optionen_.size()), kHoehe};
+    for (const Option& o : optionen_) breite = std::max(breite, m.horizontalAdvance(o.text) + rand);
+    if (menue_) return {breite + 16, hoehe()};
+    return {breite * static_cast<int>(optionen_.size()), hoehe()};
 }
 
 void Segmentwahl::paintEvent(QPaintEvent*) {
@@ -97,7 +105,7 @@ void Segmentwahl::paintEvent(QPaintEvent*) {
 void Segmentwahl::malen(QPainter& p) {
     if (optionen_.empty()) return;
     if (!isEnabled()) p.setOpacity(0.45);
-    const QRectF ganz = QRectF(0.5, (height() - kHoehe) / 2.0 + 0.5, width() - 1.0, kHoehe - 1.0);
+    const QRectF ganz = QRectF(0.5, (height() - hoehe()) / 2.0 + 0.5, width() - 1.0, hoehe() - 1.0);
     QPainterPath rahmen;
     rahmen.addRoundedRect(ganz, kRadius, kRadius);
     p.setFont(font());

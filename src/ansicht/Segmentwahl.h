@@ -37,6 +37,9 @@ public:
 
     void menueSetzen(bool menue);
     bool menue() const { return menue_; }
+    // The mini size: 16 high with a smaller font (the crossfader's curve).
+    void kleinSetzen(bool klein);
+    bool klein() const { return klein_; }
 
     // Segment `i` in widget coordinates (segment look).
     QRectF segmentFeld(int i) const;
@@ -55,9 +58,11 @@ private:
     void waehlen(const QString& kennung);
     void malen(QPainter& p);
     void neuZeichnen();
+    int hoehe() const { return klein_ ? 16 : 22; }
 
     std::vector<Option> optionen_;
     QString auswahl_;
     bool menue_ = false;
+    bool klein_ = false;
     Bildspeicher speicher_;
 };

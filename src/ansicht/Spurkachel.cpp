@@ -28,6 +28,7 @@
 #include "Symbolzeichner.h"
 #include "Tastenbelegung.h"
 #include "Tellerknoepfe.h"
+#include "Temposchieber.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
     : QWidget(eltern),
       modell_(modell),
       spur_(spur),
-      tempo_(new QWidget(this)),
+      tempo_(new Temposchieber(this)),
       teller_(new QWidget(this)),
       knoepfe_(new Tellerknoepfe(modell, spur, this)),
       lautstaerke_(new Drehregler(tr("Lautstärke"), Studio::srgb(0.40, 0.78, 0.45), true, false, 58, 44,
@@ -157,6 +158,11 @@ Spurkachel::Spurkachel(AppModell& modell, int spur, QWidget* eltern)
     const QString n = QString::number(spur_ + 1);
 
     tempo_->setObjectName(QStringLiteral("tempo") + n);
+    tempo_->aendern = [this](double f) {
+        modell_.tempoFaktor(spur_, f);
+        tempo_->faktorSetzen(this->spur().tempoFaktor);
+    };
+    tempo_->losgelassen = [this] { modell_.tempoSchieberLos(spur_); };
     // Placeholder of the turntable view (Plattenteller); `tellerEinsetzen` replaces it.
     teller_->setObjectName(QStringLiteral("teller") + n);
     tellerVerdrahten();
@@ -265,6 +271,7 @@ void Spurkachel::einstellungenLesen() {
 
     const QColor knopfFarbe = farbig_ ? Studio::spurFarbe(spur_) : Studio::akzent;
     knoepfe_->farbeSetzen(knopfFarbe);
+    tempo_->farbeSetzen(knopfFarbe);
     {
         // The number as a picture: a label showing a pixmap only copies it.
         QFont zahl = font();
@@ -293,6 +300,7 @@ void Spurkachel::einstellungenLesen() {
 
 void Spurkachel::anzeigen() {
     const SpurAnzeige& s = spur();
+    tempo_->faktorSetzen(s.tempoFaktor);
     lautstaerke_->wertSetzen(s.lautstaerke);
     effekt_->wertSetzen(s.effektAnteil);
     effekt_->titelSetzen(s.effektArt == EffektArt::hall ? tr("Hall") : tr("Delay"));
@@ -310,7 +318,7 @@ void Spurkachel::anordnen() {
 
     // Top row, padded 10 at the sides and 6 on top: tempo column, turntable, side buttons.
     const double oben = q.top() + 6.0;
-    tempo_->setGeometry(QRectF(q.left() + 10.0, oben, 34.0, t).toRect());
+    tempo_->setGeometry(QRectF(q.left() + 10.0, oben, 34.0, t).toRect().marginsAdded(Temposchieber::ueberstand()));
     const double luft = std::max(0.0, (s - 20.0 - 68.0 - t) / 2.0);
     teller_->setGeometry(QRectF(q.left() + 10.0 + 34.0 + luft, oben, t, t).toRect());
     const double knopfHoehe = std::max(t, static_cast<double>(knoepfe_->sizeHint().height()));
@@ -397,20 +405,6 @@ void Spurkachel::tellerEinsetzen(QWidget* teller) {
     teller_->stackUnder(rahmen_);
     teller_->show();  // with the tile
     lagenMelden();
-}
-
-void Spurkachel::tempoEinsetzen(QWidget* schieber) {
-    if (!schieber || schieber == tempo_) return;
-    const QRect ort = tempo_->geometry();
-    tempo_->setObjectName(QString());
-    tempo_->hide();
-    tempo_->deleteLater();
-    schieber->setParent(this);
-    tempo_ = schieber;
-    tempo_->setObjectName(QStringLiteral("tempo%1").arg(spur_ + 1));
-    tempo_->setGeometry(ort);
-    tempo_->stackUnder(rahmen_);
-    tempo_->setVisible(schieberAn_);
 }
 
 QStringList Spurkachel::zugangsAktionen() const {

@@ -12,11 +12,12 @@
 // per-track signal and touches its controls only for its own track, and
 // each control repaints only when what it shows changed.
 //
-// The turntable and the tempo slider are views of their own; until they
-// are placed, plain widgets hold their places under their identifiers
-// ("teller" and "tempo" followed by the track number). `tellerEinsetzen`
-// puts the turntable in: the tile then wires its click, context menu,
-// tooltip, accessibility and centre registration to the new widget.
+// The turntable is a view of its own; until it is placed, a plain widget
+// holds its place under its identifier ("teller" and the track number).
+// `tellerEinsetzen` puts the turntable in: the tile then wires its click,
+// context menu, tooltip, accessibility and centre registration to the new
+// widget. The tempo slider ("tempo" and the track number) writes through
+// `tempoFaktor` and lets go through `tempoSchieberLos`.
 //
 // Main thread only.
 
@@ -36,6 +37,7 @@ class ReglerRahmen;
 class Schaltknopf;
 class Segmentwahl;
 class Tellerknoepfe;
+class Temposchieber;
 
 class Spurkachel : public QWidget {
     Q_OBJECT
@@ -64,9 +66,8 @@ public:
     // and puts it there (the placeholder goes).
     QWidget* teller() const { return teller_; }
     void tellerEinsetzen(QWidget* teller);
-    // The tempo slider's place (34 wide, shown only with "tempoSchieber").
-    QWidget* tempoPlatz() const { return tempo_; }
-    void tempoEinsetzen(QWidget* schieber);
+    // The tempo slider (34 wide, shown only with "tempoSchieber").
+    Temposchieber* temposchieber() const { return tempo_; }
     Tellerknoepfe* knoepfe() const { return knoepfe_; }
 
     // The turntable's context menu for the record `spur` (a new menu, owned
@@ -112,7 +113,7 @@ private:
     bool kachelPulsAn_ = false;
     bool schieberAn_ = true;
 
-    QWidget* tempo_;
+    Temposchieber* tempo_;
     QWidget* teller_;
     Tellerknoepfe* knoepfe_;
     Drehregler* lautstaerke_;

@@ -91,6 +91,66 @@ void zeichne(QPainter& p, Symbol symbol, const QRectF& feld, const QColor& farbe
             p.drawLine(ring2 + QPointF(-r * 0.6, -r * 0.8), QPointF(c.x() - s * 0.28, c.y() - s * 0.4));
             break;
         }
+        case Symbol::aufnahme: {
+            p.setPen(QPen(farbe, std::max(1.0, s * 0.09)));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(c, s * 0.42, s * 0.42);
+            p.setPen(Qt::NoPen);
+            p.setBrush(farbe);
+            p.drawEllipse(c, s * 0.24, s * 0.24);
+            break;
+        }
+        case Symbol::allesExport: {
+            const double b = std::max(1.0, s * 0.07);
+            p.setPen(QPen(farbe, b, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            // The back tray, offset up and right, then the front tray open at the top.
+            const double x0 = feld.left() + s * 0.12, y0 = c.y() - s * 0.02, w = s * 0.62, h = s * 0.44;
+            p.drawPolyline(QPolygonF{QPointF(x0 + s * 0.14, y0 - s * 0.1), QPointF(x0 + s * 0.14 + w * 0.25, y0 - s * 0.1)});
+            p.drawPolyline(QPolygonF{QPointF(x0 + s * 0.14 + w * 0.75, y0 - s * 0.1), QPointF(x0 + s * 0.14 + w, y0 - s * 0.1),
+                                     QPointF(x0 + s * 0.14 + w, y0 - s * 0.1 + h)});
+            p.drawPolyline(QPolygonF{QPointF(x0 + w * 0.28, y0), QPointF(x0, y0), QPointF(x0, y0 + h),
+                                     QPointF(x0 + w, y0 + h), QPointF(x0 + w, y0), QPointF(x0 + w * 0.72, y0)});
+            // The arrow out of it.
+            const double ax = x0 + w / 2;
+            p.drawLine(QPointF(ax, y0 + h * 0.62), QPointF(ax, feld.top() + s * 0.1));
+            p.drawPolyline(QPolygonF{QPointF(ax - s * 0.11, feld.top() + s * 0.21), QPointF(ax, feld.top() + s * 0.1),
+                                     QPointF(ax + s * 0.11, feld.top() + s * 0.21)});
+            break;
+        }
+        case Symbol::wellePlus: {
+            p.setPen(QPen(farbe, std::max(1.0, s * 0.08), Qt::SolidLine, Qt::RoundCap));
+            const double hoehen[] = {0.3, 0.6, 0.85, 0.5, 0.35};
+            for (int i = 0; i < 5; ++i) {
+                const double x = feld.left() + s * (0.08 + 0.12 * i);
+                const double h = s * hoehen[i] * 0.7;
+                p.drawLine(QPointF(x, c.y() - h / 2), QPointF(x, c.y() + h / 2));
+            }
+            const QPointF plus(feld.left() + s * 0.8, c.y() + s * 0.18);
+            const double r = s * 0.13;
+            p.drawLine(plus - QPointF(r, 0), plus + QPointF(r, 0));
+            p.drawLine(plus - QPointF(0, r), plus + QPointF(0, r));
+            break;
+        }
+        case Symbol::buch: {
+            p.setPen(QPen(farbe, std::max(1.0, s * 0.07), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            const double oben = c.y() - s * 0.32, unten = c.y() + s * 0.32, rand = s * 0.42;
+            QPainterPath links, rechts;
+            links.moveTo(c.x(), oben + s * 0.06);
+            links.quadTo(c.x() - rand * 0.5, oben - s * 0.04, c.x() - rand, oben);
+            links.lineTo(c.x() - rand, unten - s * 0.06);
+            links.quadTo(c.x() - rand * 0.5, unten - s * 0.1, c.x(), unten);
+            links.closeSubpath();
+            rechts.moveTo(c.x(), oben + s * 0.06);
+            rechts.quadTo(c.x() + rand * 0.5, oben - s * 0.04, c.x() + rand, oben);
+            rechts.lineTo(c.x() + rand, unten - s * 0.06);
+            rechts.quadTo(c.x() + rand * 0.5, unten - s * 0.1, c.x(), unten);
+            rechts.closeSubpath();
+            p.drawPath(links);
+            p.drawPath(rechts);
+            break;
+        }
     }
     p.restore();
 }

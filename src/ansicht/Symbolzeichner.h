@@ -1,6 +1,7 @@
 #pragma once
-// The few pictograms the tiles and the header bar show on their buttons
-// (play, stop, backward turn, sync arrows, waveform, scissors), painted with
+// The few pictograms the tiles, the header bar and the right-hand rack show
+// on their buttons (play, stop, record, backward turn, sync arrows, waveform,
+// scissors, export, book), painted with
 // QPainter so they look the same on every desktop and need no icon theme.
 // Main thread (they paint).
 
@@ -18,6 +19,10 @@ enum class Symbol {
     sync,           // two arrows chasing each other round a circle
     welle,          // waveform bars under a small magnifying glass
     schere,
+    aufnahme,        // a ring round a filled dot (record)
+    allesExport,     // an arrow up out of a tray over a second tray
+    wellePlus,       // waveform bars with a plus badge
+    buch,            // an open book
 };
 
 // Paints `symbol` centred in `feld` in `farbe`.

@@ -181,6 +181,11 @@ void AppModell::sessionNeuFragenSetzen(bool an) { setzen(sessionNeuFragen_, an, 
 
 void AppModell::crossfaderSetzen(double stellung) { crossfader_ = stellung; }
 
+void AppModell::crossfaderStellen(double stellung, Crossfader::Kurve kurve) {
+    crossfader_ = stellung;
+    tonmaschine_->crossfader(stellung, kurve);
+}
+
 void AppModell::tellerMitteSetzen(int64_t spur, QPointF mitte) { tellerMitten_[spur] = mitte; }
 
 void AppModell::videoEffektSetzen(std::optional<std::string> name) {

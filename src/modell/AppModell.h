@@ -360,7 +360,10 @@ public:
     void kisteOffenSetzen(std::optional<int64_t> teller);
     void taktstrichBlattSetzen(std::optional<TaktstrichBlatt> blatt);
     void sessionNeuFragenSetzen(bool an);
-    void crossfaderSetzen(double stellung);  // stored only; the crossfader view drives the host itself
+    void crossfaderSetzen(double stellung);  // stored only
+    // The crossfader view's one operation: stores the position and hands it
+    // with the curve to the host, which limits it again and sets the side gains.
+    void crossfaderStellen(double stellung, Crossfader::Kurve kurve);
     void tellerMitteSetzen(int64_t spur, QPointF mitte);
     void videoEffektSetzen(std::optional<std::string> name);
     void videoEffektStaerkeSetzen(float staerke);

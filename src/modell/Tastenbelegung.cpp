@@ -45,6 +45,7 @@ QString lesbar(const QString& text) {
         const QString z = QString::fromUtf8(s.zeichen);
         const QString w = QString::fromUtf8(s.wort);
         t.replace(z + QLatin1Char('-'), w + QLatin1Char('-'));
+        t.replace(z + QLatin1Char(' '), w + QLatin1Char(' '));  // "mit ⌥ fein": the key alone
         t.replace(z, w + QLatin1Char('+'));
     }
     return t;

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ inline void einstellungenLeeren() {
 }
 
 // A started model without a start tempo and without the introduction;
-// `ohneMikro`: the input is refused.
+// `ohneMikro`: the input is refused; `mehr` adds to the model's surroundings
+// (panels, preview output).
 struct Modell {
-    explicit Modell(bool ohneMikro = false) {
+    explicit Modell(bool ohneMikro = false, const std::function<void(AppModell::Umfeld&)>& mehr = {}) {
         einstellungenLeeren();
         auto t = std::make_unique<OfflineTreiber>();
         treiber = t.get();
@@ -49,6 +51,7 @@ struct Modell {
         u.geraeteBeobachten = [](std::function<void()>) {};
         u.taktStarten = false;
         u.monitoreInstallieren = false;
+        if (mehr) mehr(u);
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
         m->starten();
         QCoreApplication::processEvents();

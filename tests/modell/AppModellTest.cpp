@@ -241,6 +241,29 @@ TEST_F(AppModellTest, CrossfaderKurveAusDerEinstellung) {
     }
 }
 
+// The crossfader view's operation: the model keeps the position and the
+// host applies it with the curve given, at once and after a settings push.
+TEST_F(AppModellTest, CrossfaderStellenErreichtDieMaschine) {
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    // A steady loop on each side: track 0 left, track 1 right.
+    a.m->tonmaschine().laden(0, std::vector<float>(48000, 0.5f), false);
+    a.m->tonmaschine().laden(1, std::vector<float>(48000, 0.25f), false);
+    struct Fall {
+        double stellung;
+        Crossfader::Kurve kurve;
+    };
+    const Fall faelle[] = {{1.0, Crossfader::Kurve::hart}, {-1.0, Crossfader::Kurve::weich},
+                           {0.0, Crossfader::Kurve::weich}, {0.4, Crossfader::Kurve::mittel}};
+    for (const Fall& f : faelle) {
+        a.m->crossfaderStellen(f.stellung, f.kurve);
+        EXPECT_EQ(a.m->crossfader(), f.stellung);
+        const auto aus = a.spielen(24000);
+        const Crossfader::Seiten g = Crossfader::verstaerkung(f.stellung, f.kurve);
+        EXPECT_NEAR(aus.back(), 0.8f * (0.5f * g.links + 0.25f * g.rechts), 1e-3f) << f.stellung;
+    }
+}
+
 TEST_F(AppModellTest, AudioAnwendenNenntDieGeraete) {
     Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
     a.starten();

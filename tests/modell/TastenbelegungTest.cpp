@@ -98,6 +98,7 @@ TEST(Tastenbelegung, Lesbar) {
     } faelle[] = {{"⌘Z stellt sie wieder her.", "Strg+Z stellt sie wieder her."},
                   {"⌥-Klick löscht", "Alt-Klick löscht"},
                   {"⇧⌘E", "Umschalt+Strg+E"},
+                  {"mit ⌥ fein)", "mit Alt fein)"},
                   {"ohne Tasten", "ohne Tasten"}};
     for (const auto& f : faelle)
         EXPECT_EQ(Tastenbelegung::lesbar(QString::fromUtf8(f.ein)).toStdString(), f.aus) << f.ein;
