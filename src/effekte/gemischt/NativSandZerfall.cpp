@@ -1,0 +1,74 @@
+#include "NativSandZerfall.h"
+
+#include <algorithm>
+
+#include "EffektSchritt.h"
+#include "GmDurchgang.h"
+#include "gemischt_shader.h"
+
+const Shadertext& NativSandZerfall::shader() const {
+    static const Shadertext t{&shader::gemischt::gmsGrau,      &shader::gemischt::gmsCannySobel,
+                              &shader::gemischt::gmsCannyNms,  &shader::gemischt::gmsCannyHyst,
+                              &shader::gemischt::gmsLoesen,    &shader::gemischt::gmsKopf,
+                              &shader::gemischt::gmsLeeren,    &shader::gemischt::gmsPhysik,
+                              &shader::gemischt::gmsDuene1,    &shader::gemischt::gmsDuene2,
+                              &shader::gemischt::gmsFressen,   &shader::gemischt::gmsBild};
+    return t;
+}
+
+bool NativSandZerfall::vorbereiten(EffektSchritt& s) {
+    const int b = s.ziel.breite();
+    const int h = s.ziel.hoehe();
+    if (groesse_ == std::pair{b, h}) return true;
+    groesse_ = {b, h};
+    for (Textur& t : grau_) t = Textur::erzeugen({Texturformat::r32f, b, h});
+    cgrad_ = Textur::erzeugen({Texturformat::rg32f, b, h});
+    zust_ = Textur::erzeugen({Texturformat::r32f, b, h});
+    gefressen_ = Textur::erzeugen({Texturformat::r32f, b, h});
+    sand_ = Textur::erzeugen({Texturformat::bgra8, b, h});
+    const size_t spalte = static_cast<size_t>(b);
+    teile_ = Puffer::erzeugen(static_cast<size_t>(kRing) * kTeilBytes);
+    zaehler_ = Puffer::erzeugen(16);
+    duene_ = Puffer::erzeugen(std::max<size_t>(16, 4 * spalte));
+    dueneTmp_ = Puffer::erzeugen(std::max<size_t>(16, 4 * spalte));
+    dueneFarbe_ = Puffer::erzeugen(std::max<size_t>(16, 16 * spalte));
+    spalten_ = Puffer::erzeugen(std::max<size_t>(16, 16 * spalte));
+    schwellen_ = gmSchwellen(80.0f, 160.0f);
+    erstes_ = true;
+    aktuell_ = 0;
+    const bool da = grau_[0] && grau_[1] && cgrad_ && zust_ && gefressen_ && sand_ && teile_ && zaehler_ && duene_ &&
+                    dueneTmp_ && dueneFarbe_ && spalten_ && schwellen_;
+    if (!da) {
+        // Tried again next frame.
+        groesse_ = {0, 0};
+        return false;
+    }
+    s.rechnen("gmsLeeren", {&gefressen_}, {}, b, h);
+    return true;
+}
+
+void NativSandZerfall::rendern(EffektSchritt& s) {
+    if (!vorbereiten(s)) {
+        gmOhneSpeicher(s, name(), gemeldet_);
+        return;
+    }
+    const int b = s.ziel.breite();
+    const int h = s.ziel.hoehe();
+    const Textur& neu = grau_[static_cast<size_t>(aktuell_)];
+    const Textur& alt = grau_[static_cast<size_t>(1 - aktuell_)];
+
+    s.rechnen("gmsGrau", {&s.eingang, &neu}, {}, b, h);
+    gmCanny(s, "gms", neu, cgrad_, zust_, schwellen_, kHysterese);
+    const int proben = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(b) * h, kProben));
+    s.rechnen("gmsLoesen", {&s.eingang, &neu, &alt, &zust_, &gefressen_}, {&teile_, &zaehler_}, proben, 1,
+              Vier{static_cast<float>(proben), erstes_ ? 1.0f : 0.0f, 0.0f, 0.0f});
+    s.rechnen("gmsKopf", {}, {&zaehler_}, 1, 1);
+    s.rechnen("gmsLeeren", {&sand_}, {}, b, h);
+    s.rechnen("gmsPhysik", {&sand_}, {&teile_, &duene_, &spalten_}, kRing, 1);
+    s.rechnen("gmsDuene1", {}, {&duene_, &dueneTmp_, &dueneFarbe_, &spalten_}, b, 1);
+    s.rechnen("gmsDuene2", {}, {&dueneTmp_, &duene_}, b, 1);
+    s.rechnen("gmsFressen", {&gefressen_}, {}, b, h);
+    gmZeichnen(s, "gmsBild", nullptr, {&s.eingang, &gefressen_, &sand_}, {&duene_, &dueneFarbe_});
+    aktuell_ = 1 - aktuell_;
+    erstes_ = false;
+}

@@ -1,0 +1,8 @@
+// Sand-Zerfall: the grain ring (60000 records of position and velocity,
+// colour and alive flag) and the frame's counters (ring head, grains added).
+struct GmsTeil {
+    vec4 p;  // x, y, vx, vy in pixels and pixels per frame
+    vec4 f;  // red, green, blue 0..255, alive 1 or 0
+};
+const uint gmsRing = 60000u;
+const uint gmsNeuProBild = 2500u;
