@@ -17,6 +17,7 @@
 #include "CrossfaderAnsicht.h"
 #include "Einstellungen.h"
 #include "Exportleiste.h"
+#include "FluoreszenzPanel.h"
 #include "Fussleiste.h"
 #include "Kopfleiste.h"
 #include "Plattenteller.h"
@@ -159,7 +160,16 @@ QWidget* Hauptansicht::videotellerMachen() { return new Platzhalter(QStringLiter
 
 QWidget* Hauptansicht::videoreglerMachen() { return new Platzhalter(QStringLiteral("videoregler")); }
 
-QWidget* Hauptansicht::pegelMachen() { return new Platzhalter(QStringLiteral("pegelanzeige")); }
+// The meter's IN row lights while the microphone is granted.
+QWidget* Hauptansicht::pegelMachen() {
+    auto* panel = new FluoreszenzPanel(modell_);
+    auto folgen = [this, panel] {
+        panel->aktivEinSetzen(modell_.mikrofonStatus().art == Tonmaschine::Mikrofonstatus::Art::erlaubt);
+    };
+    folgen();
+    connect(&modell_, &AppModell::mikrofonStatusGeaendert, panel, folgen);
+    return panel;
+}
 
 QWidget* Hauptansicht::lichtorgelMachen() { return new Platzhalter(QStringLiteral("lichtorgel")); }
 
