@@ -20,6 +20,7 @@
 #include "FluoreszenzPanel.h"
 #include "Fussleiste.h"
 #include "Kopfleiste.h"
+#include "Lichtorgel.h"
 #include "Plattenteller.h"
 #include "Platzhalter.h"
 #include "Rackleiste.h"
@@ -171,7 +172,11 @@ QWidget* Hauptansicht::pegelMachen() {
     return panel;
 }
 
-QWidget* Hauptansicht::lichtorgelMachen() { return new Platzhalter(QStringLiteral("lichtorgel")); }
+QWidget* Hauptansicht::lichtorgelMachen() {
+    auto* orgel = new Lichtorgel(modell_.lampenStand());
+    orgel->setObjectName(QStringLiteral("lichtorgel"));
+    return orgel;
+}
 
 QWidget* Hauptansicht::crossfaderMachen() { return new CrossfaderAnsicht(modell_); }
 
