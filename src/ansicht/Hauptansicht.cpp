@@ -16,6 +16,7 @@
 #include "Aussehen.h"
 #include "CrossfaderAnsicht.h"
 #include "Einstellungen.h"
+#include "EinfuehrungAnsicht.h"
 #include "Exportleiste.h"
 #include "FluoreszenzPanel.h"
 #include "Fussleiste.h"
@@ -129,6 +130,9 @@ void Hauptansicht::normalAufbauen() {
     fuss_ = fussleisteMachen();
     fuss_->setParent(this);
 
+    // The introduction lies over everything while the model shows it.
+    einfuehrung_ = new EinfuehrungAnsicht(modell_, this);
+
     federTakt_ = new QTimer(this);
     federTakt_->setTimerType(Qt::PreciseTimer);
     federTakt_->setInterval(16);
@@ -237,6 +241,7 @@ void Hauptansicht::anordnen() {
         videoteller_->setGeometry((width() - d) / 2, (height() - d) / 2, d, d);
         return;
     }
+    if (einfuehrung_) einfuehrung_->setGeometry(rect());
     // Header and footer at their own height; the central area takes the
     // rest. Both bars are panels whose widget reaches past the plate by the
     // shadow's margin, so the plates line up with the padding.
