@@ -20,6 +20,7 @@
 #include "Exportleiste.h"
 #include "FluoreszenzPanel.h"
 #include "Fussleiste.h"
+#include "Handbuch.h"
 #include "Kopfleiste.h"
 #include "Lichtorgel.h"
 #include "Plattenteller.h"
@@ -184,7 +185,12 @@ QWidget* Hauptansicht::lichtorgelMachen() {
 
 QWidget* Hauptansicht::crossfaderMachen() { return new CrossfaderAnsicht(modell_); }
 
-QWidget* Hauptansicht::exportleisteMachen() { return new Exportleiste(modell_); }
+QWidget* Hauptansicht::exportleisteMachen() {
+    auto* leiste = new Exportleiste(modell_);
+    leiste->handbuchDatei = [] { return Handbuch::datei(); };
+    leiste->oeffnen = &Handbuch::oeffnen;
+    return leiste;
+}
 
 TaktstrichAnsicht* Hauptansicht::taktstrichAnsichtMachen(int64_t spur) { return new TaktstrichAnsicht(modell_, spur); }
 
