@@ -12,7 +12,6 @@ Lichtorgel::Lichtorgel(LampenStand& stand, QWidget* eltern) : QWidget(eltern), s
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(tr("Lichtorgel: rot blitzt mit den Bässen, gelb mit den Mitten, blau mit den Höhen dessen, was die "
                   "Teller spielen. Erscheint nur im breiten Fenster; abschalten in den Einstellungen (Darstellung)"));
-    setAccessibleName(QString());
     connect(&stand_, &LampenStand::hellGeaendert, this, [this] {
         hell_ = stand_.hell();
         update();
