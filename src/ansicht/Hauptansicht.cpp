@@ -16,9 +16,13 @@
 #include "Aussehen.h"
 #include "CrossfaderAnsicht.h"
 #include "Einstellungen.h"
+#include "EinfuehrungAnsicht.h"
 #include "Exportleiste.h"
+#include "FluoreszenzPanel.h"
 #include "Fussleiste.h"
+#include "Handbuch.h"
 #include "Kopfleiste.h"
+#include "Lichtorgel.h"
 #include "Plattenteller.h"
 #include "Platzhalter.h"
 #include "Rackleiste.h"
@@ -127,6 +131,9 @@ void Hauptansicht::normalAufbauen() {
     fuss_ = fussleisteMachen();
     fuss_->setParent(this);
 
+    // The introduction lies over everything while the model shows it.
+    einfuehrung_ = new EinfuehrungAnsicht(modell_, this);
+
     federTakt_ = new QTimer(this);
     federTakt_->setTimerType(Qt::PreciseTimer);
     federTakt_->setInterval(16);
@@ -159,13 +166,31 @@ QWidget* Hauptansicht::videotellerMachen() { return new Platzhalter(QStringLiter
 
 QWidget* Hauptansicht::videoreglerMachen() { return new Platzhalter(QStringLiteral("videoregler")); }
 
-QWidget* Hauptansicht::pegelMachen() { return new Platzhalter(QStringLiteral("pegelanzeige")); }
+// The meter's IN row lights while the microphone is granted.
+QWidget* Hauptansicht::pegelMachen() {
+    auto* panel = new FluoreszenzPanel(modell_);
+    auto folgen = [this, panel] {
+        panel->aktivEinSetzen(modell_.mikrofonStatus().art == Tonmaschine::Mikrofonstatus::Art::erlaubt);
+    };
+    folgen();
+    connect(&modell_, &AppModell::mikrofonStatusGeaendert, panel, folgen);
+    return panel;
+}
 
-QWidget* Hauptansicht::lichtorgelMachen() { return new Platzhalter(QStringLiteral("lichtorgel")); }
+QWidget* Hauptansicht::lichtorgelMachen() {
+    auto* orgel = new Lichtorgel(modell_.lampenStand());
+    orgel->setObjectName(QStringLiteral("lichtorgel"));
+    return orgel;
+}
 
 QWidget* Hauptansicht::crossfaderMachen() { return new CrossfaderAnsicht(modell_); }
 
-QWidget* Hauptansicht::exportleisteMachen() { return new Exportleiste(modell_); }
+QWidget* Hauptansicht::exportleisteMachen() {
+    auto* leiste = new Exportleiste(modell_);
+    leiste->handbuchDatei = [] { return Handbuch::datei(); };
+    leiste->oeffnen = &Handbuch::oeffnen;
+    return leiste;
+}
 
 TaktstrichAnsicht* Hauptansicht::taktstrichAnsichtMachen(int64_t spur) { return new TaktstrichAnsicht(modell_, spur); }
 
@@ -222,6 +247,7 @@ void Hauptansicht::anordnen() {
         videoteller_->setGeometry((width() - d) / 2, (height() - d) / 2, d, d);
         return;
     }
+    if (einfuehrung_) einfuehrung_->setGeometry(rect());
     // Header and footer at their own height; the central area takes the
     // rest. Both bars are panels whose widget reaches past the plate by the
     // shadow's margin, so the plates line up with the padding.

@@ -37,6 +37,7 @@
 #include "Federbahn.h"
 
 class AppModell;
+class EinfuehrungAnsicht;
 class QTimer;
 class TaktstrichAnsicht;
 
@@ -98,6 +99,7 @@ public:
     QWidget* crossfader() const { return crossfader_; }
     QWidget* exportleiste() const { return exportleiste_; }
     QDialog* taktstrichBlatt() const { return blatt_; }
+    EinfuehrungAnsicht* einfuehrung() const { return einfuehrung_; }
 
 signals:
     // Each time the view is shown.
@@ -161,6 +163,7 @@ private:
     QWidget* lichtorgel_ = nullptr;
     QWidget* crossfader_ = nullptr;
     QWidget* exportleiste_ = nullptr;
+    EinfuehrungAnsicht* einfuehrung_ = nullptr;
 
     // In drawing order: tiles, video turntable, video controls, meter, light
     // organ, crossfader, rack.

@@ -2,12 +2,20 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include "AppModell.h"
+#include "Handbuch.h"
+#include "HilfeAnsicht.h"
+#include "HilfeMenue.h"
 
 VindoraApp::VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht, QObject* eltern)
-    : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {}
+    : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {
+    handbuchDatei = [] { return Handbuch::datei(); };
+    handbuchOeffnen = &Handbuch::oeffnen;
+}
 
 VindoraApp::~VindoraApp() {
     // The windows read the model to the end; it goes last.
@@ -36,6 +44,9 @@ QMainWindow& VindoraApp::hauptfenster() {
     // Every appearance of the content hands the model to the delegate.
     connect(ansicht_, &Hauptansicht::erschienen, this, [this] { delegat_.modellSetzen(modell_.get()); });
     haupt_->resize(hauptGroesse);
+    QMenu* hilfe = haupt_->menuBar()->addMenu(tr("Hilfe"));
+    hilfe->setObjectName(QStringLiteral("hilfeMenue"));
+    HilfeMenue::fuellen(*hilfe, modell(), [this] { hilfeOeffnen(); }, [this] { handbuchZeigen(); });
     return *haupt_;
 }
 
@@ -64,10 +75,18 @@ QWidget& VindoraApp::hilfeOeffnen() {
         hilfe_ = std::make_unique<QWidget>(nullptr, Qt::Window);
         hilfe_->setObjectName(QStringLiteral("hilfe"));
         hilfe_->setWindowTitle(QStringLiteral("Vindora-Hilfe"));
+        auto* lage = new QVBoxLayout(hilfe_.get());
+        lage->setContentsMargins(0, 0, 0, 0);
+        lage->addWidget(new HilfeAnsicht(hilfe_.get()));
         hilfe_->resize(hilfeGroesse);
     }
     vorholen(*hilfe_);
     return *hilfe_;
+}
+
+void VindoraApp::handbuchZeigen() {
+    if (!handbuchDatei || !handbuchOeffnen) return;
+    if (const std::optional<std::filesystem::path> datei = handbuchDatei()) handbuchOeffnen(*datei);
 }
 
 void VindoraApp::vorholen(QWidget& fenster) {

@@ -3,7 +3,8 @@
 // and the three windows the program opens into - the main window
 // ("Vindora", 1040 x 840, no smaller than its main view allows), the
 // settings window and the help window ("Vindora-Hilfe", 560 x 640). Each
-// window exists at most once: opening it again brings it to the front.
+// window exists at most once: opening it again brings it to the front. The
+// main window carries the Help menu.
 //
 // The model is made by the factory handed in, on first use; the windows
 // refer to it, so they go before it when the application ends.
@@ -13,7 +14,9 @@
 #include <QObject>
 #include <QSize>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "AppDelegat.h"
@@ -50,6 +53,10 @@ public:
     // Open (or bring to the front) the settings and the help window.
     QWidget& einstellungenOeffnen();
     QWidget& hilfeOeffnen();
+    // The manual: looked up on every use and opened when there is one.
+    void handbuchZeigen();
+    std::function<std::optional<std::filesystem::path>()> handbuchDatei;
+    std::function<void(const std::filesystem::path&)> handbuchOeffnen;
     // None until first opened.
     QWidget* einstellungsfenster() const { return einstellungen_.get(); }
     QWidget* hilfefenster() const { return hilfe_.get(); }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
@@ -41,8 +42,11 @@ TEST(VindoraApp, HauptfensterGroesseUndTitel) {
     EXPECT_GE(f.height(), 760);
     EXPECT_GE(a.vindora.hauptansicht().width(), 1020);
     EXPECT_GE(a.vindora.hauptansicht().height(), 760);
-    f.resize(1020, 760);
-    EXPECT_EQ(f.size(), QSize(1020, 760));
+    // On Linux the menu bar lies inside the window, above the main view.
+    const int leiste = f.menuBar()->sizeHint().height();
+    f.resize(1020, 760 + leiste);
+    EXPECT_EQ(f.size(), QSize(1020, 760 + leiste));
+    EXPECT_EQ(a.vindora.hauptansicht().size(), QSize(1020, 760));
     f.close();
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// The introduction card over the whole main window: a dimmed backdrop that
+// swallows clicks, and a card with the logo, the page counter, a close
+// button, the current page (symbol, title, text, points), one dot per page,
+// the check box "Beim Start nicht mehr zeigen" and the buttons "Zurück" and
+// "Weiter" / "Los geht’s".
+//
+// It shows while the model's `einfuehrungOffen` is true and follows
+// `einfuehrungSeite`; every button calls one model operation. While it
+// exists it tells the model that a view can show the card. Keys reach it
+// through the model's key monitor, not through the widgets (its buttons take
+// no focus).
+//
+// Main thread only.
+
+#include <QWidget>
+
+class AppModell;
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+class EinfuehrungAnsicht : public QWidget {
+    Q_OBJECT
+public:
+    explicit EinfuehrungAnsicht(AppModell& modell, QWidget* eltern = nullptr);
+    ~EinfuehrungAnsicht() override;
+
+    // The card and its parts, for the window and for tests.
+    QWidget* karte() const { return karte_; }
+    QLabel* zaehler() const { return zaehler_; }
+    QLabel* titel() const { return titel_; }
+    QLabel* text() const { return text_; }
+    QStringList punkte() const;
+    QPushButton* zurueck() const { return zurueck_; }
+    QPushButton* weiter() const { return weiter_; }
+    QAbstractButton* schliessen() const;
+    QCheckBox* nichtMehr() const { return nichtMehr_; }
+    QWidget* punkteLeiste() const { return leiste_; }
+
+protected:
+    void paintEvent(QPaintEvent* ereignis) override;
+    void mousePressEvent(QMouseEvent* ereignis) override;
+    void mouseReleaseEvent(QMouseEvent* ereignis) override;
+    bool event(QEvent* ereignis) override;
+
+private:
+    int64_t seite() const;
+    void folgen();
+    void seiteZeigen();
+
+    AppModell& modell_;
+    QWidget* karte_;
+    QLabel* zaehler_;
+    QWidget* symbol_;
+    QLabel* titel_;
+    QLabel* text_;
+    QWidget* punkteFeld_;
+    QVBoxLayout* punkteLage_;
+    QWidget* leiste_;
+    QCheckBox* nichtMehr_;
+    QPushButton* zurueck_;
+    QPushButton* weiter_;
+    QPushButton* zu_;
+};
