@@ -1,13 +1,21 @@
 #include "VindoraApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "AppModell.h"
+#include "Menueleiste.h"
+#include "Tastenbelegung.h"
 
 VindoraApp::VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht, QObject* eltern)
-    : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {}
+    : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {
+    delegat_.frageSetzen([this] { return frageStellen(); });
+}
 
 VindoraApp::~VindoraApp() {
     // The windows read the model to the end; it goes last.
@@ -35,6 +43,12 @@ QMainWindow& VindoraApp::hauptfenster() {
     haupt_->setCentralWidget(ansicht_);
     // Every appearance of the content hands the model to the delegate.
     connect(ansicht_, &Hauptansicht::erschienen, this, [this] { delegat_.modellSetzen(modell_.get()); });
+    Menueleiste::Umfeld menueUmfeld;
+    menueUmfeld.einstellungen = [this] { einstellungenOeffnen(); };
+    menueUmfeld.beenden = [this] { delegat_.beenden(); };
+    menues_ = new Menueleiste(modell(), *haupt_->menuBar(), std::move(menueUmfeld), haupt_.get());
+    // Only the main window asks before it closes.
+    delegat_.ueberwachen(haupt_.get());
     haupt_->resize(hauptGroesse);
     return *haupt_;
 }
@@ -42,6 +56,28 @@ QMainWindow& VindoraApp::hauptfenster() {
 Hauptansicht& VindoraApp::hauptansicht() {
     hauptfenster();
     return *ansicht_;
+}
+
+Menueleiste& VindoraApp::menues() {
+    hauptfenster();
+    return *menues_;
+}
+
+Beendenantwort VindoraApp::frageStellen() {
+    QMessageBox frage(QMessageBox::Warning, QStringLiteral("Vindora"), tr("Vindora wirklich beenden?"), QMessageBox::NoButton,
+                      haupt_ && haupt_->isVisible() ? haupt_.get() : nullptr);
+    frage.setObjectName(QStringLiteral("beendenFrage"));
+    frage.setInformativeText(
+        Tastenbelegung::lesbar(tr("Die Schleifen gehen verloren, wenn sie nicht mit ⌘S gesichert sind.")));
+    QPushButton* beenden = frage.addButton(tr("Beenden"), QMessageBox::AcceptRole);
+    frage.addButton(tr("Abbrechen"), QMessageBox::RejectRole);
+    frage.setDefaultButton(beenden);
+    auto* nichtMehr = new QCheckBox(tr("Nicht mehr fragen"));
+    frage.setCheckBox(nichtMehr);
+    offeneFrage_ = &frage;
+    frage.exec();
+    offeneFrage_ = nullptr;
+    return {frage.clickedButton() == beenden, nichtMehr->isChecked()};
 }
 
 void VindoraApp::hauptfensterZeigen() { vorholen(hauptfenster()); }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
@@ -41,8 +42,11 @@ TEST(VindoraApp, HauptfensterGroesseUndTitel) {
     EXPECT_GE(f.height(), 760);
     EXPECT_GE(a.vindora.hauptansicht().width(), 1020);
     EXPECT_GE(a.vindora.hauptansicht().height(), 760);
-    f.resize(1020, 760);
-    EXPECT_EQ(f.size(), QSize(1020, 760));
+    // The menu bar sits in the window above the view.
+    const int menue = f.menuBar()->sizeHint().height();
+    EXPECT_GT(menue, 0);
+    f.resize(1020, 760 + menue);
+    EXPECT_EQ(f.size(), QSize(1020, 760 + menue));
     f.close();
 }
 
