@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "AppModell.h"
+#include "AudioMenue.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
 
     audio_ = leiste.addMenu(tr("Audio"));
     audio_->setObjectName(QStringLiteral("menueAudio"));
+    (new AudioMenue(modell_, this))->menueFuellen(*audio_);
 
     spuren_ = leiste.addMenu(tr("Spuren"));
     spuren_->setObjectName(QStringLiteral("menueSpuren"));
