@@ -6,9 +6,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "AppModell.h"
+#include "EinstellungenAnsicht.h"
 #include "Menueleiste.h"
 #include "Tastenbelegung.h"
 
@@ -88,8 +90,15 @@ QWidget& VindoraApp::einstellungenOeffnen() {
         einstellungen_ = std::make_unique<QWidget>(nullptr, Qt::Window);
         einstellungen_->setObjectName(QStringLiteral("einstellungen"));
         einstellungen_->setWindowTitle(QStringLiteral("Einstellungen"));
-        // The form is 460 wide; its rows come with the settings view.
-        einstellungen_->resize(460, 520);
+        auto* rahmen = new QScrollArea(einstellungen_.get());
+        rahmen->setWidget(new EinstellungenAnsicht(modell(), rahmen));
+        rahmen->setAlignment(Qt::AlignHCenter);
+        rahmen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* stapel = new QVBoxLayout(einstellungen_.get());
+        stapel->setContentsMargins(0, 0, 0, 0);
+        stapel->addWidget(rahmen);
+        // The form is 460 wide; the window leaves room for the scroll bar.
+        einstellungen_->resize(EinstellungenAnsicht::breite + 24, 640);
     }
     vorholen(*einstellungen_);
     return *einstellungen_;
