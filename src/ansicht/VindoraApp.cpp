@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Aktualisierung.h"
 #include "AppModell.h"
 #include "EinstellungenAnsicht.h"
 #include "Menueleiste.h"
@@ -43,11 +44,17 @@ QMainWindow& VindoraApp::hauptfenster() {
     haupt_->setWindowTitle(QStringLiteral("Vindora"));
     ansicht_ = new Hauptansicht(modell(), ansichtUmfeld_);
     haupt_->setCentralWidget(ansicht_);
-    // Every appearance of the content hands the model to the delegate.
-    connect(ansicht_, &Hauptansicht::erschienen, this, [this] { delegat_.modellSetzen(modell_.get()); });
+    // Every appearance of the content hands the model to the delegate; the
+    // first one also makes the update controller.
+    connect(ansicht_, &Hauptansicht::erschienen, this, [this] {
+        delegat_.modellSetzen(modell_.get());
+        Aktualisierung::steuerung();
+    });
     Menueleiste::Umfeld menueUmfeld;
     menueUmfeld.einstellungen = [this] { einstellungenOeffnen(); };
     menueUmfeld.beenden = [this] { delegat_.beenden(); };
+    menueUmfeld.aktualisieren = [] { Aktualisierung::steuerung().pruefen(); };
+    menueUmfeld.aktualisierungsText = [] { return Aktualisierung::menueText(); };
     menues_ = new Menueleiste(modell(), *haupt_->menuBar(), std::move(menueUmfeld), haupt_.get());
     // Only the main window asks before it closes.
     delegat_.ueberwachen(haupt_.get());
