@@ -1,20 +1,29 @@
 #include "VindoraApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Aktualisierung.h"
 #include "AppModell.h"
+#include "EinstellungenAnsicht.h"
 #include "Handbuch.h"
 #include "HilfeAnsicht.h"
 #include "HilfeMenue.h"
+#include "Menueleiste.h"
+#include "Tastenbelegung.h"
 
 VindoraApp::VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht, QObject* eltern)
     : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {
     handbuchDatei = [] { return Handbuch::datei(); };
     handbuchOeffnen = &Handbuch::oeffnen;
+    delegat_.frageSetzen([this] { return frageStellen(); });
 }
 
 VindoraApp::~VindoraApp() {
@@ -41,18 +50,56 @@ QMainWindow& VindoraApp::hauptfenster() {
     haupt_->setWindowTitle(QStringLiteral("Vindora"));
     ansicht_ = new Hauptansicht(modell(), ansichtUmfeld_);
     haupt_->setCentralWidget(ansicht_);
-    // Every appearance of the content hands the model to the delegate.
-    connect(ansicht_, &Hauptansicht::erschienen, this, [this] { delegat_.modellSetzen(modell_.get()); });
+    // Every appearance of the content hands the model to the delegate; the
+    // first one also makes the update controller.
+    connect(ansicht_, &Hauptansicht::erschienen, this, [this] {
+        delegat_.modellSetzen(modell_.get());
+        Aktualisierung::steuerung();
+    });
+    Menueleiste::Umfeld menueUmfeld;
+    menueUmfeld.einstellungen = [this] { einstellungenOeffnen(); };
+    menueUmfeld.beenden = [this] { delegat_.beenden(); };
+    menueUmfeld.aktualisieren = [] { Aktualisierung::steuerung().pruefen(); };
+    menueUmfeld.aktualisierungsText = [] { return Aktualisierung::menueText(); };
+    menues_ = new Menueleiste(modell(), *haupt_->menuBar(), std::move(menueUmfeld), haupt_.get());
+    // Only the main window asks before it closes.
+    delegat_.ueberwachen(haupt_.get());
     haupt_->resize(hauptGroesse);
-    QMenu* hilfe = haupt_->menuBar()->addMenu(tr("Hilfe"));
-    hilfe->setObjectName(QStringLiteral("hilfeMenue"));
+    // The help items go ahead of the update item.
+    QMenu* hilfe = menues_->hilfe();
+    const QList<QAction*> danach = hilfe->actions();
+    for (QAction* a : danach) hilfe->removeAction(a);
     HilfeMenue::fuellen(*hilfe, modell(), [this] { hilfeOeffnen(); }, [this] { handbuchZeigen(); });
+    hilfe->addSeparator();
+    hilfe->addActions(danach);
     return *haupt_;
 }
 
 Hauptansicht& VindoraApp::hauptansicht() {
     hauptfenster();
     return *ansicht_;
+}
+
+Menueleiste& VindoraApp::menues() {
+    hauptfenster();
+    return *menues_;
+}
+
+Beendenantwort VindoraApp::frageStellen() {
+    QMessageBox frage(QMessageBox::Warning, QStringLiteral("Vindora"), tr("Vindora wirklich beenden?"), QMessageBox::NoButton,
+                      haupt_ && haupt_->isVisible() ? haupt_.get() : nullptr);
+    frage.setObjectName(QStringLiteral("beendenFrage"));
+    frage.setInformativeText(
+        Tastenbelegung::lesbar(tr("Die Schleifen gehen verloren, wenn sie nicht mit ⌘S gesichert sind.")));
+    QPushButton* beenden = frage.addButton(tr("Beenden"), QMessageBox::AcceptRole);
+    frage.addButton(tr("Abbrechen"), QMessageBox::RejectRole);
+    frage.setDefaultButton(beenden);
+    auto* nichtMehr = new QCheckBox(tr("Nicht mehr fragen"));
+    frage.setCheckBox(nichtMehr);
+    offeneFrage_ = &frage;
+    frage.exec();
+    offeneFrage_ = nullptr;
+    return {frage.clickedButton() == beenden, nichtMehr->isChecked()};
 }
 
 void VindoraApp::hauptfensterZeigen() { vorholen(hauptfenster()); }
@@ -63,8 +110,15 @@ QWidget& VindoraApp::einstellungenOeffnen() {
         einstellungen_ = std::make_unique<QWidget>(nullptr, Qt::Window);
         einstellungen_->setObjectName(QStringLiteral("einstellungen"));
         einstellungen_->setWindowTitle(QStringLiteral("Einstellungen"));
-        // The form is 460 wide; its rows come with the settings view.
-        einstellungen_->resize(460, 520);
+        auto* rahmen = new QScrollArea(einstellungen_.get());
+        rahmen->setWidget(new EinstellungenAnsicht(modell(), rahmen));
+        rahmen->setAlignment(Qt::AlignHCenter);
+        rahmen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* stapel = new QVBoxLayout(einstellungen_.get());
+        stapel->setContentsMargins(0, 0, 0, 0);
+        stapel->addWidget(rahmen);
+        // The form is 460 wide; the window leaves room for the scroll bar.
+        einstellungen_->resize(EinstellungenAnsicht::breite + 24, 640);
     }
     vorholen(*einstellungen_);
     return *einstellungen_;

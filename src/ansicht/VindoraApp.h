@@ -3,8 +3,10 @@
 // and the three windows the program opens into - the main window
 // ("Vindora", 1040 x 840, no smaller than its main view allows), the
 // settings window and the help window ("Vindora-Hilfe", 560 x 640). Each
-// window exists at most once: opening it again brings it to the front. The
-// main window carries the Help menu.
+// window exists at most once: opening it again brings it to the front.
+// The main window carries the menu bar (`Menueleiste`) and is the one window
+// whose close asks the quit question (`AppDelegat`), which the application
+// poses as a modal warning (`offeneFrage` while it is on screen).
 //
 // The model is made by the factory handed in, on first use; the windows
 // refer to it, so they go before it when the application ends.
@@ -23,7 +25,9 @@
 #include "Hauptansicht.h"
 
 class AppModell;
+class Menueleiste;
 class QMainWindow;
+class QMessageBox;
 class QWidget;
 
 class VindoraApp : public QObject {
@@ -60,6 +64,12 @@ public:
     // None until first opened.
     QWidget* einstellungsfenster() const { return einstellungen_.get(); }
     QWidget* hilfefenster() const { return hilfe_.get(); }
+    // The main window's menus, made with the window.
+    Menueleiste& menues();
+    // The quit question while it is on screen; none otherwise.
+    QMessageBox* offeneFrage() const { return offeneFrage_; }
+    // Poses the quit question modally and gives the answer.
+    Beendenantwort frageStellen();
 
 private:
     static void vorholen(QWidget& fenster);
@@ -71,6 +81,8 @@ private:
     // Declared after the model: destroyed before it.
     std::unique_ptr<QMainWindow> haupt_;
     Hauptansicht* ansicht_ = nullptr;
+    Menueleiste* menues_ = nullptr;
+    QMessageBox* offeneFrage_ = nullptr;
     std::unique_ptr<QWidget> einstellungen_;
     std::unique_ptr<QWidget> hilfe_;
 };

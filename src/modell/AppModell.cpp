@@ -58,6 +58,7 @@ AppModell::AppModell(std::unique_ptr<Audiotreiber> treiber, Umfeld umfeld, QObje
     if (!umfeld_.wenigerBewegung) umfeld_.wenigerBewegung = [] { return false; };
     if (!umfeld_.tastaturAnderswo) umfeld_.tastaturAnderswo = [] { return QGuiApplication::modalWindow() != nullptr; };
     if (!umfeld_.geraete) umfeld_.geraete = [] { return Audiogeraete::alle(); };
+    if (!umfeld_.standardEingang) umfeld_.standardEingang = [] { return Audiogeraete::standardEingang(systemGeraete()); };
     if (!umfeld_.geraeteBeobachten) umfeld_.geraeteBeobachten = [](std::function<void()> h) { Audiogeraete::beobachten(std::move(h)); };
 
     // The level sink goes in before the host: the fan-out collects the

@@ -185,6 +185,8 @@ struct Modellumfeld {
     // thread) whenever that list changes.
     std::function<std::vector<Audiogeraet>()> geraete;
     std::function<void(std::function<void()>)> geraeteBeobachten;
+    // The id of the system's default input device; nothing when the query fails.
+    std::function<std::optional<uint32_t>()> standardEingang;
     // Start the 30 Hz timer at start-up; tests call `tick()` by hand.
     bool taktStarten = true;
     // Install the key and mouse monitors on the application object.
@@ -374,6 +376,8 @@ public:
     void starten();
     void einstellungenAnwenden();
     void audioAnwenden();
+    // The system's default input device (for the channel choices).
+    std::optional<uint32_t> standardEingang() const;
     void geraeteBeobachten();
     // Registers the action behind a launch-hook or self-test variable.
     void startHakenSetzen(const std::string& variable, Starthaken haken);

@@ -271,9 +271,26 @@ void AppModell::nachAufbau() {
 void AppModell::audioAnwenden() {
     tonmaschine_->neustarten();
     setzen(mikrofonStatus_, tonmaschine_->mikrofonStatus(), &AppModell::mikrofonStatusGeaendert);
-    meldungSetzen(Modelltext::satz("Audio: Eingang „%1“, Ausgang „%2“.")
-                      .arg(Modelltext::text(tonmaschine_->eingangName()), Modelltext::text(tonmaschine_->ausgangName())));
+    QString text = Modelltext::satz("Audio: Eingang „%1“, Ausgang „%2“.")
+                       .arg(Modelltext::text(tonmaschine_->eingangName()), Modelltext::text(tonmaschine_->ausgangName()));
+    // A stored channel choice the device cannot offer stays stored (the next
+    // device may have it); the player learns what is recorded instead.
+    if (tonmaschine_->mitEingangAktiv()) {
+        const int64_t zahl = tonmaschine_->eingangKanalzahl();
+        QString fehlen, aufgenommen;
+        for (const int64_t k : tonmaschine_->eingangsKanaeleGewaehlt()) {
+            QString& ziel = k >= 0 && k < zahl ? aufgenommen : fehlen;
+            if (!ziel.isEmpty()) ziel += QLatin1Char('+');
+            ziel += Modelltext::zahl(k + 1);
+        }
+        if (!fehlen.isEmpty())
+            text += QLatin1Char(' ') + Modelltext::satz("Eingangskanal %1 gibt es am Eingang nicht (%2 Kanäle), aufgenommen wird %3.")
+                                         .arg(fehlen, Modelltext::zahl(zahl), aufgenommen.isEmpty() ? QStringLiteral("1") : aufgenommen);
+    }
+    meldungSetzen(text);
 }
+
+std::optional<uint32_t> AppModell::standardEingang() const { return umfeld_.standardEingang(); }
 
 void AppModell::geraeteBeobachten() {
     if (geraeteBeobachtet_) return;

@@ -229,6 +229,13 @@ public:
     const std::string& eingangName() const { return eingangName_; }
     const std::string& ausgangName() const { return ausgangName_; }
     int64_t latenzAutomatisch() const { return latenzAutomatisch_; }
+    // The input as the last build opened it: whether it runs, its channel
+    // count and the channels chosen (0-based; those beyond the count are
+    // not on the device, and the input records channel 1 when none is).
+    // Main thread.
+    bool mitEingangAktiv() const { return mitEingangAktiv_; }
+    int64_t eingangKanalzahl() const { return eingangKanalzahl_; }
+    const std::vector<int64_t>& eingangsKanaeleGewaehlt() const { return eingangsKanaele_; }
     bool laeuft() const { return treiber_.laeuft(); }
     // The engine clock; any thread, without the lock.
     int64_t zaehler() const { return zaehler_.load(std::memory_order_relaxed); }

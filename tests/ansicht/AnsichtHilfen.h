@@ -49,6 +49,7 @@ struct Modell {
         u.wenigerBewegung = [] { return false; };
         u.geraete = [] { return std::vector<Audiogeraet>{{1, "ALSA:Eins", "Eins", 2, 2}}; };
         u.geraeteBeobachten = [](std::function<void()>) {};
+        u.standardEingang = [] { return std::optional<uint32_t>{}; };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
         if (mehr) mehr(u);

@@ -60,6 +60,7 @@ struct Modell {
         u.uhr = [] { return 1000.0; };
         u.geraete = [] { return std::vector<Audiogeraet>{}; };
         u.geraeteBeobachten = [](std::function<void()>) {};
+        u.standardEingang = [] { return std::optional<uint32_t>{}; };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
         m = std::make_unique<AppModell>(std::move(t), std::move(u));

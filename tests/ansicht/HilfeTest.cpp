@@ -97,7 +97,7 @@ struct App {
 };
 
 QAction* aktion(QMainWindow& f, const char* name) {
-    QMenu* menue = f.menuBar()->findChild<QMenu*>(QStringLiteral("hilfeMenue"));
+    QMenu* menue = f.menuBar()->findChild<QMenu*>(QStringLiteral("menueHilfe"));
     if (!menue) return nullptr;
     return menue->findChild<QAction*>(QString::fromLatin1(name));
 }
@@ -105,11 +105,14 @@ QAction* aktion(QMainWindow& f, const char* name) {
 TEST(HilfeMenue, Eintraege) {
     App a;
     QMainWindow& f = a.vindora.hauptfenster();
-    QMenu* menue = f.menuBar()->findChild<QMenu*>(QStringLiteral("hilfeMenue"));
+    QMenu* menue = f.menuBar()->findChild<QMenu*>(QStringLiteral("menueHilfe"));
     ASSERT_NE(menue, nullptr);
     EXPECT_EQ(menue->title(), "Hilfe");
     const auto eintraege = menue->actions();
-    ASSERT_EQ(eintraege.size(), 3);
+    // The help items, then the update item after a separator.
+    ASSERT_EQ(eintraege.size(), 5);
+    EXPECT_TRUE(eintraege[3]->isSeparator());
+    EXPECT_EQ(eintraege[4]->objectName(), "aktualisierung");
     EXPECT_EQ(eintraege[0]->text(), "Vindora-Hilfe");
     EXPECT_EQ(eintraege[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Question));
     EXPECT_EQ(eintraege[1]->text(), "Einführung …");

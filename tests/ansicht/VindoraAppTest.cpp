@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "Aktualisierung.h"
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
 #include "VindoraApp.h"
@@ -92,6 +93,7 @@ TEST(VindoraApp, EinModellFuerAlleFensterUndDerDelegatKenntEs) {
     EXPECT_EQ(vindora.appDelegat().modell(), &vindora.modell());
     EXPECT_EQ(AppDelegat::aktuell(), &vindora.appDelegat());
     EXPECT_TRUE(vindora.modell().laeuft());
+    EXPECT_TRUE(Aktualisierung::gemacht()) << "made at the main window's first appearance";
     for (QWidget* w : {static_cast<QWidget*>(&vindora.hauptfenster()), vindora.einstellungsfenster(),
                        vindora.hilfefenster()})
         w->close();
