@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AnwendungsHilfen.h"
+#include "DateiHilfen.h"
 #include "DrehendePlatte.h"
 #include "Plattenkiste.h"
 #include "WavDatei.h"
@@ -44,44 +45,21 @@ BENCHMARK(BM_DrehendePlatteBild)->Unit(benchmark::kMicrosecond);
 
 // A 16-bit PCM stereo WAV at 48 kHz from interleaved samples.
 void stereoWav(const std::vector<float>& werte, const std::filesystem::path& nach) {
-    std::string d;
-    const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) d.push_back(static_cast<char>(v >> (8 * i))); };
-    const auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) d.push_back(static_cast<char>(v >> (8 * i))); };
-    const auto daten = static_cast<uint32_t>(werte.size() * 2);
-    d += "RIFF";
-    u32(36 + daten);
-    d += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(48000);
-    u32(48000 * 4);
-    u16(4);
-    u16(16);
-    d += "data";
-    u32(daten);
-    for (const float w : werte) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(w, -1.0f, 1.0f) * 32767.0f))));
-    std::ofstream(nach, std::ios::binary) << d;
+    std::vector<int16_t> rahmen(werte.size());
+    for (size_t i = 0; i < werte.size(); ++i)
+        rahmen[i] = static_cast<int16_t>(std::lround(std::clamp(werte[i], -1.0f, 1.0f) * 32767.0f));
+    dateien::legen(nach, dateien::wav16(rahmen, 2, 48000));
 }
 
-// A crate root of its own under the bench's private home, set as
-// VINDORA_ASSIGN; removed with its folder when the benchmark ends.
+// A crate root of its own under the bench's private home (VINDORA_ASSIGN),
+// seeding marked done, removed when the benchmark ends.
 struct Kiste {
+    // The private home first: the folder goes below it.
     Kiste() {
         anwendung();
-        std::string vorlage = std::string(std::getenv("HOME")) + "/kiste-XXXXXX";
-        basis = mkdtemp(vorlage.data());
-        setenv("VINDORA_ASSIGN", (basis / "Assign").c_str(), 1);
-        std::filesystem::create_directories(basis / "Assign");
-        // No start records or examples: the crate holds what the benchmark puts there.
-        for (const char* marke : {".grundausstattung", ".beispielplatten"}) std::ofstream(basis / "Assign" / marke) << "x\n";
+        ordner = std::make_unique<dateien::Ordner>();
     }
-    ~Kiste() {
-        unsetenv("VINDORA_ASSIGN");
-        std::error_code f;
-        std::filesystem::remove_all(basis, f);
-    }
-    std::filesystem::path basis;
+    std::unique_ptr<dateien::Ordner> ordner;
 };
 
 // Reading the whole crate (5 turntables × 8 slots, every slot holding a
