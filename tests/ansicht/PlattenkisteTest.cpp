@@ -202,6 +202,8 @@ TEST(Plattenkiste, PlatteAufnehmenSofortOderAmSchleifenende) {
     auf(&knopf);
     ansicht::klicken(knopf.ansicht()->fach(2));
     EXPECT_EQ(a.m->kisteWartet()[0], 2);
+    // The superseded pick may have started its wait already; only the new one counts.
+    schlaf.reset();
     ASSERT_TRUE(bis([&] { return schlaf.has_value(); }));
     for (int i = 0; i < 50 && schlaf; ++i) {
         auto s = std::move(*schlaf);
