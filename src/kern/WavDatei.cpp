@@ -1,7 +1,8 @@
 #include "WavDatei.h"
 
+#include "Lesedatei.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -81,40 +82,52 @@ private:
 
 class Dateiquelle final : public Quelle {
 public:
-    explicit Dateiquelle(const std::filesystem::path& pfad) : pfad_(pfad), datei_(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (datei_.fd < 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-        struct stat st {};
-        if (::fstat(datei_.fd, &st) != 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-        if (S_ISDIR(st.st_mode)) dateiFehler("WAV-Datei nicht lesbar", pfad_, EISDIR);
-        groesse_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    }
-    uint64_t groesse() const override { return groesse_; }
-    void lies(uint64_t pos, void* ziel, size_t n) override {
-        auto* z = static_cast<uint8_t*>(ziel);
-        while (n > 0) {
-            const ssize_t k = ::pread(datei_.fd, z, std::min<size_t>(n, size_t{1} << 30), static_cast<off_t>(pos));
-            if (k < 0 && errno == EINTR) continue;
-            if (k < 0) dateiFehler("WAV-Datei nicht lesbar", pfad_, errno);
-            // The file shrank while we read it.
-            if (k == 0) dateiFehler("WAV-Datei waehrend des Lesens gekuerzt", pfad_, EIO);
-            z += k;
-            pos += static_cast<uint64_t>(k);
-            n -= static_cast<size_t>(k);
+    explicit Dateiquelle(const std::filesystem::path& pfad) : datei_(pfad, "WAV-Datei nicht lesbar") {}
+    uint64_t groesse() const override { return datei_.groesse(); }
+    void lies(uint64_t pos, void* ziel, size_t n) override { datei_.lies(pos, ziel, n); }
+
+private:
+    Lesedatei datei_;
+};
+
+// Chunk headers come through one buffer: a run of small chunks costs one
+// read, not one per header.
+class Kopfleser {
+public:
+    explicit Kopfleser(Quelle& q) : q_(q), puffer_(kFenster) {}
+    // n <= kFenster bytes at pos; pos + n <= q.groesse() is the caller's promise.
+    const uint8_t* bei(uint64_t pos, size_t n) {
+        if (pos < anfang_ || pos - anfang_ + n > gefuellt_) {
+            gefuellt_ = static_cast<size_t>(std::min<uint64_t>(kFenster, q_.groesse() - pos));
+            q_.lies(pos, puffer_.data(), gefuellt_);
+            anfang_ = pos;
         }
+        return puffer_.data() + (pos - anfang_);
     }
 
 private:
-    std::filesystem::path pfad_;
-    Deskriptor datei_;
-    uint64_t groesse_ = 0;
+    static constexpr size_t kFenster = 16 * 1024;
+    Quelle& q_;
+    std::vector<uint8_t> puffer_;
+    uint64_t anfang_ = 0;
+    size_t gefuellt_ = 0;
 };
+
+// Real files hold a handful of chunks; a walk through a long run of zeros
+// or tiny chunks stops here instead of reading headers for minutes.
+constexpr int64_t kHoechstensChunks = 1024;
 
 Inhalt leseAus(Quelle& q, std::optional<int64_t> hoechstens) {
     const uint64_t groesse = q.groesse();
-    uint8_t kopf[12];
     if (groesse < 12) throw WavFehler::keinRIFF();
-    q.lies(0, kopf, 12);
+    Kopfleser kopfleser(q);
+    const uint8_t* kopf = kopfleser.bei(0, 12);
     if (std::memcmp(kopf, "RIFF", 4) != 0 || std::memcmp(kopf + 8, "WAVE", 4) != 0) throw WavFehler::keinRIFF();
+    // The walk stays inside the declared RIFF body. Writers that never
+    // finished a file leave 0 or 0xFFFFFFFF there: then the file's end.
+    const uint32_t riffGroesse = lies32(kopf + 4);
+    const uint64_t riffEnde =
+        riffGroesse == 0 || riffGroesse == 0xFFFFFFFF ? groesse : std::min<uint64_t>(groesse, 8 + uint64_t{riffGroesse});
 
     uint32_t format = 0, kanaele = 1, bits = 16, rate = 0;
     bool hatDaten = false;
@@ -122,33 +135,39 @@ Inhalt leseAus(Quelle& q, std::optional<int64_t> hoechstens) {
 
     // Positions and sizes in 64 bits: body + a 32-bit size cannot wrap.
     uint64_t pos = 12;
-    while (pos < groesse && groesse - pos >= 8) {
-        uint8_t chunk[8];
-        q.lies(pos, chunk, 8);
-        const uint64_t koerper = pos + 8;
-        const uint64_t laenge = lies32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            // Fixed offsets whatever the declared size; a field past the end
-            // of the file means a damaged header.
-            const uint64_t vorhanden = groesse - koerper;
-            if (vorhanden < 16) throw WavFehler::keineDaten();
-            uint8_t f[26];
-            q.lies(koerper, f, static_cast<size_t>(std::min<uint64_t>(vorhanden, sizeof f)));
-            format = lies16(f);
-            kanaele = lies16(f + 2);
-            rate = lies32(f + 4);
-            bits = lies16(f + 14);
-            if (format == 0xFFFE && laenge >= 26) {
-                if (vorhanden < 26) throw WavFehler::keineDaten();
-                format = lies16(f + 24);
+    int64_t chunks = 0;
+    auto gehe = [&](uint64_t bis) {
+        while (pos < bis && bis - pos >= 8 && chunks < kHoechstensChunks) {
+            ++chunks;
+            const uint8_t* chunk = kopfleser.bei(pos, 8);
+            const uint64_t koerper = pos + 8;
+            const uint64_t laenge = lies32(chunk + 4);
+            if (std::memcmp(chunk, "fmt ", 4) == 0) {
+                // Fixed offsets whatever the declared size; a field past the
+                // end of the file means a damaged header.
+                const uint64_t vorhanden = groesse - koerper;
+                if (vorhanden < 16) throw WavFehler::keineDaten();
+                const uint8_t* f = kopfleser.bei(koerper, static_cast<size_t>(std::min<uint64_t>(vorhanden, 26)));
+                format = lies16(f);
+                kanaele = lies16(f + 2);
+                rate = lies32(f + 4);
+                bits = lies16(f + 14);
+                if (format == 0xFFFE && laenge >= 26) {
+                    if (vorhanden < 26) throw WavFehler::keineDaten();
+                    format = lies16(f + 24);
+                }
+            } else if (std::memcmp(chunk, "data", 4) == 0) {
+                hatDaten = true;
+                datenAnfang = koerper;
+                datenLaenge = std::min(koerper + laenge, groesse) - koerper;
             }
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            hatDaten = true;
-            datenAnfang = koerper;
-            datenLaenge = std::min(koerper + laenge, groesse) - koerper;
+            pos = koerper + laenge + (laenge & 1);
         }
-        pos = koerper + laenge + (laenge & 1);
-    }
+    };
+    gehe(riffEnde);
+    // A RIFF size that is too small (a common writer fault) does not hide
+    // the file's format and data.
+    if (!hatDaten || rate == 0) gehe(groesse);
 
     if (!hatDaten || rate == 0) throw WavFehler::keineDaten();
     if (rate < kleinsteRate || rate > groessteRate) throw WavFehler::keineDaten();

@@ -63,6 +63,13 @@ void schreibe(std::span<const float> werte, double abtastrate, const std::filesy
 // when the file cannot be read. At most `hoechstens` samples are decoded (the
 // rest of a longer file is ignored), so a caller never receives more than it
 // can hold. Only chunk headers and the kept data are read from the file.
+//
+// The chunk walk stays inside the declared RIFF size (0 and 0xFFFFFFFF, left
+// by unfinished writers, mean the file's end; a walk that finds no format or
+// data inside a too small RIFF size goes on to the file's end), never past
+// the file's real size, and looks at no more than 1024 chunks; a later
+// "fmt " or "data" chunk replaces an earlier one. Anything but a regular
+// file (a pipe, a device) is refused without waiting for it.
 Inhalt lese(const std::filesystem::path& von, std::optional<int64_t> hoechstens = std::nullopt);
 
 // The same on bytes already in memory.

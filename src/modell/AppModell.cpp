@@ -106,6 +106,9 @@ AppModell::~AppModell() {
     lautstaerkeProtokoll_.clear();
     neuSchneiden_.reset();
     if (tonmaschine_) tonmaschine_->nachAufbauSetzen({});
+    // The preview stops and its file goes; the raw recording goes with `session_`.
+    sessionSpieler_.reset();
+    vorhoerLoeschen();
 }
 
 // --- Shared pieces

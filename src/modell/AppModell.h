@@ -568,6 +568,9 @@ private:
     std::vector<QString> ablagenPruefen() const;
     std::optional<QString> sessionRetten();
     void hakenPruefen(bool vorMonitoren);
+    // The preview file goes when its preview ends and when the model goes
+    // (what crashed runs left goes at the start, in `sessionRetten`).
+    void vorhoerLoeschen();
 
     // --- Operations of later steps that other operations call
     void spurNormalisieren(int64_t spur);
@@ -673,7 +676,7 @@ private:
     bool sessionSpielt_ = false;
     bool sessionNeuFragen_ = false;
     std::unique_ptr<SessionSpieler> sessionSpieler_;
-    bool sessionVorhoerFrisch_ = false;
+    std::optional<std::filesystem::path> vorhoer_;  // the preview file while it exists
     std::unique_ptr<QTimer> takt_;
     std::unique_ptr<QObject> tastenMonitor_;
     std::unique_ptr<QObject> kontextMonitor_;

@@ -156,6 +156,7 @@ bool AppModell::wechselGilt(const Wechsel& w) const {
 void AppModell::platteWechselnAmEnde(int64_t spur, int64_t fach, const fs::path& datei,
                                      std::function<void(std::optional<QString>)> fertig) {
     pruefeSpur(spur);
+    if (!Plattenkiste::fachGueltig(fach)) return;
     const auto i = static_cast<size_t>(spur);
     auto w = std::make_shared<Wechsel>();
     w->spur = spur;
@@ -312,6 +313,8 @@ void AppModell::startplattenAuflegen() {
 
 bool AppModell::platteZuweisen(int64_t teller, int64_t fach, const fs::path& von) {
     pruefeSpur(teller);
+    // No slot outside the eight, and no folder made for one.
+    if (!Plattenkiste::fachGueltig(fach)) return false;
     const QString name = dateiname(von);
     const bool hatteAlte = Plattenkiste::datei(teller, fach).has_value();
     std::error_code ec;
@@ -372,6 +375,7 @@ bool AppModell::platteZuweisen(int64_t teller, int64_t fach, const fs::path& von
 bool AppModell::schleifeAblegen(int64_t von, int64_t kiste, int64_t fach) {
     pruefeSpur(von);
     pruefeSpur(kiste);
+    if (!Plattenkiste::fachGueltig(fach)) return false;
     const Spurzustand z = spuren_[static_cast<size_t>(von)].zustand;
     if (z != Spurzustand::wiedergabe && z != Spurzustand::pause) {
         meldungSetzen(satz("Teller %1 ist leer oder nimmt noch auf, nichts abzulegen.").arg(von + 1));
@@ -456,6 +460,7 @@ bool AppModell::platteEinsortieren(int64_t teller, const fs::path& von) {
 
 void AppModell::platteLeeren(int64_t teller, int64_t fach) {
     pruefeSpur(teller);
+    if (!Plattenkiste::fachGueltig(fach)) return;
     const std::optional<fs::path> datei = Plattenkiste::datei(teller, fach);
     if (!datei) return;
     const QString name = dateiname(*datei);
@@ -494,6 +499,7 @@ void AppModell::platteLeeren(int64_t teller, int64_t fach) {
 
 void AppModell::platteLaden(int64_t teller, int64_t fach, bool spielen) {
     pruefeSpur(teller);
+    if (!Plattenkiste::fachGueltig(fach)) return;
     const auto t = static_cast<size_t>(teller);
     const std::optional<fs::path> datei = Plattenkiste::datei(teller, fach);
     if (!datei) {

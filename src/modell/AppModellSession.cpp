@@ -60,7 +60,6 @@ std::optional<QString> AppModell::sessionRetten() {
                 .arg(fehlerText(e), QString::fromStdString(v.roh.parent_path().string()));
         }
         const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
-        sessionVorhoerFrisch_ = false;
         setzen(sessionSekunden_, Zahl::abgeschnittenSicher(s).value_or(0), &AppModell::sessionSekundenGeaendert);
         setzen(sessionVorhanden_, true, &AppModell::sessionVorhandenGeaendert);
         protokoll(sekundenText("Session eines abgebrochenen Laufs übernommen: ", s));
@@ -77,9 +76,17 @@ void AppModell::sessionTaste() {
     sessionUmschalten();
 }
 
+void AppModell::vorhoerLoeschen() {
+    if (!vorhoer_) return;
+    std::error_code ec;
+    fs::remove(*vorhoer_, ec);  // a preview the player deleted himself is just as gone
+    vorhoer_.reset();
+}
+
 void AppModell::sessionUmschalten() {
     if (sessionSpielt_) {
         if (sessionSpieler_) sessionSpieler_->stoppen();
+        vorhoerLoeschen();
         setzen(sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
     }
     if (sessionLaeuft_) {
@@ -109,7 +116,6 @@ void AppModell::sessionUmschalten() {
         return;
     }
     session_ = std::move(neu);  // the previous recording deletes its raw file
-    sessionVorhoerFrisch_ = false;
     setzen(sessionSekunden_, int64_t{0}, &AppModell::sessionSekundenGeaendert);
     setzen(sessionVorhanden_, false, &AppModell::sessionVorhandenGeaendert);
     tonmaschine_->sessionStarten();
@@ -121,6 +127,7 @@ void AppModell::sessionUmschalten() {
 void AppModell::sessionAnhoeren() {
     if (sessionSpielt_) {
         if (sessionSpieler_) sessionSpieler_->stoppen();
+        vorhoerLoeschen();
         setzen(sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
         meldungSetzen(satz("Session-Wiedergabe gestoppt."));
         return;
@@ -129,22 +136,24 @@ void AppModell::sessionAnhoeren() {
         meldungSetzen(satz("Noch keine Session zum Anhören: zuerst mit ● aufnehmen."));
         return;
     }
-    const fs::path datei = Sessionmitschnitt::vorhoerDatei();
-    std::error_code ec;
-    if (!sessionVorhoerFrisch_ || !fs::exists(datei, ec)) {
-        try {
-            session_->exportieren(datei, Audioformat::wav);
-        } catch (const std::exception& e) {
-            meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(fehlerText(e)));
-            return;
-        }
-        sessionVorhoerFrisch_ = true;
+    // Made afresh for every listen and deleted when it ends: a preview is as
+    // large as the session (about 11.5 MB a minute).
+    fs::path datei;
+    try {
+        datei = Sessionmitschnitt::vorhoerDatei();
+        vorhoer_ = datei;
+        session_->exportieren(datei, Audioformat::wav);
+    } catch (const std::exception& e) {
+        vorhoerLoeschen();
+        meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(fehlerText(e)));
+        return;
     }
     if (spieltEtwas()) alleSpielen();  // the preview is heard alone
 
     if (!sessionSpieler_) {
         if (!wiedergabe_) wiedergabe_ = umfeld_.wiedergabe ? umfeld_.wiedergabe() : portAudioWiedergabe();
         if (!wiedergabe_) {
+            vorhoerLoeschen();
             meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(satz("kein Ausgabegerät")));
             return;
         }
@@ -157,11 +166,14 @@ void AppModell::sessionAnhoeren() {
     }
     QPointer<AppModell> selbst(this);
     sessionSpieler_->setzeFertig([selbst] {
-        if (selbst) selbst->setzen(selbst->sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
+        if (!selbst) return;
+        selbst->vorhoerLoeschen();
+        selbst->setzen(selbst->sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);
     });
     try {
         sessionSpieler_->spielen(datei, Einstellungen::ausgangGeraet.lesen().toStdString());
     } catch (const std::exception& e) {
+        vorhoerLoeschen();
         meldungSetzen(satz("Session konnte nicht abgespielt werden: %1").arg(fehlerText(e)));
         return;
     }

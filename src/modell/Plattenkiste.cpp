@@ -124,7 +124,12 @@ std::optional<fs::path> platteIn(const fs::path& ordner) {
     return bester;
 }
 
-std::optional<fs::path> datei(int64_t teller, int64_t fach) { return platteIn(fachOrdner(teller, fach)); }
+bool fachGueltig(int64_t fach) { return fach >= 0 && fach < faecher; }
+
+std::optional<fs::path> datei(int64_t teller, int64_t fach) {
+    if (!fachGueltig(fach)) return std::nullopt;
+    return platteIn(fachOrdner(teller, fach));
+}
 
 std::string sauberName(std::string_view name) {
     QString s = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -74,10 +74,13 @@ std::filesystem::path ordner();
 // Root / "Teller N" / "Fach M" (N, M one-based). Touches no file.
 std::filesystem::path fachOrdner(int64_t teller, int64_t fach);
 
+// Slot indices are 0 ... 7; the crate neither reads nor makes any other.
+bool fachGueltig(int64_t fach);
+
 // The slot's record: the first regular file whose name does not begin with
 // "." and whose extension is "wav" in any case, by code-point order of the
-// canonically composed names. Nothing for a missing or unreadable folder.
-// Reading never creates anything.
+// canonically composed names. Nothing for a missing or unreadable folder or
+// a slot index outside 0 ... 7. Reading never creates anything.
 std::optional<std::filesystem::path> datei(int64_t teller, int64_t fach);
 // The same rule for any folder.
 std::optional<std::filesystem::path> platteIn(const std::filesystem::path& ordner);
@@ -131,7 +134,8 @@ using Schreiber = std::function<void(const std::filesystem::path& neu)>;
 // file, moves it to a free name (the wanted one, or "name 2.wav" … while
 // that exists), then throws the slot's former record away and takes the
 // wanted name if the former record held it. Throws KistenFehler; the slot
-// then keeps its former record and no file of this call is left behind.
+// then keeps its former record and no file of this call is left behind. A
+// slot index outside 0 ... 7 is refused (`ordner`) before any folder is made.
 Ablage ablegen(int64_t teller, int64_t fach, std::string_view name, const Schreiber& schreiben);
 
 // The byte copy of a source file (an accepted WAV), at most `hoechstens` bytes.

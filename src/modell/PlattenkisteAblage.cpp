@@ -16,10 +16,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "Lesedatei.h"
 #include "Plattenkiste.h"
 #include "WavDatei.h"
 
@@ -149,6 +151,7 @@ bool loeschen(const fs::path& datei) {
 
 Ablage ablegen(int64_t teller, int64_t fach, std::string_view name, const Schreiber& schreiben) {
     const fs::path ordner = fachOrdner(teller, fach);
+    if (!fachGueltig(fach)) throw KistenFehler::ordner(ordner, "kein Fach der Plattenkiste");
     const std::string wunsch = sauberName(name);
     const std::string wunschDatei = wunsch + ".wav";
 
@@ -210,32 +213,35 @@ Ablage ablegen(int64_t teller, int64_t fach, std::string_view name, const Schrei
 Ablage ablegenKopie(int64_t teller, int64_t fach, std::string_view name, const fs::path& quelle,
                     int64_t hoechstens) {
     const std::string quellText = quelle.filename().string();
-    std::error_code ec;
-    if (!fs::is_regular_file(quelle, ec)) throw KistenFehler::lesen(quellText, fehlertext(ec ? ec.value() : EISDIR));
-    const uintmax_t groesse = fs::file_size(quelle, ec);
-    if (ec) throw KistenFehler::lesen(quellText, ec.message());
-    if (groesse > static_cast<uintmax_t>(hoechstens)) throw KistenFehler::zuGross(quellText);
+    // Opened without waiting and then checked (Lesedatei): a pipe put in the
+    // source's place would otherwise block the copy.
+    std::optional<Lesedatei> ein;
+    try {
+        ein.emplace(quelle);
+    } catch (const fs::filesystem_error& e) {
+        throw KistenFehler::lesen(quellText, e.code().message());
+    }
+    if (ein->groesse() > static_cast<uint64_t>(hoechstens)) throw KistenFehler::zuGross(quellText);
 
     return ablegen(teller, fach, name, [&](const fs::path& neu) {
-        std::ifstream ein(quelle, std::ios::binary);
-        if (!ein) throw KistenFehler::lesen(quellText, fehlertext(errno));
         std::ofstream aus(neu, std::ios::binary | std::ios::trunc);
         if (!aus) throw std::runtime_error(fehlertext(errno));
         std::vector<char> puffer(1 << 20);
         int64_t kopiert = 0;
         for (;;) {
-            ein.read(puffer.data(), static_cast<std::streamsize>(puffer.size()));
-            const std::streamsize n = ein.gcount();
-            if (n > 0) {
-                // The file may have grown since it was measured.
-                kopiert += n;
-                if (kopiert > hoechstens) throw KistenFehler::zuGross(quellText);
-                aus.write(puffer.data(), n);
-                if (!aus) throw std::runtime_error(fehlertext(EIO));
+            size_t n = 0;
+            try {
+                n = ein->liesBis(static_cast<uint64_t>(kopiert), puffer.data(), puffer.size());
+            } catch (const fs::filesystem_error& e) {
+                throw KistenFehler::lesen(quellText, e.code().message());
             }
-            if (!ein) break;
+            if (n == 0) break;
+            // The file may have grown since it was measured.
+            kopiert += static_cast<int64_t>(n);
+            if (kopiert > hoechstens) throw KistenFehler::zuGross(quellText);
+            aus.write(puffer.data(), static_cast<std::streamsize>(n));
+            if (!aus) throw std::runtime_error(fehlertext(EIO));
         }
-        if (ein.bad()) throw KistenFehler::lesen(quellText, fehlertext(EIO));
         aus.close();
         if (!aus) throw std::runtime_error(fehlertext(EIO));
     });

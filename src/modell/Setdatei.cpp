@@ -1,6 +1,5 @@
 #include "Setdatei.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +9,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <system_error>
+
+#include "Lesedatei.h"
 
 namespace fs = std::filesystem;
 
@@ -175,19 +177,23 @@ SetDatei SetDatei::aus(const QByteArray& json) {
 
 SetDatei SetDatei::lesen(const fs::path& ordner) {
     const fs::path pfad = ordner / "set.json";
-    std::error_code ec;
-    const fs::file_status status = fs::status(pfad, ec);
-    if (status.type() == fs::file_type::not_found) throw SetFehler::lesen("nicht vorhanden");
-    if (ec) throw SetFehler::lesen(ec.message());
-    // Opening a pipe would wait for a writer; a device never ends.
-    if (!fs::is_regular_file(status)) throw SetFehler::lesen("keine gewöhnliche Datei");
-    QFile datei(QFile::decodeName(QByteArray(pfad.c_str())));
-    if (!datei.open(QIODevice::ReadOnly)) throw SetFehler::lesen(datei.errorString().toStdString());
-    if (datei.isSequential()) throw SetFehler::lesen("keine gewöhnliche Datei");
-    if (datei.size() > hoechstensBytes) throw SetFehler::format("zu gross");
-    const QByteArray inhalt = datei.read(hoechstensBytes + 1);
-    if (datei.error() != QFileDevice::NoError) throw SetFehler::lesen(datei.errorString().toStdString());
-    if (inhalt.size() > hoechstensBytes) throw SetFehler::format("zu gross");
+    // Opened without waiting and then checked (Lesedatei): a pipe would wait
+    // for a writer, a device never ends.
+    std::optional<Lesedatei> datei;
+    try {
+        datei.emplace(pfad, "set.json");
+    } catch (const fs::filesystem_error& e) {
+        if (e.code() == std::errc::no_such_file_or_directory) throw SetFehler::lesen("nicht vorhanden");
+        if (e.code() == std::errc::invalid_argument) throw SetFehler::lesen("keine gewöhnliche Datei");
+        throw SetFehler::lesen(e.code().message());
+    }
+    if (datei->groesse() > static_cast<uint64_t>(hoechstensBytes)) throw SetFehler::format("zu gross");
+    QByteArray inhalt(static_cast<qsizetype>(datei->groesse()), Qt::Uninitialized);
+    try {
+        inhalt.truncate(static_cast<qsizetype>(datei->liesBis(0, inhalt.data(), static_cast<size_t>(inhalt.size()))));
+    } catch (const fs::filesystem_error& e) {
+        throw SetFehler::lesen(e.code().message());
+    }
     return aus(inhalt);
 }
 

@@ -1,6 +1,10 @@
 // The live-play test (VINDORA_LIVETEST): a drum loop on turntable 1 through
 // brake, restart, backspin, half and normal speed, the DJ filter and the
 // crossfader, with the bar offset, platter rate and level after each.
+// After the start every wait before a measurement of the engine's doing
+// (offsets, rates, tricks, a filter or crossfader settled) goes by the
+// engine's clock, and so do the level averages: 30 readings of the meters
+// per second of rendered audio, so a slow machine reads the same beats.
 
 #include <coroutine>
 
@@ -13,11 +17,11 @@ namespace Selbsttest {
 
 namespace {
 
-// Awaited: 60 readings 1/30 s apart, the first at once, each followed by a
-// wait; their mean, summed and divided in single precision.
+// Awaited: 60 readings 1/30 s of engine audio apart, the first at once, each
+// followed by a wait; their mean, summed and divided in single precision.
 class Pegelmittel {
 public:
-    explicit Pegelmittel(std::function<float()> lesen) : lesen_(std::move(lesen)) {}
+    Pegelmittel(const Tonmaschine& ton, std::function<float()> lesen) : ton_(ton), lesen_(std::move(lesen)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) { schritt(h); }
     float await_resume() const noexcept { return summe_ / 60.0f; }
@@ -26,7 +30,7 @@ private:
     void schritt(std::coroutine_handle<> h) {
         summe_ += lesen_();
         ++gelesen_;
-        spaeter(1.0 / 30.0, [this, h] {
+        tonSpaeter(ton_, 1.0 / 30.0, [this, h] {
             if (gelesen_ < 60) {
                 schritt(h);
             } else {
@@ -35,6 +39,7 @@ private:
         });
     }
 
+    const Tonmaschine& ton_;
     std::function<float()> lesen_;
     float summe_ = 0.0f;
     int gelesen_ = 0;
@@ -57,7 +62,7 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     m.bpmSetzen(120.0, "Selbsttest");
     ton.quantisierenSetzen(false);
     ton.aufnahmeSimulieren(0, synthSchlagzeug(120.0, 2, sr, 0.0));
-    co_await warte(1.0);
+    co_await warteTon(ton, 1.0);
 
     Ergebnis e;
     e["slip"] = Einstellungen::slip.lesen();
@@ -78,54 +83,54 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     vergleich("vorherTaktMs", "vorherRate");
     e["pegelVorher"] = pegelSpur();
     m.bremsen(0);
-    co_await warte(Einstellungen::bremsZeit.lesen() + 0.6);
+    co_await warteTon(ton, Einstellungen::bremsZeit.lesen() + 0.6);
 
     e["nachBremsen"] = trick(m);
     e["pegelGebremst"] = pegelSpur();
     m.bremsen(0);  // the stopped record starts again
     e["nachAnwerfen"] = trick(m);
-    co_await warte(2.5);
+    co_await warteTon(ton, 2.5);
 
     e["danach"] = trick(m);
     vergleich("angeworfenTaktMs", "angeworfenRate");
     m.backspin(0);
-    co_await warte(0.3);
+    co_await warteTon(ton, 0.3);
 
     e["imBackspinRate"] = ton.taktdaten(0).rate;
-    co_await warte(2.7);
+    co_await warteTon(ton, 2.7);
 
     e["nachBackspin"] = trick(m);
     vergleich("backspinTaktMs", "backspinRate");
     m.plattenFaktor(0, 0.5);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     vergleich("halbTaktMs", "halbRate");
     m.plattenFaktor(0, 1.0);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     vergleich("33TaktMs", "33Rate");
-    e["pegelOhneFilter"] = co_await Pegelmittel(pegelSpur);
+    e["pegelOhneFilter"] = co_await Pegelmittel(ton, pegelSpur);
 
     m.filterSetzen(0, 0.0f);
-    co_await warte(0.5);
-    e["pegelTiefpass"] = co_await Pegelmittel(pegelSpur);
+    co_await warteTon(ton, 0.5);
+    e["pegelTiefpass"] = co_await Pegelmittel(ton, pegelSpur);
 
     m.filterSetzen(0, 1.0f);
-    co_await warte(0.5);
-    e["pegelHochpass"] = co_await Pegelmittel(pegelSpur);
+    co_await warteTon(ton, 0.5);
+    e["pegelHochpass"] = co_await Pegelmittel(ton, pegelSpur);
 
     m.filterSetzen(0, 0.5f);
-    co_await warte(1.0);
-    e["summeMitte"] = co_await Pegelmittel(pegelSumme);
+    co_await warteTon(ton, 1.0);
+    e["summeMitte"] = co_await Pegelmittel(ton, pegelSumme);
 
     // Track 1 lies on side A: fully on B fades it out.
     ton.crossfader(1.0, Crossfader::Kurve::hart);
-    co_await warte(0.3);
-    e["summeGanzRechts"] = co_await Pegelmittel(pegelSumme);
+    co_await warteTon(ton, 0.3);
+    e["summeGanzRechts"] = co_await Pegelmittel(ton, pegelSumme);
 
     ton.crossfader(-1.0, Crossfader::Kurve::hart);
-    co_await warte(0.3);
-    e["summeGanzLinks"] = co_await Pegelmittel(pegelSumme);
+    co_await warteTon(ton, 0.3);
+    e["summeGanzLinks"] = co_await Pegelmittel(ton, pegelSumme);
 
     ton.crossfader(m.crossfader(), kurveAusEinstellung());
     schreibe(e, datei);

@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <semaphore>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
+
+#include "Lesedatei.h"
+#include "Tonprotokoll.h"
 
 AudiodateiFehler AudiodateiFehler::unlesbar(const std::filesystem::path& datei) {
     std::string name = datei.filename().string();
@@ -22,12 +30,129 @@ AudiodateiFehler AudiodateiFehler::lesefehler(std::string text) {
     return {Art::lesefehler, {}, std::move(text)};
 }
 
+AudiodateiFehler AudiodateiFehler::zuVielSpeicher(const std::filesystem::path& datei) {
+    std::string name = datei.filename().string();
+    return {Art::zuAufwendig, name, "„" + name + "“ verlangt beim Lesen mehr Speicher, als eine Audiodatei darf."};
+}
+
+AudiodateiFehler AudiodateiFehler::zuLangsam(const std::filesystem::path& datei) {
+    std::string name = datei.filename().string();
+    return {Art::zuAufwendig, name, "„" + name + "“ braucht zum Lesen länger, als eine Audiodatei darf."};
+}
+
 namespace Audiodatei {
 
 namespace {
 
 constexpr const char* kProbeBytes = "2097152";   // 2 MiB
-constexpr const char* kProbeDauer = "2000000";   // 2 s, in microseconds
+constexpr const char* kProbeDauer = "2000000";   // 2 s of audio, in microseconds
+constexpr const char* kHoechstensStroeme = "16";  // every stream costs FFmpeg memory while probing
+
+// How long one import may take: the probe (opening the container and
+// finding its streams) as a whole, and while decoding, each stretch without
+// a new sample.
+constexpr std::chrono::milliseconds kProbeZeit{2000};
+constexpr std::chrono::milliseconds kStillstand{2000};
+// No FFmpeg import takes longer than this, however steadily it progresses.
+constexpr std::chrono::seconds kLeseZeit{30};
+
+// Holds back a sixth FFmpeg import while five run.
+std::counting_semaphore<gleichzeitigFFmpeg>& ffmpegPlaetze() {
+    static std::counting_semaphore<gleichzeitigFFmpeg> plaetze(gleichzeitigFFmpeg);
+    return plaetze;
+}
+
+struct Platz {
+    Platz() { ffmpegPlaetze().acquire(); }
+    ~Platz() { ffmpegPlaetze().release(); }
+    Platz(const Platz&) = delete;
+    Platz& operator=(const Platz&) = delete;
+};
+
+// FFmpeg keeps its allocation limit and its log level in process-wide
+// values; both are set once, before the first import, and never changed
+// back. FFmpeg's own lines about a damaged file (a search through gigabytes
+// of zeros writes hundreds of thousands) would flood the terminal and the
+// journal; the import reports with its own errors.
+void ffmpegEinrichten() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        av_max_alloc(groessterFFmpegBlock);
+        av_log_set_level(AV_LOG_QUIET);
+    });
+}
+
+// When the reading has to stop. FFmpeg asks through the interrupt callback
+// in its own loops, and the file reads below ask before every read.
+struct Frist {
+    using Uhr = std::chrono::steady_clock;
+    Uhr::time_point anfang = Uhr::now();
+    Uhr::time_point bis = anfang + kProbeZeit;
+    bool abgelaufen = false;
+
+    bool pruefen() {
+        if (!abgelaufen && Uhr::now() > bis) abgelaufen = true;
+        return abgelaufen;
+    }
+    // Decoding made progress: the next stretch may be as long again, never
+    // past the whole read's limit.
+    void fortschritt() { bis = std::min(Uhr::now() + kStillstand, anfang + kLeseZeit); }
+};
+
+int fristAbgelaufen(void* frist) { return static_cast<Frist*>(frist)->pruefen() ? 1 : 0; }
+
+// FFmpeg reads the file through this and nothing else: the file opened and
+// checked by Lesedatei, no name FFmpeg could open itself.
+struct Eingabe {
+    Lesedatei datei;
+    Frist& frist;
+    uint64_t pos = 0;
+    AVIOContext* io = nullptr;
+
+    Eingabe(const std::filesystem::path& pfad, Frist& f) : datei(pfad, "Audiodatei nicht lesbar"), frist(f) {}
+    ~Eingabe() {
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+    Eingabe(const Eingabe&) = delete;
+    Eingabe& operator=(const Eingabe&) = delete;
+
+    static int lesen(void* selbst, uint8_t* ziel, int n) {
+        auto* e = static_cast<Eingabe*>(selbst);
+        if (e->frist.pruefen()) return AVERROR_EXIT;
+        if (n <= 0) return 0;
+        try {
+            const size_t k = e->datei.liesBis(e->pos, ziel, static_cast<size_t>(n));
+            if (k == 0) return AVERROR_EOF;
+            e->pos += k;
+            return static_cast<int>(k);
+        } catch (const std::exception&) {
+            return AVERROR(EIO);
+        }
+    }
+
+    static int64_t suchen(void* selbst, int64_t stelle, int woher) {
+        auto* e = static_cast<Eingabe*>(selbst);
+        const auto groesse = static_cast<int64_t>(e->datei.groesse());
+        int64_t basis = 0;
+        switch (woher & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return groesse;
+            case SEEK_SET: basis = 0; break;
+            case SEEK_CUR: basis = static_cast<int64_t>(e->pos); break;
+            case SEEK_END: basis = groesse; break;
+            default: return AVERROR(EINVAL);
+        }
+        // The offset comes from the file's own fields: any value.
+        int64_t ziel = 0;
+        if (__builtin_add_overflow(basis, stelle, &ziel) || ziel < 0) return AVERROR(EINVAL);
+        e->pos = static_cast<uint64_t>(ziel);
+        return ziel;
+    }
+};
+
+// A demuxer that wants to open a further file (a playlist entry, a
+// reference in a container) is refused.
+int keineWeitereDatei(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 std::string ffmpegText(int fehler) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -117,22 +242,53 @@ bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens) 
     return true;
 }
 
+// The refusal for an FFmpeg result: memory and time limits get their own
+// words, everything else is an unreadable file.
+[[noreturn]] void ablehnen(int ergebnis, const Frist& frist, const std::filesystem::path& datei) {
+    if (frist.abgelaufen || ergebnis == AVERROR_EXIT) throw AudiodateiFehler::zuLangsam(datei);
+    if (ergebnis == AVERROR(ENOMEM)) throw AudiodateiFehler::zuVielSpeicher(datei);
+    throw AudiodateiFehler::unlesbar(datei);
+}
+
 Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>& grenze) {
+    ffmpegEinrichten();
+    const Platz platz;
+    Frist frist;
+    std::unique_ptr<Eingabe> eingabe;
+    try {
+        eingabe = std::make_unique<Eingabe>(datei, frist);
+    } catch (const std::filesystem::filesystem_error&) {
+        throw AudiodateiFehler::unlesbar(datei);
+    }
+    constexpr int kPuffer = 64 * 1024;
+    auto* puffer = static_cast<uint8_t*>(av_malloc(kPuffer));
+    if (!puffer) throw AudiodateiFehler::zuVielSpeicher(datei);
+    eingabe->io = avio_alloc_context(puffer, kPuffer, 0, eingabe.get(), &Eingabe::lesen, nullptr, &Eingabe::suchen);
+    if (!eingabe->io) {
+        av_free(puffer);
+        throw AudiodateiFehler::zuVielSpeicher(datei);
+    }
+
     Optionen optionen;
     av_dict_set(&optionen.p, "protocol_whitelist", "file", 0);
     av_dict_set(&optionen.p, "format_whitelist", erlaubteBehaelter, 0);
     av_dict_set(&optionen.p, "probesize", kProbeBytes, 0);
     av_dict_set(&optionen.p, "analyzeduration", kProbeDauer, 0);
-
-    // The "file:" prefix keeps a colon in the name from reading as a protocol.
-    std::error_code fehlerCode;
-    const std::filesystem::path absolut = std::filesystem::absolute(datei, fehlerCode);
-    const std::string adresse = "file:" + (fehlerCode ? datei : absolut).string();
+    av_dict_set(&optionen.p, "max_streams", kHoechstensStroeme, 0);
 
     Behaelter behaelter;
-    if (avformat_open_input(&behaelter.p, adresse.c_str(), nullptr, &optionen.p) < 0)
-        throw AudiodateiFehler::unlesbar(datei);
-    if (avformat_find_stream_info(behaelter.p, nullptr) < 0) throw AudiodateiFehler::unlesbar(datei);
+    behaelter.p = avformat_alloc_context();
+    if (!behaelter.p) throw AudiodateiFehler::zuVielSpeicher(datei);
+    behaelter.p->pb = eingabe->io;
+    behaelter.p->flags |= AVFMT_FLAG_CUSTOM_IO;
+    behaelter.p->interrupt_callback = AVIOInterruptCB{&fristAbgelaufen, &frist};
+    behaelter.p->io_open = &keineWeitereDatei;
+    // The name only lets FFmpeg guess the container from the extension.
+    const std::string name = datei.filename().string();
+    if (const int r = avformat_open_input(&behaelter.p, name.c_str(), nullptr, &optionen.p); r < 0)
+        ablehnen(r, frist, datei);  // a failed open has freed the context
+    if (const int r = avformat_find_stream_info(behaelter.p, nullptr); r < 0) ablehnen(r, frist, datei);
+    frist.fortschritt();
 
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(behaelter.p, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -146,7 +302,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     if (!dekoder.p || avcodec_parameters_to_context(dekoder.p, strom->codecpar) < 0)
         throw AudiodateiFehler::unlesbar(datei);
     dekoder.p->thread_count = 1;
-    if (avcodec_open2(dekoder.p, codec, nullptr) < 0) throw AudiodateiFehler::unlesbar(datei);
+    if (const int r = avcodec_open2(dekoder.p, codec, nullptr); r < 0) ablehnen(r, frist, datei);
 
     double rate = dekoder.p->sample_rate;
     if (!(rate >= WavDatei::kleinsteRate && rate <= WavDatei::groessteRate)) throw AudiodateiFehler::unlesbar(datei);
@@ -156,13 +312,21 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
         const int64_t erwartet = av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
-        // The header's length is only a hint: never reserve more than 64 MB on it.
-        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 24))));
+        // The header's length is only a hint from the file: never reserve
+        // more than 4 MB on it (five imports at once, 20 MB); a longer signal
+        // grows the list as it is decoded.
+        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 20))));
     }
 
     Paket paket;
     Rahmen rahmen;
-    if (!paket.p || !rahmen.p) throw AudiodateiFehler::lesefehler(ffmpegText(AVERROR(ENOMEM)));
+    if (!paket.p || !rahmen.p) throw AudiodateiFehler::zuVielSpeicher(datei);
+    // A failure while decoding: the decoder's own words unless a limit hit.
+    auto fehlschlag = [&](int r) {
+        if (frist.abgelaufen || r == AVERROR_EXIT) throw AudiodateiFehler::zuLangsam(datei);
+        if (r == AVERROR(ENOMEM)) throw AudiodateiFehler::zuVielSpeicher(datei);
+        throw AudiodateiFehler::lesefehler(ffmpegText(r));
+    };
 
     bool voll = false;
     auto abholen = [&] {
@@ -170,10 +334,11 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
             const int r = avcodec_receive_frame(dekoder.p, rahmen.p);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
             if (r == AVERROR_INVALIDDATA) continue;  // a damaged frame is left out
-            if (r < 0) throw AudiodateiFehler::lesefehler(ffmpegText(r));
+            if (r < 0) fehlschlag(r);
             const bool bekannt = anhaengen(rahmen.p, inhalt.werte, hoechstens);
             av_frame_unref(rahmen.p);
             if (!bekannt) throw AudiodateiFehler::unlesbar(datei);
+            frist.fortschritt();
             if (static_cast<int64_t>(inhalt.werte.size()) >= hoechstens) {
                 voll = true;
                 return;
@@ -182,14 +347,14 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     };
 
     while (!voll) {
+        if (frist.pruefen()) throw AudiodateiFehler::zuLangsam(datei);
         const int r = av_read_frame(behaelter.p, paket.p);
         if (r == AVERROR_EOF || r == AVERROR_INVALIDDATA) break;  // end, or a damaged tail
-        if (r < 0) throw AudiodateiFehler::lesefehler(ffmpegText(r));
+        if (r < 0) fehlschlag(r);
         if (paket.p->stream_index == index) {
             const int s = avcodec_send_packet(dekoder.p, paket.p);
             av_packet_unref(paket.p);
-            if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN))
-                throw AudiodateiFehler::lesefehler(ffmpegText(s));
+            if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN)) fehlschlag(s);
             abholen();
         } else {
             av_packet_unref(paket.p);
@@ -198,6 +363,8 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     if (!voll) {
         if (avcodec_send_packet(dekoder.p, nullptr) >= 0) abholen();
     }
+    // A read cut off by the limit can look like the end of the file.
+    if (frist.abgelaufen) throw AudiodateiFehler::zuLangsam(datei);
 
     // AAC decoders return the encoder's padding after the signal; the
     // container knows the true length. Trimmed so a loop stays seamless.
@@ -214,17 +381,23 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     return inhalt;
 }
 
-}  // namespace
 
-bool akzeptiert(const std::filesystem::path& datei) {
-    std::string e = datei.extension().string();
-    if (e.empty()) return false;
-    e.erase(0, 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::find(endungen.begin(), endungen.end(), e) != endungen.end();
+// Not-a-number or infinite samples would silence the whole mix each time
+// they play; they become 0 here, once, and the log says so.
+void bereinigen(Inhalt& inhalt, const std::filesystem::path& datei) {
+    int64_t ersetzt = 0;
+    for (float& w : inhalt.werte) {
+        if (!std::isfinite(w)) {
+            w = 0.0f;
+            ++ersetzt;
+        }
+    }
+    if (ersetzt > 0)
+        Tonprotokoll::schreibe("Audiodatei „" + datei.filename().string() + "“: " + std::to_string(ersetzt) +
+                               " ungültige Abtastwerte (NaN oder unendlich) durch 0 ersetzt");
 }
 
-Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze) {
+Inhalt lesen(const std::filesystem::path& datei, const std::optional<Grenze>& grenze) {
     try {
         // The core reader's cap is counted at the file's rate, which is not
         // known yet: ask for the most any rate could need, then cut exactly.
@@ -242,6 +415,22 @@ Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze) {
     } catch (const std::bad_alloc&) {
         throw AudiodateiFehler::lesefehler("Nicht genug Speicher für „" + datei.filename().string() + "“");
     }
+}
+
+}  // namespace
+
+bool akzeptiert(const std::filesystem::path& datei) {
+    std::string e = datei.extension().string();
+    if (e.empty()) return false;
+    e.erase(0, 1);
+    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(endungen.begin(), endungen.end(), e) != endungen.end();
+}
+
+Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze) {
+    Inhalt inhalt = lesen(datei, grenze);
+    bereinigen(inhalt, datei);
+    return inhalt;
 }
 
 }  // namespace Audiodatei

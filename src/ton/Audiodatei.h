@@ -4,14 +4,26 @@
 // result is one mono signal (the plain average of all channels) at the
 // file's own rate; callers resample it to the engine rate.
 //
-// Files from outside are untrusted. FFmpeg may open only the file itself (the
-// "file" protocol) and only audio containers, so a playlist, a concat script
-// or a network address inside a file never makes the import read anything
-// else; probing is capped, and decoding stops at the caller's limit.
+// Files from outside are untrusted. FFmpeg reads only the file the import
+// opened and checked itself (a regular file, opened without waiting, see
+// Lesedatei) and only audio containers; a playlist, a concat script or a
+// reference inside a file never makes it open anything else. What one file
+// may cost is capped: no FFmpeg allocation above `groessterFFmpegBlock`
+// (FFmpeg's own limit, set once for the whole process, so it also binds the
+// export encoders and any later FFmpeg user), at most `gleichzeitigFFmpeg`
+// FFmpeg imports at a time in the process (the set loader's five parallel
+// reads; a sixth waits), 2 s for the probe, 2 s without a new sample while
+// decoding, 30 s in all; decoding stops at the caller's limit. A file over
+// a limit is refused with its own sentence (`zuAufwendig`). FFmpeg's own log
+// is switched off for the process at the same time.
+//
+// Samples that are not finite (NaN, infinity) are replaced by 0 here, once
+// for every file, and the audio log names the file and the count.
 //
 // Synchronous and stateless; any thread but the render thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -24,16 +36,21 @@
 class AudiodateiFehler : public std::exception {
 public:
     enum class Art {
-        unlesbar,   // not an audio file this reader can open, or no samples
-        lesefehler  // reading or decoding failed; carries the decoder's own text
+        unlesbar,     // not an audio file this reader can open, or FFmpeg found no samples
+        lesefehler,   // reading or decoding failed; carries the decoder's own text
+        zuAufwendig   // reading would take more memory or time than an import may
     };
 
     // "„" + name + "“ ist keine lesbare Audiodatei."
     static AudiodateiFehler unlesbar(const std::filesystem::path& datei);
     static AudiodateiFehler lesefehler(std::string text);
+    // "„" + name + "“ verlangt beim Lesen mehr Speicher, als eine Audiodatei darf."
+    static AudiodateiFehler zuVielSpeicher(const std::filesystem::path& datei);
+    // "„" + name + "“ braucht zum Lesen länger, als eine Audiodatei darf."
+    static AudiodateiFehler zuLangsam(const std::filesystem::path& datei);
 
     Art art() const { return art_; }
-    // The file's name for `unlesbar`.
+    // The file's name for `unlesbar` and `zuAufwendig`.
     const std::string& name() const { return name_; }
     const std::string& beschreibung() const { return text_; }
     const char* what() const noexcept override { return text_.c_str(); }
@@ -69,11 +86,21 @@ struct Grenze {
 };
 
 // Reads `datei` into mono samples at the file's rate, at most the duration of
-// `grenze` when given. Throws AudiodateiFehler: `unlesbar` when no reader can
-// open the file or it holds no samples, `lesefehler` when reading fails.
+// `grenze` when given. A WAV file the core reader takes is returned as that
+// reader gives it, so one whose data chunk holds no whole frame gives an
+// empty list. Throws AudiodateiFehler: `unlesbar` when no reader can open the
+// file or FFmpeg decodes no sample from it, `zuAufwendig` over a limit,
+// `lesefehler` when reading fails.
 Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze = std::nullopt);
 
 // Demuxers FFmpeg may use (audio containers only).
 inline constexpr const char* erlaubteBehaelter = "wav,w64,aiff,caf,mov,mp3,flac,aac,ogg,matroska";
+
+// The largest block FFmpeg may allocate. Decoding a track needs blocks of a
+// few hundred kilobytes; 64 MiB still holds a 4K video frame for a later
+// FFmpeg user of the process.
+inline constexpr size_t groessterFFmpegBlock = size_t{64} << 20;
+// FFmpeg imports running at once in the process.
+inline constexpr int gleichzeitigFFmpeg = 5;
 
 }  // namespace Audiodatei

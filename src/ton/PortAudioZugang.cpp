@@ -5,6 +5,8 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 
+#include <new>
+
 namespace PortAudioZugang {
 
 std::mutex& sperre() {
@@ -48,7 +50,10 @@ Benutzung::~Benutzung() {
 }
 
 void festhalten() {
-    static Benutzung* const immer = new Benutzung;  // never released
+    // Built in static storage and never destroyed: no heap block that a leak
+    // checker would report at exit, and no Pa_Terminate at exit.
+    alignas(Benutzung) static unsigned char platz[sizeof(Benutzung)];
+    static Benutzung* const immer = new (platz) Benutzung;
     (void)immer;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 
 namespace {
@@ -21,6 +22,15 @@ bool istEigenerPrivatordner(const std::filesystem::path& ordner) {
     struct stat info {};
     if (::lstat(ordner.c_str(), &info) != 0) return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700;
+}
+
+// Empty and made less than a minute ago: perhaps a folder another process
+// is setting up (its lock file is the first thing in it).
+bool werdend(const std::filesystem::path& ordner) {
+    struct stat info {};
+    if (::lstat(ordner.c_str(), &info) != 0 || ::time(nullptr) - info.st_mtime >= 60) return false;
+    std::error_code fehler;
+    return std::filesystem::is_empty(ordner, fehler) && !fehler;
 }
 
 std::system_error systemFehler(int nummer, const std::filesystem::path& datei) {
@@ -80,7 +90,9 @@ std::vector<std::filesystem::path> Privatordner::verlassene(const std::filesyste
             const bool frei = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             ::close(fd);
             if (!frei) continue;
-        } else if (errno != ENOENT) {
+        } else if (errno != ENOENT || werdend(eintrag.path())) {
+            // Without a lock file the folder is left over, or another
+            // process is making it right now: then it is still empty.
             continue;
         }
         ergebnis.push_back(eintrag.path());

@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kVorsilbe = "Vindora-Session-";
 constexpr const char* kRohEndung = ".f32";
 constexpr int64_t kBlock = 65536;  // samples per export block (262,144 bytes)
+constexpr const char* kVorhoerName = "Vindora-Session-anhoeren.wav";
 
 class Lesedatei {
 public:
@@ -236,13 +237,17 @@ void Sessionmitschnitt::exportieren(const std::filesystem::path& nach, Audioform
 }
 
 std::filesystem::path Sessionmitschnitt::vorhoerDatei() {
-    return Privatordner::prozess().pfad() / "Vindora-Session-anhoeren.wav";
+    return Privatordner::prozess().pfad() / kVorhoerName;
 }
 
 std::vector<Sessionmitschnitt::Verwaist> Sessionmitschnitt::verwaiste(const std::filesystem::path& basis) {
     std::vector<Verwaist> ergebnis;
     const std::string vorsilbe = kVorsilbe;
     for (const auto& ordner : Privatordner::verlassene(basis)) {
+        // A preview is only a copy of its recording: it goes in any case.
+        struct stat vorhoer {};
+        const std::filesystem::path vorhoerPfad = ordner / kVorhoerName;
+        if (istEigeneDatei(vorhoerPfad, vorhoer)) ::unlink(vorhoerPfad.c_str());
         bool etwas = false;
         std::error_code fehler;
         for (const auto& eintrag : std::filesystem::directory_iterator(ordner, fehler)) {

@@ -96,8 +96,9 @@ public:
         int64_t anzahl = 0;
     };
 
-    // Raw recordings left in the private folders of ended processes. Folders
-    // that hold no recording are removed on the way.
+    // Raw recordings left in the private folders of ended processes. Their
+    // previews are deleted, and folders that hold no recording are removed,
+    // on the way.
     static std::vector<Verwaist> verwaiste(const std::filesystem::path& basis = Privatordner::basis());
 
     // Moves a left recording into this process's private folder (or `ordner`)

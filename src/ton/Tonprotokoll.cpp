@@ -81,6 +81,36 @@ std::string zeile(std::chrono::system_clock::time_point zeit, std::string_view t
     return z;
 }
 
+std::string entschaerft(std::string_view text) {
+    std::string aus;
+    aus.reserve(text.size());
+    char fluchtfolge[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto naechstes = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == '\n') {
+            aus += "\\n";
+        } else if (c == '\r') {
+            aus += "\\r";
+        } else if (c == '\t') {
+            aus += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(fluchtfolge, sizeof fluchtfolge, "\\x%02X", c);
+            aus += fluchtfolge;
+        } else if (c == 0xC2 && naechstes(1) >= 0x80 && naechstes(1) <= 0x9F) {
+            std::snprintf(fluchtfolge, sizeof fluchtfolge, "\\u%04X", naechstes(1));
+            aus += fluchtfolge;
+            i += 1;
+        } else if (c == 0xE2 && naechstes(1) == 0x80 && (naechstes(2) == 0xA8 || naechstes(2) == 0xA9)) {
+            aus += naechstes(2) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            aus += static_cast<char>(c);
+        }
+    }
+    return aus;
+}
+
 Ort ortAus(const char* protokoll, const char* xdgState, const char* home) {
     Ort o;
     if (protokoll) {
@@ -108,8 +138,15 @@ void anhaengen(const std::filesystem::path& datei, std::string_view zeile) {
     if (::stat(datei.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uintmax_t>(info.st_size) > hoechstGroesse)
         ::unlink(datei.c_str());
-    const int fd = ::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Opened without waiting, then checked: a pipe in the log's place would
+    // otherwise hold the log queue (and every `abwarten`) until it is read.
+    const int fd = ::open(datei.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return;
+    struct stat offen {};
+    if (::fstat(fd, &offen) != 0 || !S_ISREG(offen.st_mode)) {
+        ::close(fd);
+        return;
+    }
     const char* p = zeile.data();
     size_t rest = zeile.size();
     while (rest > 0) {
@@ -124,9 +161,9 @@ void anhaengen(const std::filesystem::path& datei, std::string_view zeile) {
 
 void schreibe(std::string_view text) {
     try {
-        std::string eintrag(text);
+        const std::string eintrag = entschaerft(text);
         systemlog(eintrag);
-        std::string z = zeile(std::chrono::system_clock::now(), text);
+        std::string z = zeile(std::chrono::system_clock::now(), eintrag);
         const std::filesystem::path& ziel = datei();
         warteschlange().asynchron([z = std::move(z), &ziel] { anhaengen(ziel, z); });
     } catch (...) {

@@ -16,7 +16,9 @@
 
 namespace Tonprotokoll {
 
-// Records one line. Returns at once; never throws.
+// Records one line. Returns at once; never throws. Control characters in
+// the text (see `entschaerft`) are written as escapes, so a file name that
+// holds a line break can never make the log show a line of its own.
 void schreibe(std::string_view text);
 
 // The log folder; the autoslice diagnostics drop their WAV files here.
@@ -39,6 +41,12 @@ std::string zeitstempel(std::chrono::system_clock::time_point zeit);
 
 // Time stamp, one blank, the text unchanged, a line feed.
 std::string zeile(std::chrono::system_clock::time_point zeit, std::string_view text);
+
+// The text with every control character escaped: line feed, carriage return
+// and tab as "\n", "\r", "\t", other C0 controls and DEL as "\xNN", the C1
+// controls (UTF-8 C2 80 ... C2 9F) and the line and paragraph separators
+// U+2028 and U+2029 as "\uNNNN". Everything else stays as it is.
+std::string entschaerft(std::string_view text);
 
 struct Ort {
     std::filesystem::path ordner;

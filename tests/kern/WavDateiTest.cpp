@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <random>
@@ -17,72 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "RiffBausteine.h"
 #include "WavDatei.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void u16(Bytes& b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void u32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void text(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
-
-struct Chunk {
-    std::string id;
-    Bytes koerper;
-    std::optional<uint32_t> laenge = std::nullopt;  // declared size when it differs from the body
-};
-
-Bytes riff(const std::vector<Chunk>& chunks) {
-    Bytes b;
-    text(b, "RIFF");
-    u32(b, 0);  // not used by the reader
-    text(b, "WAVE");
-    for (const Chunk& c : chunks) {
-        text(b, c.id.c_str());
-        u32(b, c.laenge.value_or(static_cast<uint32_t>(c.koerper.size())));
-        b.insert(b.end(), c.koerper.begin(), c.koerper.end());
-    }
-    return b;
-}
-
-Chunk fmt(uint32_t format, uint32_t kanaele, uint32_t rate, uint32_t bits) {
-    Bytes k;
-    u16(k, format);
-    u16(k, kanaele);
-    u32(k, rate);
-    u32(k, rate * kanaele * (bits / 8));  // byte rate, not used
-    u16(k, kanaele * (bits / 8));          // block align, not used
-    u16(k, bits);
-    return {"fmt ", k, {}};
-}
-
-Chunk fmtErweitert(uint32_t unterformat, uint32_t kanaele, uint32_t rate, uint32_t bits) {
-    Chunk c = fmt(0xFFFE, kanaele, rate, bits);
-    u16(c.koerper, 22);    // extension size
-    u16(c.koerper, bits);  // valid bits
-    u32(c.koerper, 0);     // channel mask
-    u16(c.koerper, unterformat);
-    for (int i = 0; i < 14; ++i) c.koerper.push_back(0);  // rest of the GUID
-    return c;
-}
-
-Bytes pcm16(std::initializer_list<int16_t> werte) {
-    Bytes b;
-    for (int16_t w : werte) u16(b, static_cast<uint16_t>(w));
-    return b;
-}
-
-Bytes floats(std::initializer_list<float> werte) {
-    Bytes b;
-    for (float w : werte) u32(b, std::bit_cast<uint32_t>(w));
-    return b;
-}
+using namespace riffbau;
 
 // A file in the temp folder, removed however the test ends.
 struct TempDatei {
@@ -357,4 +301,103 @@ TEST(WavDatei, DateiUndSpeicherLesenGleich) {
         EXPECT_EQ(ausDatei.werte[0], erster);
     }
     EXPECT_THROW(WavDatei::lese(std::filesystem::temp_directory_path()), std::filesystem::filesystem_error);
+}
+
+namespace {
+
+// `chunks` empty chunks of an unknown kind.
+std::vector<Chunk> fuellChunks(int anzahl) { return std::vector<Chunk>(static_cast<size_t>(anzahl), Chunk{"junk", {}, {}}); }
+
+std::vector<Chunk> plus(std::vector<Chunk> a, const std::vector<Chunk>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// The chunk walk ends at the declared RIFF size and after 1024 chunks; a
+// later chunk inside that range still replaces an earlier one.
+TEST(WavDatei, ChunkSucheBleibtImRiffUndIstBegrenzt) {
+    const Bytes kern = riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384})}});  // 46 bytes
+    const Bytes nachgetragen = [&] {
+        Bytes b = mitRiffGroesse(kern, static_cast<uint32_t>(kern.size() - 8));
+        const Bytes spaeter = riff({{"data", pcm16({8192})}});
+        b.insert(b.end(), spaeter.begin() + 12, spaeter.end());
+        return b;
+    }();
+    const Bytes ersetztImRiff = [] {
+        const Bytes b = riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384})}, {"data", pcm16({8192})}});
+        return mitRiffGroesse(b, static_cast<uint32_t>(b.size() - 8));
+    }();
+    struct Fall {
+        const char* name;
+        Bytes datei;
+        std::optional<std::vector<float>> werte;  // nothing: keineDaten
+    };
+    const Fall faelle[] = {
+        {"data hinter dem RIFF-Ende bleibt unbeachtet", nachgetragen, std::vector<float>{0.5f}},
+        {"spaeteres data im RIFF ersetzt", ersetztImRiff, std::vector<float>{0.25f}},
+        {"RIFF-Groesse 0 heisst Dateiende", mitRiffGroesse(kern, 0), std::vector<float>{0.5f}},
+        {"RIFF-Groesse 0xFFFFFFFF heisst Dateiende", mitRiffGroesse(kern, 0xFFFFFFFF), std::vector<float>{0.5f}},
+        {"zu kleine RIFF-Groesse versteckt nichts", mitRiffGroesse(kern, 4), std::vector<float>{0.5f}},
+        {"data nach 1000 Chunks", riff(plus(plus({fmt(1, 1, 48000, 16)}, fuellChunks(1000)), {{"data", pcm16({16384})}})),
+         std::vector<float>{0.5f}},
+        {"data nach 1100 Chunks nicht mehr gesucht",
+         riff(plus(plus({fmt(1, 1, 48000, 16)}, fuellChunks(1100)), {{"data", pcm16({16384})}})), std::nullopt},
+    };
+    for (const Fall& f : faelle) {
+        try {
+            const auto inhalt = WavDatei::leseBytes(f.datei);
+            ASSERT_TRUE(f.werte.has_value()) << f.name << ": gelesen";
+            EXPECT_EQ(inhalt.werte, *f.werte) << f.name;
+        } catch (const WavFehler& e) {
+            EXPECT_FALSE(f.werte.has_value()) << f.name << ": " << e.what();
+            EXPECT_EQ(e, WavFehler::keineDaten()) << f.name;
+        }
+    }
+}
+
+// A valid file with 64 MiB of zeros behind it (sparse on disk) reads as the
+// short file it is; one whose data chunk declares 4 GiB reads up to the
+// caller's cap.
+TEST(WavDatei, NullenHinterDenDatenWerdenNichtDurchsucht) {
+    const auto anlegen = [](const TempDatei& pfad, const Bytes& kern) {
+        {
+            std::ofstream f(pfad.pfad, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(kern.data()), static_cast<std::streamsize>(kern.size()));
+        }
+        std::filesystem::resize_file(pfad, int64_t{64} << 20);
+    };
+    const TempDatei kurz("nullen.wav");
+    anlegen(kurz, mitRiffGroesse(riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384, 8192})}}), 0xFFFFFFFF));
+    EXPECT_EQ(WavDatei::lese(kurz).werte, (std::vector<float>{0.5f, 0.25f}));
+
+    const TempDatei riesig("riesig.wav");
+    anlegen(riesig, mitRiffGroesse(riff({fmt(1, 1, 48000, 16), {"data", pcm16({16384, 8192}), 0xFFFFFFFF}}), 0xFFFFFFFF));
+    EXPECT_EQ(WavDatei::lese(riesig, 3).werte, (std::vector<float>{0.5f, 0.25f, 0.0f}));
+}
+
+// A pipe in a file's place is refused at once instead of waiting for a
+// writer; a device is no file either.
+TEST(WavDatei, RohrUndGeraetWerdenOhneWartenAbgelehnt) {
+    const TempDatei rohr("rohr.wav");
+    ASSERT_EQ(::mkfifo(rohr.pfad.c_str(), 0600), 0);
+    auto lauf = std::async(std::launch::async, [&] {
+        try {
+            WavDatei::lese(rohr);
+            return std::string("gelesen");
+        } catch (const std::filesystem::filesystem_error&) {
+            return std::string("abgelehnt");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+    if (lauf.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets the waiting open go on, so the test can end.
+        const int fd = ::open(rohr.pfad.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        FAIL() << "das Lesen wartet auf einen Schreiber";
+    }
+    EXPECT_EQ(lauf.get(), "abgelehnt");
+    EXPECT_THROW(WavDatei::lese("/dev/zero"), std::filesystem::filesystem_error);
 }

@@ -14,6 +14,8 @@
 #include "ModellHilfen.h"
 #include "Normalisierung.h"
 #include "Privatordner.h"
+#include "Sessionmitschnitt.h"
+#include "Wiedergabe.h"
 #include "WavDatei.h"
 
 using modell::Aufbau;
@@ -57,10 +59,6 @@ std::unique_ptr<Aufbau> gestartet(Panels& p, std::shared_ptr<Ausgang> ausgang = 
     a->starten();
     a->m->einfuehrungSchliessen();
     return a;
-}
-
-bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 float spitze(const std::vector<float>& w) { return Normalisierung::spitze(w); }
@@ -227,7 +225,7 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     ASSERT_EQ(p.export_.size(), 1u);
     EXPECT_EQ(p.export_[0], std::pair(QStringLiteral("Spur 1 sichern"), QStringLiteral("Spur1")));
     EXPECT_EQ(a->meldung(), "Gesichert: Spur1.wav");
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(o.basis / "Spur1.wav").werte, loop)) << "written as recorded";
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(o.basis / "Spur1.wav").werte, loop)) << "written as recorded";
 
     p.exportWahl = std::pair{o.basis / "fehlt" / "Spur1.m4a", Audioformat::aac};
     m.wavSichern(0);
@@ -255,7 +253,7 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
     p.audioWahl = o.basis / "kaputt.mp3";
     m.wavOeffnen(1);
     EXPECT_EQ(a->meldung(), "Laden fehlgeschlagen: „kaputt.mp3“ ist keine lesbare Audiodatei.");
-    EXPECT_TRUE(gleicheBits(m.tonmaschine().abtastwerte(1).werte, geladen));
+    EXPECT_TRUE(modell::gleicheBits(m.tonmaschine().abtastwerte(1).werte, geladen));
 
     // A file longer than a track: only a track's worth is read.
     WavDatei::schreibe(std::vector<float>(70 * 48000, 0.25f), 48000.0, o.basis / "lang.wav");
@@ -308,4 +306,78 @@ TEST_F(AppModellExportTest, SessionEinesAbgebrochenenLaufsKommtZurueck) {
     auto b = gestartet(p);
     EXPECT_FALSE(b->m->sessionVorhanden());
     EXPECT_EQ(b->meldung().find("abgebrochenen"), std::string::npos) << b->meldung();
+}
+
+// The preview file exists only while a preview plays: it goes when the
+// preview ends, when it is stopped, when it cannot play and when the model
+// goes. What a crashed run left in the temporary folder goes at the start.
+TEST_F(AppModellExportTest, VorhoerdateiLebtNurMitDerWiedergabe) {
+    // A left private folder (its owner died): preview and lock file only.
+    const fs::path basis = Privatordner::basis();
+    const fs::path alt = basis / "Vindora-Zz9Alt";
+    fs::create_directory(alt);
+    fs::permissions(alt, fs::perms::owner_all, fs::perm_options::replace);
+    dateien::legen(alt / "belegt", "");
+    dateien::legen(alt / "Vindora-Session-anhoeren.wav", std::string(4096, 'w'));
+
+    Panels p;
+    auto ausgang = std::make_shared<Ausgang>();
+    auto a = gestartet(p, ausgang);
+    AppModell& m = *a->m;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(alt)) << "Reste eines abgebrochenen Laufs";
+
+    m.werteLaden(0, modell::rauschen(24000, 21, 0.2f), false);
+    m.sessionUmschalten();
+    a->spielen(24000);
+    m.tick();
+    m.sessionUmschalten();
+    ASSERT_TRUE(m.sessionVorhanden());
+    const fs::path vorhoer = Sessionmitschnitt::vorhoerDatei();
+
+    // Played to its end.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    EXPECT_TRUE(fs::exists(vorhoer));
+    int64_t gezogen = 0;
+    ASSERT_TRUE(dateien::warten([&] {
+        if (!ausgang->ziehe(gezogen)) return !m.sessionSpielt();
+        std::this_thread::yield();
+        return false;
+    }));
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Ende";
+
+    // Stopped, and started again: a fresh file each time.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    EXPECT_TRUE(fs::exists(vorhoer));
+    m.sessionAnhoeren();
+    EXPECT_FALSE(m.sessionSpielt());
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Stoppen";
+
+    // The device refuses.
+    ausgang->verweigern = true;
+    m.sessionAnhoeren();
+    EXPECT_FALSE(m.sessionSpielt());
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach der Weigerung";
+    ausgang->verweigern = false;
+
+    // A new session while the preview plays.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    m.sessionUmschalten();
+    EXPECT_FALSE(fs::exists(vorhoer)) << "nach dem Start einer neuen Session";
+    a->spielen(4800);
+    m.tick();
+    m.sessionUmschalten();
+    ASSERT_TRUE(m.sessionVorhanden());
+
+    // The model goes while a preview plays: only the lock file of the
+    // process stays in its private folder.
+    m.sessionAnhoeren();
+    ASSERT_TRUE(m.sessionSpielt());
+    a.reset();
+    std::vector<std::string> rest;
+    for (const auto& e : fs::directory_iterator(vorhoer.parent_path())) rest.push_back(e.path().filename().string());
+    EXPECT_EQ(rest, std::vector<std::string>{"belegt"});
 }

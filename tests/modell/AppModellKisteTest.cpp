@@ -13,6 +13,7 @@
 #include "DateiHilfen.h"
 #include "Einstellungen.h"
 #include "ModellHilfen.h"
+#include "Plattenkiste.h"
 #include "WavDatei.h"
 
 using modell::Aufbau;
@@ -45,10 +46,6 @@ std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::optional<Schlaf>* 
     a->starten();
     a->m->einfuehrungSchliessen();
     return a;
-}
-
-bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 std::vector<float> werte(Aufbau& a, int64_t i) { return a.m->tonmaschine().abtastwerte(i).werte; }
@@ -118,7 +115,7 @@ TEST_F(AppModellKisteTest, ZuweisenKopiertOderWandelt) {
     const std::vector<float> vorher = werte(*a, 1);
     EXPECT_TRUE(a->m->platteZuweisen(1, 0, o.basis / "Stereo.wav"));
     EXPECT_FALSE(a->m->kisteGeladen()[1].has_value());
-    EXPECT_TRUE(gleicheBits(werte(*a, 1), vorher));
+    EXPECT_TRUE(modell::gleicheBits(werte(*a, 1), vorher));
     EXPECT_EQ(a->m->kiste()[1][0], o.fach(1, 0) / "Stereo.wav");
 
     // When the old record cannot go to the Trash, the slot keeps it and the
@@ -146,7 +143,7 @@ TEST_F(AppModellKisteTest, SchleifeAblegen) {
         const std::optional<fs::path> datei = a->m->kiste()[1][0];
         ASSERT_TRUE(datei.has_value());
         EXPECT_TRUE(mitTempo.match(QString::fromStdString(datei->filename().string())).hasMatch()) << *datei;
-        EXPECT_TRUE(gleicheBits(WavDatei::lese(*datei).werte, werte(*a, 1)));
+        EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(*datei).werte, werte(*a, 1)));
         EXPECT_EQ(a->m->kisteGeladen()[1], 0);
         EXPECT_FALSE(a->m->eigeneSchleife(1)) << "the loop on the turntable is that slot's record now";
         EXPECT_EQ(a->meldung(), "Schleife von Teller 2 liegt jetzt in der Kiste von Teller 2, Fach 1.");
@@ -252,7 +249,7 @@ TEST_F(AppModellKisteTest, LadenSofort) {
         if (f.vorherPausiert) a->m->werteLaden(0, modell::rauschen(30000, 11), *f.vorherPausiert);
         a->m->platteLaden(0, 0, f.spielen);
         EXPECT_EQ(a->m->spur(0).zustand, f.nachher) << f.name;
-        EXPECT_TRUE(gleicheBits(werte(*a, 0), beat)) << f.name;
+        EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), beat)) << f.name;
         EXPECT_EQ(a->m->kisteGeladen()[0], 0) << f.name;
         EXPECT_EQ(a->m->bpm(), 96.0) << f.name << ": the record alone sets the tempo";
         const std::string nachsatz = f.vorherPausiert ? " Strg+Z holt die vorige Schleife zurück." : "";
@@ -289,11 +286,11 @@ TEST_F(AppModellKisteTest, UnlesbarePlatteAendertNichts) {
     EXPECT_EQ(a->meldung(), "Laden fehlgeschlagen: „kaputt.wav“ ist keine lesbare Audiodatei.");
     EXPECT_EQ(a->m->kisteWartet()[0], 1);
     EXPECT_EQ(a->m->spur(0).zustand, Spurzustand::wiedergabe);
-    EXPECT_TRUE(gleicheBits(werte(*a, 0), alt));
+    EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), alt));
 
     schlafenLassen(*a, schlaf, 48000.0);
     EXPECT_EQ(a->m->kisteGeladen()[0], 1);
-    EXPECT_TRUE(gleicheBits(werte(*a, 0), neu));
+    EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), neu));
 
     // A slot emptied behind the model's back: the picture is read again.
     fs::remove(o.fach(0, 1) / "Neu.wav");
@@ -348,7 +345,7 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
         if (f.kaputt) {
             ASSERT_TRUE(dateien::warten([&] { return !a->m->kisteWartet()[0].has_value(); }));
             EXPECT_EQ(a->meldung(), "Laden fehlgeschlagen: Neu 120 BPM.wav");
-            EXPECT_TRUE(gleicheBits(werte(*a, 0), alt));
+            EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), alt));
             EXPECT_FALSE(a->m->kisteGeladen()[0].has_value());
             continue;
         }
@@ -365,7 +362,7 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
 
         const std::vector<float>& erwartet = f.zweiterWunsch ? zwei : eins;
         const std::string name = f.zweiterWunsch ? "Zwei 120 BPM.wav" : "Neu 120 BPM.wav";
-        EXPECT_TRUE(gleicheBits(werte(*a, 0), erwartet));
+        EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), erwartet));
         EXPECT_EQ(a->m->kisteGeladen()[0], fach);
         EXPECT_FALSE(a->m->kisteWartet()[0].has_value());
         EXPECT_EQ(a->m->spur(0).zustand, f.pausieren ? Spurzustand::pause : Spurzustand::wiedergabe);
@@ -383,7 +380,7 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
         }
         // Undo brings the old loop back.
         a->m->widerrufen();
-        EXPECT_TRUE(gleicheBits(werte(*a, 0), alt));
+        EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), alt));
     }
 }
 
@@ -452,4 +449,29 @@ TEST_F(AppModellKisteTest, StartPlattenHabenLuftNachOben) {
     }
     EXPECT_EQ(voll, 0) << "peak " << spitze;
     EXPECT_GT(spitze, 0.2f) << "the records are heard";
+}
+
+// A slot index outside 0 ... 7 is no slot: nothing is filed, emptied or
+// loaded, and no folder "Fach 101" or "Fach -3" appears.
+TEST_F(AppModellKisteTest, FachAusserhalbDerKisteWirdNichtAngelegt) {
+    dateien::Ordner o;
+    auto a = gestartet();
+    const std::vector<float> loop = modell::rauschen(24000, 5);
+    a->m->werteLaden(0, loop, false);
+    dateien::legen(o.basis / "Quelle.wav", dateien::wav16({100, -100, 200, -200}, 1, 48000));
+    const QString meldung = a->m->meldung();
+    for (const int64_t fach : {int64_t{-4}, int64_t{-1}, int64_t{8}, int64_t{100}}) {
+        EXPECT_FALSE(a->m->platteZuweisen(0, fach, o.basis / "Quelle.wav")) << fach;
+        EXPECT_FALSE(a->m->schleifeAblegen(0, 0, fach)) << fach;
+        a->m->platteLeeren(0, fach);
+        a->m->platteLaden(1, fach, true);
+        EXPECT_FALSE(Plattenkiste::datei(0, fach).has_value()) << fach;
+        EXPECT_THROW(Plattenkiste::ablegenKopie(0, fach, "Quelle", o.basis / "Quelle.wav"), KistenFehler) << fach;
+    }
+    EXPECT_FALSE(fs::exists(o.kiste / "Teller 1")) << "kein Fach angelegt";
+    EXPECT_FALSE(fs::exists(o.kiste / "Teller 2"));
+    EXPECT_EQ(a->m->meldung(), meldung);
+    EXPECT_EQ(a->m->spuren()[1].zustand, Spurzustand::leer);
+    EXPECT_FALSE(a->m->kisteGeladen()[0].has_value());
+    EXPECT_FALSE(a->m->kisteWartet()[1].has_value());
 }

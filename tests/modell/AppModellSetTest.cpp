@@ -6,10 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "DateiHilfen.h"
@@ -34,10 +38,6 @@ std::unique_ptr<Aufbau> gestartet(double rate = 48000.0,
     a->starten();
     a->m->einfuehrungSchliessen();
     return a;
-}
-
-bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 // What a set carries of one track, as the model shows it.
@@ -73,7 +73,7 @@ void gleich(const Stand& a, const Stand& b, const std::string& wo) {
     EXPECT_EQ(a.taktstriche, b.taktstriche);
     EXPECT_EQ(a.filter, b.filter);
     EXPECT_EQ(a.platte, b.platte);
-    EXPECT_TRUE(gleicheBits(a.werte, b.werte)) << a.werte.size() << " / " << b.werte.size();
+    EXPECT_TRUE(modell::gleicheBits(a.werte, b.werte)) << a.werte.size() << " / " << b.werte.size();
 }
 
 QJsonObject jsonVon(const fs::path& datei) {
@@ -361,7 +361,7 @@ TEST_F(AppModellSetTest, NurDateienImSetOrdner) {
         a->m->setLaden(ordner);
         if (f.geht) {
             EXPECT_EQ(a->meldung(), "Geladen: Fremd.vindora") << f.datei;
-            EXPECT_TRUE(gleicheBits(a->m->tonmaschine().abtastwerte(0).werte, fremd)) << f.datei;
+            EXPECT_TRUE(modell::gleicheBits(a->m->tonmaschine().abtastwerte(0).werte, fremd)) << f.datei;
             vorbereiten(*a);
             continue;
         }
@@ -444,7 +444,7 @@ TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
     EXPECT_TRUE(fs::exists(ordner / "video" / "urlaub.jpg"));
     EXPECT_EQ(dateien::inhalt(o.basis / "wichtig.txt"), "bleibt");
     EXPECT_FALSE(fs::is_symlink(ordner / "spur1.wav"));
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
 
     // Saved again over the set, through the panel: the video stays, nothing goes to the Trash.
     std::optional<fs::path> antwort = ordner;
@@ -455,11 +455,48 @@ TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
     b->m->setSichern();
     EXPECT_EQ(b->meldung(), "Gesichert: Mein Ordner");
     EXPECT_EQ(dateien::inhalt(ordner / "video" / "urlaub.jpg"), "jpg");
-    EXPECT_TRUE(gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
+    EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
     std::error_code ec;
     for (fs::recursive_directory_iterator it(dateien::papierkorb(), ec), ende; !ec && it != ende; it.increment(ec))
         EXPECT_NE(it->path().filename(), "urlaub.jpg");
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(ordner))
         EXPECT_NE(e.path().filename().string().rfind(".neu-", 0), 0u) << e.path();
+}
+
+// A track file with NaN in every third sample: the samples are replaced when
+// the set loads, so every track is heard and normalising names a real gain.
+TEST_F(AppModellSetTest, NichtEndlicheWerteStillenDieMischungNicht) {
+    dateien::Ordner o;
+    const fs::path set = o.basis / "Kaputt.vindora";
+    fs::create_directories(set);
+    std::vector<float> kaputt = modell::rauschen(24000, 31, 0.3f);
+    for (size_t i = 0; i < kaputt.size(); i += 3) kaputt[i] = std::numeric_limits<float>::quiet_NaN();
+    kaputt[1] = std::numeric_limits<float>::infinity();
+    WavDatei::schreibe(kaputt, 48000, set / "spur1.wav");
+    WavDatei::schreibe(modell::rauschen(24000, 32, 0.2f), 48000, set / "spur2.wav");
+    dateien::legen(set / "set.json",
+                   "{\"spuren\":[{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur1.wav\"},"
+                   "{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur2.wav\"}]}");
+
+    auto a = gestartet();
+    a->m->setLaden(set);
+    ASSERT_EQ(a->meldung(), "Geladen: Kaputt.vindora");
+    const std::vector<float> eins = a->m->tonmaschine().abtastwerte(0).werte;
+    ASSERT_EQ(eins.size(), kaputt.size());
+    EXPECT_TRUE(std::all_of(eins.begin(), eins.end(), [](float x) { return std::isfinite(x); }));
+    EXPECT_EQ(eins[0], 0.0f);
+    EXPECT_EQ(eins[1], 0.0f);
+    EXPECT_EQ(eins[2], kaputt[2]);
+
+    const std::vector<float> aus = a->spielen(9600);
+    double summe = 0.0;
+    for (const float x : aus) summe += static_cast<double>(x) * x;
+    EXPECT_GT(std::sqrt(summe / static_cast<double>(aus.size())), 0.05) << "the mix must not fall silent";
+
+    a->m->normalisierenSetzen(0, true);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Spur 1 normalisiert \\([+-][0-9]+\\.[0-9] dB\\)\\.$"))
+                    .match(a->m->meldung())
+                    .hasMatch())
+        << a->meldung();
 }

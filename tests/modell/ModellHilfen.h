@@ -128,6 +128,14 @@ inline std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::map<std::st
     return a;
 }
 
+// The same samples bit for bit (NaN included). std::equal on the bytes, not
+// memcmp: an empty vector's data() may be null, and memcmp must not get null.
+inline bool gleicheBits(const std::vector<float>& a, const std::vector<float>& b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+    return a.size() == b.size() && std::equal(x, x + a.size() * sizeof(float), y);
+}
+
 // A signal that is never silent and easy to follow: noise.
 inline std::vector<float> rauschen(int64_t n, uint32_t x = 7, float hoehe = 0.5f) {
     std::vector<float> w(static_cast<size_t>(n));

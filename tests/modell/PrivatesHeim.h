@@ -1,7 +1,8 @@
 #pragma once
 // A private home for a headless run: fresh XDG folders and a temporary folder
-// under a new folder in /tmp, and the offscreen platform, so nothing touches a real settings file,
-// crate or log. The application tests and the view benchmarks run in one.
+// under a new folder in /tmp, and the offscreen platform, so nothing touches a
+// real settings file, crate, log or another run's temporary files. The
+// application tests and the view benchmarks run in one.
 
 #include <cstdlib>
 #include <filesystem>

@@ -119,6 +119,10 @@ public:
             ausgabe_ = p.readAll().toStdString();
             EXPECT_TRUE(beendet) << "nach " << sekunden << " s nicht beendet";
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            // Also what a sanitizer build reports at the end (a leak, say).
+            if (beendet) {
+                EXPECT_EQ(p.exitCode(), 0) << "Exit-Code";
+            }
         }
         if (!fs::exists(ergebnis())) {
             ADD_FAILURE() << "kein Ergebnis";

@@ -19,11 +19,8 @@
 TEST(TonmaschineStress, DreiFaedenEinSchloss) {
     Behaelter behaelter;
     OfflineTreiber treiber;
-    maschine::Einstellungen einstellungen;
-    einstellungen.latenz = 0.0;
-    Tonmaschine::Umfeld umfeld;
-    umfeld.protokoll = [](std::string_view) {};
-    umfeld.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    maschine::Einstellungen einstellungen = maschine::ohneLatenz();
+    Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
     m.starten();
     ASSERT_TRUE(treiber.laeuft());

@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "Audiodatei.h"
 #include "Audioschreiber.h"
+#include "RiffBausteine.h"
 #include "TestHilfen.h"
+#include "Tonprotokoll.h"
 
 namespace {
 
@@ -155,4 +170,132 @@ TEST(Audiodatei, EndungenDerKiste) {
     for (const auto& [name, ja] : tafel) EXPECT_EQ(Audiodatei::akzeptiert(name), ja) << name;
 }
 
+// A RIFF file the core reader refuses (8-bit) whose LIST chunk names an
+// item of 0x7FFFFF00 bytes: FFmpeg would allocate and clear 2 GB for it.
+void riesigeListe(const std::filesystem::path& p) {
+    using namespace riffbau;
+    Bytes info{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M'};
+    u32(info, 0x7FFFFF00);
+    text(info, "abcd");
+    Bytes b = riff({fmt(1, 1, 8000, 8), {"LIST", info, 0xFFFFFFF0}, {"data", Bytes(8, 0x80)}});
+    b = mitRiffGroesse(b, static_cast<uint32_t>(b.size() - 8));
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// The peak resident memory since `zuruecksetzen`, in bytes; nothing where
+// the kernel cannot reset it.
+struct Spitzenspeicher {
+    static bool zuruecksetzen() {
+        std::ofstream f("/proc/self/clear_refs");
+        f << "5";
+        f.flush();
+        return static_cast<bool>(f);
+    }
+    static int64_t lesen() {
+        std::ifstream f("/proc/self/status");
+        std::string zeile;
+        while (std::getline(f, zeile))
+            if (zeile.rfind("VmHWM:", 0) == 0) return std::stoll(zeile.substr(6)) * 1024;
+        return 0;
+    }
+};
+
 }  // namespace
+
+// Five hostile files read at once, as a set load does: each is refused, and
+// FFmpeg's allocation limit holds for all of them together.
+TEST(Audiodatei, FeindlicheDateienBleibenZusammenImSpeicherrahmen) {
+    testhilfe::Ordner ordner;
+    for (int i = 0; i < 5; ++i) riesigeListe(ordner / ("liste" + std::to_string(i) + ".wav"));
+    if (!Spitzenspeicher::zuruecksetzen()) GTEST_SKIP() << "der Kern setzt die Speicherspitze nicht zurück";
+    const int64_t vorher = Spitzenspeicher::lesen();
+    std::vector<std::future<std::string>> laeufe;
+    for (int i = 0; i < 5; ++i)
+        laeufe.push_back(std::async(std::launch::async, [p = ordner / ("liste" + std::to_string(i) + ".wav")] {
+            try {
+                Audiodatei::lese(p);
+                return std::string("gelesen");
+            } catch (const AudiodateiFehler& e) {
+                return e.beschreibung();
+            }
+        }));
+    for (auto& l : laeufe) EXPECT_NE(l.get(), "gelesen");
+    const int64_t zuwachs = Spitzenspeicher::lesen() - vorher;
+    EXPECT_LT(zuwachs, int64_t{5} * static_cast<int64_t>(Audiodatei::groessterFFmpegBlock))
+        << "Speicherspitze um " << (zuwachs >> 20) << " MiB gestiegen";
+}
+
+// A short FLAC followed by 16 GiB of zeros (sparse on disk): the decoder
+// finds no further frame and would search through all of it. After 2 s
+// without a new sample the import stops with its own sentence.
+TEST(Audiodatei, StillstandBeimLesenWirdAbgelehnt) {
+    testhilfe::Ordner ordner;
+    const auto pfad = ordner / "nullen.flac";
+    Audioformate::schreibe(testhilfe::signal24(4800, 48000), 48000, pfad, Audioformat::flac);
+    std::error_code ec;
+    std::filesystem::resize_file(pfad, uint64_t{16} << 30, ec);
+    if (ec) GTEST_SKIP() << "keine dünn besetzte Datei möglich: " << ec.message();
+    try {
+        Audiodatei::lese(pfad);
+        ADD_FAILURE() << "gelesen";
+    } catch (const AudiodateiFehler& e) {
+        EXPECT_EQ(e.art(), AudiodateiFehler::Art::zuAufwendig);
+        EXPECT_EQ(e, AudiodateiFehler::zuLangsam(pfad));
+        EXPECT_EQ(e.beschreibung(), "„nullen.flac“ braucht zum Lesen länger, als eine Audiodatei darf.");
+    }
+    EXPECT_EQ(AudiodateiFehler::zuVielSpeicher(pfad).beschreibung(),
+              "„nullen.flac“ verlangt beim Lesen mehr Speicher, als eine Audiodatei darf.");
+}
+
+// Not-a-number and infinite samples become 0 when the file is read, and the
+// log names the file and how many there were, once per file.
+TEST(Audiodatei, NichtEndlicheWerteWerdenBeimLesenErsetzt) {
+    testhilfe::Ordner ordner;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float unendlich = std::numeric_limits<float>::infinity();
+    std::vector<uint8_t> daten;
+    for (float w : {0.5f, nan, -0.25f, unendlich, -unendlich, 0.125f}) lege<float>(daten, w);
+    wavDatei(ordner / "kaputt.wav", 3, 1, 48000, 32, daten);
+    const auto gelesen = Audiodatei::lese(ordner / "kaputt.wav");
+    EXPECT_EQ(gelesen.werte, (std::vector<float>{0.5f, 0.0f, -0.25f, 0.0f, 0.0f, 0.125f}));
+
+    // Through FFmpeg too: 64-bit float samples, which the core reader refuses.
+    std::vector<uint8_t> doppelt;
+    for (double w : {0.5, std::nan(""), 0.25}) lege<double>(doppelt, w);
+    wavDatei(ordner / "doppelt.wav", 3, 1, 48000, 64, doppelt);
+    EXPECT_EQ(Audiodatei::lese(ordner / "doppelt.wav").werte, (std::vector<float>{0.5f, 0.0f, 0.25f}));
+
+    Tonprotokoll::abwarten();
+    std::stringstream log;
+    log << std::ifstream(Tonprotokoll::datei()).rdbuf();
+    const std::string text = log.str();
+    const std::string zeile = "Audiodatei „kaputt.wav“: 3 ungültige Abtastwerte (NaN oder unendlich) durch 0 ersetzt\n";
+    ASSERT_NE(text.find(zeile), std::string::npos) << text;
+    EXPECT_EQ(text.find(zeile), text.rfind(zeile));
+    EXPECT_NE(text.find("Audiodatei „doppelt.wav“: 1 ungültige"), std::string::npos);
+}
+
+// A pipe named like an audio file is refused at once, by both readers.
+TEST(Audiodatei, RohrWirdOhneWartenAbgelehnt) {
+    testhilfe::Ordner ordner;
+    const auto rohr = ordner / "rohr.mp3";
+    ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+    auto lauf = std::async(std::launch::async, [&] {
+        try {
+            Audiodatei::lese(rohr);
+            return std::string("gelesen");
+        } catch (const AudiodateiFehler& e) {
+            return e.beschreibung();
+        }
+    });
+    if (lauf.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets the waiting open go on, so the test can end.
+        for (int i = 0; i < 2; ++i) {
+            const int fd = ::open(rohr.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << "das Lesen wartet auf einen Schreiber";
+    }
+    EXPECT_EQ(lauf.get(), "„rohr.mp3“ ist keine lesbare Audiodatei.");
+}

@@ -84,6 +84,20 @@ struct Aufbau {
     }
 };
 
+// Settings without a latency and an environment that logs nothing and sees
+// no variables: a host that threads of its own drive (stress, real time).
+inline Einstellungen ohneLatenz() {
+    Einstellungen e;
+    e.latenz = 0.0;
+    return e;
+}
+inline Tonmaschine::Umfeld stillesUmfeld() {
+    Tonmaschine::Umfeld u;
+    u.protokoll = [](std::string_view) {};
+    u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    return u;
+}
+
 inline std::vector<float> rauschen(int64_t n, uint32_t x = 99) { return SpurHilfen::rauschen(n, x); }
 
 inline std::vector<float> konstant(int64_t n, float wert) { return std::vector<float>(static_cast<size_t>(n), wert); }

@@ -183,12 +183,45 @@ TEST(Sessionmitschnitt, FehlendeRohdateiLaesstDasZielUnberuehrt) {
 }
 
 // A left recording of an ended process, laid out by hand.
+// The private folder of a process that died: its lock file is there, but
+// nobody holds the lock.
 std::filesystem::path verlassenerOrdner(const std::filesystem::path& basis, const std::string& rate) {
     const auto ordner = basis / "Vindora-Ab3xYz";
     std::filesystem::create_directory(ordner);
     std::filesystem::permissions(ordner, std::filesystem::perms::owner_all);
+    testhilfe::textDatei(ordner / "belegt", "");
     testhilfe::textDatei(ordner / "Vindora-Session-1.rate", rate + "\n");
     return ordner;
+}
+
+// A crashed run's preview is deleted; its raw recording stays for rescue,
+// and a folder with nothing else in it goes.
+TEST(Sessionmitschnitt, VorhoerEinesAbgebrochenenLaufsWirdGeloescht) {
+    testhilfe::Ordner basis;
+    const auto alt = verlassenerOrdner(basis.pfad(), "48000");
+    testhilfe::textDatei(alt / "Vindora-Session-1.f32", std::string(400, '\0'));
+    testhilfe::textDatei(alt / "Vindora-Session-anhoeren.wav", std::string(1000, 'w'));
+    const auto verwaist = Sessionmitschnitt::verwaiste(basis.pfad());
+    ASSERT_EQ(verwaist.size(), 1u);
+    EXPECT_EQ(verwaist[0].anzahl, 100);
+    EXPECT_TRUE(std::filesystem::exists(alt / "Vindora-Session-1.f32"));
+    EXPECT_FALSE(std::filesystem::exists(alt / "Vindora-Session-anhoeren.wav"));
+
+    const auto nurVorhoer = basis / "Vindora-Qq7Lmn";
+    std::filesystem::create_directory(nurVorhoer);
+    std::filesystem::permissions(nurVorhoer, std::filesystem::perms::owner_all);
+    testhilfe::textDatei(nurVorhoer / "belegt", "");
+    testhilfe::textDatei(nurVorhoer / "Vindora-Session-anhoeren.wav", std::string(1000, 'w'));
+    EXPECT_EQ(Sessionmitschnitt::verwaiste(basis.pfad()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(nurVorhoer));
+
+    // A folder without its lock file that was made just now may be another
+    // process's folder in the making: left alone.
+    const auto werdend = basis / "Vindora-Nn5Kop";
+    std::filesystem::create_directory(werdend);
+    std::filesystem::permissions(werdend, std::filesystem::perms::owner_all);
+    EXPECT_EQ(Sessionmitschnitt::verwaiste(basis.pfad()).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(werdend));
 }
 
 TEST(Sessionmitschnitt, ZuLangFuerWavWirdAbgelehnt) {

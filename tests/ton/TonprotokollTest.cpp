@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -46,6 +52,39 @@ TEST(Tonprotokoll, ZeileIstZeitLeerzeichenTextZeilenende) {
     const system_clock::time_point t{milliseconds(1769879109123)};
     EXPECT_EQ(Tonprotokoll::zeile(t, ""), "2026-01-31T17:05:09.123Z \n");
     EXPECT_EQ(Tonprotokoll::zeile(t, "Spur 1: läuft\nweiter"), "2026-01-31T17:05:09.123Z Spur 1: läuft\nweiter\n");
+}
+
+TEST(Tonprotokoll, SteuerzeichenWerdenEntschaerft) {
+    const std::pair<std::string, std::string> tafel[] = {
+        {"Spur 1: läuft", "Spur 1: läuft"},
+        {"", ""},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[31mrot", "\\x1B[31mrot"},
+        {"ende\x7f", "ende\\x7F"},
+        {"c1 \xc2\x85 nel", "c1 \\u0085 nel"},
+        {"\xc2\xa0geschützt", "\xc2\xa0geschützt"},  // U+00A0 is no control
+        {"zeile\xe2\x80\xa8trenner\xe2\x80\xa9", "zeile\\u2028trenner\\u2029"},
+        {"„Anführung“ und —", "„Anführung“ und —"},
+        {"schnitt \xc2", "schnitt \xc2"},
+    };
+    for (const auto& [ein, aus] : tafel) EXPECT_EQ(Tonprotokoll::entschaerft(ein), aus) << ein;
+}
+
+// A pipe in the log file's place loses the line instead of holding the queue.
+TEST(Tonprotokoll, RohrStattDateiHaeltNichtAuf) {
+    testhilfe::Ordner ordner;
+    const auto rohr = ordner / "ton.log";
+    ASSERT_EQ(::mkfifo(rohr.c_str(), 0600), 0);
+    auto lauf = std::async(std::launch::async, [&] { Tonprotokoll::anhaengen(rohr, "zeile\n"); });
+    if (lauf.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A reader lets the waiting open go on, so the test can end.
+        const int fd = ::open(rohr.c_str(), O_RDONLY | O_NONBLOCK);
+        lauf.wait();
+        if (fd >= 0) ::close(fd);
+        FAIL() << "das Anhängen wartet auf einen Leser";
+    }
 }
 
 TEST(Tonprotokoll, OrtAusUmgebung) {
@@ -115,6 +154,21 @@ TEST_F(TonprotokollProzess, ZeilenLandenInDerReihenfolgeImStandardOrt) {
             const bool gut = Tonprotokoll::ordner() == erwartet && Tonprotokoll::datei() == erwartet / "ton.log" &&
                              std::regex_match(text, form);
             std::exit(gut ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A file name with a line break cannot forge a line of its own.
+TEST_F(TonprotokollProzess, ZeilenumbruchImTextErgibtEineZeile) {
+    EXPECT_EXIT(
+        {
+            Tonprotokoll::schreibe("Geladen: a.wav\n2026-01-31T17:05:09.123Z Session exportiert: b.wav");
+            Tonprotokoll::abwarten();
+            const std::string text = lies(Tonprotokoll::datei());
+            const std::regex form(
+                "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z Geladen: a.wav\\\\n2026-01-31T17:05:09.123Z "
+                "Session exportiert: b.wav\n");
+            std::exit(std::regex_match(text, form) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
