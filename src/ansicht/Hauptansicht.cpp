@@ -23,12 +23,15 @@
 #include "Handbuch.h"
 #include "Kopfleiste.h"
 #include "Lichtorgel.h"
+#include "PlattenkisteAnsicht.h"
+#include "PlattenkisteKnopf.h"
 #include "Plattenteller.h"
 #include "Platzhalter.h"
 #include "Rackleiste.h"
 #include "Spurkachel.h"
 #include "Studio.h"
 #include "TaktstrichAnsicht.h"
+#include "Tellerknoepfe.h"
 #include "Umgebung.h"
 
 namespace {
@@ -158,6 +161,9 @@ QWidget* Hauptansicht::fussleisteMachen() { return new Fussleiste(modell_); }
 QWidget* Hauptansicht::kachelMachen(int64_t spur) {
     auto* kachel = new Spurkachel(modell_, static_cast<int>(spur));
     kachel->tellerEinsetzen(new Plattenteller(modell_, static_cast<int>(spur), kachel));
+    auto* kiste = new PlattenkisteKnopf(modell_, spur, 28.0);
+    kiste->wenigBewegungSetzen(umfeld_.wenigerBewegung());
+    kachel->knoepfe()->kisteEinsetzen(kiste);
     return kachel;
 }
 
