@@ -12,7 +12,7 @@ PAKETE=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
   libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
-  fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects
+  fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects and the transformations' hint
   nlohmann-json3-dev  # the face-morph template points
   opencv-doc  # its sample photographs serve the face-detection tests
 )

@@ -1,22 +1,40 @@
 #pragma once
 // A zero-filled float buffer of fixed size for long loop storage.
 //
-// calloc hands large blocks over as fresh zero pages, so building five 60 s
-// tracks does not write 58 MB of zeros at start-up; a page is filled by the
-// kernel the first time it is written (a minor fault of about a microsecond
-// per 1024 samples while recording).
+// calloc hands large blocks over as fresh zero pages, so making one costs no
+// writing; the kernel fills a page the first time it is touched, a fault of
+// about a microsecond per 1024 samples, and much more when the system is
+// busy. `anfassen` takes all of them at once, where the owner can afford it
+// (the engine host does so before a buffer reaches its lock).
+//
+// The buffer also knows from where on it is surely zero (`nullAb`): writers
+// report the end of what they wrote (`beschrieben`), so a recording that ends
+// short of its loop length only clears what an older loop left behind.
+//
+// Not thread-safe; an owner that shares it does so under its own lock.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 class Nullpuffer {
 public:
     explicit Nullpuffer(size_t anzahl)
-        : werte_(static_cast<float*>(std::calloc(anzahl, sizeof(float)))), anzahl_(anzahl) {
-        if (!werte_ && anzahl > 0) throw std::bad_alloc();
+        : werte_(static_cast<float*>(std::calloc(std::max<size_t>(anzahl, 1), sizeof(float)))), anzahl_(anzahl) {
+        if (!werte_) throw std::bad_alloc();
+    }
+    // Moving hands the storage over in constant time; what is left is empty.
+    Nullpuffer(Nullpuffer&& o) noexcept
+        : werte_(std::move(o.werte_)), anzahl_(std::exchange(o.anzahl_, 0)), nullAb_(std::exchange(o.nullAb_, 0)) {}
+    Nullpuffer& operator=(Nullpuffer&& o) noexcept {
+        werte_ = std::move(o.werte_);
+        anzahl_ = std::exchange(o.anzahl_, 0);
+        nullAb_ = std::exchange(o.nullAb_, 0);
+        return *this;
     }
 
     float* data() { return werte_.get(); }
@@ -31,10 +49,29 @@ public:
     operator std::span<const float>() const { return {werte_.get(), anzahl_}; }
     operator std::span<float>() { return {werte_.get(), anzahl_}; }
 
+    // Every value from here on is zero.
+    size_t nullAb() const { return nullAb_; }
+    // Values below `bis` may have been written.
+    void beschrieben(size_t bis) { nullAb_ = std::max(nullAb_, std::min(bis, anzahl_)); }
+    // Everything zero again: only what was written is cleared.
+    void nullen() {
+        std::fill(werte_.get(), werte_.get() + nullAb_, 0.0f);
+        nullAb_ = 0;
+    }
+    // Touches every page once (keeping the values), so no later write
+    // faults. Costs a few milliseconds for a minute of audio.
+    void anfassen() {
+        constexpr size_t kSeite = 4096 / sizeof(float);
+        volatile float* v = werte_.get();
+        for (size_t i = 0; i < anzahl_; i += kSeite) v[i] = v[i];
+        if (anzahl_ > 0) v[anzahl_ - 1] = v[anzahl_ - 1];
+    }
+
 private:
     struct Freigabe {
         void operator()(float* p) const { std::free(p); }
     };
     std::unique_ptr<float[], Freigabe> werte_;
     size_t anzahl_;
+    size_t nullAb_ = 0;
 };

@@ -132,6 +132,7 @@ bool Schleifenspur::aufnehmen(std::span<const float> block) {
             }
         }
         stellung_ = static_cast<double>(w);
+        puffer_.beschrieben(static_cast<size_t>(w));
         return verloren;
     }
     if (zustand_ == Spurzustand::wiedergabe && overdub_ && laenge_ > 0) {
@@ -141,6 +142,7 @@ bool Schleifenspur::aufnehmen(std::span<const float> block) {
             p[j] = std::min(1.0f, std::max(-1.0f, p[j] * 0.98f + x));
             j = j + 1 == laenge_ ? 0 : j + 1;
         }
+        puffer_.beschrieben(static_cast<size_t>(laenge_));
     }
     return false;
 }
@@ -150,7 +152,10 @@ void Schleifenspur::aufnahmeBeenden(int64_t zielLaenge) {
     const int64_t f = Zahl::abgeschnitten(stellung_);
     const int64_t g = f + (ueberspringenAnfang_ - zuUeberspringen_);
     const int64_t l = std::max<int64_t>(1, std::min(kapazitaet_, zielLaenge));
-    if (f < l) std::fill(puffer_.begin() + f, puffer_.begin() + l, 0.0f);
+    // What an older loop left behind is cleared; storage that is zero
+    // beyond the recording needs nothing.
+    const int64_t schmutzig = std::min(l, static_cast<int64_t>(puffer_.nullAb()));
+    if (f < schmutzig) std::fill(puffer_.begin() + f, puffer_.begin() + schmutzig, 0.0f);
     laenge_ = l;
     stellung_ = static_cast<double>(Zahl::modulo(g, l));
     zustand_ = Spurzustand::wiedergabe;
@@ -209,6 +214,7 @@ void Schleifenspur::positionSetzen(int64_t n) {
 void Schleifenspur::setzeInhalt(std::span<const float> werte) {
     const int64_t n = std::min(kapazitaet_, static_cast<int64_t>(werte.size()));
     std::copy(werte.begin(), werte.begin() + n, puffer_.begin());
+    puffer_.beschrieben(static_cast<size_t>(n));
     laenge_ = n;
     stellung_ = 0.0;
     zustand_ = n > 0 ? Spurzustand::wiedergabe : Spurzustand::leer;
@@ -223,6 +229,8 @@ void Schleifenspur::teilSchreiben(std::span<const float> werte, int64_t ab) {
         const int64_t i = ab + static_cast<int64_t>(k);
         if (i >= 0 && i < kapazitaet_) puffer_[static_cast<size_t>(i)] = werte[k];
     }
+    const int64_t ende = ab + static_cast<int64_t>(werte.size());
+    if (ende > 0) puffer_.beschrieben(static_cast<size_t>(ende));
 }
 
 void Schleifenspur::teilAbschliessen(int64_t laenge) {
@@ -238,6 +246,8 @@ void Schleifenspur::teilUeberschreiben(std::span<const float> werte, int64_t ab)
         const int64_t i = ab + static_cast<int64_t>(k);
         if (i >= 0 && i < laenge_) puffer_[static_cast<size_t>(i)] = werte[k];
     }
+    const int64_t ende = std::min(laenge_, ab + static_cast<int64_t>(werte.size()));
+    if (ende > 0) puffer_.beschrieben(static_cast<size_t>(ende));
 }
 
 void Schleifenspur::skalieren(int64_t von, int64_t bis, float faktor) {
@@ -249,6 +259,7 @@ void Schleifenspur::gedrehtSetzen(std::span<const float> werte, std::optional<st
                                   std::optional<double> stellungUm) {
     if (laenge_ <= 0 || static_cast<int64_t>(werte.size()) != laenge_) return;
     std::copy(werte.begin(), werte.end(), puffer_.begin());
+    puffer_.beschrieben(static_cast<size_t>(laenge_));
     if (sicherung_) {
         if (sicherung && static_cast<int64_t>(sicherung->size()) == laenge_) sicherung_ = std::move(sicherung);
         else sicherung_.reset();
@@ -260,11 +271,59 @@ void Schleifenspur::gedrehtSetzen(std::span<const float> werte, std::optional<st
     leser_.neuAnsetzen();
 }
 
+// --- Exchanged storage
+
+bool Schleifenspur::inhaltTauschen(Nullpuffer& puffer, int64_t laenge) {
+    if (puffer.size() != puffer_.size()) return false;
+    std::swap(puffer_, puffer);
+    laenge_ = std::clamp<int64_t>(laenge, 0, kapazitaet_);
+    stellung_ = 0.0;
+    zustand_ = laenge_ > 0 ? Spurzustand::wiedergabe : Spurzustand::leer;
+    sicherung_.reset();
+    leser_.planSetzen(nullptr);
+    antrieb_.starten();
+    return true;
+}
+
+bool Schleifenspur::gedrehtTauschen(Nullpuffer& puffer, std::optional<std::vector<float>>& sicherung,
+                                    std::optional<double> stellungUm) {
+    if (laenge_ <= 0 || puffer.size() != puffer_.size()) return false;
+    std::swap(puffer_, puffer);
+    if (sicherung_) {
+        if (sicherung && static_cast<int64_t>(sicherung->size()) == laenge_) sicherung_.swap(sicherung);
+        else sicherung_.reset();
+    }
+    if (stellungUm && std::isfinite(*stellungUm)) {
+        stellung_ = inSchleife(stellung_ + *stellungUm);
+        schatten_ = stellung_;
+    }
+    leser_.neuAnsetzen();
+    return true;
+}
+
+bool Schleifenspur::speicherTauschen(Nullpuffer& puffer) {
+    if (zustand_ != Spurzustand::leer || puffer.size() != puffer_.size()) return false;
+    std::swap(puffer_, puffer);
+    return true;
+}
+
+bool Schleifenspur::aufnahmeEinsetzen(Nullpuffer& puffer, int64_t anzahl, int64_t ueberspringen) {
+    if (zustand_ != Spurzustand::aufnahme || stellung_ != 0.0 || zuUeberspringen_ != ueberspringen || anzahl < 0 ||
+        puffer.size() != puffer_.size())
+        return false;
+    const int64_t k = std::min(zuUeberspringen_, anzahl);
+    zuUeberspringen_ -= k;
+    std::swap(puffer_, puffer);
+    stellung_ = static_cast<double>(std::min(anzahl - k, kapazitaet_));
+    return true;
+}
+
 // --- Undo copy
 
 bool Schleifenspur::rueckgaengig() {
     if (!sicherung_ || static_cast<int64_t>(sicherung_->size()) != laenge_) return false;
     std::copy(sicherung_->begin(), sicherung_->end(), puffer_.begin());
+    puffer_.beschrieben(static_cast<size_t>(laenge_));
     sicherung_.reset();
     overdub_ = false;
     return true;
@@ -276,6 +335,7 @@ bool Schleifenspur::rueckgaengigTeil(int64_t von, int64_t bis) {
     const int64_t ende = std::min(static_cast<int64_t>(sicherung_->size()), bis);
     for (int64_t i = std::max<int64_t>(von, 0); i < ende; ++i)
         puffer_[static_cast<size_t>(i)] = (*sicherung_)[static_cast<size_t>(i)];
+    if (ende > 0) puffer_.beschrieben(static_cast<size_t>(ende));
     return true;
 }
 

@@ -130,6 +130,31 @@ public:
     void gedrehtSetzen(std::span<const float> werte, std::optional<std::vector<float>> sicherung,
                        std::optional<double> stellungUm);
 
+    // --- Exchanged storage: the host fills storage of the track's size
+    // outside its lock and hands it over here in constant time; the old
+    // storage comes back in `puffer`. False, with nothing exchanged, when
+    // the sizes differ or the condition named does not hold.
+
+    // As `setzeInhalt` with the first `laenge` values of `puffer`.
+    bool inhaltTauschen(Nullpuffer& puffer, int64_t laenge);
+    // As `gedrehtSetzen` with the rotated loop in `puffer`; the undo copy it
+    // replaces comes back in `sicherung`. Needs a loop.
+    bool gedrehtTauschen(Nullpuffer& puffer, std::optional<std::vector<float>>& sicherung,
+                         std::optional<double> stellungUm);
+    // Only the storage of a track without content (`leer`), so the next
+    // recording starts on clean storage.
+    bool speicherTauschen(Nullpuffer& puffer);
+    // A recording of `anzahl` input samples made elsewhere, put in as if
+    // `aufnehmen` had taken them: the track records, has written nothing
+    // yet and still has `ueberspringen` samples of latency to skip; `puffer`
+    // holds the samples after that skip from index 0.
+    bool aufnahmeEinsetzen(Nullpuffer& puffer, int64_t anzahl, int64_t ueberspringen);
+    // The storage as it stands (its size and from where on it is zero).
+    const Nullpuffer& speicher() const { return puffer_; }
+    // Touches every page of the storage once, so no later write faults.
+    // Only while no other thread uses the track.
+    void speicherAnfassen() { puffer_.anfassen(); }
+
     // --- Undo copy
     void sicherungSetzen(std::optional<std::vector<float>> kopie) { sicherung_ = std::move(kopie); }
     bool hatSicherung() const { return sicherung_.has_value(); }

@@ -70,9 +70,12 @@ Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
         fenster_[static_cast<size_t>(i)] = static_cast<float>(s * s);
     }
 
-    plan_.ziele.reserve(static_cast<size_t>(kapazitaet_));
-    plan_.quellen.reserve(static_cast<size_t>(kapazitaet_));
-    plan_.laengen.reserve(static_cast<size_t>(kapazitaet_));
+    // Reserved and written once, so installing a plan later neither
+    // allocates nor faults in fresh pages.
+    for (auto* v : {&plan_.ziele, &plan_.quellen, &plan_.laengen}) {
+        v->resize(static_cast<size_t>(kapazitaet_));
+        v->clear();
+    }
 
     proben_ = (sprung_ + 3) / 4;
     grob_ = (2 * suche_) / 8 + 1;

@@ -1,16 +1,19 @@
 // What the self-test mode registers with the model's start-up, the two
 // launch hooks that live here (the window size and the smoothness sampling),
-// and how a task-style driver ends when it throws.
+// how a task-style driver ends when it throws, and the wait on the engine's
+// clock.
 
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "AppModell.h"
 #include "Selbsttest.h"
+#include "Tonmaschine.h"
 #include "Tonprotokoll.h"
 
 namespace Selbsttest {
@@ -56,6 +59,39 @@ Aufgabe glattAblauf(QPointer<AppModell> modell, std::filesystem::path datei) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looks again until the engine clock reaches `ziel`: about when the rest
+// would be rendered at the engine's own pace, at most 10 ms apart.
+void tonNachsehen(const Tonmaschine* ton, int64_t ziel, int64_t zuletzt, double seit, std::coroutine_handle<> h) {
+    const int64_t z = ton->zaehler();
+    const double j = jetzt();
+    if (z >= ziel) {
+        h.resume();
+        return;
+    }
+    if (z != zuletzt) {
+        zuletzt = z;
+        seit = j;
+    } else if (j - seit >= TonWarten::stillstandSekunden) {
+        h.resume();
+        return;
+    }
+    const double rest = static_cast<double>(ziel - z) / ton->abtastrate();
+    spaeter(std::clamp(rest, 0.001, 0.01), [=] { tonNachsehen(ton, ziel, zuletzt, seit, h); });
+}
+
+}  // namespace
+
+void TonWarten::await_suspend(std::coroutine_handle<> h) const {
+    const Tonmaschine* t = &ton;
+    const double s = std::isfinite(sekunden) ? std::max(sekunden, 0.0) : 0.0;
+    const int64_t anfang = t->zaehler();
+    const int64_t ziel = anfang + std::llround(s * t->abtastrate());
+    // First the nominal time: an engine that keeps pace is looked at once.
+    spaeter(s, [=] { tonNachsehen(t, ziel, anfang, jetzt(), h); });
+}
 
 void Aufgabe::promise_type::unhandled_exception() noexcept {
     // A driver that throws ends there; the program goes on.

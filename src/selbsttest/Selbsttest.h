@@ -11,7 +11,9 @@
 //   its first step after its own delay; each step does its work and schedules
 //   the next, carrying one shared result box; the last step writes. A
 //   task-style driver is a coroutine (`Aufgabe`) that paces itself with
-//   `co_await warte(s)`. Several drivers may run at once; they interleave.
+//   `co_await warte(s)`, or with `co_await warteTon(ton, s)` where what it
+//   then measures is the engine's doing. Several drivers may run at once;
+//   they interleave.
 // - Time: every step and every wait goes through one clock (`Uhrwerk`): Qt's
 //   precise single-shot timers and the monotonic clock in the program; tests
 //   put in a clock of their own and move it by hand.
@@ -47,6 +49,7 @@
 #include "SelbsttestZeitplan.h"
 
 class AppModell;
+class Tonmaschine;
 class QLineEdit;
 class QWidget;
 
@@ -139,6 +142,21 @@ struct Warten {
 };
 
 inline Warten warte(double sekunden) { return {sekunden}; }
+
+// Waits until the engine has rendered `sekunden` of audio from now, on its
+// own clock: what the engine did (a brake run out, a rate settled, a deck
+// back in time) is judged after that much audio, however busy the machine
+// is and however few blocks it managed meanwhile. An engine whose clock
+// stands still for `stillstandSekunden` of the scenario clock ends the wait.
+struct TonWarten {
+    const Tonmaschine& ton;
+    double sekunden;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+    static constexpr double stillstandSekunden = 10.0;
+};
+inline TonWarten warteTon(const Tonmaschine& ton, double sekunden) { return {ton, sekunden}; }
 
 // --- Synthetic input
 

@@ -1,6 +1,10 @@
 // The live-play test (VINDORA_LIVETEST): a drum loop on turntable 1 through
 // brake, restart, backspin, half and normal speed, the DJ filter and the
 // crossfader, with the bar offset, platter rate and level after each.
+// After the start every wait before a measurement of the engine's doing
+// (offsets, rates, tricks, a filter or crossfader settled) goes by the
+// engine's clock; the level averages read what the meters show, 30 times a
+// second of wall time.
 
 #include <coroutine>
 
@@ -57,7 +61,7 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     m.bpmSetzen(120.0, "Selbsttest");
     ton.quantisierenSetzen(false);
     ton.aufnahmeSimulieren(0, synthSchlagzeug(120.0, 2, sr, 0.0));
-    co_await warte(1.0);
+    co_await warteTon(ton, 1.0);
 
     Ergebnis e;
     e["slip"] = Einstellungen::slip.lesen();
@@ -78,53 +82,53 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     vergleich("vorherTaktMs", "vorherRate");
     e["pegelVorher"] = pegelSpur();
     m.bremsen(0);
-    co_await warte(Einstellungen::bremsZeit.lesen() + 0.6);
+    co_await warteTon(ton, Einstellungen::bremsZeit.lesen() + 0.6);
 
     e["nachBremsen"] = trick(m);
     e["pegelGebremst"] = pegelSpur();
     m.bremsen(0);  // the stopped record starts again
     e["nachAnwerfen"] = trick(m);
-    co_await warte(2.5);
+    co_await warteTon(ton, 2.5);
 
     e["danach"] = trick(m);
     vergleich("angeworfenTaktMs", "angeworfenRate");
     m.backspin(0);
-    co_await warte(0.3);
+    co_await warteTon(ton, 0.3);
 
     e["imBackspinRate"] = ton.taktdaten(0).rate;
-    co_await warte(2.7);
+    co_await warteTon(ton, 2.7);
 
     e["nachBackspin"] = trick(m);
     vergleich("backspinTaktMs", "backspinRate");
     m.plattenFaktor(0, 0.5);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     vergleich("halbTaktMs", "halbRate");
     m.plattenFaktor(0, 1.0);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     vergleich("33TaktMs", "33Rate");
     e["pegelOhneFilter"] = co_await Pegelmittel(pegelSpur);
 
     m.filterSetzen(0, 0.0f);
-    co_await warte(0.5);
+    co_await warteTon(ton, 0.5);
     e["pegelTiefpass"] = co_await Pegelmittel(pegelSpur);
 
     m.filterSetzen(0, 1.0f);
-    co_await warte(0.5);
+    co_await warteTon(ton, 0.5);
     e["pegelHochpass"] = co_await Pegelmittel(pegelSpur);
 
     m.filterSetzen(0, 0.5f);
-    co_await warte(1.0);
+    co_await warteTon(ton, 1.0);
     e["summeMitte"] = co_await Pegelmittel(pegelSumme);
 
     // Track 1 lies on side A: fully on B fades it out.
     ton.crossfader(1.0, Crossfader::Kurve::hart);
-    co_await warte(0.3);
+    co_await warteTon(ton, 0.3);
     e["summeGanzRechts"] = co_await Pegelmittel(pegelSumme);
 
     ton.crossfader(-1.0, Crossfader::Kurve::hart);
-    co_await warte(0.3);
+    co_await warteTon(ton, 0.3);
     e["summeGanzLinks"] = co_await Pegelmittel(pegelSumme);
 
     ton.crossfader(m.crossfader(), kurveAusEinstellung());

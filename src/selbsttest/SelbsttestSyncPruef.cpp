@@ -1,6 +1,9 @@
 // The two-deck sync check (VINDORA_SYNCPRUEF): slot 1 of turntables 1 and 2
 // played together; after each speed and tempo change, how far each deck has
-// drifted from where it would be had it stayed locked to the beat.
+// drifted from where it would be had it stayed locked to the beat. After
+// the start every wait goes by the engine's clock: the drift is the
+// engine's doing over so much audio, not over so much of a busy machine's
+// time.
 
 #include <algorithm>
 #include <cmath>
@@ -57,50 +60,51 @@ std::string trick(AppModell& m, size_t spur) {
 
 Aufgabe syncAblauf(AppModell& m, std::filesystem::path datei) {
     co_await warte(1.5);
-    const double sr = m.tonmaschine().abtastrate();
+    const Tonmaschine& ton = m.tonmaschine();
+    const double sr = ton.abtastrate();
     Ergebnis e;
     e["slip"] = Einstellungen::slip.lesen();
     m.platteLaden(0, 0, true);
-    co_await warte(0.5);
+    co_await warteTon(ton, 0.5);
 
     m.platteLaden(1, 0, true);
-    co_await warte(1.0);
+    co_await warteTon(ton, 1.0);
 
     e["0_start"] = takt(m, sr);
     m.plattenFaktor(1, 1.35);
-    co_await warte(2.3);
+    co_await warteTon(ton, 2.3);
 
     m.plattenFaktor(1, 1.0);
-    co_await warte(3.5);
+    co_await warteTon(ton, 3.5);
 
     e["1_spur2_45_zurueck"] = takt(m, sr);
     m.tempoFaktor(1, 1.08);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     m.tempoFaktor(1, 1.0);
     e["2a_schieber_mitte_sofort"] = takt(m, sr);
     m.tempoSchieberLos(1);
-    co_await warte(3.5);
+    co_await warteTon(ton, 3.5);
 
     e["2b_schieber_losgelassen"] = takt(m, sr);
     m.tempoFaktor(0, 0.92);
-    co_await warte(2.0);
+    co_await warteTon(ton, 2.0);
 
     m.tempoFaktor(0, 0.95);
     e["3a_spur1_schieber_stehen_gelassen"] = takt(m, sr);
     m.bremsen(1);
-    co_await warte(1.5);
+    co_await warteTon(ton, 1.5);
 
     e["3b_spur2_gebremst"] = trick(m, 1);
     m.plattenFaktor(0, 1.35);
     m.allesInDenTakt();
-    co_await warte(3.5);
+    co_await warteTon(ton, 3.5);
 
     e["4_nach_sync"] = takt(m, sr);
     e["4_nach_sync_kunst"] = trick(m, 1);
     e["4_nach_sync_anzeige"] = Liste{m.spur(0).tempoFaktor, m.spur(0).platte};
     e["4_meldung"] = m.meldung().toStdString();
-    co_await warte(4.0);
+    co_await warteTon(ton, 4.0);
 
     e["5_vier_s_spaeter"] = takt(m, sr);
     schreibe(e, datei);

@@ -1,5 +1,10 @@
 #include "Echtzeit.h"
 
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -33,15 +38,99 @@ int64_t jetztNs() noexcept {
 
 }  // namespace
 
-void Maschinenschloss::lock() noexcept {
-    // About 10 to 30 us of trying, depending on the machine.
-    for (int i = 0; i < 2000; ++i) {
-        if (try_lock()) return;
+namespace {
+
+inline void verschnaufen() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #elif defined(__aarch64__)
-        asm volatile("yield");
+    asm volatile("yield");
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// How long a thread may have run without a break before it yields ahead of
+// a locked region: well inside the shortest time slice a busy scheduler
+// grants (0.75 ms on one processor, more on several).
+constexpr int64_t kLaufGrenzeNs = 500'000;
+
+// Per thread: when it was last seen, its processor time and context
+// switches then, and since when it has run without a break (at the latest).
+struct Lauf {
+    int64_t wand = 0;
+    int64_t rechnen = 0;
+    long wechsel = -1;
+    int64_t seit = 0;
+};
+thread_local Lauf lauf;
+
+void laufLesen(int64_t& rechnen, long& wechsel) noexcept {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    const auto ns = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000; };
+    rechnen = ns(r.ru_utime) + ns(r.ru_stime);
+    wechsel = r.ru_nvcsw + r.ru_nivcsw;
+}
+
+// A thread the scheduler put aside while it held the lock would keep the
+// render thread waiting for a whole time slice of someone else. A slice
+// ends only after the thread has run its share, so a thread that has run
+// long without a break gives the processor away first and takes the lock
+// at the start of a fresh slice.
+void frischerAnlauf() noexcept {
+    int64_t rechnen = 0;
+    long wechsel = 0;
+    laufLesen(rechnen, wechsel);
+    const int64_t w = jetztNs();
+    // After a switch the run began at the latest when this thread had done
+    // the processor time of the interval before now.
+    if (wechsel != lauf.wechsel) lauf.seit = w - (lauf.wechsel < 0 ? rechnen : rechnen - lauf.rechnen);
+    lauf.wand = w;
+    lauf.rechnen = rechnen;
+    lauf.wechsel = wechsel;
+    if (w - lauf.seit > kLaufGrenzeNs) {
+        sched_yield();
+        lauf.seit = jetztNs();
+    }
+}
+
+}  // namespace
+
+void Maschinenschloss::lock() noexcept {
+    // Only audio that is running can be kept waiting.
+    if (jetztNs() - audioZuletzt_.load(std::memory_order_relaxed) < kAudioAktivNs) frischerAnlauf();
+    // Regions last microseconds, a render block a fraction of a
+    // millisecond: try without pause for a while, giving the processor away
+    // in between in case the holder waits for this very one.
+    const int64_t bis = jetztNs() + kVersuchNs;
+    for (;;) {
+        for (int i = 0; i < 1000; ++i) {
+            if (try_lock()) return;
+            verschnaufen();
+        }
+        if (jetztNs() > bis) break;
+        sched_yield();
+    }
+    // The holder was put aside: nap between tries. The timer's slack makes
+    // a nap about 0.1 ms.
+    for (;;) {
+        const timespec nap{0, 50'000};
+        nanosleep(&nap, nullptr);
+        if (try_lock()) return;
+    }
+}
+
+void Maschinenschloss::lockEchtzeit() noexcept {
+    const int64_t jetzt = jetztNs();
+    audioZuletzt_.store(jetzt, std::memory_order_relaxed);
+    const int64_t bis = jetzt + kEchtzeitVersuchNs;
+    for (int i = 0;; ++i) {
+        if (try_lock()) return;
+        verschnaufen();
+        if ((i & 63) == 63 && jetztNs() > bis) break;
     }
     pthread_mutex_lock(&mutex_);
     anzahl_.fetch_add(1, std::memory_order_relaxed);
@@ -59,6 +148,21 @@ bool Maschinenschloss::try_lock() noexcept {
     anzahl_.fetch_add(1, std::memory_order_relaxed);
     seit_ = jetztNs();
     return true;
+}
+
+bool seitenBelegen(std::span<const float> bereich) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (bereich.empty()) return true;
+    const long seite = sysconf(_SC_PAGESIZE);
+    if (seite <= 0) return false;
+    const auto s = static_cast<uintptr_t>(seite);
+    const auto anfang = reinterpret_cast<uintptr_t>(bereich.data()) & ~(s - 1);
+    const auto ende = reinterpret_cast<uintptr_t>(bereich.data() + bereich.size());
+    return madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)bereich;
+    return false;
+#endif
 }
 
 #if defined(__SSE__) || defined(__x86_64__)

@@ -6,12 +6,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 // The engine lock: a plain (non-recursive) pthread mutex with priority
-// inheritance, so the render thread never waits behind a thread that the
-// scheduler has put aside while it holds the lock. Usable with
-// std::lock_guard and std::unique_lock. A thread holding it must not take it
-// again.
+// inheritance, usable with std::lock_guard and std::unique_lock. A thread
+// holding it must not take it again.
+//
+// Only the audio threads (render and input) ever sleep inside the mutex. A
+// contended mutex is handed to the thread sleeping on it, whether or not
+// that thread runs: were the main thread the sleeper, on a busy machine the
+// render thread would then wait for it to be scheduled again before the
+// main thread could even start its few microseconds of work. Every other
+// thread therefore tries, yields and naps until it finds the lock free, and
+// holds it only while it runs. While audio runs, a thread that has run long
+// without a break first yields, so that its region starts early in a time
+// slice and is not cut off inside. Priority inheritance then helps wherever
+// the audio threads have a real-time priority: a holder the scheduler put
+// aside all the same runs on at once.
 class Maschinenschloss {
 public:
     Maschinenschloss();
@@ -19,14 +30,22 @@ public:
     Maschinenschloss(const Maschinenschloss&) = delete;
     Maschinenschloss& operator=(const Maschinenschloss&) = delete;
 
-    // Allocate nothing; safe on the render thread. `lock` tries for a few
-    // microseconds before it blocks: regions last a few microseconds, and a
-    // thread that sleeps on the contended lock wakes much later than that
-    // (worse: the lock is handed to the sleeper, so the render thread would
-    // then wait for the main thread to wake up).
+    // Any thread but the audio threads. Tries for up to `kVersuchNs`,
+    // yielding now and then, then naps between tries; never sleeps inside
+    // the mutex. Allocates nothing.
     void lock() noexcept;
+    // The render and the input thread only. Tries for up to
+    // `kEchtzeitVersuchNs` (longer than any locked region lasts while its
+    // holder runs) without a system call, then sleeps on the mutex, which
+    // wakes it holding the lock. Allocates nothing, never yields or naps.
+    void lockEchtzeit() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
+
+    static constexpr int64_t kEchtzeitVersuchNs = 200'000;
+    static constexpr int64_t kVersuchNs = 400'000;
+    // Audio counts as running this long after an audio thread last came.
+    static constexpr int64_t kAudioAktivNs = 100'000'000;
 
     // How often the lock was taken so far (for tests and diagnostics).
     int64_t anzahl() const noexcept { return anzahl_.load(std::memory_order_relaxed); }
@@ -41,7 +60,27 @@ private:
     std::atomic<int64_t> anzahl_{0};
     std::atomic<int64_t> laengste_{0};
     int64_t seit_ = 0;  // when the holder took it; guarded by the lock itself
+    std::atomic<int64_t> audioZuletzt_{INT64_MIN / 2};  // when an audio thread last came
 };
+
+// The lock held by an audio thread for one scope (`lockEchtzeit`).
+class Echtzeitgriff {
+public:
+    explicit Echtzeitgriff(Maschinenschloss& s) noexcept : schloss_(s) { schloss_.lockEchtzeit(); }
+    ~Echtzeitgriff() { schloss_.unlock(); }
+    Echtzeitgriff(const Echtzeitgriff&) = delete;
+    Echtzeitgriff& operator=(const Echtzeitgriff&) = delete;
+
+private:
+    Maschinenschloss& schloss_;
+};
+
+// Makes every page of `bereich` present and writable at once, keeping its
+// values, so no locked region later waits for the kernel to fill one (on a
+// virtual machine a first touch can cost tens of microseconds per page).
+// False where the kernel cannot (before Linux 5.14): the caller then touches
+// the pages itself. Only for storage no other thread uses yet.
+bool seitenBelegen(std::span<const float> bereich) noexcept;
 
 // Switches flush-to-zero and denormals-are-zero on for the current thread
 // while it lives and restores the previous mode after. Filters and reverbs

@@ -39,7 +39,10 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
     sessionRing_.assign(static_cast<size_t>(ringGroesse), 0.0f);
-    neueEinsaetze_.reserve(kEinsatzPlatz);
+    // Written once, so the input thread's appends under the lock never
+    // fault in a fresh page.
+    neueEinsaetze_.resize(kEinsatzPlatz);
+    neueEinsaetze_.clear();
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);
 
@@ -48,6 +51,10 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     verbund_ = behaelter_.aufloese<Schleifenverbund>();
     metronom_ = behaelter_.aufloese<Metronom>();
     erkennung_ = behaelter_.aufloese<Schnalzerkennung>();
+    // No stream runs yet: the loop storage is touched now, once, so no
+    // locked region ever waits for the kernel to fill a page.
+    for (int64_t i = 0; i < verbund_->anzahl(); ++i) speicherBelegen(verbund_->spur(i));
+    speicherGroesse_ = verbund_->anzahl() > 0 ? verbund_->spur(0).speicher().size() : 0;
 
     const auto n = static_cast<size_t>(verbund_->anzahl());
     fassungen_.assign(n, 0);
@@ -59,7 +66,8 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     rtAnteil_.assign(n, 0.0f);
     filter_.assign(n, DJFilter(abtastrate_));
     baender_ = std::make_unique<Baender>(abtastrate_);
-    effekteErzeugen();
+    simuliert_.assign(n, 0);
+    effekte_ = effekteErzeugen(abtastrate_, verbund_->anzahl());
 
     // The driver may report from any thread; the job it queues for the main
     // thread must not reach a host that is gone.
@@ -75,12 +83,16 @@ Tonmaschine::~Tonmaschine() {
     treiber_.anhalten();
 }
 
-void Tonmaschine::effekteErzeugen() {
-    std::vector<std::array<std::unique_ptr<Effekt>, 2>> neu(static_cast<size_t>(verbund_->anzahl()));
+std::vector<std::array<std::unique_ptr<Effekt>, 2>> Tonmaschine::effekteErzeugen(double rate, int64_t spuren) {
+    std::vector<std::array<std::unique_ptr<Effekt>, 2>> neu(static_cast<size_t>(spuren));
     for (auto& jeSpur : neu)
         for (const EffektArt art : alleEffektArten)
-            jeSpur[static_cast<size_t>(index(art))] = behaelter_.aufloese<EffektFabrik>(rohwert(art))->erzeuge(abtastrate_);
-    effekte_ = std::move(neu);
+            jeSpur[static_cast<size_t>(index(art))] = behaelter_.aufloese<EffektFabrik>(rohwert(art))->erzeuge(rate);
+    return neu;
+}
+
+void Tonmaschine::speicherBelegen(Schleifenspur& s) {
+    if (!seitenBelegen(s.speicher())) s.speicherAnfassen();
 }
 
 void Tonmaschine::nachAufbauSetzen(std::function<void()> hook) { nachAufbau_ = std::move(hook); }

@@ -22,19 +22,40 @@
 // - The two real-time entries allocate nothing, log nothing, do no I/O and
 //   take no lock but the engine lock. Their scratch buffers are sized on the
 //   main thread at each build.
-// - Locked regions of host operations are short: loop content is copied and
-//   written in pieces of `stueck` samples, one locked region per piece, with
-//   the content version `fassung` telling readers whether a copy is
-//   consistent; analysis, rendering and file work run on copies outside the
-//   lock. Only the record swap (`tauschen`) and the content rotation
-//   (`drehungSetzen`) write a whole loop in one region, so the change falls
-//   between two render blocks. Undo copies are freed after the lock is
-//   released (freeing a long loop's copy can take a millisecond).
-// - The lock tries for some microseconds before a thread sleeps on it, so
-//   the render thread does not end up waiting for a sleeping main thread to
-//   wake. The render callback measures how long it waited for the lock and
-//   how long it held it; `gesundheit()` reports both.
-//
+// - Every locked region of a host operation is short: it copies or writes
+//   at most one piece of `stueck` samples (the chunked edits, with the
+//   content version `fassung` telling readers whether a copy is
+//   consistent); analysis, rendering and file work run on copies outside
+//   the lock. Whole loops change by exchanging storage: the record swap
+//   (`tauschen`), the content rotation (`drehungSetzen`) and a simulated
+//   recording fill spare storage outside the lock and hand it over in
+//   constant time, so the change still falls between two render blocks;
+//   the storage that comes out is cleared after the lock and kept as the
+//   next spare. An emptied track gets clean storage the same way, so the
+//   end of its next recording has nothing old to clear.
+// - Nothing under the lock allocates, frees a loop-sized block, logs or
+//   touches a fresh page: loop storage has every page present from the
+//   build on (on a virtual machine a first touch costs tens of microseconds
+//   per page), lists filled under the lock get their room and first writes
+//   before it, and undo copies and old storage leave the region before they
+//   are freed.
+// - The lock (`Maschinenschloss`): only the two audio threads ever sleep
+//   inside it (after trying for a while, with no system call); every other
+//   thread tries, yields and naps, so the lock is never handed to a main
+//   thread that is not running. While audio runs, a thread that has run
+//   long without a break yields before a region, so the region starts early
+//   in a time slice. What remains is a holder put aside inside its
+//   microseconds all the same (busy threads in its own process's scheduling
+//   group, an interrupt): with the render thread at real-time priority the
+//   holder inherits it and runs on at once; without, the render thread
+//   waits until the holder's turn comes again. The render callback measures
+//   how long it waited for the lock and how long it held it; `gesundheit()`
+//   reports both.
+// - Longer by design, where nobody waits or little is done: a core rebuild
+//   swaps the core in one region while the streams stand; `loeschen`
+//   clears the track's effect rings (up to two seconds of delay) in its one
+//   region.
+
 // Building
 // The host asks the driver for devices, rebuilds the core when the device
 // rate differs and no track holds a loop (a rate change would discard
@@ -216,6 +237,17 @@ public:
     // blocks included (diagnostics, tests, benchmarks).
     int64_t sperrungen() const { return schloss_.anzahl(); }
     std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
+    // How long the latest render block waited for the lock and worked under
+    // it (any thread; for a caller that drives the render thread itself and
+    // wants each block's figures, as the load benchmark does).
+    struct Blockzeiten {
+        std::chrono::nanoseconds warten{0};
+        std::chrono::nanoseconds rechnen{0};
+    };
+    Blockzeiten letzterBlock() const {
+        return {std::chrono::nanoseconds(letzteWarte_.load(std::memory_order_relaxed)),
+                std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed))};
+    }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
     // anything else stops the process)
@@ -235,13 +267,17 @@ public:
     void effektAnteilSetzen(int64_t i, float wert);
     void effektArtSetzen(int64_t i, EffektArt art);
     void schnittplanSetzen(int64_t i, const std::optional<Schnittplan>& plan);
+    // Records `werte` as if they came from the input (self-test): a click,
+    // the samples, a click. The samples go into spare storage outside the
+    // lock and are exchanged in; the input leaves the track alone meanwhile.
     void aufnahmeSimulieren(int64_t i, std::span<const float> werte);
 
     // --- Loop content (chunked unless said otherwise)
 
     void laden(int64_t i, std::span<const float> werte, bool pausiert);
     void inhaltNeu(int64_t i, std::span<const float> werte, bool frei);
-    // One region: the record change falls between two render blocks.
+    // One region that only exchanges storage filled before it: the record
+    // change falls between two render blocks.
     void tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt);
     void platteEinpassen(int64_t i, double tempo, bool haupt);
     void ausrichten(int64_t i, int64_t um);
@@ -254,7 +290,8 @@ public:
         bool operator==(const Normalisiert&) const = default;
     };
     std::optional<Normalisiert> normalisieren(int64_t i);
-    // The content rotation's swap, in one region: new content and undo copy,
+    // The content rotation's swap, in one region that exchanges storage
+    // filled before it (never copies a loop): new content and undo copy,
     // the play position moved by `um` when the track plays as the only
     // clock, the slice plan replaced when the track has one or `neuerPlan`
     // holds one, the metronome re-laid when seamless. Nothing is written
@@ -341,8 +378,8 @@ public:
     Leerung sessionLeeren();
 
     // --- Offline mixdown: every track with a loop at its volume, effect,
-    // rate and DJ filter, from copies taken under the lock (in pieces),
-    // rendered outside it on one helper thread per track; no crossfader,
+    // rate and DJ filter, from copies all taken under the lock (in pieces)
+    // before rendering starts outside it, on one helper thread per track; no crossfader,
     // metronome, master volume or clamp. Throws BehaelterFehler when an
     // effect factory is missing.
     std::vector<float> mischung();
@@ -360,8 +397,25 @@ private:
     // --- Building (main thread)
     void aufbauen(bool mitEingang, bool rateBehalten);
     Geraetewahl geraeteWahl(bool mitEingang) const;
-    void dienstePassen(double rate);
-    void effekteErzeugen();
+    // A core at a new rate, made and touched outside the lock.
+    struct Kern {
+        double rate = 0.0;
+        Kernkonfiguration konfiguration;
+        std::shared_ptr<Schleifenverbund> verbund;
+        std::shared_ptr<Metronom> metronom;
+        std::shared_ptr<Schnalzerkennung> erkennung;
+        std::vector<std::array<std::unique_ptr<Effekt>, 2>> effekte;
+        std::vector<DJFilter> filter;
+        std::unique_ptr<Baender> baender;
+    };
+    // Throws BehaelterFehler; the old core stays whole then.
+    Kern kernBauen(double rate);
+    // Lock held, streams standing: puts the new core in and carries the
+    // settings over; the old objects come back in `k`, to go after the lock.
+    void kernEinsetzen(Kern& k);
+    std::vector<std::array<std::unique_ptr<Effekt>, 2>> effekteErzeugen(double rate, int64_t spuren);
+    // Every page of a new track's storage present before any stream sees it.
+    static void speicherBelegen(Schleifenspur& s);
     void konfigurationGeaendert();
     std::optional<std::string> umgebung(std::string_view name) const;
     bool eins(std::string_view name) const;
@@ -385,6 +439,22 @@ private:
     bool kopieren(int64_t i, Quelle quelle, Inhalt& k);
     // Writes pieces with `teilSchreiben` (track empty) or `teilUeberschreiben`.
     void schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben);
+    // The slice plan copied in two regions: its size first, then the copy
+    // into room made in between, so the region neither allocates nor faults.
+    std::optional<Schnittplan> planKopieren(int64_t i);
+
+    // --- Spare loop storage (main thread): whole loops change by exchanging
+    // storage in constant time under the lock, never by copying there.
+    // Clean (all zero), touched storage of the tracks' size: the spare, or new.
+    Nullpuffer vorratNehmen();
+    // Storage that came out of a track: cleared outside the lock and kept as
+    // the spare (storage of another size is freed).
+    void vorratZurueck(Nullpuffer p);
+    // Lock held: an empty track whose storage an older loop wrote gets the
+    // clean `sauber` in exchange, so that a recording's end has nothing old
+    // to clear. Every host operation that empties a track does this in the
+    // same region; the others were empty and clean before.
+    void saeubern(Schleifenspur& s, Nullpuffer& sauber);
     // The samples and the playback switches `gerendert` needs, for
     // rendering outside the lock.
     struct Spurkopie {
@@ -423,6 +493,8 @@ private:
     // The loop copy that alignment and normalisation work on, kept from call
     // to call so a long loop is not allocated and faulted in again each time.
     Inhalt arbeit_;
+    std::optional<Nullpuffer> vorrat_;
+    size_t speicherGroesse_ = 0;  // of every track's storage
 
     // --- Under the engine lock
     mutable Maschinenschloss schloss_;
@@ -433,6 +505,8 @@ private:
     std::vector<DJFilter> filter_;
     std::unique_ptr<Baender> baender_;
     std::vector<int64_t> fassungen_;
+    // Per track: a simulated recording is being put in; the input leaves it alone.
+    std::vector<char> simuliert_;
     std::vector<float> pegelQuadrat_;
     std::vector<float> quadrate_;  // render scratch
     // Render scratch, filled at each block start: what stays fixed within a
@@ -466,6 +540,8 @@ private:
     int64_t groessteWarte_ = 0;
     int64_t groessteRender_ = 0;
     int64_t ungueltige_ = 0;
+    std::atomic<int64_t> letzteWarte_{0};     // written by the render thread
+    std::atomic<int64_t> letzteRechnung_{0};
 
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;

@@ -206,15 +206,25 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
 
     const double ausgangRate = lage.ausgangRate;
     double rate = mitEingang && lage.eingangRate > 0.0 ? lage.eingangRate : ausgangRate;
+    bool inhalt = false;
     {
         std::lock_guard g(schloss_);
-        bool inhalt = false;
         for (int64_t i = 0; i < verbund_->anzahl(); ++i) inhalt = inhalt || spur(i).laenge() >= 1;
-        // Loops keep the rate they were made at: the driver converts. A
-        // device that names no usable rate changes nothing either.
-        if (inhalt || !brauchbareRate(rate)) rate = abtastrate_;
-        else dienstePassen(rate);
     }
+    // Loops keep the rate they were made at: the driver converts. A device
+    // that names no usable rate changes nothing either.
+    if (inhalt || !brauchbareRate(rate)) {
+        rate = abtastrate_;
+    } else if (rate != abtastrate_) {
+        // Everything new is made (and its storage touched) before the lock,
+        // so a failure leaves the old core whole and the region only swaps.
+        Kern k = kernBauen(rate);
+        {
+            std::lock_guard g(schloss_);
+            kernEinsetzen(k);
+        }
+        vorrat_.reset();  // sized for the old tracks
+    }  // the old core goes here, after the lock
     mitEingangAktiv_ = mitEingang;
     protokoll("Start: Ausgabe " + std::to_string(ganz(ausgangRate)) + " Hz, intern " + std::to_string(ganz(rate)) +
               " Hz, Eingang " + (mitEingang ? "an" : "aus") + (rateBehalten ? ", Neustart" : "") + geraeteText_);
@@ -251,35 +261,40 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     if (nachAufbau_) nachAufbau_();
 }
 
-void Tonmaschine::dienstePassen(double rate) {
-    if (rate == abtastrate_) return;
-    // Everything new is made first, so a failure leaves the old core whole.
-    Kernkonfiguration k = konfiguration_;
-    k.abtastrate = rate;
-    const KernModul modul(k);
+Tonmaschine::Kern Tonmaschine::kernBauen(double rate) {
+    Kern k;
+    k.rate = rate;
+    k.konfiguration = konfiguration_;
+    k.konfiguration.abtastrate = rate;
+    const KernModul modul(k.konfiguration);
     behaelter_.registriere({&modul});
-    auto verbund = behaelter_.aufloese<Schleifenverbund>();
-    auto metronom = behaelter_.aufloese<Metronom>();
-    auto erkennung = behaelter_.aufloese<Schnalzerkennung>();
-    const double alteRate = abtastrate_;
-    abtastrate_ = rate;
-    try {
-        effekteErzeugen();
-    } catch (...) {
-        abtastrate_ = alteRate;
-        throw;
-    }
-    konfiguration_ = k;
-
-    Kernzustand::aus(*verbund_, *metronom_, *erkennung_).auf(*verbund, *metronom, *erkennung);
-    verbund_ = std::move(verbund);
-    metronom_ = std::move(metronom);
-    erkennung_ = std::move(erkennung);
-    effekteTempo(verbund_->tempo());
-    for (DJFilter& f : filter_) {
+    k.verbund = behaelter_.aufloese<Schleifenverbund>();
+    k.metronom = behaelter_.aufloese<Metronom>();
+    k.erkennung = behaelter_.aufloese<Schnalzerkennung>();
+    for (int64_t i = 0; i < k.verbund->anzahl(); ++i) speicherBelegen(k.verbund->spur(i));
+    k.effekte = effekteErzeugen(rate, k.verbund->anzahl());
+    k.filter.reserve(filter_.size());
+    for (const DJFilter& f : filter_) {
         DJFilter neu(rate);
         neu.wertSetzen(f.wert());
-        f = neu;
+        k.filter.push_back(neu);
     }
-    baender_ = std::make_unique<Baender>(rate);
+    k.baender = std::make_unique<Baender>(rate);
+    return k;
+}
+
+void Tonmaschine::kernEinsetzen(Kern& k) {
+    // Runs while the streams stand, so the few small lists of the carried
+    // settings may be made here: nobody waits for this region.
+    Kernzustand::aus(*verbund_, *metronom_, *erkennung_).auf(*k.verbund, *k.metronom, *k.erkennung);
+    std::swap(abtastrate_, k.rate);
+    std::swap(konfiguration_, k.konfiguration);
+    std::swap(verbund_, k.verbund);
+    std::swap(metronom_, k.metronom);
+    std::swap(erkennung_, k.erkennung);
+    std::swap(effekte_, k.effekte);
+    std::swap(filter_, k.filter);
+    std::swap(baender_, k.baender);
+    effekteTempo(verbund_->tempo());
+    speicherGroesse_ = verbund_->anzahl() > 0 ? verbund_->spur(0).speicher().size() : 0;
 }

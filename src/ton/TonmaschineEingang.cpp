@@ -67,7 +67,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
     int64_t zaehler = 0;
     Schnalzerkennung* erkennung = nullptr;
     {
-        std::lock_guard g(schloss_);
+        const Echtzeitgriff g(schloss_);
         if (letztes) {
             // Measured on the mono signal before resampling, over the whole block.
             const float nf = static_cast<float>(std::max<int64_t>(gesamt, 1));
@@ -77,6 +77,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
         for (int64_t i = 0; i < v.anzahl(); ++i) {
             Schleifenspur& s = v.spur(i);
             if (s.zustand() != Spurzustand::aufnahme && !s.overdub()) continue;
+            if (simuliert_[static_cast<size_t>(i)] != 0) continue;
             if (s.aufnehmen(block)) {
                 v.aufnahmeBeenden(i);
                 fassungen_[static_cast<size_t>(i)] += 1;
@@ -96,7 +97,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
     const std::span<const int64_t> einsaetze = erkennung->verarbeite(block);
     if (einsaetze.empty()) return;
     const int64_t basis = zaehler - erkennung->gesamtVerarbeitet();
-    std::lock_guard g(schloss_);
+    const Echtzeitgriff g(schloss_);
     for (const int64_t e : einsaetze)
         if (neueEinsaetze_.size() < neueEinsaetze_.capacity()) neueEinsaetze_.push_back(basis + e);
 }

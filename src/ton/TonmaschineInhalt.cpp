@@ -1,6 +1,6 @@
 // Loop content: copies and edits in pieces of `stueck` samples, one locked
-// region per piece, with the heavy work on copies outside the lock.
-// Main thread.
+// region per piece, with the heavy work on copies outside the lock; whole
+// loops change by exchanging storage prepared outside it. Main thread.
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +68,56 @@ void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool uebers
     }
 }
 
+std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
+    pruefe(i);
+    for (;;) {
+        size_t n = 0;
+        {
+            std::lock_guard g(schloss_);
+            const Schnittplan* p = spur(i).schnittplan();
+            if (p == nullptr) return std::nullopt;
+            n = p->ziele.size();
+        }
+        Schnittplan k;
+        for (auto* v : {&k.ziele, &k.quellen, &k.laengen}) {
+            v->resize(n);  // touched here, so the copy below writes to present pages
+            v->clear();
+        }
+        std::lock_guard g(schloss_);
+        const Schnittplan* p = spur(i).schnittplan();
+        if (p == nullptr) return std::nullopt;
+        // A plan that grew meanwhile (another thread installed one) is measured again.
+        if (p->ziele.size() > n || p->quellen.size() > n || p->laengen.size() > n) continue;
+        k.ziele.assign(p->ziele.begin(), p->ziele.end());
+        k.quellen.assign(p->quellen.begin(), p->quellen.end());
+        k.laengen.assign(p->laengen.begin(), p->laengen.end());
+        return k;
+    }
+}
+
+// --- Spare storage
+
+Nullpuffer Tonmaschine::vorratNehmen() {
+    if (vorrat_ && vorrat_->size() == speicherGroesse_) {
+        Nullpuffer p = std::move(*vorrat_);
+        vorrat_.reset();
+        return p;
+    }
+    Nullpuffer p(speicherGroesse_);
+    if (!seitenBelegen(p)) p.anfassen();
+    return p;
+}
+
+void Tonmaschine::saeubern(Schleifenspur& s, Nullpuffer& sauber) {
+    if (s.zustand() == Spurzustand::leer && s.speicher().nullAb() > 0) s.speicherTauschen(sauber);
+}
+
+void Tonmaschine::vorratZurueck(Nullpuffer p) {
+    if (p.size() != speicherGroesse_) return;
+    p.nullen();
+    vorrat_ = std::move(p);
+}
+
 Tonmaschine::Inhalt Tonmaschine::abtastwerte(int64_t i) { return *kopieren(i, Quelle::werte); }
 
 void Tonmaschine::abtastwerte(int64_t i, Inhalt& ziel) { kopieren(i, Quelle::werte, ziel); }
@@ -76,12 +126,18 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::sicherung(int64_t i) { return ko
 
 void Tonmaschine::laden(int64_t i, std::span<const float> werte, bool pausiert) {
     pruefe(i);
+    // Nothing to load leaves the track empty: it gets clean storage in the
+    // clearing region, as `loeschen` gives it.
+    std::optional<Nullpuffer> sauber;
+    if (werte.empty()) sauber = vorratNehmen();
     {
         std::optional<std::vector<float>> alt;  // freed after the lock
         std::lock_guard g(schloss_);
         alt = spur(i).sicherungNehmen();
         spur(i).loeschen();
+        if (sauber) saeubern(spur(i), *sauber);
     }
+    if (sauber) vorratZurueck(std::move(*sauber));
     schreiben(i, werte, false);
     std::lock_guard g(schloss_);
     Schleifenspur& s = spur(i);
@@ -116,19 +172,27 @@ void Tonmaschine::inhaltNeu(int64_t i, std::span<const float> werte, bool frei) 
 
 void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt) {
     pruefe(i);
+    // The new loop goes into spare storage outside the lock; the region
+    // only exchanges storage, so the record change falls between two render
+    // blocks without the render thread waiting for a copy.
+    Nullpuffer neu = vorratNehmen();
+    const size_t n = std::min(werte.size(), neu.size());
+    std::copy_n(werte.begin(), n, neu.begin());
+    neu.beschrieben(n);
     std::optional<std::vector<float>> alt;  // freed after the lock
-    std::lock_guard g(schloss_);
-    Schleifenspur& s = spur(i);
-    alt = s.sicherungNehmen();
-    s.loeschen();
-    // Clearing, then writing the whole loop and finishing it: in one plain
-    // copy, since this region holds the lock for the whole loop.
-    s.setzeInhalt(werte);
-    if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
-    s.aufnahmeTempoSetzen(tempo);
-    aufSollRate(s);
-    phaseAngleichen(i);
-    fassungen_[static_cast<size_t>(i)] += 1;
+    {
+        std::lock_guard g(schloss_);
+        Schleifenspur& s = spur(i);
+        alt = s.sicherungNehmen();
+        s.loeschen();
+        if (!s.inhaltTauschen(neu, static_cast<int64_t>(n))) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
+        if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
+        s.aufnahmeTempoSetzen(tempo);
+        aufSollRate(s);
+        phaseAngleichen(i);
+        fassungen_[static_cast<size_t>(i)] += 1;
+    }
+    vorratZurueck(std::move(neu));  // the old loop's storage, cleared after the lock
 }
 
 void Tonmaschine::overdub(int64_t i, bool an) {
@@ -201,24 +265,32 @@ Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float
                                                 const std::optional<Schnittplan>& neuerPlan,
                                                 std::optional<int64_t> fassung) {
     pruefe(i);
-    std::optional<std::vector<float>> alt;  // freed after the lock
-    std::lock_guard g(schloss_);
-    const auto t0 = std::chrono::steady_clock::now();
-    Schleifenspur& s = spur(i);
+    // Laid out in spare storage outside the lock, exchanged inside it.
+    Nullpuffer neu = vorratNehmen();
+    const size_t n = std::min(werte.size(), neu.size());
+    std::copy_n(werte.begin(), n, neu.begin());
+    neu.beschrieben(n);
+    std::optional<std::vector<float>> alt;  // freed after the lock, as is what `sicherung` gets back
     Drehung d;
-    const bool aktuell = !fassung || *fassung == fassungen_[static_cast<size_t>(i)];
-    if (aktuell && s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
-        d.gesetzt = true;
-        d.nahtlos = s.zustand() == Spurzustand::wiedergabe && verbund_->taktgeber(i) == nullptr;
-        // The old undo copy leaves now and dies after the lock; an empty
-        // stand-in tells the track that there is one to replace.
-        alt = s.sicherungNehmen();
-        if (alt) s.sicherungSetzen(std::vector<float>{});
-        s.gedrehtSetzen(werte, std::move(sicherung), d.nahtlos ? std::optional<double>(um) : std::nullopt);
-        if (s.schnittplan() != nullptr || neuerPlan) s.schnittplanSetzen(neuerPlan);
-        if (d.nahtlos) metronomAnlegen();
-        fassungen_[static_cast<size_t>(i)] += 1;
+    {
+        std::lock_guard g(schloss_);
+        const auto t0 = std::chrono::steady_clock::now();
+        Schleifenspur& s = spur(i);
+        const bool aktuell = !fassung || *fassung == fassungen_[static_cast<size_t>(i)];
+        if (aktuell && s.laenge() > 0 && static_cast<int64_t>(werte.size()) == s.laenge()) {
+            d.nahtlos = s.zustand() == Spurzustand::wiedergabe && verbund_->taktgeber(i) == nullptr;
+            // The old undo copy leaves now and dies after the lock; an empty
+            // stand-in tells the track that there is one to replace.
+            alt = s.sicherungNehmen();
+            if (alt) s.sicherungSetzen(std::vector<float>{});
+            d.gesetzt = s.gedrehtTauschen(neu, sicherung, d.nahtlos ? std::optional<double>(um) : std::nullopt);
+            if (!d.gesetzt) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
+            if (s.schnittplan() != nullptr || neuerPlan) s.schnittplanSetzen(neuerPlan);
+            if (d.nahtlos) metronomAnlegen();
+            fassungen_[static_cast<size_t>(i)] += 1;
+        }
+        d.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    d.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    vorratZurueck(std::move(neu));  // the old content, or the unused new one
     return d;
 }

@@ -14,6 +14,15 @@ constexpr int64_t kRingStueck = 65536;
 
 double schlagLaengeVon(const Metronom& m) { return std::max(1.0, m.abtastrate() * 60.0 / m.bpm()); }
 
+// An empty list with room for `n`; new room is written once here.
+template <class T>
+void platz(std::vector<T>& v, size_t n) {
+    v.clear();
+    if (v.capacity() >= n) return;
+    v.resize(n);
+    v.clear();
+}
+
 }  // namespace
 
 Tonmaschine::Momentaufnahme Tonmaschine::momentaufnahme() {
@@ -24,21 +33,15 @@ Tonmaschine::Momentaufnahme Tonmaschine::momentaufnahme() {
 
 void Tonmaschine::momentaufnahme(Momentaufnahme& a) {
     const auto n = fassungen_.size();
-    // Room is made before the lock, so the region only fills.
-    a.spuren.reserve(n);
-    a.istRaten.reserve(n);
-    a.sicherungen.reserve(n);
-    a.tempoFaktoren.reserve(n);
-    a.aufnahmenFertig.reserve(n);
-    a.kunststuecke.reserve(n);
-    a.einsaetze.reserve(neueEinsaetze_.capacity());
-    a.spuren.clear();
-    a.istRaten.clear();
-    a.sicherungen.clear();
-    a.tempoFaktoren.clear();
-    a.aufnahmenFertig.clear();
-    a.kunststuecke.clear();
-    a.einsaetze.clear();
+    // Room is made (and written once) before the lock, so the region only
+    // fills present pages.
+    platz(a.spuren, n);
+    platz(a.istRaten, n);
+    platz(a.sicherungen, n);
+    platz(a.tempoFaktoren, n);
+    platz(a.aufnahmenFertig, n);
+    platz(a.kunststuecke, n);
+    platz(a.einsaetze, neueEinsaetze_.capacity());
     a.referenzTempo.reset();
     a.wiedergabeRate = 1.0;
 
@@ -110,7 +113,7 @@ double Tonmaschine::aufnahmeSekunden(int64_t i) {
 
 std::vector<Schleifenspur::Kunststueck> Tonmaschine::kunststuecke() {
     std::vector<Schleifenspur::Kunststueck> k;
-    k.reserve(fassungen_.size());
+    platz(k, fassungen_.size());
     std::lock_guard g(schloss_);
     for (int64_t i = 0; i < verbund_->anzahl(); ++i) k.push_back(spur(i).kunststueck());
     return k;

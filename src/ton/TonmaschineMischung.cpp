@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <utility>
 
 #include "Tonmaschine.h"
 #include "Zahlen.h"
@@ -11,11 +12,16 @@
 Tonmaschine::Spurkopie Tonmaschine::spurKopieren(int64_t i) {
     Spurkopie k;
     k.werte = abtastwerte(i).werte;
-    std::lock_guard g(schloss_);
-    const Schleifenspur& s = spur(i);
-    if (s.leser().hatPlan()) k.plan = *s.schnittplan();
-    k.plattenFaktor = s.plattenFaktor();
-    k.zeitdehnen = s.zeitdehnen();
+    k.plan = planKopieren(i);
+    bool mitPlan = false;
+    {
+        std::lock_guard g(schloss_);
+        const Schleifenspur& s = spur(i);
+        mitPlan = s.leser().hatPlan();
+        k.plattenFaktor = s.plattenFaktor();
+        k.zeitdehnen = s.zeitdehnen();
+    }
+    if (!mitPlan) k.plan.reset();
     return k;
 }
 
@@ -81,14 +87,21 @@ std::vector<float> Tonmaschine::mischung() {
         filter.push_back(f);
     }
 
-    // The tracks do not meet before they are summed: each is copied,
-    // rendered and run through its effect and filter on a thread of its own.
+    // Every copy is taken before any rendering starts: the copies lock in
+    // many short regions, and a busy helper of this very process would
+    // otherwise use up the time slice of a thread inside one of them.
+    std::vector<Spurkopie> kopien;
+    kopien.reserve(beitraege.size());
+    for (const Beitrag& b : beitraege) kopien.push_back(spurKopieren(b.spur));
+
+    // The tracks do not meet before they are summed: each is rendered and
+    // run through its effect and filter on a thread of its own.
     std::vector<std::vector<float>> ton(beitraege.size());
     std::vector<std::future<void>> arbeiten;
     for (size_t j = 0; j < beitraege.size(); ++j) {
         arbeiten.push_back(std::async(std::launch::async, [&, j] {
             const Beitrag& b = beitraege[j];
-            std::vector<float> t = rendern(b.spur, spurKopieren(b.spur), b.rate, laenge);
+            std::vector<float> t = rendern(b.spur, std::exchange(kopien[j], {}), b.rate, laenge);
             t.resize(static_cast<size_t>(laenge), 0.0f);  // emptied since the first look: silence
             Effekt& e = *effekte[j];
             DJFilter& f = filter[j];

@@ -62,12 +62,20 @@ Spurzustand Tonmaschine::klick(int64_t i) {
 
 void Tonmaschine::loeschen(int64_t i) {
     pruefe(i);
-    std::optional<std::vector<float>> alt;  // freed after the lock
-    std::lock_guard g(schloss_);
-    alt = spur(i).sicherungNehmen();
-    verbund_->loeschen(i);
-    for (auto& e : effekte_[static_cast<size_t>(i)]) e->zuruecksetzen();
-    fassungen_[static_cast<size_t>(i)] += 1;
+    // Clean storage for the emptied track, ready before the lock. Only this
+    // track becomes empty here: when the group clears all, the others were
+    // empty already.
+    Nullpuffer sauber = vorratNehmen();
+    {
+        std::optional<std::vector<float>> alt;  // freed after the lock
+        std::lock_guard g(schloss_);
+        alt = spur(i).sicherungNehmen();
+        verbund_->loeschen(i);
+        for (auto& e : effekte_[static_cast<size_t>(i)]) e->zuruecksetzen();
+        saeubern(spur(i), sauber);
+        fassungen_[static_cast<size_t>(i)] += 1;
+    }
+    vorratZurueck(std::move(sauber));  // the old loop's storage, cleared after the lock
 }
 
 Schleifenspur::Kunststueck Tonmaschine::bremsenTaste(int64_t i, double sekunden, bool imTakt) {
@@ -156,11 +164,40 @@ void Tonmaschine::schnittplanSetzen(int64_t i, const std::optional<Schnittplan>&
 
 void Tonmaschine::aufnahmeSimulieren(int64_t i, std::span<const float> werte) {
     pruefe(i);
-    std::lock_guard g(schloss_);
-    verbund_->klick(i);
-    spur(i).aufnehmen(werte);
-    verbund_->klick(i);
-    fassungen_[static_cast<size_t>(i)] += 1;
+    const auto f = static_cast<size_t>(i);
+    int64_t ueberspringen = 0;
+    {
+        std::lock_guard g(schloss_);
+        verbund_->klick(i);
+        if (spur(i).zustand() != Spurzustand::aufnahme || spur(i).stellung() != 0.0) {
+            // The track waits for the beat, plays, pauses or went on with a
+            // recording too short to end: `aufnehmen` writes nothing there
+            // or only appends to that recording.
+            spur(i).aufnehmen(werte);
+            verbund_->klick(i);
+            fassungen_[f] += 1;
+            return;
+        }
+        // The input leaves the track alone until the samples are in.
+        simuliert_[f] = 1;
+        ueberspringen = spur(i).zuUeberspringen();
+    }
+    // Laid out outside the lock as `aufnehmen` would write them: the latency
+    // skip first, then as many as the track holds.
+    Nullpuffer neu = vorratNehmen();
+    const auto n = static_cast<int64_t>(werte.size());
+    const int64_t k = std::min(ueberspringen, n);
+    const int64_t w = std::min(n - k, static_cast<int64_t>(neu.size()));
+    std::copy_n(werte.begin() + k, w, neu.begin());
+    neu.beschrieben(static_cast<size_t>(w));
+    {
+        std::lock_guard g(schloss_);
+        simuliert_[f] = 0;
+        if (!spur(i).aufnahmeEinsetzen(neu, n, ueberspringen)) Zahl::abbruch("Tonmaschine: simulierte Aufnahme passt nicht");
+        verbund_->klick(i);
+        fassungen_[f] += 1;
+    }
+    vorratZurueck(std::move(neu));  // the storage the track recorded into before
 }
 
 // --- Mixer and group switches
@@ -222,12 +259,7 @@ std::optional<int64_t> Tonmaschine::schnittplanAnzahl(int64_t i) {
     return spur(i).leser().planAnzahl();
 }
 
-std::optional<Schnittplan> Tonmaschine::schnittplan(int64_t i) {
-    pruefe(i);
-    std::lock_guard g(schloss_);
-    if (const Schnittplan* p = spur(i).schnittplan()) return *p;
-    return std::nullopt;
-}
+std::optional<Schnittplan> Tonmaschine::schnittplan(int64_t i) { return planKopieren(i); }
 
 std::optional<double> Tonmaschine::tempo() {
     std::lock_guard g(schloss_);

@@ -21,7 +21,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     if (links == nullptr) return;
     const Nullungsschutz nullung;
     const int64_t t0 = jetztNs();
-    schloss_.lock();
+    schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
 
     Schleifenverbund& v = *verbund_;
@@ -136,5 +136,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     renderAufrufe_ += 1;
     groessteWarte_ = std::max(groessteWarte_, t1 - t0);
     groessteRender_ = std::max(groessteRender_, t2 - t1);
+    letzteWarte_.store(t1 - t0, std::memory_order_relaxed);
+    letzteRechnung_.store(t2 - t1, std::memory_order_relaxed);
     schloss_.unlock();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "AllokationsZaehler.h"
@@ -260,6 +261,145 @@ TEST(Schleifenspur, GedrehtSetzen) {
     EXPECT_EQ(s.sicherungKopie(), aufsteigend(10, 31.0f));
     s.gedrehtSetzen(aufsteigend(10, 21.0f), aufsteigend(3), std::nullopt);
     EXPECT_FALSE(s.hatSicherung());
+}
+
+namespace {
+
+// Storage of the track's size holding `werte` from index 0.
+Nullpuffer speicherMit(const Schleifenspur& s, const std::vector<float>& werte) {
+    Nullpuffer p(s.speicher().size());
+    std::copy(werte.begin(), werte.end(), p.begin());
+    p.beschrieben(werte.size());
+    return p;
+}
+
+}  // namespace
+
+// Whole loops change by handing storage over: the track keeps the given
+// storage itself, the old one comes back, and the track is left as
+// `setzeInhalt` would leave it. Storage of another size is refused.
+TEST(Schleifenspur, InhaltTauschenGibtDenAltenSpeicherZurueck) {
+    Schleifenspur s(0, 1000.0, 1.0);
+    s.setzeInhalt(aufsteigend(10));
+    s.sicherungSetzen(aufsteigend(10));
+    s.stellungSetzen(4.0);
+    const float* alt = s.speicher().data();
+
+    Nullpuffer p = speicherMit(s, aufsteigend(20, 101.0f));
+    const float* neu = p.data();
+    ASSERT_TRUE(s.inhaltTauschen(p, 20));
+    EXPECT_EQ(s.speicher().data(), neu);
+    EXPECT_EQ(p.data(), alt);
+    EXPECT_EQ(p[3], 4.0f);  // the old loop, still in the storage that came back
+    EXPECT_EQ(s.abtastwerte(), aufsteigend(20, 101.0f));
+    EXPECT_EQ(s.zustand(), Spurzustand::wiedergabe);
+    EXPECT_EQ(s.stellung(), 0.0);
+    EXPECT_FALSE(s.hatSicherung());
+
+    Nullpuffer klein(5);
+    EXPECT_FALSE(s.inhaltTauschen(klein, 3));
+    EXPECT_EQ(s.abtastwerte(), aufsteigend(20, 101.0f));
+
+    Nullpuffer leer(s.speicher().size());
+    ASSERT_TRUE(s.inhaltTauschen(leer, 0));
+    EXPECT_EQ(s.zustand(), Spurzustand::leer);
+}
+
+// The rotation by exchange behaves as `gedrehtSetzen`; a replaced undo copy
+// comes back to the caller.
+TEST(Schleifenspur, GedrehtTauschen) {
+    Schleifenspur s(0, 1000.0, 1.0);
+    Nullpuffer ohneSchleife = speicherMit(s, aufsteigend(10));
+    std::optional<std::vector<float>> keine;
+    EXPECT_FALSE(s.gedrehtTauschen(ohneSchleife, keine, std::nullopt));
+
+    s.setzeInhalt(aufsteigend(10));
+    s.stellungSetzen(7.5);
+    Nullpuffer p = speicherMit(s, aufsteigend(10, 11.0f));
+    std::optional<std::vector<float>> sicherung = aufsteigend(10);
+    ASSERT_TRUE(s.gedrehtTauschen(p, sicherung, 4.0));
+    EXPECT_EQ(s.abtastwerte(), aufsteigend(10, 11.0f));
+    EXPECT_FALSE(s.hatSicherung());  // none before, none created
+    EXPECT_EQ(s.stellung(), 1.5);
+    EXPECT_EQ(s.schatten(), 1.5);
+
+    s.sicherungSetzen(aufsteigend(10));
+    Nullpuffer q = speicherMit(s, aufsteigend(10, 21.0f));
+    std::optional<std::vector<float>> neue = aufsteigend(10, 31.0f);
+    ASSERT_TRUE(s.gedrehtTauschen(q, neue, std::nullopt));
+    EXPECT_EQ(s.sicherungKopie(), aufsteigend(10, 31.0f));
+    EXPECT_EQ(neue, aufsteigend(10));  // the replaced copy, to be freed by the caller
+    EXPECT_EQ(s.stellung(), 1.5);
+}
+
+// Only an empty track gives its storage away on its own.
+TEST(Schleifenspur, SpeicherTauschenNurOhneInhalt) {
+    Schleifenspur s(0, 1000.0, 1.0);
+    s.setzeInhalt(aufsteigend(10));
+    Nullpuffer p(s.speicher().size());
+    EXPECT_FALSE(s.speicherTauschen(p));
+    EXPECT_EQ(s.abtastwerte(), aufsteigend(10));
+    s.loeschen();
+    const float* sauber = p.data();
+    ASSERT_TRUE(s.speicherTauschen(p));
+    EXPECT_EQ(s.speicher().data(), sauber);
+    EXPECT_EQ(s.speicher().nullAb(), 0u);
+    EXPECT_EQ(p.nullAb(), 10u);
+}
+
+// A recording made elsewhere and put in: the same loop, position and skip
+// as recording the samples block by block, with the latency skip before,
+// inside or beyond the samples and with more samples than the track holds.
+TEST(Schleifenspur, AufnahmeEinsetzenWieAufnehmen) {
+    struct Fall {
+        int64_t ueberspringen, anzahl, ziel;
+    };
+    for (const Fall f : {Fall{0, 100, 150}, Fall{30, 100, 120}, Fall{150, 100, 40}, Fall{20, 1500, 2000}}) {
+        const std::vector<float> eingang = aufsteigend(f.anzahl);
+        Schleifenspur eins(0, 1000.0, 1.0);  // 1000 samples
+        eins.aufnahmeStarten(f.ueberspringen);
+        eins.aufnehmen(eingang);
+
+        Schleifenspur zwei(0, 1000.0, 1.0);
+        zwei.aufnahmeStarten(f.ueberspringen);
+        const int64_t k = std::min(f.ueberspringen, f.anzahl);
+        const int64_t w = std::min<int64_t>(f.anzahl - k, 1000);
+        Nullpuffer p = speicherMit(zwei, std::vector<float>(eingang.begin() + k, eingang.begin() + k + w));
+        ASSERT_TRUE(zwei.aufnahmeEinsetzen(p, f.anzahl, f.ueberspringen)) << f.anzahl;
+        EXPECT_EQ(zwei.stellung(), eins.stellung()) << f.anzahl;
+        EXPECT_EQ(zwei.zuUeberspringen(), eins.zuUeberspringen()) << f.anzahl;
+
+        eins.aufnahmeBeenden(f.ziel);
+        zwei.aufnahmeBeenden(f.ziel);
+        EXPECT_EQ(zwei.laenge(), eins.laenge()) << f.anzahl;
+        EXPECT_EQ(zwei.stellung(), eins.stellung()) << f.anzahl;
+        EXPECT_EQ(zwei.abtastwerte(), eins.abtastwerte()) << f.anzahl;
+    }
+
+    // Only on a track that records and has written nothing yet, with the skip it expects.
+    Schleifenspur s(0, 1000.0, 1.0);
+    Nullpuffer p(s.speicher().size());
+    EXPECT_FALSE(s.aufnahmeEinsetzen(p, 10, 0));
+    s.aufnahmeStarten(5);
+    EXPECT_FALSE(s.aufnahmeEinsetzen(p, 10, 0));
+    const std::vector<float> block = aufsteigend(8);
+    s.aufnehmen(block);
+    EXPECT_FALSE(s.aufnahmeEinsetzen(p, 10, 0));
+}
+
+// A short recording on storage an older, longer loop wrote ends with
+// silence up to its length, not with the old loop.
+TEST(Schleifenspur, AufnahmeEndeLoeschtAltenInhalt) {
+    Schleifenspur s(0, 1000.0, 1.0);
+    s.setzeInhalt(std::vector<float>(500, 0.7f));
+    s.loeschen();
+    s.aufnahmeStarten(0);
+    const std::vector<float> eingang = aufsteigend(30);
+    s.aufnehmen(eingang);
+    s.aufnahmeBeenden(80);
+    const std::vector<float> w = s.abtastwerte();
+    ASSERT_EQ(w.size(), 80u);
+    for (size_t i = 0; i < w.size(); ++i) ASSERT_EQ(w[i], i < 30 ? static_cast<float>(i + 1) : 0.0f) << i;
 }
 
 TEST(Schleifenspur, RueckgaengigBrauchtEineKopieDerGleichenLaenge) {

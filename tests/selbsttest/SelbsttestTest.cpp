@@ -391,6 +391,44 @@ void laufenLassen(Uhr& uhr, Aufbau& a, double bis) {
 
 }  // namespace
 
+namespace {
+
+Aufgabe tonWarten(const Tonmaschine& ton, double sekunden, std::optional<double>& ende) {
+    co_await warteTon(ton, sekunden);
+    ende = jetzt();
+}
+
+}  // namespace
+
+// The engine's clock decides: at full pace a wait ends on time, at half pace
+// after twice as long, and an engine that stands still for good ends it
+// after the standstill time instead of never.
+TEST_F(SelbsttestTest, WartenAufDieTonuhr) {
+    struct Fall {
+        int64_t proTakt;  // samples rendered per 1/30 s of the clock
+        double frueh, spaet;  // when the wait of 1 s from 0 may end
+    };
+    for (const Fall f : {Fall{1600, 1.0, 1.02}, Fall{800, 2.0, 2.02}, Fall{0, 11.0, 11.02}}) {
+        Uhr uhr;
+        Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+        a.starten();
+        std::optional<double> ende;
+        tonWarten(a.m->tonmaschine(), 1.0, ende);
+        std::function<void()> takt = [&] {
+            if (f.proTakt > 0) a.spielen(f.proTakt);
+            uhr.plan.emplace(std::pair{uhr.zeit + 1.0 / 30.0, uhr.folge++}, takt);
+        };
+        uhr.plan.emplace(std::pair{1.0 / 30.0, uhr.folge++}, takt);
+        uhr.bis(f.frueh - 0.02);
+        EXPECT_FALSE(ende.has_value()) << f.proTakt;
+        uhr.bis(12.0);
+        uhr.plan.clear();
+        ASSERT_TRUE(ende.has_value()) << f.proTakt;
+        EXPECT_GE(*ende, f.frueh - 0.02) << f.proTakt;
+        EXPECT_LE(*ende, f.spaet) << f.proTakt;
+    }
+}
+
 // A whole live-play run on the offline engine: 25 keys, the tricks seen in
 // the order they happen, and the crossfader's hard curve silencing side A.
 TEST_F(SelbsttestTest, LiveSpielGanz) {

@@ -71,6 +71,11 @@ TEST(Tonmaschine, NeustartBehaeltRateSolangeSchleifenDa) {
     a.m->neustarten();
     EXPECT_EQ(a.m->abtastrate(), 96000.0);
     EXPECT_EQ(a.m->konfiguration().abtastrate, 96000.0);
+    // Whole loops still change by exchange: storage of the new tracks' size.
+    a.m->tauschen(1, maschine::rauschen(200000), 120.0, false);
+    EXPECT_EQ(a.m->abtastwerte(1).werte, maschine::rauschen(200000));
+    a.m->loeschen(1);
+    EXPECT_TRUE(a.m->abtastwerte(1).werte.empty());
 }
 
 // Also a build that is no restart (the fallback after a failed input build)

@@ -225,6 +225,84 @@ TEST(TonmaschineOperationen, TauschenInEinemSchritt) {
     EXPECT_EQ(a.m->hauptLaenge(), 96000);
 }
 
+// Swap after swap, longer and shorter loops: each in one region with
+// exactly the new loop, however often the spare storage went round.
+TEST(TonmaschineOperationen, TauschenNacheinander) {
+    Aufbau a;
+    bereit(a);
+    a.m->laden(0, maschine::rauschen(96000), false);
+    for (const int64_t n : {40000, 90000, 12000, 0, 50000}) {
+        const auto neu = maschine::rauschen(n, static_cast<uint32_t>(n + 1));
+        const int64_t vorher = a.m->sperrungen();
+        a.m->tauschen(1, neu, 120.0, false);
+        EXPECT_EQ(a.m->sperrungen() - vorher, 1) << n;
+        EXPECT_EQ(a.m->abtastwerte(1).werte, neu) << n;
+        EXPECT_EQ(a.m->momentaufnahme().spuren[1].zustand, n > 0 ? Spurzustand::wiedergabe : Spurzustand::leer);
+        a.spielen(3000);
+    }
+    EXPECT_EQ(a.m->abtastwerte(0).werte, maschine::rauschen(96000));
+}
+
+// A track emptied after a long loop records a short one that ends, padded
+// to a beat (cleared: no main loop left) or to a quarter of the main loop
+// (emptied by loading nothing), in silence: nothing of the old loop comes
+// back. Emptying keeps its regions.
+TEST(TonmaschineOperationen, GeleerteSpurNimmtOhneAltenInhaltAuf) {
+    for (const bool mitLaden : {false, true}) {
+        Aufbau a;
+        a.einstellungen.latenz = 0.0;
+        a.m->starten();
+        a.m->tempoSetzen(120.0, std::nullopt);
+        a.m->quantisierenSetzen(false);
+        a.m->tempoNurVorgabeSetzen(false);
+        a.m->laden(3, maschine::konstant(48000, 0.7f), false);
+        const int64_t vorher = a.m->sperrungen();
+        if (mitLaden) {
+            a.m->laden(3, {}, false);
+            EXPECT_EQ(a.m->sperrungen() - vorher, 2);
+        } else {
+            a.m->loeschen(3);
+            EXPECT_EQ(a.m->sperrungen() - vorher, 1);
+        }
+        ASSERT_EQ(a.m->klick(3), Spurzustand::aufnahme);
+        for (int k = 0; k < 20; ++k) a.treiber.eingabe(maschine::konstant(480, 0.2f));  // 0.2 s
+        ASSERT_EQ(a.m->klick(3), Spurzustand::wiedergabe);
+        const auto w = a.m->abtastwerte(3).werte;
+        ASSERT_EQ(w.size(), mitLaden ? 12000u : 24000u);
+        for (size_t i = 0; i < w.size(); ++i) ASSERT_EQ(w[i], i < 9600 ? 0.2f : 0.0f) << mitLaden << " bei " << i;
+    }
+}
+
+// A simulated recording keeps what the input would have recorded: the
+// latency skip against a playing loop, the loop length from the group. A
+// track that only waits for the beat records nothing.
+TEST(TonmaschineOperationen, AufnahmeSimulierenWieVomEingang) {
+    Aufbau a;
+    a.einstellungen.latenz = 10.0;  // 480 samples
+    a.m->starten();
+    a.m->quantisierenSetzen(false);
+    const auto frei = maschine::rauschen(30000, 4);
+    int64_t f0 = fassung(a, 1);
+    a.m->aufnahmeSimulieren(1, frei);
+    EXPECT_EQ(a.m->abtastwerte(1).werte, frei);
+    EXPECT_EQ(fassung(a, 1), f0 + 1);
+
+    a.m->loeschen(1);
+    a.m->laden(0, maschine::rauschen(48000), false);  // the clock: the recording skips the latency
+    const auto gegen = maschine::rauschen(48480, 6);
+    a.m->aufnahmeSimulieren(1, gegen);
+    EXPECT_EQ(a.m->abtastwerte(1).werte, std::vector<float>(gegen.begin() + 480, gegen.end()));
+    EXPECT_EQ(a.m->momentaufnahme().spuren[1].zustand, Spurzustand::wiedergabe);
+
+    a.m->quantisierenSetzen(true);
+    a.m->tempoSetzen(120.0, std::nullopt);
+    f0 = fassung(a, 2);
+    a.m->aufnahmeSimulieren(2, frei);
+    EXPECT_EQ(a.m->momentaufnahme().spuren[2].zustand, Spurzustand::leer);
+    EXPECT_TRUE(a.m->abtastwerte(2).werte.empty());
+    EXPECT_EQ(fassung(a, 2), f0 + 1);
+}
+
 TEST(TonmaschineOperationen, InhaltNeuBehaeltPauseUndTempo) {
     Aufbau a;
     bereit(a);
@@ -277,9 +355,11 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
     EXPECT_FALSE(alt.gesetzt);
     EXPECT_EQ(fassung(a, 0), f0);
     EXPECT_EQ(a.m->abtastwerte(0).werte, werte);
+    const int64_t regionen = a.m->sperrungen();
     const auto t0 = std::chrono::steady_clock::now();
     const auto d = a.m->drehungSetzen(0, neu, Schlaganalyse::drehen(werte, 10000), -10000.0, std::nullopt, f0);
     const double aufrufMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(a.m->sperrungen() - regionen, 1);
     EXPECT_TRUE(d.gesetzt);
     EXPECT_TRUE(d.nahtlos);
     // The lock was held for the swap, inside the call, in milliseconds.

@@ -1,0 +1,353 @@
+// The engine host on a machine whose every core is busy: a render thread at
+// 128 frames woken once per block period like a device callback, an input
+// thread recording at the same rate, and the main thread running every host
+// operation on a 60 s loop, the record swap and the content rotation
+// included, with a short breath between them.
+//
+// Reported: the render thread's longest wait for the engine lock (budget
+// 1 ms; `warten_budget` is the worst wait as a share of it) and how many
+// blocks waited longer, its longest block, and the blocks that finished
+// after their deadline (one period after they were due); `verpasst_schloss`
+// counts those the lock made late: without the wait they would have been in
+// time. The label names the operation that ran during the longest wait;
+// VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
+//
+// Arguments. `last`: 0 one busy shell loop per core in a session of its own
+// (a machine busy with other programs), 1 one busy thread per core inside
+// this process (they share its scheduling group with the main thread).
+// `echtzeit`: 1 runs the render and input threads at real-time priority,
+// where the system allows it (else the case is skipped), as a desktop audio
+// server grants it; the lock then lends it to a holder the render thread
+// waits for.
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchHilfen.h"
+#include "MaschinenHilfen.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int64_t kBlock = 128;
+constexpr int64_t kLang = 60 * 48000;
+constexpr int64_t kKurz = 10 * 48000;
+constexpr int64_t kPeriodeNs = kBlock * 1'000'000'000 / 48000;
+constexpr int64_t kBudgetNs = 1'000'000;
+
+int64_t jetztNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void schlafenBis(int64_t ns) {
+    const timespec t{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+void rechnen(double& x) {
+    for (int j = 0; j < 10000; ++j) x = x * 1.0000001 + 1e-9;
+}
+
+// One busy worker per core at normal priority for as long as it lives:
+// child processes in a session of their own, or threads of this process.
+class Dauerlast {
+public:
+    explicit Dauerlast(bool fremd) {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned k = 0; k < n; ++k) {
+            if (fremd) {
+                // Spawned, not forked: a fork would share this process's
+                // pages copy-on-write, and the engine's first write to each
+                // would fault.
+                posix_spawnattr_t attr;
+                posix_spawnattr_init(&attr);
+                posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+                char sh[] = "sh", c[] = "-c", schleife[] = "while :; do :; done";
+                char* argv[] = {sh, c, schleife, nullptr};
+                pid_t p = 0;
+                if (posix_spawnp(&p, "sh", nullptr, &attr, argv, environ) == 0) kinder_.push_back(p);
+                posix_spawnattr_destroy(&attr);
+            } else {
+                faeden_.emplace_back([this, k] {
+                    double x = 1.0 + k;
+                    while (!ende_.load(std::memory_order_relaxed)) rechnen(x);
+                    benchmark::DoNotOptimize(x);
+                });
+            }
+        }
+    }
+    ~Dauerlast() {
+        ende_.store(true);
+        for (auto& f : faeden_) f.join();
+        for (const pid_t p : kinder_) kill(p, SIGKILL);
+        for (const pid_t p : kinder_) waitpid(p, nullptr, 0);
+    }
+    size_t anzahl() const { return faeden_.size() + kinder_.size(); }
+
+private:
+    std::atomic<bool> ende_{false};
+    std::vector<std::thread> faeden_;
+    std::vector<pid_t> kinder_;
+};
+
+bool echtzeitPrioritaet() {
+    sched_param p{};
+    p.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 10);
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+}
+
+// What the render thread saw, written by it alone and read after it ended.
+struct Renderbild {
+    int64_t bloecke = 0;
+    int64_t warteMax = 0;
+    int64_t blockMax = 0;
+    int64_t verpasst = 0;
+    int64_t verpasstSchloss = 0;
+    int64_t ueberBudget = 0;
+    int schlimmsteOp = -1;
+    // The longest wait while each operation ran (index 0: between them).
+    std::array<int64_t, 96> jeOp{};
+};
+
+struct Operation {
+    std::string name;
+    std::function<void()> tun;
+};
+
+}  // namespace
+
+static void BM_SchlossUnterLast(benchmark::State& state) {
+    const bool fremdeLast = state.range(0) == 0;
+    const bool echtzeit = state.range(1) == 1;
+    maschine::Aufbau a(kRate, 60.0, 5);
+    a.einstellungen.latenz = 0.0;
+    Tonmaschine& m = *a.m;
+    m.starten();
+    m.tempoSetzen(120.0, std::nullopt);
+    const auto lang = SpurHilfen::rauschen(kLang, 7);
+    std::vector<float> gedreht(lang);
+    std::rotate(gedreht.begin(), gedreht.begin() + 12000, gedreht.end());
+    m.laden(0, lang, false);
+    for (int64_t i : {1, 2, 4}) m.laden(i, SpurHilfen::rauschen(kKurz, static_cast<uint32_t>(i)), false);
+    m.schnittplanSetzen(2, SpurHilfen::gemischterPlan(kKurz, 256));
+    m.effektArtSetzen(1, EffektArt::hall);
+    for (int64_t i : {1, 2, 4}) m.effektAnteilSetzen(i, 0.4f);
+    m.metronomAn(true);
+    m.hoeren(true);
+
+    std::atomic<int> aktuelleOp{-1};
+    std::atomic<bool> ende{false};
+    std::atomic<int> ohneEchtzeit{0};
+    Renderbild bild;
+    const Dauerlast last(fremdeLast);
+
+    std::thread render([&] {
+        if (echtzeit && !echtzeitPrioritaet()) ohneEchtzeit.store(1);
+        std::vector<float> l(kBlock), r(kBlock);
+        const int64_t start = jetztNs();
+        int64_t k = 0;
+        while (!ende.load(std::memory_order_relaxed)) {
+            const int64_t soll = start + k * kPeriodeNs;
+            schlafenBis(soll);
+            const int64_t t0 = jetztNs();
+            const bool lief = a.treiber.ausgabeBlock(l, r);
+            const int64_t t1 = jetztNs();
+            if (lief) {
+                const int64_t warten = m.letzterBlock().warten.count();
+                const int64_t frist = soll + kPeriodeNs;
+                const int op = aktuelleOp.load(std::memory_order_relaxed);
+                bild.bloecke += 1;
+                bild.blockMax = std::max(bild.blockMax, t1 - t0);
+                if (warten > kBudgetNs) bild.ueberBudget += 1;
+                if (t1 > frist) {
+                    bild.verpasst += 1;
+                    if (t1 - warten <= frist) bild.verpasstSchloss += 1;
+                }
+                auto& w = bild.jeOp[static_cast<size_t>(op + 1)];
+                w = std::max(w, warten);
+                if (warten > bild.warteMax) {
+                    bild.warteMax = warten;
+                    bild.schlimmsteOp = op;
+                }
+            }
+            ++k;
+            // Far behind (the thread was not scheduled): on from now, as a
+            // device goes on after an underrun.
+            if (t1 > start + (k + 1) * kPeriodeNs) k = (t1 - start) / kPeriodeNs + 1;
+        }
+    });
+    std::thread eingang([&] {
+        if (echtzeit && !echtzeitPrioritaet()) ohneEchtzeit.store(1);
+        std::vector<float> links(kBlock), rechts(kBlock);
+        uint32_t x = 3;
+        const int64_t start = jetztNs();
+        int64_t k = 0;
+        while (!ende.load(std::memory_order_relaxed)) {
+            schlafenBis(start + k * kPeriodeNs);
+            for (size_t i = 0; i < links.size(); ++i) {
+                x = x * 1664525u + 1013904223u;
+                links[i] = static_cast<float>(x >> 8) / 16777216.0f * 0.2f - 0.1f;
+                rechts[i] = -links[i];
+            }
+            const std::span<const float> kanaele[] = {links, rechts};
+            a.treiber.eingabeBlock(kanaele, kRate);
+            ++k;
+            const int64_t t = jetztNs();
+            if (t > start + (k + 1) * kPeriodeNs) k = (t - start) / kPeriodeNs + 1;
+        }
+    });
+
+    Tonmaschine::Momentaufnahme bildKopie;
+    Tonmaschine::Inhalt inhalt;
+    bool gedrehtDran = false;
+    const std::vector<int64_t> takt{0, 1};
+    const auto naechsterInhalt = [&]() -> const std::vector<float>& {
+        gedrehtDran = !gedrehtDran;
+        return gedrehtDran ? gedreht : lang;
+    };
+    const std::vector<Operation> operationen{
+        {"einstellungenAnwenden", [&] { m.einstellungenAnwenden(); }},
+        {"quantisierenSetzen", [&] { m.quantisierenSetzen(false); }},
+        {"loeschen", [&] { m.loeschen(3); }},
+        {"klick Aufnahme", [&] { m.klick(3); }},
+        {"laden", [&] { m.laden(0, lang, false); }},
+        {"abtastwerte", [&] { benchmark::DoNotOptimize(m.abtastwerte(0).werte.data()); }},
+        {"abtastwerte behalten", [&] { m.abtastwerte(0, inhalt); }},
+        {"overdub an", [&] { m.overdub(0, true); }},
+        {"sicherung", [&] { benchmark::DoNotOptimize(m.sicherung(0)); }},
+        {"overdub aus", [&] { m.overdub(0, false); }},
+        {"rueckgaengig", [&] { m.rueckgaengig(0); }},
+        {"ausrichten", [&] { m.ausrichten(0, 12345); }},
+        {"normalisieren", [&] { m.normalisieren(0); }},
+        {"inhaltNeu", [&] { m.inhaltNeu(0, lang, false); }},
+        {"gespielteWerte", [&] { benchmark::DoNotOptimize(m.gespielteWerte(2).data()); }},
+        {"tauschen", [&] { m.tauschen(0, naechsterInhalt(), 120.0, false); }},
+        {"platteEinpassen", [&] { m.platteEinpassen(0, 120.0, false); }},
+        {"drehungSetzen", [&] {
+             // The rotated undo copy is made before, as the model makes it.
+             const std::vector<float>& neu = naechsterInhalt();
+             m.drehungSetzen(0, neu, std::optional<std::vector<float>>(neu), -12000.0, std::nullopt);
+         }},
+        {"klick Aufnahme Ende", [&] { m.klick(3); }},
+        {"bremsenTaste", [&] { m.bremsenTaste(1, 0.5, false); }},
+        {"bremsenTaste anwerfen", [&] { m.bremsenTaste(1, 0.5, true); }},
+        {"backspin", [&] { m.backspin(4, 0.5); }},
+        {"scratch", [&] { m.scratch(1, -0.7); }},
+        {"scratchEnde", [&] { m.scratchEnde(1); }},
+        {"plattenFaktor", [&] { m.plattenFaktor(1, 0.5, true); m.plattenFaktor(1, 1.0, true); }},
+        {"tempoFaktorSetzen", [&] { m.tempoFaktorSetzen(4, 1.1); }},
+        {"filter", [&] { m.filter(1, 0.3); }},
+        {"lautstaerkeSetzen", [&] { m.lautstaerkeSetzen(1, 0.7f); }},
+        {"effektAnteilSetzen", [&] { m.effektAnteilSetzen(0, 0.3f); }},
+        {"effektArtSetzen", [&] { m.effektArtSetzen(0, EffektArt::hall); }},
+        {"schnittplanSetzen", [&] { m.schnittplanSetzen(0, SpurHilfen::gemischterPlan(kLang, 4096)); }},
+        {"schnittplan", [&] { benchmark::DoNotOptimize(m.schnittplan(0)); }},
+        {"schnittplanAnzahl", [&] { benchmark::DoNotOptimize(m.schnittplanAnzahl(0)); }},
+        {"aufnahmeSimulieren", [&] {
+             m.loeschen(3);
+             m.aufnahmeSimulieren(3, lang);
+         }},
+        {"kleine Lesungen", [&] {
+             benchmark::DoNotOptimize(m.stellung(0));
+             benchmark::DoNotOptimize(m.aufnahmeTempo(0));
+             benchmark::DoNotOptimize(m.tempo());
+             benchmark::DoNotOptimize(m.referenzTempo());
+             benchmark::DoNotOptimize(m.hauptLaenge());
+             benchmark::DoNotOptimize(m.schlaegeJeRunde());
+             benchmark::DoNotOptimize(m.latenzAusgleich());
+         }},
+        {"tempoAusSchleife", [&] { m.tempoAusSchleife(120.0); }},
+        {"tempoSetzen", [&] { m.tempoSetzen(121.0, 0); }},
+        {"schlaegeJeRunde", [&] { m.schlaegeJeRunde(int64_t{8}); }},
+        {"zurAusgangslage", [&] { m.zurAusgangslage(); }},
+        {"referenzSetzen", [&] { m.referenzSetzen(120.0); }},
+        {"inDenTakt", [&] { m.inDenTakt(takt); }},
+        {"allesInDenTakt", [&] { m.allesInDenTakt(); }},
+        {"alleSpielenOderAnhalten", [&] { m.alleSpielenOderAnhalten(); m.alleSpielenOderAnhalten(); }},
+        {"metronomAnSchleifeLegen", [&] { m.metronomAnSchleifeLegen(); }},
+        {"metronomAn", [&] { m.metronomAn(true); }},
+        {"hoeren", [&] { m.hoeren(true); }},
+        {"crossfader", [&] { m.crossfader(0.3, Crossfader::Kurve::mittel); }},
+        {"hauptlautstaerkeSetzen", [&] { m.hauptlautstaerkeSetzen(0.9f); }},
+        {"tempoNurVorgabeSetzen", [&] { m.tempoNurVorgabeSetzen(false); }},
+        {"zeitdehnenSetzen", [&] { m.zeitdehnenSetzen(true); }},
+        {"slipSetzen", [&] { m.slipSetzen(true); }},
+        {"gesperrt", [&] { m.gesperrt([](Schleifenverbund& v, Metronom& mt) { return v.tempo().value_or(mt.bpm()); }); }},
+        {"momentaufnahme", [&] { benchmark::DoNotOptimize(m.momentaufnahme()); }},
+        {"momentaufnahme behalten", [&] { m.momentaufnahme(bildKopie); }},
+        {"taktdaten", [&] { benchmark::DoNotOptimize(m.taktdaten(0)); }},
+        {"gesundheit", [&] { benchmark::DoNotOptimize(m.gesundheit()); }},
+        {"aufnahmeSekunden", [&] { benchmark::DoNotOptimize(m.aufnahmeSekunden(3)); }},
+        {"kunststuecke", [&] { benchmark::DoNotOptimize(m.kunststuecke()); }},
+        {"sessionStarten", [&] { m.sessionStarten(); }},
+        {"sessionLeeren", [&] { benchmark::DoNotOptimize(m.sessionLeeren()); }},
+        {"sessionStoppen", [&] { benchmark::DoNotOptimize(m.sessionStoppen()); }},
+        {"mischung", [&] { benchmark::DoNotOptimize(m.mischung()); }},
+        {"neustarten", [&] { m.neustarten(); }},
+    };
+
+    std::vector<int64_t> halten(operationen.size(), 0);
+    for (auto _ : state) {
+        for (size_t k = 0; k < operationen.size(); ++k) {
+            aktuelleOp.store(static_cast<int>(k), std::memory_order_relaxed);
+            m.laengsteSperre();
+            operationen[k].tun();
+            // Any thread's longest hold, the render thread's blocks included.
+            halten[k] = std::max<int64_t>(halten[k], m.laengsteSperre().count());
+            aktuelleOp.store(-1, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    ende.store(true);
+    render.join();
+    eingang.join();
+    if (ohneEchtzeit.load() != 0) {
+        state.SkipWithError("keine Echtzeit-Prioritaet erlaubt");
+        return;
+    }
+
+    if (std::getenv("VINDORA_BENCH_JE_OP") != nullptr)
+        for (size_t k = 0; k <= operationen.size(); ++k)
+            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms\n",
+                         k == 0 ? "(dazwischen)" : operationen[k - 1].name.c_str(),
+                         static_cast<double>(bild.jeOp[k]) / 1e6,
+                         k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6);
+    const double warteMs = static_cast<double>(bild.warteMax) / 1e6;
+    state.counters["lastarbeiter"] = static_cast<double>(last.anzahl());
+    state.counters["bloecke"] = static_cast<double>(bild.bloecke);
+    state.counters["warten_max_ms"] = warteMs;
+    state.counters["warten_budget"] = static_cast<double>(bild.warteMax) / static_cast<double>(kBudgetNs);
+    state.counters["warten_ueber_budget"] = static_cast<double>(bild.ueberBudget);
+    state.counters["block_max_ms"] = static_cast<double>(bild.blockMax) / 1e6;
+    state.counters["periode_ms"] = static_cast<double>(kPeriodeNs) / 1e6;
+    state.counters["verpasst"] = static_cast<double>(bild.verpasst);
+    state.counters["verpasst_schloss"] = static_cast<double>(bild.verpasstSchloss);
+    if (bild.schlimmsteOp >= 0)
+        state.SetLabel("laengstes Warten bei " + operationen[static_cast<size_t>(bild.schlimmsteOp)].name);
+}
+BENCHMARK(BM_SchlossUnterLast)
+    ->ArgNames({"last", "echtzeit"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,218 @@
+// The transformations while they play, beside "Blur" measured in the same
+// run: per frame at 384 x 288 and 640 x 480 (working size 512 x 384), 10
+// warm-up and 60 measured frames with the clock stepped 0.1 s a frame, so
+// the measured frames sweep the first 7 s of the transformation (the melt,
+// the flying ash). The person analysis is a fixed mask of a drawn figure and
+// runs on the family's queues; the scene preparation (the CPU work of the
+// analysis queue) is measured apart. "p95/Budget" is the p95 frame against
+// the 25 ms budget; "zuBlur" the median against Blur's median.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "EffektSchritt.h"
+#include "Effektmessung.h"
+#include "NativBlur.h"
+#include "NativFluessigmetall.h"
+#include "NativVerwandlungen.h"
+#include "NativZerfallZuAsche.h"
+#include "VwVerwandlung.h"
+#include "Zeit.h"
+
+namespace {
+
+constexpr double kBudget = 0.025;
+
+bool inFigur(int x, int y, int w, int h) {
+    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
+    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
+    return kopf || koerper;
+}
+
+// The moving pattern of the effect benchmark with a figure standing in it.
+BGRABild szene(int w, int h, int bild) {
+    BGRABild b = effektmessung::muster(w, h, bild);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inFigur(x, y, w, h)) {
+                uint8_t* p = b.pixel(x, y);
+                p[0] = 70;
+                p[1] = 110;
+                p[2] = 200;
+            }
+    return b;
+}
+
+std::vector<uint8_t> figurMaske(int b, int h) {
+    std::vector<uint8_t> m(size_t(b) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < b; ++x)
+            if (inFigur(x, y, b, h)) m[size_t(y) * b + x] = 255;
+    return m;
+}
+
+std::shared_ptr<const VwDienste> dienste() {
+    static VwPlatte platte;
+    auto d = std::make_shared<VwDienste>();
+    d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
+    d->live = std::make_shared<Arbeitsfaden>("vw-live");
+    d->portrait = [](const std::vector<uint8_t>&, int b, int h, bool) {
+        VwVision::Portrait p;
+        p.maske = figurMaske(b, h);
+        return VwVision::Ergebnis::person(std::move(p));
+    };
+    d->personMaske = [](const std::vector<uint8_t>&, int b, int h) {
+        return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(size_t(b) * h, 0));
+    };
+    d->platte = &platte;
+    return d;
+}
+
+Effektliste liste() {
+    Effektliste l;
+    effektAnmelden<NativBlur>(l);
+    for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
+    return l;
+}
+
+// The engine with Blur and the family; none (the run skipped) without a device.
+std::unique_ptr<Videoeffekte> maschine(benchmark::State& state) {
+    try {
+        return std::make_unique<Videoeffekte>(liste());
+    } catch (const GPUFehler&) {
+        state.SkipWithError("no GPU device");
+        return nullptr;
+    }
+}
+
+void spielen(benchmark::State& state, const std::string& name, int w, int h) {
+    std::unique_ptr<Videoeffekte> v = maschine(state);
+    if (!v) return;
+    v->vorbereiten();
+    auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
+    if (!e) {
+        state.SkipWithError("no such transformation");
+        return;
+    }
+    e->diensteSetzen(dienste());
+    for (auto _ : state) {
+        // Blur first, in the same context and run.
+        const effektmessung::Zahlen blur = effektmessung::messen(*v, "Blur", w, h, 10, 60);
+        Zeit::Ersatz uhr(1000.0);
+        std::vector<BGRABild> bilder;
+        for (int i = 0; i < 8; ++i) bilder.push_back(szene(w, h, i * 4));
+        // Freeze, let the analysis finish, take the scene over.
+        int n = 0;
+        for (; n < 200 && e->phase() != VwVerwandlung::Phase::spielen; ++n) {
+            if (!v->anwenden(bilder[size_t(n) % bilder.size()], name, 1.0f, n / 30.0, {})) break;
+            NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
+        }
+        if (e->phase() != VwVerwandlung::Phase::spielen) {
+            state.SkipWithError("the transformation did not start");
+            return;
+        }
+        effektmessung::Zahlen z;
+        v->genauMessen(true);
+        for (int i = 0; i < 70; ++i, ++n) {
+            if (!v->anwenden(bilder[size_t(n) % bilder.size()], name, 1.0f, n / 30.0, {})) {
+                state.SkipWithError("the effect gave no picture");
+                return;
+            }
+            uhr.weiter(0.1);
+            if (i < 10) continue;
+            const auto& m = v->letzteMessung();
+            z.gesamt.push_back(m.hochladen + m.rechnen + m.auslesen);
+            z.rechnen.push_back(m.rechnen);
+        }
+        using effektmessung::quantil;
+        const auto ms = [](double s) { return s * 1000.0; };
+        state.counters["Bild_med_ms"] = ms(quantil(z.gesamt, 0.5));
+        state.counters["Bild_p95_ms"] = ms(quantil(z.gesamt, 0.95));
+        state.counters["GPU_med_ms"] = ms(quantil(z.rechnen, 0.5));
+        state.counters["Blur_med_ms"] = ms(quantil(blur.gesamt, 0.5));
+        state.counters["Blur_p95_ms"] = ms(quantil(blur.gesamt, 0.95));
+        state.counters["p95/Budget"] = quantil(z.gesamt, 0.95) / kBudget;
+        state.counters["zuBlur"] = quantil(z.gesamt, 0.5) / std::max(1e-9, quantil(blur.gesamt, 0.5));
+    }
+    NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
+}
+
+// The CPU preparation of one scene on the analysis queue (apart from the frames).
+void vorbereitung(benchmark::State& state, int art, int w, int h) {
+    const auto [b, hh] = VwVerwandlung::arbeitsGroesse(w, h);
+    const BGRABild bild = szene(b, hh, 0);
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < b; ++x) rgb.insert(rgb.end(), {bild.pixel(x, y)[2], bild.pixel(x, y)[1], bild.pixel(x, y)[0]});
+    VwVision::Portrait p;
+    p.maske = figurMaske(b, hh);
+    const auto ergebnis = VwVision::Ergebnis::person(p);
+    NativFluessigmetall metall;
+    NativZerfallZuAsche asche;
+    metall.diensteSetzen(dienste());
+    asche.diensteSetzen(dienste());
+    for (auto _ : state) {
+        if (art == 0) {
+            benchmark::DoNotOptimize(metall.vorbereiten(rgb, b, hh, ergebnis));
+        } else {
+            auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
+            benchmark::DoNotOptimize(asche.zusatzVorbereiten(*v));
+        }
+    }
+}
+
+const bool angemeldet = [] {
+    for (const std::string n : {"Flüssigmetall-Schmelze", "Zerfall zu Asche"})
+        for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
+            benchmark::RegisterBenchmark(("Verwandlung/" + n + "/" + std::to_string(w) + "x" + std::to_string(h)).c_str(),
+                                         [n = n, w = w, h = h](benchmark::State& s) { spielen(s, n, w, h); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    for (const auto& [art, n] : {std::pair{0, "Flüssigmetall-Schmelze"}, std::pair{1, "Zerfall zu Asche"}})
+        for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
+            benchmark::RegisterBenchmark(("Verwandlung/Vorbereitung/" + std::string(n) + "/" + std::to_string(w) + "x" +
+                                          std::to_string(h))
+                                             .c_str(),
+                                         [art = art, w = w, h = h](benchmark::State& s) { vorbereitung(s, art, w, h); })
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace
+
+namespace {
+
+// The family's separable blur alone: two passes over a 384 x 288 float picture.
+void gaussAllein(benchmark::State& state, float sigma) {
+    std::unique_ptr<Videoeffekte> v = maschine(state);
+    if (!v) return;
+    GPU& gpu = v->gpu();
+    gpu.aktivieren();
+    TexturBeschreibung d;
+    d.format = Texturformat::rgba32f;
+    d.breite = 384;
+    d.hoehe = 288;
+    Textur a = Textur::erzeugen(d), b = Textur::erzeugen(d), c = Textur::erzeugen(d);
+    Textur ein = gpu.zielTextur(4, 4), ziel = gpu.zielTextur(4, 4);
+    (void)v->nativ().computePipeline("vwa_gauss");
+    for (auto _ : state) {
+        Befehlspuffer cb;
+        EffektSchritt s(cb, gpu, ein, ziel, EffektUniforms{}, v->nativ(), nullptr);
+        VwGPU::vwGauss(s, "vwa", a, b, c, sigma);
+        cb.abschliessen();
+    }
+}
+
+const bool gaussAngemeldet = [] {
+    for (float s : {0.85f, 3.0f})
+        benchmark::RegisterBenchmark(("Verwandlung/Gauss/" + std::to_string(s)).c_str(),
+                                     [s](benchmark::State& st) { gaussAllein(st, s); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "NativVerwandlungen.h"
+
+#include "NativFluessigmetall.h"
+#include "NativZerfallZuAsche.h"
+
+namespace NativVerwandlungen {
+
+const Effektliste& effekte() {
+    // Menu order: the liquid-metal melt, the fluid arts, the ash, the ice,
+    // the shape-shifter and the camouflage; each joins here as it is built.
+    static const Effektliste liste = [] {
+        Effektliste l;
+        effektAnmelden<NativFluessigmetall>(l);
+        effektAnmelden<NativZerfallZuAsche>(l);
+        return l;
+    }();
+    return liste;
+}
+
+Gruppe::Platz::Platz(Gruppe& g) : g_(g) {
+    std::lock_guard<std::mutex> l(g_.sperre_);
+    ++g_.offen_;
+}
+
+Gruppe::Platz::~Platz() {
+    std::lock_guard<std::mutex> l(g_.sperre_);
+    if (--g_.offen_ == 0) g_.leer_.notify_all();
+}
+
+int Gruppe::offen() const {
+    std::lock_guard<std::mutex> l(sperre_);
+    return offen_;
+}
+
+bool Gruppe::warten(std::chrono::milliseconds frist) {
+    std::unique_lock<std::mutex> l(sperre_);
+    return leer_.wait_for(l, frist, [this] { return offen_ == 0; });
+}
+
+Gruppe& arbeit() {
+    // Never destroyed: jobs still queued at the end may leave it late.
+    static Gruppe* g = new Gruppe();
+    return *g;
+}
+
+}  // namespace NativVerwandlungen
+
+void familie_verwandlungen(Effektliste& liste) {
+    for (const Effektfabrik& f : NativVerwandlungen::effekte()) liste.push_back(f);
+}

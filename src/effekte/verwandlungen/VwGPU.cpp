@@ -1,0 +1,148 @@
+#include "VwGPU.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "EffektSchritt.h"
+#include "NativeBildeffekte.h"
+
+namespace VwGPU {
+
+namespace {
+
+// Outputs a thread of the blur kernel makes (vwGaussJe in vw_gauss.glsl).
+constexpr int kGaussJe = 8;
+
+std::mutex fehlerSperre;
+std::optional<std::string> fehler;
+
+}  // namespace
+
+std::optional<long long> threadsLesen(const char* text) {
+    if (!text) return std::nullopt;
+    const char* anfang = text;
+    const char* ende = text + std::strlen(text);
+    // from_chars takes a "-" but no "+"; a sign alone is no number.
+    if (anfang != ende && *anfang == '+') ++anfang;
+    if (anfang == ende || *anfang == '+') return std::nullopt;
+    long long wert = 0;
+    const auto [rest, fall] = std::from_chars(anfang, ende, wert);
+    if (fall != std::errc() || rest != ende) return std::nullopt;
+    return wert;
+}
+
+int threadsBegrenzen(std::optional<long long> wert, int grenze) {
+    const long long oben = std::max(32, std::min(1024, grenze));
+    if (!wert) return static_cast<int>(std::min<long long>(512, oben));
+    return static_cast<int>(std::clamp<long long>(*wert, 32, oben));
+}
+
+// Read once, on first use.
+static const std::optional<long long>& threadsRoh() {
+    static const std::optional<long long> roh = threadsLesen(std::getenv("VW_THREADS"));
+    return roh;
+}
+
+int gruppenThreads() { return threadsBegrenzen(threadsRoh()); }
+
+int gruppenThreads(int geraeteGrenze) { return threadsBegrenzen(threadsRoh(), geraeteGrenze); }
+
+std::optional<std::string> letzterFehler() {
+    std::lock_guard<std::mutex> l(fehlerSperre);
+    return fehler;
+}
+
+void fehlerMerken(const std::string& kernel) {
+    std::lock_guard<std::mutex> l(fehlerSperre);
+    fehler = "Kernel fehlt: " + kernel;
+}
+
+void fehlerVergessen() {
+    std::lock_guard<std::mutex> l(fehlerSperre);
+    fehler.reset();
+}
+
+int gaussRadius(float sigma) {
+    const double k = std::round(8.0 * static_cast<double>(sigma) + 1.0);
+    if (!(k >= 1.0)) return 0;
+    return static_cast<int>(std::min(k, 1.0e6)) / 2;
+}
+
+bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<const Textur*>& texturen,
+             const std::vector<const Puffer*>& puffer, int breite, int hoehe, std::optional<Vier> extra) {
+    if (!s.bibliothek.computePipeline(kernel)) {
+        fehlerMerken(kernel);
+        return false;
+    }
+    s.rechnen(kernel, texturen, puffer, std::max(1, breite), std::max(1, hoehe), extra);
+    return true;
+}
+
+void vwGauss(EffektSchritt& s, const std::string& px, const Textur& a, Textur& b, Textur& c, float sigma,
+             std::optional<float> sigma2) {
+    const std::string name = px + "_gauss";
+    const float zweites = sigma2.value_or(sigma);
+    // The kernel makes kGaussJe outputs a thread along the blur's direction.
+    const int quer = (a.breite() + kGaussJe - 1) / kGaussJe;
+    const int runter = (a.hoehe() + kGaussJe - 1) / kGaussJe;
+    rechnen(s, name, {&a, &b}, {}, quer, a.hoehe(), Vier{sigma, static_cast<float>(gaussRadius(sigma)), 0.0f, 0.0f});
+    rechnen(s, name, {&b, &c}, {}, a.breite(), runter, Vier{zweites, static_cast<float>(gaussRadius(zweites)), 1.0f, 0.0f});
+}
+
+void vwFlaeche(EffektSchritt& s, const std::string& px, const Textur& ein, Textur& aus) {
+    rechnen(s, px + "_flaeche", {&ein, &aus}, {}, aus.breite(), aus.hoehe());
+}
+
+std::vector<std::uint8_t> rgbLesen(const Textur& t) {
+    if (!t || t.format() != Texturformat::bgra8) return {};
+    const BGRABild bild = t.auslesen();
+    const std::size_t n = static_cast<std::size_t>(bild.breite) * static_cast<std::size_t>(bild.hoehe);
+    if (bild.daten.size() < n * 4) return {};
+    std::vector<std::uint8_t> rgb(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        // B, G, R, A in memory; the fourth byte is dropped.
+        rgb[i * 3 + 0] = bild.daten[i * 4 + 2];
+        rgb[i * 3 + 1] = bild.daten[i * 4 + 1];
+        rgb[i * 3 + 2] = bild.daten[i * 4 + 0];
+    }
+    return rgb;
+}
+
+Textur platz(Texturformat format, int breite, int hoehe) {
+    TexturBeschreibung d;
+    d.format = format;
+    d.breite = std::max(1, breite);
+    d.hoehe = std::max(1, hoehe);
+    return Textur::erzeugen(d);
+}
+
+Textur feldTextur(const VwFeld& feld) {
+    const bool einKanal = feld.k == 1;
+    Textur t = platz(einKanal ? Texturformat::r32f : Texturformat::rgba32f, feld.b, feld.h);
+    if (!t) return t;
+    const std::size_t pixel = static_cast<std::size_t>(t.breite()) * static_cast<std::size_t>(t.hoehe());
+    const bool passt = feld.b >= 1 && feld.h >= 1 && feld.k >= 1 && feld.d.size() == feld.pixel() * feld.k;
+    if (einKanal) {
+        if (passt) t.rohHochladen(feld.d.data());
+        else t.rohHochladen(std::vector<float>(pixel, 0.0f).data());
+    } else {
+        if (passt) t.rohHochladen(feld.rgba().data());
+        else t.rohHochladen(std::vector<float>(pixel * 4, 0.0f).data());
+    }
+    return t;
+}
+
+}  // namespace VwGPU
+
+Puffer& VwRing::naechster(std::size_t bytes) {
+    if (puffer_.size() < 4 || !puffer_[0] || puffer_[0].groesse() < bytes) {
+        puffer_.clear();
+        for (int k = 0; k < 4; ++k) puffer_.push_back(Puffer::erzeugen(std::max<std::size_t>(16, 2 * bytes)));
+    }
+    i_ = (i_ + 1) % puffer_.size();
+    return puffer_[i_];
+}

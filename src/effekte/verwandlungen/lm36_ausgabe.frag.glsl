@@ -1,0 +1,2 @@
+// The shared ausgabe pass under the prefix "lm36".
+#include "vw_ausgabe.glsl"

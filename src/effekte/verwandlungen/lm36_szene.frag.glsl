@@ -1,0 +1,2 @@
+// The shared szene pass under the prefix "lm36".
+#include "vw_szene.glsl"

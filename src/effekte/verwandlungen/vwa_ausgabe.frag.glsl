@@ -1,0 +1,2 @@
+// The shared ausgabe pass under the prefix "vwa".
+#include "vw_ausgabe.glsl"
