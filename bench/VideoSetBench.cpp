@@ -17,6 +17,7 @@
 
 #include "AnwendungsHilfen.h"
 #include "BenchHilfen.h"
+#include "Testvideo.h"
 #include "Videoplatte.h"
 
 namespace {
@@ -26,17 +27,6 @@ using Uhr = std::chrono::steady_clock;
 
 constexpr int kBilder = 240;
 
-struct Ordner {
-    Ordner() {
-        std::string vorlage = (fs::temp_directory_path() / "vindora-bench-XXXXXX").string();
-        pfad = mkdtemp(vorlage.data());
-    }
-    ~Ordner() {
-        std::error_code ec;
-        fs::remove_all(pfad, ec);
-    }
-    fs::path pfad;
-};
 
 // Pictures with the detail of a camera picture: a moving gradient with grain.
 QImage bild(int i) {
@@ -68,14 +58,14 @@ void setMitBildern(const fs::path& set) {
 
 void BM_VideoInsSet(benchmark::State& state) {
     auto m = offlineModell();
-    Ordner o;
-    setMitBildern(o.pfad / "quelle");
-    m->videoAusSet(o.pfad / "quelle");
+    testvideo::Ordner o;
+    setMitBildern(o.pfad() / "quelle");
+    m->videoAusSet(o.pfad() / "quelle");
     if (!m->video() || m->video()->bilder().size() != static_cast<size_t>(kBilder)) {
         state.SkipWithError("frames not read");
         return;
     }
-    const fs::path ziel = o.pfad / "ziel";
+    const fs::path ziel = o.pfad() / "ziel";
     fs::create_directories(ziel);
     double summe = 0.0;
     for (auto _ : state) {
@@ -93,14 +83,14 @@ BENCHMARK(BM_VideoInsSet)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealT
 
 void BM_VideoAusSet(benchmark::State& state) {
     auto m = offlineModell();
-    Ordner o;
-    setMitBildern(o.pfad / "set");
+    testvideo::Ordner o;
+    setMitBildern(o.pfad() / "set");
     double summe = 0.0, lesen = 0.0;
     for (auto _ : state) {
         const auto t0 = Uhr::now();
-        auto gelesen = AppModell::videoAusSetLesen(o.pfad / "set");
+        auto gelesen = AppModell::videoAusSetLesen(o.pfad() / "set");
         const auto t1 = Uhr::now();
-        m->videoAusSet(o.pfad / "set");
+        m->videoAusSet(o.pfad() / "set");
         const auto t2 = Uhr::now();
         benchmark::DoNotOptimize(gelesen);
         lesen += std::chrono::duration<double>(t1 - t0).count();
@@ -116,13 +106,13 @@ BENCHMARK(BM_VideoAusSet)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealT
 
 void BM_JpegSchlicht(benchmark::State& state) {
     anwendung();
-    Ordner o;
-    setMitBildern(o.pfad / "set");
+    testvideo::Ordner o;
+    setMitBildern(o.pfad() / "set");
     for (auto _ : state) {
         for (int i = 0; i < kBilder; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "%04d.jpg", i + 1);
-            QImage q(QString::fromStdString((o.pfad / "set" / "video" / name).string()));
+            QImage q(QString::fromStdString((o.pfad() / "set" / "video" / name).string()));
             benchmark::DoNotOptimize(q.bits());
         }
     }

@@ -35,8 +35,9 @@
 // AppModellTempo.cpp; the operations of later steps sit in their own files
 // (AppModellNachAufnahme, AppModellTaktstriche, AppModellAutoslice,
 // AppModellEins, AppModellBereich, AppModellRing, AppModellKiste,
-// AppModellSet, AppModellWav, AppModellSession, AppModellVideo,
-// AppModellDemo).
+// AppModellSet, AppModellWav, AppModellSession, AppModellVideo (video
+// files on track 4), AppModellVideoSet (a set's video folder),
+// AppModellKamera (camera recording), AppModellDemo).
 
 #include <QImage>
 #include <QObject>

@@ -23,12 +23,18 @@ protected:
 };
 
 std::unique_ptr<Aufbau> gestartet(Testkamera::Art art = Testkamera::Art::gut) {
-    auto a = std::make_unique<Aufbau>(48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
-                                      [art](AppModell::Umfeld& u) {
-                                          u.kameraquelle = [art] { return std::make_unique<Testkamera>(art); };
-                                      });
-    a->starten();
-    a->m->einfuehrungSchliessen();
+    return videotest::gestartet([art](AppModell::Umfeld& u) {
+        u.kameraquelle = [art] { return std::make_unique<Testkamera>(art); };
+    });
+}
+
+// The camera on, track 0 playing and track 4 clicked: it waits for the bar.
+std::unique_ptr<Aufbau> wartend() {
+    auto a = gestartet();
+    a->m->werteLaden(0, modell::rauschen(48000), false);
+    a->m->tick();
+    a->m->kameraUmschalten();
+    a->m->klick(4);
     return a;
 }
 
@@ -146,11 +152,7 @@ TEST_F(AppModellKameraTest, FensterUmDieAufnahme) {
 
 // A recording that waits for the bar collects from the click on.
 TEST_F(AppModellKameraTest, WartenSammeltAbDemKlick) {
-    auto a = gestartet();
-    a->m->werteLaden(0, modell::rauschen(48000), false);
-    a->m->tick();
-    a->m->kameraUmschalten();
-    a->m->klick(4);
+    auto a = wartend();
     ASSERT_EQ(a->m->spur(4).zustand, Spurzustand::wartet);
     EXPECT_TRUE(a->m->kamera()->sammelt());
     EXPECT_FALSE(a->m->videoAufnahmeStart());
@@ -185,11 +187,7 @@ TEST_F(AppModellKameraTest, KameraAusWaehrendDerAufnahme) {
 }
 
 TEST_F(AppModellKameraTest, WartenUndAbbrechenLaesstNichtsZurueck) {
-    auto a = gestartet();
-    a->m->werteLaden(0, modell::rauschen(48000), false);
-    a->m->tick();
-    a->m->kameraUmschalten();
-    a->m->klick(4);
+    auto a = wartend();
     ASSERT_EQ(a->m->spur(4).zustand, Spurzustand::wartet);
     for (int k = 0; k < 5; ++k) bild(*a, a->zeit + 0.03, 100);
     EXPECT_EQ(a->m->kamera()->gesammeltAnzahl(), 5u);

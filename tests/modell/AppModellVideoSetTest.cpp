@@ -16,6 +16,7 @@
 #include "VideoHilfen.h"
 
 using modell::Aufbau;
+using videotest::gestartet;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,13 +27,6 @@ protected:
     void TearDown() override { modell::einstellungenLeeren(); }
 };
 
-std::unique_ptr<Aufbau> gestartet(const std::function<void(AppModell::Umfeld&)>& anpassen = {}) {
-    auto a = std::make_unique<Aufbau>(48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
-                                      anpassen);
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 std::string lesen(const fs::path& p) { return dateien::inhalt(p); }
 

@@ -14,6 +14,7 @@
 #include "Videoeffekte.h"
 
 using modell::Aufbau;
+using videotest::gestartet;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,13 +25,6 @@ protected:
     void TearDown() override { modell::einstellungenLeeren(); }
 };
 
-std::unique_ptr<Aufbau> gestartet(const std::function<void(AppModell::Umfeld&)>& anpassen = {}) {
-    auto a = std::make_unique<Aufbau>(48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
-                                      anpassen);
-    a->starten();
-    a->m->einfuehrungSchliessen();
-    return a;
-}
 
 // A grey clip of `sekunden` at `fps` with a tone.
 fs::path clip(const testvideo::Ordner& o, const std::string& name, double sekunden, int fps = 10,

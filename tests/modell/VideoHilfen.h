@@ -20,6 +20,16 @@
 
 namespace videotest {
 
+// A started model without a start tempo, the introduction closed;
+// `anpassen` may fill in more of the surroundings first.
+inline std::unique_ptr<modell::Aufbau> gestartet(const std::function<void(AppModell::Umfeld&)>& anpassen = {}) {
+    auto a = std::make_unique<modell::Aufbau>(
+        48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}}, anpassen);
+    a->starten();
+    a->m->einfuehrungSchliessen();
+    return a;
+}
+
 // Runs the event loop until the load has ended (at most 30 s).
 inline bool geladen(AppModell& m) {
     const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(30);
