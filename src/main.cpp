@@ -90,6 +90,7 @@ AppModell::Umfeld oberflaechenUmfeld() {
     u.setDialog = &Dateiwahl::setSichern;
     u.ordnerDialog = &Dateiwahl::ordnerOeffnen;
     u.audioDialog = &Dateiwahl::audiodateiOeffnen;
+    u.videoDialog = &Dateiwahl::videodateiOeffnen;
     u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
     u.endgueltigLoeschen = [](const QString& frage) {
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Vindora"), frage,

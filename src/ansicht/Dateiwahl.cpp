@@ -2,9 +2,14 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "Audiodatei.h"
+#include "Videodatei.h"
 
 namespace Dateiwahl {
 
@@ -33,6 +38,31 @@ std::optional<std::filesystem::path> audiodateiOeffnen(const QString& titel) {
         muster << QStringLiteral("*.") + endung << QStringLiteral("*.") + endung.toUpper();
     }
     const QString filter = QStringLiteral("Audio (") + muster.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return pfad(QFileDialog::getOpenFileName(nullptr, titel, QString(), filter));
+}
+
+std::optional<std::filesystem::path> videodateiOeffnen(const QString& titel) {
+    // The file names of every known type a content type of the list covers
+    // ("video/*" stands for all video types).
+    QStringList muster;
+    QSet<QString> gesehen;
+    for (const QMimeType& t : QMimeDatabase().allMimeTypes()) {
+        const QString name = t.name();
+        const bool passt = std::any_of(Videodatei::typen.begin(), Videodatei::typen.end(), [&](std::string_view typ) {
+            const QString q = QString::fromLatin1(typ.data(), static_cast<qsizetype>(typ.size()));
+            return q.endsWith(QLatin1String("/*")) ? name.startsWith(q.chopped(1)) : t.inherits(q);
+        });
+        if (!passt) continue;
+        for (const QString& m : t.globPatterns()) {
+            // The panel's patterns match case-sensitively on Linux.
+            for (const QString& v : {m, m.toUpper()})
+                if (!gesehen.contains(v)) {
+                    gesehen.insert(v);
+                    muster << v;
+                }
+        }
+    }
+    const QString filter = QStringLiteral("Video (") + muster.join(QLatin1Char(' ')) + QLatin1Char(')');
     return pfad(QFileDialog::getOpenFileName(nullptr, titel, QString(), filter));
 }
 

@@ -19,4 +19,7 @@ std::optional<std::filesystem::path> ordnerOeffnen(const QString& titel);
 // Open panel for one audio file.
 std::optional<std::filesystem::path> audiodateiOeffnen(const QString& titel);
 
+// Open panel for one video file (the content types of Videodatei::typen).
+std::optional<std::filesystem::path> videodateiOeffnen(const QString& titel);
+
 }  // namespace Dateiwahl

@@ -18,6 +18,10 @@
 #include "Tonprotokoll.h"
 #include "Zahlen.h"
 #include "Umgebung.h"
+#include "V4L2Kamera.h"
+#include "Videobildgeber.h"
+#include "Kameraaufnahme.h"
+#include "Videoplatte.h"
 
 extern char** environ;
 
@@ -59,6 +63,8 @@ AppModell::AppModell(std::unique_ptr<Audiotreiber> treiber, Umfeld umfeld, QObje
     if (!umfeld_.tastaturAnderswo) umfeld_.tastaturAnderswo = [] { return QGuiApplication::modalWindow() != nullptr; };
     if (!umfeld_.geraete) umfeld_.geraete = [] { return Audiogeraete::alle(); };
     if (!umfeld_.standardEingang) umfeld_.standardEingang = [] { return Audiogeraete::standardEingang(systemGeraete()); };
+    if (!umfeld_.kameraquelle) umfeld_.kameraquelle = [] { return std::make_unique<V4L2Kamera>(); };
+    if (!umfeld_.videoBildgeber) umfeld_.videoBildgeber = [] { return std::make_shared<Videobildgeber>(); };
     if (!umfeld_.geraeteBeobachten) umfeld_.geraeteBeobachten = [](std::function<void()> h) { Audiogeraete::beobachten(std::move(h)); };
 
     // The level sink goes in before the host: the fan-out collects the
@@ -91,6 +97,7 @@ AppModell::AppModell(std::unique_ptr<Audiotreiber> treiber, Umfeld umfeld, QObje
     quantisieren_ = Einstellungen::aufnahmeSync.lesen();
     audioGeraete_ = umfeld_.geraete();
     tonmaschine_->nachAufbauSetzen([this] { nachAufbau(); });
+    videoBild_ = umfeld_.videoBildgeber();
 
     // The tick's reused storage.
     pegelbild_.spuren.reserve(spuren_.size());

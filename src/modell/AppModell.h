@@ -35,8 +35,9 @@
 // AppModellTempo.cpp; the operations of later steps sit in their own files
 // (AppModellNachAufnahme, AppModellTaktstriche, AppModellAutoslice,
 // AppModellEins, AppModellBereich, AppModellRing, AppModellKiste,
-// AppModellSet, AppModellWav, AppModellSession, AppModellVideo,
-// AppModellDemo).
+// AppModellSet, AppModellWav, AppModellSession, AppModellVideo (video
+// files on track 4), AppModellVideoSet (a set's video folder),
+// AppModellKamera (camera recording), AppModellDemo).
 
 #include <QImage>
 #include <QObject>
@@ -86,9 +87,9 @@ class Oberflaechenpegel;
 class Sessionmitschnitt;
 class SessionSpieler;
 class Wiedergabegeraet;
-// The video turntable's types; they arrive with the video turntable.
 class Videoplatte;
 class Kameraaufnahme;
+class Kameraquelle;
 class Videobildgeber;
 
 // What the views show of one engine track. Fresh values as below.
@@ -209,6 +210,14 @@ struct Modellumfeld {
     // The open panel for one folder, and for one audio file.
     std::function<std::optional<std::filesystem::path>(const QString& titel)> ordnerDialog;
     std::function<std::optional<std::filesystem::path>(const QString& titel)> audioDialog;
+    // The open panel for one video file (the types of Videodatei::typen).
+    std::function<std::optional<std::filesystem::path>(const QString& titel)> videoDialog;
+    // The camera's picture source, made at the first camera start
+    // (default: the system's camera through V4L2).
+    std::function<std::unique_ptr<Kameraquelle>()> kameraquelle;
+    // The video effect worker, made with the model (default: every effect
+    // of the library on the GPU).
+    std::function<std::shared_ptr<Videobildgeber>()> videoBildgeber;
     // Asks before a file is deleted for good. Unset: never (the answer is no).
     std::function<bool(const QString& frage)> endgueltigLoeschen;
     // The output of the session preview (default: PortAudio).
@@ -258,6 +267,9 @@ public:
         struct Ersetzt {
             int64_t spur = 0;
             Werte werte;  // the loop that was replaced
+            // The video turntable's pictures before a video load, set only
+            // by one: sound and pictures come back together.
+            std::optional<std::shared_ptr<const Videoplatte>> video;
         };
         using Fall = std::variant<Overdub, Loeschen, Geschnitten, Gedreht, Bereich, Ersetzt>;
 
@@ -345,6 +357,11 @@ public:
     };
     const std::map<int64_t, Nadel>& nadelBeimKontext() const { return nadelBeimKontext_; }
     Videoantrieb& videoAntrieb() { return videoAntrieb_; }
+    // The camera; none before its first successful start.
+    Kameraaufnahme* kamera() const { return kamera_.get(); }
+    // Media-clock seconds at which the current camera recording started.
+    std::optional<double> videoAufnahmeStart() const { return videoAufnahmeStart_; }
+    Videobildgeber& videoBild() const { return *videoBild_; }
     // The media clock the tick measures with; views pass it to
     // `live().anteilJetzt` so their interpolation uses the same time base.
     double medienzeit() const { return umfeld_.uhr(); }
@@ -478,7 +495,9 @@ public:
 
     // --- Sets, single tracks, session and export
     void setSichern();
-    void setSchreiben(const std::filesystem::path& nach);  // throws the first file error
+    // Throws the first file error; returns the number of video pictures
+    // that could not be written.
+    int64_t setSchreiben(const std::filesystem::path& nach);
     void setOeffnen();
     void setLaden(const std::filesystem::path& ordner);
     void wavSichern(int64_t spur);
@@ -493,12 +512,33 @@ public:
     static QString dauer(double sekunden);  // "m:ss"
 
     // --- Video turntable and demo loops
+    // One group of the effect menu: a category and its effects in list order.
+    using Effektgruppe = Videoeffekte::Gruppe;
+    void videoOeffnen();
+    // Starts loading a video file onto track 4 and returns at once.
+    void videoLaden(const std::filesystem::path& datei);
+    // The section of a file of `dauer` seconds that is loaded, in seconds.
+    double videoAbschnitt(double dauer) const;
+    void videoEntfernen(bool still);
+    int64_t videoSchlaege() const;
+    void videoEffekteVorbereiten();
+    std::vector<Effektgruppe> videoEffektGruppen() const;
+    std::optional<QString> videoEffektTitel() const;
+    void kameraUmschalten();
     void videoZustand(Spurzustand vorher, Spurzustand nachher);
     void videoAufnahmeFertig();
-    void videoLaden(const std::filesystem::path& datei);
-    void videoInsSet(const std::filesystem::path& ordner);  // throws
+    // Writes the set's "video" folder; throws. Returns the number of
+    // pictures that could not be written (also logged).
+    int64_t videoInsSet(const std::filesystem::path& ordner);
     void videoAusSet(const std::filesystem::path& ordner);
-    void videoEffekteVorbereiten();
+    // What a set's "video" folder holds, read on any thread: none when the
+    // folder cannot be listed.
+    struct SetVideo {
+        std::vector<QImage> bilder;
+        std::string quelle;
+        int64_t unlesbar = 0;  // pictures named like frames that could not be read
+    };
+    static std::optional<SetVideo> videoAusSetLesen(const std::filesystem::path& ordner);
     void demoLaden();
 
 signals:
@@ -592,6 +632,9 @@ private:
                                       double stellungUm, std::optional<int64_t> fassung = std::nullopt);
     void taktstrichHaken(const std::string& wert);
     void ladeHaken();
+    void videoAusSetUebernehmen(std::optional<SetVideo> gelesen);
+    void videoLesen(const std::filesystem::path& datei, double rate, double dauer);
+    void videoNichtGeladen(const std::string& grund);
 
     // --- Pieces of the crate and file operations
     // Samples a track holds at the engine rate.
@@ -653,7 +696,7 @@ private:
     std::optional<std::string> videoEffekt_;
     float videoEffektStaerke_ = 1.0f;
     std::vector<Videoeffekte::Eintrag> videoEffektListe_;
-    std::shared_ptr<Videobildgeber> videoBild_;  // made by the video turntable when it arrives
+    std::shared_ptr<Videobildgeber> videoBild_;
     Videoantrieb videoAntrieb_;
     std::shared_ptr<Kameraaufnahme> kamera_;
     std::optional<double> videoAufnahmeStart_;

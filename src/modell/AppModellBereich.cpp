@@ -15,11 +15,7 @@ using Modelltext::satz;
 
 namespace {
 
-QString zahl(const char* format, double wert) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, wert);
-    return QString::fromLatin1(text);
-}
+QString zahl(const char* format, double wert) { return Modelltext::fest(format, wert); }
 
 std::string szahl(const char* format, double wert) { return zahl(format, wert).toStdString(); }
 

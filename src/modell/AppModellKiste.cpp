@@ -262,7 +262,7 @@ void AppModell::wechselAusfuehren(std::shared_ptr<Wechsel> w) {
     // The loaded copy is not needed any more; the undo step keeps the old loop.
     std::vector<float>().swap(w->werte);
     striche(spur, true);
-    if (w->alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{spur, w->alt}});
+    if (w->alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{spur, w->alt, std::nullopt}});
     if (kisteGeladen_[i] != std::optional<int64_t>(w->fach)) {
         kisteGeladen_[i] = w->fach;
         emit kisteGeladenGeaendert();
@@ -545,7 +545,7 @@ void AppModell::platteLaden(int64_t teller, int64_t fach, bool spielen) {
     werteLaden(teller, werte, !spielen);
     const std::optional<QString> hinweis = platteEinpassen(teller, name);
     const bool hatteAlte = alt != nullptr;
-    if (alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{teller, std::move(alt)}});
+    if (alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{teller, std::move(alt), std::nullopt}});
     if (kisteGeladen_[t] != std::optional<int64_t>(fach)) {
         kisteGeladen_[t] = fach;
         emit kisteGeladenGeaendert();

@@ -115,6 +115,10 @@ void AppModell::widerrufen() {
                 spurFeld(spur, &SpurAnzeige::zustand, Spurzustand::wiedergabe);
                 spurFeld(spur, &SpurAnzeige::platte, 1.0);
                 striche(spur, true);
+                if (f.video) {
+                    setzen(video_, *f.video, &AppModell::videoGeaendert);
+                    videoAntrieb_.zuruecksetzen();
+                }
                 meldungSetzen(satz("Spur %1: vorige Schleife wieder da.").arg(spur + 1));
             },
         },

@@ -20,6 +20,7 @@
 #include "ModellTexte.h"
 #include "Schlagraster.h"
 #include "Setdatei.h"
+#include "Videoplatte.h"
 #include "WavDatei.h"
 
 using Modelltext::satz;
@@ -87,18 +88,23 @@ void AppModell::setSichern() {
     const QString titel = satz("Set sichern");
     const std::optional<fs::path> ordner = umfeld_.setDialog ? umfeld_.setDialog(titel, vorschlag) : std::nullopt;
     if (!ordner || ordner->empty()) return;
+    int64_t verloren = 0;
     try {
-        setSchreiben(*ordner);
+        verloren = setSchreiben(*ordner);
     } catch (const std::exception& e) {
         meldungSetzen(satz("Sichern fehlgeschlagen: %1").arg(beschreibung(e)));
         return;
     }
     const fs::path name = letzterTeil(*ordner);
     setzen(setName_, text(name.stem()), &AppModell::setNameGeaendert);
-    meldungSetzen(satz("Gesichert: %1").arg(text(name)));
+    if (verloren > 0)
+        meldungSetzen(satz("Gesichert: %1, aber %2 von %3 Videobildern ließen sich nicht schreiben.")
+                          .arg(text(name), Modelltext::zahl(verloren), Modelltext::zahl(video_ ? static_cast<int64_t>(video_->bilder().size()) : 0)));
+    else
+        meldungSetzen(satz("Gesichert: %1").arg(text(name)));
 }
 
-void AppModell::setSchreiben(const fs::path& ordner) {
+int64_t AppModell::setSchreiben(const fs::path& ordner) {
     fs::create_directories(ordner);
 
     const double rate = tonmaschine_->abtastrate();
@@ -129,11 +135,7 @@ void AppModell::setSchreiben(const fs::path& ordner) {
     const QByteArray json = set.json();
     ersetzen(ordner / "set.json", [&](const fs::path& neu) { bytesSchreiben(neu, json); });
 
-    // Known debt: a save without a video is meant to put the set's old
-    // "video" folder in the Trash. Sets cannot load their video yet, so that
-    // would throw away pictures the program cannot bring back: until they
-    // can, an existing "video" folder stays exactly as it is.
-    videoInsSet(ordner);
+    return videoInsSet(ordner);
 }
 
 void AppModell::setOeffnen() {
@@ -148,6 +150,7 @@ void AppModell::setLaden(const fs::path& ordner) {
     const double rate = tonmaschine_->abtastrate();
     SetDatei set;
     std::vector<std::optional<std::vector<float>>> werte;
+    std::future<std::optional<SetVideo>> videoLauf;
     try {
         set = SetDatei::lesen(ordner);
         werte.resize(std::min(set.spuren.size(), spuren_.size()));
@@ -159,6 +162,8 @@ void AppModell::setLaden(const fs::path& ordner) {
         // fresh memory and the copy from the file); the call still returns
         // only when all are done, and the first failing track in order is
         // the one reported.
+        // The pictures are decoded beside the sound.
+        videoLauf = std::async(std::launch::async, [ordner] { return videoAusSetLesen(ordner); });
         std::vector<std::future<std::vector<float>>> laeufe(werte.size());
         for (size_t g = 0; g < werte.size(); ++g)
             if (!pfade[g].empty())
@@ -220,7 +225,7 @@ void AppModell::setLaden(const fs::path& ordner) {
         const double bezug = *set.referenzTempo;
         tonmaschine_->referenzSetzen(bezug);
     }
-    videoAusSet(ordner);
+    videoAusSetUebernehmen(videoLauf.get());
     const fs::path name = letzterTeil(ordner);
     setzen(setName_, text(name.stem()), &AppModell::setNameGeaendert);
     meldungSetzen(satz("Geladen: %1").arg(text(name)));

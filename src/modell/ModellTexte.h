@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Tastenbelegung.h"
@@ -20,5 +21,12 @@ inline QString satz(const char* deutsch) {
 inline QString zahl(int64_t n) { return QString::number(static_cast<qlonglong>(n)); }
 
 inline QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// A number through a printf format ("%.2f"): always a decimal point.
+inline QString fest(const char* format, double wert) {
+    char puffer[64];
+    std::snprintf(puffer, sizeof puffer, format, wert);
+    return QString::fromLatin1(puffer);
+}
 
 }  // namespace Modelltext

@@ -429,24 +429,28 @@ TEST_F(AppModellSetTest, KaputteSetsAendernNichts) {
 // Until sets load their video, a save leaves a "video" folder as it is,
 // whether the folder was a set before or not: its pictures could not be
 // brought back.
-TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
+TEST_F(AppModellSetTest, SichernErsetztUndLegtAltesVideoInDenPapierkorb) {
     dateien::Ordner o;
     auto a = gestartet();
     a->m->werteLaden(0, modell::rauschen(4800, 6), false);
 
-    // A folder chosen for the first time keeps a "video" folder of its own.
+    // A folder's own "video" folder goes to the Trash: the set has no video.
     const fs::path ordner = o.basis / "Mein Ordner";
     dateien::legen(ordner / "video" / "urlaub.jpg", "jpg");
     // A link planted under a track's name is replaced, never written through.
     dateien::legen(o.basis / "wichtig.txt", "bleibt");
     fs::create_symlink(o.basis / "wichtig.txt", ordner / "spur1.wav");
     a->m->setSchreiben(ordner);
-    EXPECT_TRUE(fs::exists(ordner / "video" / "urlaub.jpg"));
+    EXPECT_FALSE(fs::exists(ordner / "video"));
+    bool imKorb = false;
+    for (const auto& e : fs::directory_iterator(dateien::papierkorb()))
+        imKorb = imKorb || (fs::exists(e.path() / "urlaub.jpg") && dateien::inhalt(e.path() / "urlaub.jpg") == "jpg");
+    EXPECT_TRUE(imKorb);
     EXPECT_EQ(dateien::inhalt(o.basis / "wichtig.txt"), "bleibt");
     EXPECT_FALSE(fs::is_symlink(ordner / "spur1.wav"));
     EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, a->m->tonmaschine().abtastwerte(0).werte));
 
-    // Saved again over the set, through the panel: the video stays, nothing goes to the Trash.
+    // Saved again over the set, through the panel.
     std::optional<fs::path> antwort = ordner;
     auto b = gestartet(48000.0, [&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return antwort; };
@@ -454,11 +458,7 @@ TEST_F(AppModellSetTest, SichernErsetztUndLaesstVideosStehen) {
     b->m->werteLaden(0, modell::rauschen(4800, 7), false);
     b->m->setSichern();
     EXPECT_EQ(b->meldung(), "Gesichert: Mein Ordner");
-    EXPECT_EQ(dateien::inhalt(ordner / "video" / "urlaub.jpg"), "jpg");
     EXPECT_TRUE(modell::gleicheBits(WavDatei::lese(ordner / "spur1.wav").werte, b->m->tonmaschine().abtastwerte(0).werte));
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dateien::papierkorb(), ec), ende; !ec && it != ende; it.increment(ec))
-        EXPECT_NE(it->path().filename(), "urlaub.jpg");
     // No temporary file is left behind.
     for (const auto& e : fs::directory_iterator(ordner))
         EXPECT_NE(e.path().filename().string().rfind(".neu-", 0), 0u) << e.path();

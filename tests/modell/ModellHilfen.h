@@ -13,11 +13,13 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AppModell.h"
 #include "OfflineTreiber.h"
+#include "Videobildgeber.h"
 
 namespace modell {
 
@@ -65,6 +67,11 @@ struct Aufbau {
         };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
+        // No GPU for the model: the effect list stays empty unless a test hands in effects.
+        u.videoBildgeber = [] {
+            return std::make_shared<Videobildgeber>(
+                []() -> std::unique_ptr<Videoeffekte> { throw std::runtime_error("keine Effekte im Modelltest"); });
+        };
         if (anpassen) anpassen(u);
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
     }
