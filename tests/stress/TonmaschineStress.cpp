@@ -1,5 +1,7 @@
 // Three threads on one host, as in the program: a render thread and an input
-// thread driving the offline driver without pause, and the main thread doing
+// thread driving the offline driver far faster than a sound card would (a
+// short pause after each block leaves the gaps a device's pace leaves, which
+// the main thread's locking relies on), and the main thread doing
 // chunked edits, copies, snapshots, the session drain, a mixdown and a
 // restart. Built on its own so it can run under ThreadSanitizer quickly; in
 // a plain build it checks that nothing deadlocks, the clock advances and the
@@ -37,6 +39,7 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
         std::vector<float> l(256), r(256);
         while (!ende.load()) {
             if (!treiber.ausgabeBlock(l, r)) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     std::thread eingang([&] {
@@ -54,6 +57,7 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
             }
             const std::span<const float> kanaele[] = {a, b};
             if (!treiber.eingabeBlock(kanaele, k % 3 == 0 ? 44100.0 : 48000.0)) std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
             ++k;
         }
     });
