@@ -8,22 +8,28 @@
 
 namespace HilfeMenue {
 
-void fuellen(QMenu& menue, AppModell& modell, std::function<void()> hilfeOeffnen,
+void fuellen(QMenu& menue, QAction* davor, AppModell& modell, std::function<void()> hilfeOeffnen,
              std::function<void()> handbuchOeffnen) {
-    QAction* hilfe = menue.addAction(QCoreApplication::translate("HilfeMenue", "Vindora-Hilfe"));
+    auto neu = [&](const char* text) {
+        auto* a = new QAction(QCoreApplication::translate("HilfeMenue", text), &menue);
+        menue.insertAction(davor, a);
+        return a;
+    };
+    QAction* hilfe = neu("Vindora-Hilfe");
     hilfe->setObjectName(QStringLiteral("menueHilfe"));
     hilfe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Question));
     QObject::connect(hilfe, &QAction::triggered, &menue, [f = std::move(hilfeOeffnen)] {
         if (f) f();
     });
-    QAction* einfuehrung = menue.addAction(QCoreApplication::translate("HilfeMenue", "Einführung …"));
+    QAction* einfuehrung = neu("Einführung …");
     einfuehrung->setObjectName(QStringLiteral("menueEinfuehrung"));
     QObject::connect(einfuehrung, &QAction::triggered, &modell, &AppModell::einfuehrungZeigen);
-    QAction* handbuch = menue.addAction(QCoreApplication::translate("HilfeMenue", "Handbuch (PDF)"));
+    QAction* handbuch = neu("Handbuch (PDF)");
     handbuch->setObjectName(QStringLiteral("menueHandbuch"));
     QObject::connect(handbuch, &QAction::triggered, &menue, [f = std::move(handbuchOeffnen)] {
         if (f) f();
     });
+    if (davor) menue.insertSeparator(davor);
 }
 
 }  // namespace HilfeMenue

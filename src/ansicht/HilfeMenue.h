@@ -8,13 +8,15 @@
 #include <functional>
 
 class AppModell;
+class QAction;
 class QMenu;
 
 namespace HilfeMenue {
 
-// Fills `menue`; `hilfeOeffnen` opens the help window, `handbuchOeffnen`
-// the manual.
-void fuellen(QMenu& menue, AppModell& modell, std::function<void()> hilfeOeffnen,
+// Puts the items into `menue` ahead of `davor`, with a separator before it
+// (at the end when it is null); `hilfeOeffnen` opens the help window,
+// `handbuchOeffnen` the manual.
+void fuellen(QMenu& menue, QAction* davor, AppModell& modell, std::function<void()> hilfeOeffnen,
              std::function<void()> handbuchOeffnen);
 
 }  // namespace HilfeMenue

@@ -67,11 +67,8 @@ QMainWindow& VindoraApp::hauptfenster() {
     haupt_->resize(hauptGroesse);
     // The help items go ahead of the update item.
     QMenu* hilfe = menues_->hilfe();
-    const QList<QAction*> danach = hilfe->actions();
-    for (QAction* a : danach) hilfe->removeAction(a);
-    HilfeMenue::fuellen(*hilfe, modell(), [this] { hilfeOeffnen(); }, [this] { handbuchZeigen(); });
-    hilfe->addSeparator();
-    hilfe->addActions(danach);
+    HilfeMenue::fuellen(*hilfe, hilfe->actions().value(0), modell(), [this] { hilfeOeffnen(); },
+                        [this] { handbuchZeigen(); });
     return *haupt_;
 }
 
