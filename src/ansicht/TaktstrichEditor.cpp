@@ -67,22 +67,28 @@ double TaktstrichEditor::xVon(double p, int64_t n, double breite) {
     return rand + std::fmod(std::fmod(p, L) + L, L) / L * nutzbreite(breite);
 }
 
+std::optional<int64_t> TaktstrichEditor::naechsterStrich(double x, double radius, double breite) const {
+    const auto L = static_cast<int64_t>(daten_->werte.size());
+    std::optional<int64_t> naechster;
+    double bester = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < daten_->striche.size(); ++k) {
+        const double a = std::abs(xVon(static_cast<double>(daten_->striche[k]), L, breite) - x);
+        if (a <= radius && a < bester) {
+            naechster = static_cast<int64_t>(k);
+            bester = a;
+        }
+    }
+    return naechster;
+}
+
 void TaktstrichEditor::ziehen(QPointF start, QPointF ort, double breite, bool fein) {
     if (!daten_) return;
     auto& striche = daten_->striche;
     const auto L = static_cast<int64_t>(daten_->werte.size());
     const auto n = static_cast<int64_t>(striche.size());
 
-    const double r = start.y() <= obereZone ? greifradiusOben : greifradiusUnten;
-    std::optional<int64_t> naechster;
-    double naechsterAbstand = std::numeric_limits<double>::infinity();
-    for (int64_t k = 0; k < n; ++k) {
-        const double a = std::abs(xVon(static_cast<double>(striche[static_cast<size_t>(k)]), L, breite) - start.x());
-        if (a <= r && a < naechsterAbstand) {
-            naechster = k;
-            naechsterAbstand = a;
-        }
-    }
+    const std::optional<int64_t> naechster =
+        naechsterStrich(start.x(), start.y() <= obereZone ? greifradiusOben : greifradiusUnten, breite);
 
     if (!gezogen_ && !markStart_ && !naechster) {
         markStart_ = stelle(L, start.x(), breite);
@@ -164,24 +170,16 @@ void TaktstrichEditor::ziehenEnde() {
 
 void TaktstrichEditor::zuruecksetzen(double x, double breite) {
     if (!daten_ || daten_->striche.empty()) return;
-    const auto L = static_cast<int64_t>(daten_->werte.size());
-    std::optional<size_t> wahl;
-    double bester = std::numeric_limits<double>::infinity();
-    for (size_t k = 0; k < daten_->striche.size(); ++k) {
-        const double a = std::abs(xVon(static_cast<double>(daten_->striche[k]), L, breite) - x);
-        if (a <= doppelklickRadius && a < bester) {
-            wahl = k;
-            bester = a;
-        }
-    }
+    const std::optional<int64_t> wahl = naechsterStrich(x, doppelklickRadius, breite);
     if (!wahl) return;
+    const auto k = static_cast<size_t>(*wahl);
     std::vector<int64_t> neu = daten_->striche;
-    neu[*wahl] = daten_->vorschlag[*wahl];
-    if (!Schlaganalyse::taktstricheGueltig(neu, L)) {
+    neu[k] = daten_->vorschlag[k];
+    if (!Schlaganalyse::taktstricheGueltig(neu, static_cast<int64_t>(daten_->werte.size()))) {
         if (piepen_) piepen_();
         return;
     }
-    gewaehlt_ = static_cast<int64_t>(*wahl);
+    gewaehlt_ = wahl;
     daten_->striche = std::move(neu);
     zurueckschreiben();
 }

@@ -88,6 +88,8 @@ public:
     std::string zustandZeile() const;
 
 private:
+    // The line nearest to x within `radius` points; the lower index on a tie.
+    std::optional<int64_t> naechsterStrich(double x, double radius, double breite) const;
     void zurueckschreiben();
     void huelleBauen();
 
