@@ -1,0 +1,5 @@
+// The glitch-retro family.
+
+#include "NativerEffekt.h"
+
+void familie_glitch(Effektliste&) {}
