@@ -1,5 +1,7 @@
 // The glitch-retro family.
 
-#include "NativerEffekt.h"
+#include "NativDatamosh.h"
 
-void familie_glitch(Effektliste&) {}
+void familie_glitch(Effektliste& liste) {
+    effektAnmelden<NativDatamosh>(liste);
+}
