@@ -10,7 +10,7 @@
 namespace {
 // Threads per group of the sorting kernel (its local size): each thread
 // takes its share of the N / 2 pairs, which gives the same network.
-constexpr int kFaeden = 256;
+constexpr int kFaeden = 8;
 }  // namespace
 
 const Shadertext& NativPixelSort::shader() const {

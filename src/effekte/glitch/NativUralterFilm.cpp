@@ -17,7 +17,8 @@ NativUralterFilm::NativUralterFilm() : EinfacherEffekt("Uralter Film (1910er)", 
 
 const Shadertext& NativUralterFilm::shader() const {
     static const Shadertext text{&shader::glitch::grFilmFlaeche, &shader::glitch::grFilmWeich,
-                                 &shader::glitch::grFilmMittel,  &shader::glitch::grFilmHaupt,
+                                 &shader::glitch::grFilmMittelTeile, &shader::glitch::grFilmMittel,
+                                 &shader::glitch::grFilmKorn, &shader::glitch::grFilmKnotenFeld, &shader::glitch::grFilmHaupt,
                                  &shader::glitch::grFilmEreignis, &shader::glitch::grHochLinear};
     return text;
 }
@@ -144,10 +145,13 @@ bool NativUralterFilm::texturenMachen(int w, int h) {
     klein_ = Textur::erzeugen({Texturformat::bgra8, B, H});
     detail_ = Textur::erzeugen({Texturformat::bgra8, B, H});
     mittel_ = Textur::erzeugen({Texturformat::r32f, 1, 1});
+    teile_ = Textur::erzeugen({Texturformat::r32f, 1024, 1});
+    korn_ = Textur::erzeugen({Texturformat::r32f, B + 2, H + 2});
+    knoten_ = Textur::erzeugen({Texturformat::r32f, std::max(2, B / 4), std::max(2, H / 4)});
     haupt_ = Textur::erzeugen({Texturformat::bgra8, B, H});
     ereignis_ = Textur::erzeugen({Texturformat::bgra8, B, H});
     letztes_ = Textur::erzeugen({Texturformat::bgra8, B, H});
-    if (klein_ && detail_ && mittel_ && haupt_ && ereignis_ && letztes_) return true;
+    if (klein_ && detail_ && mittel_ && teile_ && korn_ && knoten_ && haupt_ && ereignis_ && letztes_) return true;
     klein_ = Textur();
     return false;
 }
@@ -166,11 +170,17 @@ void NativUralterFilm::rendern(EffektSchritt& s) {
     const int B = klein_.breite(), H = klein_.hoehe();
     const Plan plan = planen(B, H, Zeit::jetzt());
 
-    zeichner_.zeichnen(s, "grFilmFlaeche", &klein_, {&s.eingang}, {Vier{f(B), f(H), 0.0f, 0.0f}});
+    // At full size the area average and the final scaling are exact copies.
+    const bool voll = B == w && H == h;
+    if (voll) s.kopieren(s.eingang, klein_);
+    else zeichner_.zeichnen(s, "grFilmFlaeche", &klein_, {&s.eingang}, {Vier{f(B), f(H), 0.0f, 0.0f}});
     s.zeichnen("grFilmWeich", &detail_, std::vector<const Textur*>{&klein_});
     if (plan.n == 1) s.kopieren(detail_, letztes_);
-    s.rechnen("grFilmMittel", {&detail_, &mittel_}, {}, 1024, 1);
-    zeichner_.zeichnen(s, "grFilmHaupt", &haupt_, {&detail_, &mittel_}, plan.haupt);
+    s.rechnen("grFilmMittelTeile", {&detail_, &teile_}, {}, 1024, 1);
+    s.rechnen("grFilmMittel", {&detail_, &teile_, &mittel_}, {}, 1024, 1);
+    zeichner_.rechnen(s, "grFilmKorn", {&korn_}, plan.haupt, B + 2, H + 2);
+    zeichner_.rechnen(s, "grFilmKnotenFeld", {&knoten_}, plan.haupt, knoten_.breite(), knoten_.hoehe());
+    zeichner_.zeichnen(s, "grFilmHaupt", &haupt_, {&detail_, &mittel_, &korn_, &knoten_}, plan.haupt);
     for (const auto* ereignis : {&plan.riss, &plan.brand})
         if (*ereignis) {
             zeichner_.zeichnen(s, "grFilmEreignis", &ereignis_, {&haupt_}, **ereignis);
@@ -178,5 +188,6 @@ void NativUralterFilm::rendern(EffektSchritt& s) {
         }
     const Textur& zeigen = plan.gehalten ? letztes_ : haupt_;
     if (plan.merken) s.kopieren(haupt_, letztes_);
-    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{&zeigen});
+    if (voll) s.kopieren(zeigen, s.ziel);
+    else s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{&zeigen});
 }

@@ -81,6 +81,9 @@ private:
     Textur klein_;
     Textur detail_;
     Textur mittel_;
+    Textur teile_;   // 1024 partial sums of the mean grey
+    Textur korn_;    // the grain's normal values, one texel around the copy
+    Textur knoten_;  // the exposure grid
     Textur haupt_;
     Textur ereignis_;
     Textur letztes_;

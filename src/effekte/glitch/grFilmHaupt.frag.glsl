@@ -4,27 +4,18 @@
 #include "grKopf.glsl"
 layout(binding = 0) uniform sampler2D detail;
 layout(binding = 1) uniform sampler2D mittel;
-
-// Exposure at node (row i, column j) of a kg grid over a g-sized picture.
-float grFilmKnoten(int i, int j, ivec2 kg, vec2 g) {
-    float y = float(i) * (g.y - 1.0) / float(kg.y - 1);
-    float x = float(j) * (g.x - 1.0) / float(kg.x - 1);
-    float f = d[0].z;
-    float zeilen = 0.95 + 0.1 * sin(0.01 * y + 0.05 * f);
-    float spalten = 0.95 + 0.1 * sin(0.005 * x + 0.02 * f);
-    float vig = pow(1.0 - clamp(length(vec2(x, y) - d[2].xy) / (0.65 * d[2].z), 0.0, 1.0), 2.5);
-    return zeilen * spalten * d[1].z * (0.32 + 0.68 * vig);
-}
+layout(binding = 2) uniform sampler2D korn;    // grFilmKorn
+layout(binding = 3) uniform sampler2D knoten;  // grFilmKnotenFeld
 
 // The quarter-size exposure grid resized linearly to q.
 float grFilmBelichtung(ivec2 q, vec2 g) {
-    ivec2 kg = max(ivec2(2), ivec2(g) / 4);
+    ivec2 kg = textureSize(knoten, 0);
     vec2 f = clamp((vec2(q) + 0.5) * vec2(kg) / g - 0.5, vec2(0.0), vec2(kg - 1));
     ivec2 a = ivec2(floor(f));
     ivec2 b = min(a + 1, kg - 1);
     vec2 t = f - vec2(a);
-    float oben = mix(grFilmKnoten(a.y, a.x, kg, g), grFilmKnoten(a.y, b.x, kg, g), t.x);
-    float unten = mix(grFilmKnoten(b.y, a.x, kg, g), grFilmKnoten(b.y, b.x, kg, g), t.x);
+    float oben = mix(texelFetch(knoten, a, 0).r, texelFetch(knoten, ivec2(b.x, a.y), 0).r, t.x);
+    float unten = mix(texelFetch(knoten, ivec2(a.x, b.y), 0).r, texelFetch(knoten, b, 0).r, t.x);
     return mix(oben, unten, t.y);
 }
 
@@ -45,7 +36,7 @@ void main() {
     const float w[3] = float[3](0.25, 0.5, 0.25);
     float nz = 0.0;
     for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) nz += grGauss(uvec3(uvec2(ivec2(q.x + i + 4096, q.y + j + 4096)), saat)) * w[j + 1] * w[i + 1];
+        for (int i = -1; i <= 1; ++i) nz += texelFetch(korn, q + ivec2(i + 1, j + 1), 0).r * w[j + 1] * w[i + 1];
     c = clamp(c + trunc(nz / 0.375 * d[1].y), 0.0, 255.0);
     c = floor(clamp(c * grFilmBelichtung(q, g), 0.0, 255.0));
 

@@ -2,7 +2,7 @@
 // through a bitonic network in group memory, so the pixels of each run of
 // mid-bright pixels go from bright to dark and runs never mix.
 #include "grKopf.glsl"
-layout(local_size_x = 256) in;
+layout(local_size_x = 8) in;
 layout(binding = 0) uniform sampler2D eingang;
 layout(binding = 1, rgba8) uniform writeonly image2D sortiert;
 

@@ -244,4 +244,19 @@ TEST(UralterFilm, GraueFlaecheWirdAlterFilm) {
     uhr.setzen(100.033);
     const BGRABild szene = testbild::szene(64, 48);
     EXPECT_EQ(q.rendern(szene, {"Uralter Film (1910er)"}, 0.033), p.rendern(szene, {"Uralter Film (1910er)"}, 0.033));
+
+    // Wider than 420: worked on a 420 x 35 copy and scaled back; still sepia, no black rows without a jump.
+    f->sprung = 0;
+    f->letzterSprung = 100.033;
+    const BGRABild breit = q.rendern(testbild::flach(480, 40, 128, 128, 128), {"Uralter Film (1910er)"}, 0.066);
+    ASSERT_EQ(breit.breite, 480);
+    EXPECT_FALSE(q.nativ.fehler().has_value()) << *q.nativ.fehler();
+    int sepia = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const uint8_t* c = breit.pixel(x, y);
+            ASSERT_TRUE(c[2] >= c[1] && c[1] >= c[0]) << x << "," << y;
+            sepia += c[2] > c[0];
+        }
+    EXPECT_GT(sepia, 480 * 40 / 2);
 }
