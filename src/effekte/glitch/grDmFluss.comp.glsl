@@ -10,6 +10,11 @@ layout(binding = 2, rg32f) uniform writeonly image2D fluss;
 shared float fenster[256];
 shared float suche[784];
 shared float kosten[169];
+// The window and the search area again as runs of four neighbours along x,
+// so each thread reads four values at once (all values are whole grey
+// levels, so the sums are exact in any order).
+shared vec4 fenster4[64];
+shared vec4 suche4[784];
 
 float kleinLesen(sampler2D t, ivec2 q) {
     ivec2 n = textureSize(t, 0);
@@ -28,9 +33,19 @@ void main() {
     for (int k = id; k < 784; k += 169) suche[k] = kleinLesen(neu, a - 6 + ivec2(k % 28, k / 28));
     barrier();
 
-    float sad = 0.0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) sad += abs(fenster[y * 16 + x] - suche[(y + l.y) * 28 + x + l.x]);
+    for (int k = id; k < 64; k += 169) fenster4[k] = vec4(fenster[4 * k], fenster[4 * k + 1], fenster[4 * k + 2], fenster[4 * k + 3]);
+    for (int k = id; k < 784; k += 169) {
+        int rest = 27 - k % 28;  // the last column of a row has no right neighbours
+        suche4[k] = vec4(suche[k], suche[k + min(1, rest)], suche[k + min(2, rest)], suche[k + min(3, rest)]);
+    }
+    barrier();
+
+    vec4 summe = vec4(0.0);
+    for (int y = 0; y < 16; ++y) {
+        int zeile = (y + l.y) * 28 + l.x;
+        for (int x = 0; x < 4; ++x) summe += abs(fenster4[y * 4 + x] - suche4[zeile + 4 * x]);
+    }
+    float sad = summe.x + summe.y + summe.z + summe.w;
     kosten[id] = 0.25 * sad + 2.0 * float(abs(l.x - 6) + abs(l.y - 6));
     barrier();
 
