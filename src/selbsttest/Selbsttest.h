@@ -261,7 +261,8 @@ void sessionAnhoeren(AppModell& modell, std::filesystem::path datei);
 // only when VINDORA_ASSIGN names the crate root, so the player's own crate
 // is never theirs; otherwise they write {"fehler": "VINDORA_ASSIGN fehlt"}.
 bool kisteFreigegeben();
-inline constexpr const char* ohneKiste = "VINDORA_ASSIGN fehlt";
+// Writes that refusal when the crate is not freed; true then.
+bool kisteVerweigert(const std::filesystem::path& datei);
 
 // A private folder for a driver's own files in the system's temporary
 // folder: `vorsilbe` + a new UUID, owner only. Empty when it cannot be made.

@@ -110,11 +110,8 @@ void knopfSchritte(Kontext k, QRectF r) {
 }
 
 void schritt1(AppModell& m, const std::filesystem::path& datei) {
-    if (!kisteFreigegeben()) {
-        // The format round trip files a record into the crate.
-        schreibe(fehler(ohneKiste), datei);
-        return;
-    }
+    // The format round trip files a record into the crate.
+    if (kisteVerweigert(datei)) return;
     QWidget* fenster = hauptfenster();
     if (!fenster) {
         schreibe(fehler("kein Fenster"), datei);

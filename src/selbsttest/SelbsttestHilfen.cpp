@@ -19,6 +19,12 @@ bool kisteFreigegeben() {
     return wert && *wert;
 }
 
+bool kisteVerweigert(const std::filesystem::path& datei) {
+    if (kisteFreigegeben()) return false;
+    schreibe(fehler("VINDORA_ASSIGN fehlt"), datei);
+    return true;
+}
+
 std::filesystem::path arbeitsordner(const std::string& vorsilbe) {
     std::error_code f;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(f);

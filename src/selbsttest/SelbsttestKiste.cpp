@@ -59,10 +59,7 @@ std::string meldung(const AppModell& m) { return m.meldung().toStdString(); }
 
 Aufgabe kisteAblauf(AppModell& m, fs::path datei) {
     co_await warte(1.5);
-    if (!kisteFreigegeben()) {
-        schreibe(fehler(ohneKiste), datei);
-        co_return;
-    }
+    if (kisteVerweigert(datei)) co_return;
     const fs::path quelle = arbeitsordner("vindora-kiste-");
     const fs::path beat = quelle / "Beat 120.wav";
     const fs::path kurz = quelle / "Kurz.wav";
@@ -221,10 +218,7 @@ Aufgabe frischAblauf(AppModell& m, fs::path datei) {
 
 Aufgabe ablegenAblauf(AppModell& m, fs::path datei) {
     co_await warte(1.5);
-    if (!kisteFreigegeben()) {
-        schreibe(fehler(ohneKiste), datei);
-        co_return;
-    }
+    if (kisteVerweigert(datei)) co_return;
     Tonmaschine& ton = m.tonmaschine();
     const double sr = ton.abtastrate();
     m.bpmSetzen(120.0, "Selbsttest");

@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 
 Aufgabe startAblauf(AppModell& m, fs::path datei) {
     co_await warte(2.0);
-    if (!kisteFreigegeben()) {
-        schreibe(fehler(ohneKiste), datei);
-        co_return;
-    }
+    if (kisteVerweigert(datei)) co_return;
     const double sr = m.tonmaschine().abtastrate();
     Ergebnis e;
     Liste kiste, beispiele;
@@ -62,10 +59,7 @@ Aufgabe startAblauf(AppModell& m, fs::path datei) {
 
 Aufgabe wechselAblauf(AppModell& m, fs::path datei) {
     co_await warte(2.0);
-    if (!kisteFreigegeben()) {
-        schreibe(fehler(ohneKiste), datei);
-        co_return;
-    }
+    if (kisteVerweigert(datei)) co_return;
     Tonmaschine& ton = m.tonmaschine();
     const double sr = ton.abtastrate();
     m.alleSpielen();
