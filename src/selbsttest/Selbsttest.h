@@ -248,7 +248,12 @@ void bedienung(AppModell& modell, std::filesystem::path datei);
 inline constexpr double bedienungVerzoegerung = 3.0;
 
 // Task-style: the crate, a fresh crate, the start-up, the record swap, the
-// light organ, loop filing and session listening.
+// light organ, loop filing and session listening. Absent values are written
+// as sentinels, never as measurements: "99999.00" in the fresh crate's
+// "takt" lists for a deck with no beat comparison, 9999 as the swap's
+// "abstandZumEndeMs" while no swap at a loop end has taken effect, -1 for
+// an absent tempo or slot, "leer" for an empty slot, "—" for a deck that
+// does not play.
 void kiste(AppModell& modell, std::filesystem::path datei);
 void kisteFrisch(AppModell& modell, std::filesystem::path datei);
 void start(AppModell& modell, std::filesystem::path datei);
