@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "ModellHilfen.h"
+#include "Plattenkiste.h"
 #include "Selbsttest.h"
 #include "Tonprotokoll.h"
 
@@ -625,4 +627,44 @@ TEST_F(SelbsttestTest, OhneKisteVerweigert) {
         EXPECT_EQ(lies(o.pfad / n), "{\n  \"fehler\" : \"VINDORA_ASSIGN fehlt\"\n}") << n;
     ASSERT_EQ(leer.size(), 4u);
     for (const Wert& w : leer) EXPECT_EQ(std::get<std::string>(w.inhalt), "\u2014");
+}
+
+// The fresh-crate test takes VINDORA_KISTENBPM only as a whole number; a
+// padded value is ignored. Empty decks give the sentinels.
+TEST_F(SelbsttestTest, FrischeKisteTempo) {
+    struct Fall {
+        const char* wert;
+        double bpm;
+    };
+    Ordner kiste;
+    // Unset again however the test ends.
+    struct Umgebung {
+        Umgebung(const std::filesystem::path& k) { setenv("VINDORA_ASSIGN", k.c_str(), 1); }
+        ~Umgebung() {
+            unsetenv("VINDORA_KISTENBPM");
+            unsetenv("VINDORA_ASSIGN");
+        }
+    } umgebung(kiste.pfad);
+    for (const Fall f : {Fall{"96", 96.0}, Fall{" 96", -1.0}, Fall{"96 ", -1.0}, Fall{"schnell", -1.0}}) {
+        Ordner o;
+        Uhr uhr;
+        setenv("VINDORA_KISTENBPM", f.wert, 1);
+        Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+        a.starten();
+        // Nothing on the turntables: the crate's records stay where they are.
+        for (int64_t t = 0; t < 4; ++t)
+            for (int64_t s = 0; s < 8; ++s) std::filesystem::remove_all(Plattenkiste::fachOrdner(t, s));
+        a.m->kisteLesen();
+        kisteFrisch(*a.m, o.pfad / "frisch.json");
+        laufenLassen(uhr, a, 12.0);
+        const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "frisch.json"))).object();
+        EXPECT_EQ(e.value("bpmVorher").toDouble(), f.bpm) << f.wert;
+        EXPECT_EQ(e.value("sandbox").toString(), "keine");
+        for (const char* k : {"takt0", "takt2"}) {
+            const QJsonArray t = e.value(k).toArray();
+            ASSERT_EQ(t.size(), 4) << k;
+            for (const QJsonValue& v : t) EXPECT_EQ(v.toString(), "99999.00") << k;
+        }
+        for (const QJsonValue& v : e.value("kisteFach1").toArray()) EXPECT_EQ(v.toString(), "leer");
+    }
 }
