@@ -19,27 +19,8 @@ Effektliste fluidListe(Fluid::Art art) {
 
 // One fluid art alone on the engine; the analysis finds a standing
 // rectangle of half width `halb` in the middle.
-struct FluidBuehne {
-    vwtest::Welt welt;
-    vwtest::Lauf lauf;
-    Fluid* e = nullptr;
-    int32_t nr = 1;
-
-    FluidBuehne(Fluid::Art art, int halb) : lauf(fluidListe(art)) {
-        welt.portrait = [halb](int b, int h) {
-            VwVision::Portrait p;
-            p.maske = vwtest::rechteckMaske(b, h, b / 2 - halb, h / 8, b / 2 + halb, h - h / 10);
-            return VwVision::Ergebnis::person(std::move(p));
-        };
-        e = effektVon<Fluid>(lauf.p, Fluid::nameVon(art));
-        if (e) e->diensteSetzen(welt.dienste());
-    }
-    BGRABild bild(const BGRABild& ein) { return lauf.bild(*e, ein, nr++); }
-    BGRABild anspielen(const BGRABild& ein) {
-        bild(ein);
-        welt.analyse->alle();
-        return bild(ein);
-    }
+struct FluidBuehne : vwtest::Buehne<Fluid> {
+    FluidBuehne(Fluid::Art art, int halb) : vwtest::Buehne<Fluid>(Fluid::nameVon(art), halb, fluidListe(art)) {}
 };
 
 int abweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
