@@ -1,0 +1,316 @@
+#include "Videoteller.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "AppModell.h"
+#include "Einstellungen.h"
+#include "Kameraaufnahme.h"
+#include "Studio.h"
+#include "Taktgeber.h"
+#include "Tastenbelegung.h"
+#include "Videobildgeber.h"
+#include "Videoplatte.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// A press that moves less than this is a click, not a drag.
+constexpr double kMindestweg = 3.0;
+
+}  // namespace
+
+Videoteller::Videoteller(AppModell& modell, QWidget* eltern) : QWidget(eltern), modell_(modell) {
+    setObjectName(QStringLiteral("videotellerAnsicht"));
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    letzteZeit_ = Taktgeber::gemeinsam().jetzt();
+    scratch_ = [this](double umdrehungen, double sekunden) { modell_.scratch(kSpur, umdrehungen, sekunden); };
+    scratchEnde_ = [this] { modell_.tonmaschine().scratchEnde(kSpur); };
+    klick_ = [this](Zusatztasten z) { modell_.klick(kSpur, z); };
+    // Never paused: the pulse, the camera and finished effect frames show
+    // without any other trigger.
+    Taktgeber::gemeinsam().anmelden(this);
+}
+
+Videoteller::~Videoteller() {
+    // A view taken away under the hand must not leave the record held.
+    ziehenBeenden();
+}
+
+void Videoteller::farbeSetzen(std::optional<QColor> farbe) {
+    farbe_ = farbe;
+    update();
+}
+
+void Videoteller::wenigBewegungSetzen(bool an) {
+    wenigBewegung_ = an;
+    update();
+}
+
+void Videoteller::scratchSetzen(std::function<void(double, double)> f) { scratch_ = std::move(f); }
+void Videoteller::scratchEndeSetzen(std::function<void()> f) { scratchEnde_ = std::move(f); }
+void Videoteller::klickSetzen(std::function<void(Zusatztasten)> f) { klick_ = std::move(f); }
+
+Videoantrieb::Griff Videoteller::zoneFuer(double d, bool mitVideo) {
+    if (!mitVideo) return Videoantrieb::Griff::ton;
+    if (d >= 0.655) return Videoantrieb::Griff::video;
+    if (d > 0.34) return Videoantrieb::Griff::ton;
+    return Videoantrieb::Griff::beide;
+}
+
+double Videoteller::winkelSchritt(double alpha, double vorher) {
+    double d = alpha - vorher;
+    if (d > kPi)
+        d -= 2 * kPi;
+    else if (d < -kPi)
+        d += 2 * kPi;
+    return d;
+}
+
+QString Videoteller::zustandsText(double sekunden) const {
+    return Videotellerbild::zustandsText(modell_.spur(kSpur).zustand, modell_.kameraAn(), sekunden);
+}
+
+double Videoteller::tonRate() const {
+    if (modell_.spur(kSpur).zustand != Spurzustand::wiedergabe) return 0.0;
+    const Livewerte& live = modell_.live();
+    return live.rate[kSpur] / std::max(live.sekunden[kSpur], 0.001);
+}
+
+// --- Drawing
+
+void Videoteller::zeichnen(QPainter& maler, QSizeF groesse, double pixel, double bildzeit) {
+    const SpurAnzeige& spur = modell_.spur(kSpur);
+    const Livewerte& live = modell_.live();
+    const double jetzt = Taktgeber::gemeinsam().jetzt();
+    const Spurzustand z = spur.zustand;
+    const Videoplatte* video = modell_.video().get();
+
+    // Positions: the sound's, and through the drive the picture's.
+    const double a = live.anteilJetzt(kSpur, jetzt);
+    const double q = z == Spurzustand::wiedergabe ? live.rate[kSpur] / std::max(live.sekunden[kSpur], 0.001) : 0.0;
+    Videoantrieb& antrieb = modell_.videoAntrieb();
+    antrieb.setzeSchlaege(modell_.videoSchlaege());
+    const double p = antrieb.schritt(jetzt, a, q);
+
+    // The picture: the live camera unless a loaded video plays or pauses.
+    QImage bild;
+    Kameraaufnahme* kamera = modell_.kamera();
+    const bool kameraBild = modell_.kameraAn() && (z == Spurzustand::leer || z == Spurzustand::wartet ||
+                                                   z == Spurzustand::aufnahme || video == nullptr);
+    if (kameraBild) {
+        if (kamera) bild = kamera->letztes();
+    } else if (video) {
+        if (auto treffer = video->bild(p)) bild = treffer->bild;
+    }
+    if (!bild.isNull()) {
+        const Vier ton{2.5f * live.pegel[kSpur], live.lampen[0], live.lampen[1], live.lampen[2]};
+        bild = modell_.videoBild().bild(bild, modell_.videoEffekt(), modell_.videoEffektStaerke(), jetzt, ton);
+    }
+
+    Videotellerlage lage;
+    lage.zustand = z;
+    lage.overdub = spur.overdub;
+    lage.ring = spur.ring;
+    lage.farbe = farbe_.value_or(Studio::akzent);
+    lage.puls = live.schlagPuls;
+    lage.tonAnteil = a;
+    lage.bildAnteil = p;
+    lage.video = video;
+    lage.bild = bild;
+    lage.laedt = modell_.videoLaedt();
+    lage.kameraAn = modell_.kameraAn();
+    lage.sekunden = live.sekunden[kSpur];
+    lage.wenigBewegung = wenigBewegung_;
+    lage.zeit = bildzeit;
+    bild_.zeichnen(maler, groesse, pixel, lage);
+}
+
+void Videoteller::paintEvent(QPaintEvent*) {
+    QPainter maler(this);
+    zeichnen(maler, size(), devicePixelRatioF(), Taktgeber::gemeinsam().jetzt());
+}
+
+void Videoteller::resizeEvent(QResizeEvent* ereignis) {
+    mitte_ = QPointF(width() / 2.0, height() / 2.0);
+    QWidget::resizeEvent(ereignis);
+}
+
+void Videoteller::showEvent(QShowEvent* ereignis) {
+    mitte_ = QPointF(width() / 2.0, height() / 2.0);
+    QWidget::showEvent(ereignis);
+}
+
+// --- The hand on the record
+
+bool Videoteller::imKreis(QPointF punkt) const {
+    const double r = std::min(width(), height()) / 2.0;
+    return QLineF(QPointF(width() / 2.0, height() / 2.0), punkt).length() <= r;
+}
+
+bool Videoteller::event(QEvent* ereignis) {
+    switch (ereignis->type()) {
+        case QEvent::WindowDeactivate:
+        case QEvent::UngrabMouse:
+            gedrueckt_ = false;
+            ziehenBeenden();
+            break;
+        case QEvent::EnabledChange:
+            if (!isEnabled()) {
+                gedrueckt_ = false;
+                ziehenBeenden();
+            }
+            break;
+        case QEvent::Enter: {
+            const auto* e = static_cast<QEnterEvent*>(ereignis);
+            mausDrueber_ = imKreis(e->position());
+            zeigerSetzen();
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::event(ereignis);
+}
+
+void Videoteller::hideEvent(QHideEvent* ereignis) {
+    gedrueckt_ = false;
+    ziehenBeenden();
+    QWidget::hideEvent(ereignis);
+}
+
+void Videoteller::mousePressEvent(QMouseEvent* ereignis) { druecken(ereignis); }
+
+// The second press of a double click is a press like the first.
+void Videoteller::mouseDoubleClickEvent(QMouseEvent* ereignis) { druecken(ereignis); }
+
+void Videoteller::druecken(QMouseEvent* ereignis) {
+    // A drag whose release never came ends before anything new begins.
+    ziehenBeenden();
+    gedrueckt_ = false;
+    if (!imKreis(ereignis->position())) {
+        ereignis->ignore();
+        return;
+    }
+    if (ereignis->button() == Qt::LeftButton && Tastenbelegung::kontextKlick(ereignis->button(), ereignis->modifiers())) {
+        QContextMenuEvent menue(QContextMenuEvent::Mouse, ereignis->position().toPoint(),
+                                ereignis->globalPosition().toPoint(), ereignis->modifiers());
+        QCoreApplication::sendEvent(this, &menue);
+        ereignis->accept();
+        return;
+    }
+    if (ereignis->button() != Qt::LeftButton) {
+        ereignis->ignore();  // the right button's menu comes as its own event
+        return;
+    }
+    gedrueckt_ = true;
+    druckPunkt_ = ereignis->position();
+    ereignis->accept();
+}
+
+void Videoteller::mouseMoveEvent(QMouseEvent* ereignis) {
+    const QPointF punkt = ereignis->position();
+    const bool war = mausDrueber_;
+    mausDrueber_ = rect().contains(punkt.toPoint()) && imKreis(punkt);
+    if (gedrueckt_ || ziehtGerade_) {
+        if (!(ereignis->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a popup, another window).
+            gedrueckt_ = false;
+            ziehenBeenden();
+        } else {
+            if (gedrueckt_ && QLineF(druckPunkt_, punkt).length() >= kMindestweg) {
+                gedrueckt_ = false;
+                ziehtGerade_ = true;
+            }
+            if (ziehtGerade_) ziehen(punkt);
+            ereignis->accept();
+            return;
+        }
+    }
+    if (mausDrueber_ != war) zeigerSetzen();
+}
+
+void Videoteller::mouseReleaseEvent(QMouseEvent* ereignis) {
+    if (ereignis->button() != Qt::LeftButton) {
+        ereignis->ignore();
+        return;
+    }
+    if (ziehtGerade_) {
+        ziehenBeenden();
+        return;
+    }
+    if (!gedrueckt_) {
+        ereignis->ignore();
+        return;
+    }
+    gedrueckt_ = false;
+    Zusatztasten z = Zusatztasten::keine();
+    if (ereignis->modifiers() & Qt::ShiftModifier) z = z | Zusatztasten::overdub();
+    if (ereignis->modifiers() & Qt::AltModifier) z = z | Zusatztasten::loeschen();
+    if (klick_) klick_(z);
+}
+
+void Videoteller::leaveEvent(QEvent* ereignis) {
+    mausDrueber_ = false;
+    zeigerSetzen();
+    QWidget::leaveEvent(ereignis);
+}
+
+void Videoteller::ziehen(QPointF punkt) {
+    setCursor(Qt::ClosedHandCursor);
+    const double jetzt = Taktgeber::gemeinsam().jetzt();
+    Videoantrieb& antrieb = modell_.videoAntrieb();
+    if (!letzterWinkel_) {
+        // The first event only grips, by where the drag started.
+        const double d = QLineF(mitte_, druckPunkt_).length() / std::max(0.955 * std::min(mitte_.x(), mitte_.y()), 1.0);
+        zone_ = zoneFuer(d, modell_.video() != nullptr);
+        antrieb.greifen(zone_, tonRate());
+    }
+    // y grows downward, so the angle grows clockwise on screen.
+    const double alpha = std::atan2(punkt.y() - mitte_.y(), punkt.x() - mitte_.x());
+    if (letzterWinkel_) {
+        const double dt = jetzt - letzteZeit_;
+        double u = winkelSchritt(alpha, *letzterWinkel_) / (2 * kPi);
+        if (Einstellungen::scratchUmkehren.lesen()) u = -u;
+        u *= Einstellungen::scratchEmpfindlichkeit.lesen();
+        if (zone_ == Videoantrieb::Griff::video)
+            antrieb.hand(u);
+        else if (scratch_)
+            scratch_(u, std::max(dt, 0.001));
+    }
+    letzterWinkel_ = alpha;
+    letzteZeit_ = jetzt;
+}
+
+void Videoteller::ziehenBeenden() {
+    if (!ziehtGerade_) return;
+    // State first: the receivers may hide or rebuild this view.
+    ziehtGerade_ = false;
+    if (letzterWinkel_) loslassen();
+    zeigerSetzen();
+}
+
+void Videoteller::loslassen() {
+    const Videoantrieb::Griff griff = zone_;
+    Videoantrieb& antrieb = modell_.videoAntrieb();
+    const double jetzt = Taktgeber::gemeinsam().jetzt();
+    letzterWinkel_.reset();
+    zone_ = Videoantrieb::Griff::keiner;
+    // Holding only the picture never touched the audio engine.
+    if (griff != Videoantrieb::Griff::video && scratchEnde_) scratchEnde_();
+    antrieb.loslassen(jetzt);
+}
+
+void Videoteller::zeigerSetzen() {
+    if (ziehtGerade_) return;
+    setCursor(mausDrueber_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
