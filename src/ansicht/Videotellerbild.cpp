@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Malfaden.h"
 #include "Studio.h"
 #include "Videoplatte.h"
 
@@ -181,12 +182,48 @@ const QImage& Videotellerbild::pillentext(double s, double pixel, const QString&
     return pille_.bild;
 }
 
+// The strip scaled once to the side it is drawn at, so each frame only turns it.
+const QImage& Videotellerbild::streifenFuer(const QImage& streifen, double seite, double pixel) {
+    if (streifen.isNull()) {
+        streifen_ = {};
+        return streifen_.bild;
+    }
+    const int physisch = std::max(1, static_cast<int>(std::lround(seite * pixel)));
+    if (streifen_.quelle == streifen.cacheKey() && streifen_.bild.width() == physisch) return streifen_.bild;
+    streifen_.quelle = streifen.cacheKey();
+    streifen_.bild = streifen.scaled(physisch, physisch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    streifen_.bild.setDevicePixelRatio(pixel);
+    return streifen_.bild;
+}
+
 // --- The frame
 
 void Videotellerbild::zeichnen(QPainter& maler, QSizeF groesse, double pixel, const Videotellerlage& lage) {
     if (!(groesse.width() >= 1 && groesse.height() >= 1) || !(pixel > 0) ||
         !std::isfinite(groesse.width() * groesse.height() * pixel))
         return;
+    // In one piece on a pool thread into the frame image (see Malfaden.h),
+    // then one plain copy: without smoothing hints and at whole pixels Qt
+    // blends the image row by row on this thread.
+    Malfaden::inEinemStueck([&] {
+        const QSize physisch(std::max(1, static_cast<int>(std::ceil(groesse.width() * pixel))),
+                             std::max(1, static_cast<int>(std::ceil(groesse.height() * pixel))));
+        if (bild_.size() != physisch || bild_.devicePixelRatio() != pixel) {
+            bild_ = QImage(physisch, QImage::Format_ARGB32_Premultiplied);
+            bild_.setDevicePixelRatio(pixel);
+        }
+        bild_.fill(Qt::transparent);
+        QPainter p(&bild_);
+        malen(p, groesse, pixel, lage);
+    });
+    maler.save();
+    maler.setRenderHint(QPainter::Antialiasing, false);
+    maler.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    maler.drawImage(QPointF(0, 0), bild_);
+    maler.restore();
+}
+
+void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const Videotellerlage& lage) {
     const Mass m(groesse);
     const QPointF c = m.c;
     const double r = m.r, R = m.R, L = m.L;
@@ -228,7 +265,8 @@ void Videotellerbild::zeichnen(QPainter& maler, QSizeF groesse, double pixel, co
 
     // 4. The film strip turns with the picture; its current slot stands under the marker.
     if (mitVideo) {
-        const QImage streifen = lage.video->filmstreifen(static_cast<int>(std::trunc(4 * R)), 0.67, 0.95);
+        const QImage& streifen =
+            streifenFuer(lage.video->filmstreifen(static_cast<int>(std::trunc(4 * R)), 0.67, 0.95), 2 * R, pixel);
         if (!streifen.isNull()) {
             maler.save();
             maler.translate(c);
@@ -252,16 +290,19 @@ void Videotellerbild::zeichnen(QPainter& maler, QSizeF groesse, double pixel, co
 
     // 7. Label.
     if (!lage.bild.isNull()) {
-        QPainterPath etikettKreis;
-        etikettKreis.addEllipse(c, L, L);
-        maler.save();
-        maler.setClipPath(etikettKreis);
-        maler.fillRect(QRectF(c.x() - L, c.y() - L, 2 * L, 2 * L), Qt::black);
+        // The picture covers the label; the circle filled with it as a
+        // texture is the clip (cheaper than a clip path every frame).
         const double e = static_cast<double>(lage.bild.width()) / std::max(lage.bild.height(), 1);
         const double bw = e >= 1 ? 2 * e * L : 2 * L;
         const double bh = e >= 1 ? 2 * L : 2 * L / e;
-        maler.drawImage(QRectF(c.x() - bw / 2, c.y() - bh / 2, bw, bh), lage.bild);
-        maler.restore();
+        QBrush textur(lage.bild);
+        textur.setTransform(QTransform::fromTranslate(c.x() - bw / 2, c.y() - bh / 2)
+                                .scale(bw / lage.bild.width(), bh / lage.bild.height()));
+        maler.setPen(Qt::NoPen);
+        maler.setBrush(Qt::black);
+        kreis(maler, c, L);
+        maler.setBrush(textur);
+        kreis(maler, c, L);
     } else {
         maler.drawImage(QPointF(0, 0), etikett(schluessel, lage.laedt ? QStringLiteral("…") : QStringLiteral("VIDEO")));
     }

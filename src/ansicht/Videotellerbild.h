@@ -8,10 +8,15 @@
 // only when the size or colour changes: the base (platter, vinyl disc and
 // grooves; the disc and its grooves are round about the centre, so turning
 // them changes nothing) and the top (grip borders and gloss); the empty
-// label and the pill's text are cached by their content. Per frame remain
+// label and the pill's text are cached by their content, the film strip
+// scaled to its drawn side by the store's strip it came from. Per frame remain
 // the glow, the turned ring image and film strip, the label picture and the
 // state strokes.
 //
+// The frame is painted in one piece on a thread of Qt's pool while the
+// caller waits (`Malfaden`), into an image of its own, and laid into the
+// caller's painter with a plain copy; the film strip is read from the frame
+// store there too, which is safe only because the caller waits.
 // Called on one thread at a time (the view's: the main thread).
 
 #include <QColor>
@@ -53,6 +58,8 @@ public:
     void zeichnen(QPainter& maler, QSizeF groesse, double pixel, const Videotellerlage& lage);
 
 private:
+    void malen(QPainter& maler, QSizeF groesse, double pixel, const Videotellerlage& lage);
+
     struct Schluessel {
         QSizeF groesse;
         double pixel = 0;
@@ -62,6 +69,7 @@ private:
     const QImage& grund(const Schluessel& s);
     const QImage& oben(const Schluessel& s);
     const QImage& etikett(const Schluessel& s, const QString& text);
+    const QImage& streifenFuer(const QImage& streifen, double seite, double pixel);
     const QImage& pillentext(double s, double pixel, const QString& text, const QColor& farbe);
 
     Schluessel grundFuer_;
@@ -77,4 +85,9 @@ private:
         QRgb farbe = 0;
         QImage bild;
     } pille_;
+    struct Streifen {
+        qint64 quelle = 0;  // cache key of the store's strip
+        QImage bild;
+    } streifen_;
+    QImage bild_;  // the frame
 };
