@@ -4,7 +4,8 @@
 // beat pulse, at the side the main window's layout gives the turntable at its
 // smallest window. The first frame builds the caches (base, top, strip);
 // reports the median and 95th percentile of 300 frames and their ratio to
-// the 2 ms budget of one frame.
+// the 2 ms budget of one frame. A second benchmark runs the whole view with
+// an effect on the worker (below).
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +14,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "Anordnung.h"
 #include "AnwendungsHilfen.h"
+#include "Kameraaufnahme.h"
 #include "Studio.h"
+#include "VideoHilfen.h"
+#include "Videobildgeber.h"
 #include "Videoplatte.h"
+#include "Videoteller.h"
 #include "Videotellerbild.h"
 
 namespace {
@@ -82,3 +88,95 @@ void BM_Videoteller(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Videoteller)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// The whole view on a model whose camera shows a moving 384 × 288 picture,
+// with the first effect of the library running on the worker (llvmpipe
+// without a GPU), 120 frames paced at 30 a second: the GUI thread's time per
+// frame against the 33.3 ms of a frame, and how many effect pictures the
+// worker finished per second meanwhile (those may drop; the GUI may not).
+// The same frames without an effect run first, as the peer.
+void BM_VideotellerMitEffekt(benchmark::State& state) {
+    anwendung();
+    auto t = std::make_unique<OfflineTreiber>();
+    AppModell::Umfeld u = stillesUmfeld();
+    u.umgebung = [](std::string_view n) -> std::optional<std::string> {
+        if (n == "VINDORA_OHNE_STARTTEMPO") return std::string("1");
+        return std::nullopt;
+    };
+    u.uhr = [] { return 1000.0; };
+    u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
+    AppModell m(std::move(t), std::move(u));
+    m.starten();
+    QCoreApplication::processEvents();
+    m.videoEffekteVorbereiten();
+    m.videoBild().abwarten();
+    QCoreApplication::processEvents();
+    if (m.videoEffektListe().empty()) {
+        state.SkipWithError("keine Bildeffekte (kein GL-Gerät)");
+        return;
+    }
+    const std::string effekt = m.videoEffektListe().front().name;
+    state.SetLabel(effekt);
+    m.videoEffektSetzen(effekt);
+    m.kameraUmschalten();
+    Kameraaufnahme* kamera = m.kamera();
+    if (!kamera) {
+        state.SkipWithError("keine Kamera");
+        return;
+    }
+
+    Videoteller teller(m);
+    const double seite = 209;
+    QImage ziel(static_cast<int>(seite), static_cast<int>(seite), QImage::Format_ARGB32_Premultiplied);
+    QImage bild(384, 288, QImage::Format_RGB32);
+    // 120 frames at 30 a second; the GUI thread's milliseconds per frame.
+    auto lauf = [&](std::vector<double>& ms) {
+        ms.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 120; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(i * 1e6 / 30)));
+            for (int y = 0; y < bild.height(); ++y)
+                for (int x = 0; x < bild.width(); ++x) bild.setPixel(x, y, qRgb((x + 4 * i) & 255, y & 255, (x ^ y) & 255));
+            kamera->bildAngekommen(bild);
+            const auto a = std::chrono::steady_clock::now();
+            ziel.fill(Qt::transparent);
+            {
+                QPainter maler(&ziel);
+                teller.zeichnen(maler, QSizeF(seite, seite), 1.0, i / 30.0);
+            }
+            QCoreApplication::processEvents();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ohne, mit;
+    double sekunden = 0;
+    int64_t fertig = 0;
+    for (auto _ : state) {
+        // The peer: the same frames without an effect.
+        m.videoEffektSetzen(std::nullopt);
+        lauf(ohne);
+        m.videoEffektSetzen(effekt);
+        const int64_t vorher = m.videoBild().zaehler().ergebnisse;
+        sekunden += lauf(mit);
+        m.videoBild().abwarten();
+        fertig += m.videoBild().zaehler().ergebnisse - vorher;
+        benchmark::DoNotOptimize(ziel.constBits());
+    }
+    auto p = [](const std::vector<double>& v, int prozent) { return v[v.size() * prozent / 100]; };
+    state.counters["ohne_p50_ms"] = p(ohne, 50);
+    state.counters["ohne_p95_ms"] = p(ohne, 95);
+    state.counters["mit_p50_ms"] = p(mit, 50);
+    state.counters["mit_p95_ms"] = p(mit, 95);
+    state.counters["mit_max_ms"] = mit.back();
+    state.counters["mit_p95_zu_bild"] = p(mit, 95) / (1000.0 / 30.0);
+    state.counters["mit_p50_zu_ohne"] = p(mit, 50) / std::max(p(ohne, 50), 1e-9);
+    state.counters["effektbilder_je_s"] = static_cast<double>(fertig) / std::max(sekunden, 1e-9);
+}
+
+}  // namespace
+
+BENCHMARK(BM_VideotellerMitEffekt)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
