@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -670,6 +671,28 @@ TEST_F(VideotellerTest, ReglerSchreibenInsModellUndLadenIstGesperrtWaehrendGeles
     }
     ASSERT_TRUE(videotest::geladen(*a->m));
     EXPECT_TRUE(r.laden()->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VideotellerTest, KachelFuerAssistenzEinKnopfMitDreiAktionen) {
+    Aufbau a;
+    Videotellerkachel k(*a.m);
+    k.resize(200, 200);
+    k.show();
+    QAccessibleInterface* z = QAccessible::queryAccessibleInterface(&k);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->role(), QAccessible::Button);
+    EXPECT_EQ(z->childCount(), 0);
+    EXPECT_EQ(z->text(QAccessible::Name).toStdString(), "Video-Teller");
+    EXPECT_EQ(z->text(QAccessible::Value).toStdString(), "leer");
+    QAccessibleActionInterface* aktionen = z->actionInterface();
+    ASSERT_NE(aktionen, nullptr);
+    EXPECT_EQ(aktionen->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Video laden …", "Kamera an", "Löschen"}));
+    EXPECT_TRUE(k.toolTip().startsWith("Video-Teller: aussen der Filmstreifen"));
 }
 
 }  // namespace
