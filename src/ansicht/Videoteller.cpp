@@ -1,7 +1,5 @@
 #include "Videoteller.h"
 
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,19 +13,25 @@
 #include "Kameraaufnahme.h"
 #include "Studio.h"
 #include "Taktgeber.h"
-#include "Tastenbelegung.h"
 #include "Videobildgeber.h"
 #include "Videoplatte.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// A press that moves less than this is a click, not a drag.
-constexpr double kMindestweg = 3.0;
 
 }  // namespace
 
-Videoteller::Videoteller(AppModell& modell, QWidget* eltern) : QWidget(eltern), modell_(modell) {
+Videoteller::Videoteller(AppModell& modell, QWidget* eltern)
+    : QWidget(eltern),
+      modell_(modell),
+      hand_(*this, {[this](QPointF p) { ziehen(p); },
+                    [this] {
+                        if (letzterWinkel_) loslassen();
+                    },
+                    [this](Zusatztasten z) {
+                        if (klick_) klick_(z);
+                    }}) {
     setObjectName(QStringLiteral("videotellerAnsicht"));
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -43,7 +47,7 @@ Videoteller::Videoteller(AppModell& modell, QWidget* eltern) : QWidget(eltern), 
 
 Videoteller::~Videoteller() {
     // A view taken away under the hand must not leave the record held.
-    ziehenBeenden();
+    hand_.abbrechen();
 }
 
 void Videoteller::farbeSetzen(std::optional<QColor> farbe) {
@@ -65,15 +69,6 @@ Videoantrieb::Griff Videoteller::zoneFuer(double d, bool mitVideo) {
     if (d >= 0.655) return Videoantrieb::Griff::video;
     if (d > 0.34) return Videoantrieb::Griff::ton;
     return Videoantrieb::Griff::beide;
-}
-
-double Videoteller::winkelSchritt(double alpha, double vorher) {
-    double d = alpha - vorher;
-    if (d > kPi)
-        d -= 2 * kPi;
-    else if (d < -kPi)
-        d += 2 * kPi;
-    return d;
 }
 
 QString Videoteller::zustandsText(double sekunden) const {
@@ -152,126 +147,36 @@ void Videoteller::showEvent(QShowEvent* ereignis) {
 
 // --- The hand on the record
 
-bool Videoteller::imKreis(QPointF punkt) const {
-    const double r = std::min(width(), height()) / 2.0;
-    return QLineF(QPointF(width() / 2.0, height() / 2.0), punkt).length() <= r;
-}
-
 bool Videoteller::event(QEvent* ereignis) {
-    switch (ereignis->type()) {
-        case QEvent::WindowDeactivate:
-        case QEvent::UngrabMouse:
-            gedrueckt_ = false;
-            ziehenBeenden();
-            break;
-        case QEvent::EnabledChange:
-            if (!isEnabled()) {
-                gedrueckt_ = false;
-                ziehenBeenden();
-            }
-            break;
-        case QEvent::Enter: {
-            const auto* e = static_cast<QEnterEvent*>(ereignis);
-            mausDrueber_ = imKreis(e->position());
-            zeigerSetzen();
-            break;
-        }
-        default:
-            break;
-    }
+    hand_.ereignis(ereignis);
     return QWidget::event(ereignis);
 }
 
 void Videoteller::hideEvent(QHideEvent* ereignis) {
-    gedrueckt_ = false;
-    ziehenBeenden();
+    hand_.abbrechen();
     QWidget::hideEvent(ereignis);
 }
 
-void Videoteller::mousePressEvent(QMouseEvent* ereignis) { druecken(ereignis); }
+void Videoteller::mousePressEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
 
 // The second press of a double click is a press like the first.
-void Videoteller::mouseDoubleClickEvent(QMouseEvent* ereignis) { druecken(ereignis); }
+void Videoteller::mouseDoubleClickEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
 
-void Videoteller::druecken(QMouseEvent* ereignis) {
-    // A drag whose release never came ends before anything new begins.
-    ziehenBeenden();
-    gedrueckt_ = false;
-    if (!imKreis(ereignis->position())) {
-        ereignis->ignore();
-        return;
-    }
-    if (ereignis->button() == Qt::LeftButton && Tastenbelegung::kontextKlick(ereignis->button(), ereignis->modifiers())) {
-        QContextMenuEvent menue(QContextMenuEvent::Mouse, ereignis->position().toPoint(),
-                                ereignis->globalPosition().toPoint(), ereignis->modifiers());
-        QCoreApplication::sendEvent(this, &menue);
-        ereignis->accept();
-        return;
-    }
-    if (ereignis->button() != Qt::LeftButton) {
-        ereignis->ignore();  // the right button's menu comes as its own event
-        return;
-    }
-    gedrueckt_ = true;
-    druckPunkt_ = ereignis->position();
-    ereignis->accept();
-}
+void Videoteller::mouseMoveEvent(QMouseEvent* ereignis) { hand_.bewegen(ereignis); }
 
-void Videoteller::mouseMoveEvent(QMouseEvent* ereignis) {
-    const QPointF punkt = ereignis->position();
-    const bool war = mausDrueber_;
-    mausDrueber_ = rect().contains(punkt.toPoint()) && imKreis(punkt);
-    if (gedrueckt_ || ziehtGerade_) {
-        if (!(ereignis->buttons() & Qt::LeftButton)) {
-            // The release went elsewhere (a popup, another window).
-            gedrueckt_ = false;
-            ziehenBeenden();
-        } else {
-            if (gedrueckt_ && QLineF(druckPunkt_, punkt).length() >= kMindestweg) {
-                gedrueckt_ = false;
-                ziehtGerade_ = true;
-            }
-            if (ziehtGerade_) ziehen(punkt);
-            ereignis->accept();
-            return;
-        }
-    }
-    if (mausDrueber_ != war) zeigerSetzen();
-}
-
-void Videoteller::mouseReleaseEvent(QMouseEvent* ereignis) {
-    if (ereignis->button() != Qt::LeftButton) {
-        ereignis->ignore();
-        return;
-    }
-    if (ziehtGerade_) {
-        ziehenBeenden();
-        return;
-    }
-    if (!gedrueckt_) {
-        ereignis->ignore();
-        return;
-    }
-    gedrueckt_ = false;
-    Zusatztasten z = Zusatztasten::keine();
-    if (ereignis->modifiers() & Qt::ShiftModifier) z = z | Zusatztasten::overdub();
-    if (ereignis->modifiers() & Qt::AltModifier) z = z | Zusatztasten::loeschen();
-    if (klick_) klick_(z);
-}
+void Videoteller::mouseReleaseEvent(QMouseEvent* ereignis) { hand_.loslassen(ereignis); }
 
 void Videoteller::leaveEvent(QEvent* ereignis) {
-    mausDrueber_ = false;
-    zeigerSetzen();
+    hand_.verlassen();
     QWidget::leaveEvent(ereignis);
 }
 
 void Videoteller::ziehen(QPointF punkt) {
-    setCursor(Qt::ClosedHandCursor);
     const double jetzt = Taktgeber::gemeinsam().jetzt();
     Videoantrieb& antrieb = modell_.videoAntrieb();
     if (!letzterWinkel_) {
         // The first event only grips, by where the drag started.
-        const double d = QLineF(mitte_, druckPunkt_).length() / std::max(0.955 * std::min(mitte_.x(), mitte_.y()), 1.0);
+        const double d = QLineF(mitte_, hand_.druckPunkt()).length() / std::max(0.955 * std::min(mitte_.x(), mitte_.y()), 1.0);
         zone_ = zoneFuer(d, modell_.video() != nullptr);
         antrieb.greifen(zone_, tonRate());
     }
@@ -279,7 +184,7 @@ void Videoteller::ziehen(QPointF punkt) {
     const double alpha = std::atan2(punkt.y() - mitte_.y(), punkt.x() - mitte_.x());
     if (letzterWinkel_) {
         const double dt = jetzt - letzteZeit_;
-        double u = winkelSchritt(alpha, *letzterWinkel_) / (2 * kPi);
+        double u = Tellerhand::winkelSchritt(alpha, *letzterWinkel_) / (2 * kPi);
         if (Einstellungen::scratchUmkehren.lesen()) u = -u;
         u *= Einstellungen::scratchEmpfindlichkeit.lesen();
         if (zone_ == Videoantrieb::Griff::video)
@@ -291,14 +196,6 @@ void Videoteller::ziehen(QPointF punkt) {
     letzteZeit_ = jetzt;
 }
 
-void Videoteller::ziehenBeenden() {
-    if (!ziehtGerade_) return;
-    // State first: the receivers may hide or rebuild this view.
-    ziehtGerade_ = false;
-    if (letzterWinkel_) loslassen();
-    zeigerSetzen();
-}
-
 void Videoteller::loslassen() {
     const Videoantrieb::Griff griff = zone_;
     Videoantrieb& antrieb = modell_.videoAntrieb();
@@ -308,9 +205,4 @@ void Videoteller::loslassen() {
     // Holding only the picture never touched the audio engine.
     if (griff != Videoantrieb::Griff::video && scratchEnde_) scratchEnde_();
     antrieb.loslassen(jetzt);
-}
-
-void Videoteller::zeigerSetzen() {
-    if (ziehtGerade_) return;
-    setCursor(mausDrueber_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }

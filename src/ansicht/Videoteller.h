@@ -9,14 +9,13 @@
 // it or the camera's latest picture, hands it to the effect worker (which
 // never makes the redraw wait) and draws the turntable (`Videotellerbild`).
 //
-// The hand: a drag from 3 points on grips a ring by where it started
-// (`zone`): the film strip moves the picture only, the grooves the sound
-// only, the label both; without a video every drag scratches the sound.
-// The grip is let go exactly once per drag, also when the drag is cut short
-// (hidden, disabled, window deactivated, mouse grab lost, view destroyed).
-// A press and release that moves less is the track's click (Shift overdub,
-// Alt delete); the context menu belongs to the tile (the event goes on to
-// the parent).
+// The hand (`Tellerhand`): a drag from 3 points on grips a ring by where it
+// started (`zone`): the film strip moves the picture only, the grooves the
+// sound only, the label both; without a video every drag scratches the
+// sound. The grip is let go exactly once per drag, also when the drag is cut
+// short. A press and release that moves less is the track's click (Shift
+// overdub, Alt delete); the context menu belongs to the tile (the event goes
+// on to the parent).
 //
 // Main thread only: the model, the live values and the drive belong to it.
 
@@ -27,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "Tellerhand.h"
 #include "Videoantrieb.h"
 #include "Videotellerbild.h"
 
@@ -56,15 +56,12 @@ public:
     // The grip zone for a drag starting at distance `d` from the centre, in
     // disc radii; every drag holds the sound while no video is loaded.
     static Videoantrieb::Griff zoneFuer(double d, bool mitVideo);
-    // `alpha - vorher` wrapped once into [-π, π].
-    static double winkelSchritt(double alpha, double vorher);
-
     // The status pill's text for `sekunden`, by the state of track 4.
     QString zustandsText(double sekunden) const;
 
     // Gesture state, for tests.
     Videoantrieb::Griff zone() const { return zone_; }
-    bool ziehtGerade() const { return ziehtGerade_; }
+    bool ziehtGerade() const { return hand_.ziehtGerade(); }
     std::optional<double> letzterWinkel() const { return letzterWinkel_; }
     QPointF mitte() const { return mitte_; }
 
@@ -85,14 +82,10 @@ protected:
     void leaveEvent(QEvent* ereignis) override;
 
 private:
-    bool imKreis(QPointF punkt) const;
-    void druecken(QMouseEvent* ereignis);
-    // One drag event at `punkt`, the drag having started at `start`.
+    // One drag event at `punkt`; the first grips by where the press was.
     void ziehen(QPointF punkt);
-    // The drag ends or is cut short; lets go when a grip is held.
-    void ziehenBeenden();
+    // The drag ended or was cut short: lets go when a grip is held.
     void loslassen();
-    void zeigerSetzen();
     // Sound rate of track 4 in loop fractions per second, 0 unless it plays.
     double tonRate() const;
 
@@ -109,8 +102,5 @@ private:
     std::optional<double> letzterWinkel_;
     double letzteZeit_ = 0.0;
     QPointF mitte_{100, 100};
-    bool ziehtGerade_ = false;
-    bool mausDrueber_ = false;
-    bool gedrueckt_ = false;  // a left press inside the record, not yet a drag
-    QPointF druckPunkt_;
+    Tellerhand hand_;
 };

@@ -438,10 +438,10 @@ TEST(VideotellerGesteTest, ZonentabelleUndWinkelUmbruch) {
     };
     for (const auto& f : faelle) EXPECT_EQ(Videoteller::zoneFuer(f.d, f.video), f.zone) << f.d << " " << f.video;
 
-    EXPECT_NEAR(Videoteller::winkelSchritt(-kPi + 0.1, kPi - 0.1), 0.2, 1e-12) << "clockwise across 9 o'clock";
-    EXPECT_NEAR(Videoteller::winkelSchritt(kPi - 0.1, -kPi + 0.1), -0.2, 1e-12);
-    EXPECT_NEAR(Videoteller::winkelSchritt(0.3, 0.1), 0.2, 1e-12);
-    EXPECT_NEAR(Videoteller::winkelSchritt(kPi, -kPi), 0.0, 1e-12);
+    EXPECT_NEAR(Tellerhand::winkelSchritt(-kPi + 0.1, kPi - 0.1), 0.2, 1e-12) << "clockwise across 9 o'clock";
+    EXPECT_NEAR(Tellerhand::winkelSchritt(kPi - 0.1, -kPi + 0.1), -0.2, 1e-12);
+    EXPECT_NEAR(Tellerhand::winkelSchritt(0.3, 0.1), 0.2, 1e-12);
+    EXPECT_NEAR(Tellerhand::winkelSchritt(kPi, -kPi), 0.0, 1e-12);
 }
 
 TEST_F(VideotellerTest, ZugriffNachZoneUndDrehungNachDemZweitenEreignis) {

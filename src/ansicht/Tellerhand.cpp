@@ -1,0 +1,142 @@
+#include "Tellerhand.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <numbers>
+
+#include "AppModell.h"
+#include "Tastenbelegung.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// A press that moves less than this is a click, not a drag.
+constexpr double kMindestweg = 3.0;
+
+}  // namespace
+
+Tellerhand::Tellerhand(QWidget& ansicht, Ziele ziele) : ansicht_(ansicht), ziele_(std::move(ziele)) {}
+
+double Tellerhand::winkelSchritt(double alpha, double vorher) {
+    double d = alpha - vorher;
+    if (d > kPi)
+        d -= 2 * kPi;
+    else if (d < -kPi)
+        d += 2 * kPi;
+    return d;
+}
+
+bool Tellerhand::imKreis(QPointF punkt) const {
+    const double r = std::min(ansicht_.width(), ansicht_.height()) / 2.0;
+    return QLineF(QPointF(ansicht_.width() / 2.0, ansicht_.height() / 2.0), punkt).length() <= r;
+}
+
+void Tellerhand::ereignis(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::WindowDeactivate:
+        case QEvent::UngrabMouse:
+            abbrechen();
+            break;
+        case QEvent::EnabledChange:
+            if (!ansicht_.isEnabled()) abbrechen();
+            break;
+        case QEvent::Enter:
+            mausDrueber_ = imKreis(static_cast<QEnterEvent*>(e)->position());
+            zeigerSetzen();
+            break;
+        default:
+            break;
+    }
+}
+
+void Tellerhand::druecken(QMouseEvent* e) {
+    // A drag whose release never came ends before anything new begins.
+    abbrechen();
+    if (!imKreis(e->position())) {
+        e->ignore();
+        return;
+    }
+    if (e->button() == Qt::LeftButton && Tastenbelegung::kontextKlick(e->button(), e->modifiers())) {
+        // A left click that counts as a context click asks for the menu itself.
+        QContextMenuEvent menue(QContextMenuEvent::Mouse, e->position().toPoint(), e->globalPosition().toPoint(),
+                                e->modifiers());
+        QCoreApplication::sendEvent(&ansicht_, &menue);
+        e->accept();
+        return;
+    }
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();  // the right button's menu comes as its own event
+        return;
+    }
+    gedrueckt_ = true;
+    druckPunkt_ = e->position();
+    e->accept();
+}
+
+void Tellerhand::bewegen(QMouseEvent* e) {
+    const QPointF punkt = e->position();
+    const bool war = mausDrueber_;
+    mausDrueber_ = ansicht_.rect().contains(punkt.toPoint()) && imKreis(punkt);
+    if (gedrueckt_ || ziehtGerade_) {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a popup, another window).
+            abbrechen();
+        } else {
+            if (gedrueckt_ && QLineF(druckPunkt_, punkt).length() >= kMindestweg) {
+                gedrueckt_ = false;
+                ziehtGerade_ = true;
+            }
+            if (ziehtGerade_) {
+                ansicht_.setCursor(Qt::ClosedHandCursor);
+                if (ziele_.ziehen) ziele_.ziehen(punkt);
+            }
+            e->accept();
+            return;
+        }
+    }
+    if (mausDrueber_ != war) zeigerSetzen();
+}
+
+void Tellerhand::loslassen(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    if (ziehtGerade_) {
+        abbrechen();
+        return;
+    }
+    if (!gedrueckt_) {
+        e->ignore();
+        return;
+    }
+    gedrueckt_ = false;
+    Zusatztasten z = Zusatztasten::keine();
+    if (e->modifiers() & Qt::ShiftModifier) z = z | Zusatztasten::overdub();
+    if (e->modifiers() & Qt::AltModifier) z = z | Zusatztasten::loeschen();
+    if (ziele_.klick) ziele_.klick(z);
+}
+
+void Tellerhand::verlassen() {
+    mausDrueber_ = false;
+    zeigerSetzen();
+}
+
+void Tellerhand::abbrechen() {
+    gedrueckt_ = false;
+    if (!ziehtGerade_) return;
+    // State first: the receiver may hide or rebuild the view.
+    ziehtGerade_ = false;
+    zeigerSetzen();
+    if (ziele_.beenden) ziele_.beenden();
+}
+
+void Tellerhand::zeigerSetzen() {
+    if (ziehtGerade_) return;
+    ansicht_.setCursor(mausDrueber_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}

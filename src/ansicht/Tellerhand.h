@@ -1,0 +1,62 @@
+#pragma once
+// The mouse on a round record, shared by the loop turntables and the video
+// turntable: a press and release inside the record that moves less than 3
+// points is the track's click (modifiers from the event: Shift overdub, Alt
+// delete); a drag from 3 points on reports each pointer position; the drag
+// ends exactly once, also when it is cut short (hidden, disabled, window
+// deactivated, mouse grab or button lost, view destroyed, a new press). A
+// right click or a Ctrl-click asks for the context menu (a context-menu
+// event that goes on to the parent when the view does not take it). The
+// cursor is an open hand over the record, a closed one while dragging.
+//
+// The view forwards its events; what a drag does is the view's. Main thread
+// only.
+
+#include <QPointF>
+
+#include <functional>
+
+class QEvent;
+class QMouseEvent;
+class QWidget;
+struct Zusatztasten;
+
+class Tellerhand {
+public:
+    struct Ziele {
+        std::function<void(QPointF punkt)> ziehen;  // every drag event, from the first on
+        std::function<void()> beenden;              // once per drag, when it ends or is cut short
+        std::function<void(Zusatztasten)> klick;
+    };
+
+    Tellerhand(QWidget& ansicht, Ziele ziele);
+
+    // The view's events, forwarded as they come.
+    void ereignis(QEvent* e);  // from event(): deactivation, grab lost, disabled, enter
+    void druecken(QMouseEvent* e);
+    void bewegen(QMouseEvent* e);
+    void loslassen(QMouseEvent* e);
+    void verlassen();
+    // Cuts a running drag short (hidden, destroyed).
+    void abbrechen();
+
+    bool ziehtGerade() const { return ziehtGerade_; }
+    bool mausDrueber() const { return mausDrueber_; }
+    // Where the drag's press was.
+    QPointF druckPunkt() const { return druckPunkt_; }
+
+    // `alpha - vorher` wrapped once into [-π, π]: crossing the left side,
+    // where atan2 jumps between +π and −π, is a small step.
+    static double winkelSchritt(double alpha, double vorher);
+
+private:
+    bool imKreis(QPointF punkt) const;
+    void zeigerSetzen();
+
+    QWidget& ansicht_;
+    Ziele ziele_;
+    bool ziehtGerade_ = false;
+    bool mausDrueber_ = false;
+    bool gedrueckt_ = false;  // a left press inside the record, not yet a drag
+    QPointF druckPunkt_;
+};
