@@ -27,7 +27,6 @@ Plattenteller::Plattenteller(AppModell& modell, int spur, QWidget* eltern)
                         if (klick_) klick_(z);
                     }}) {
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
     letzteZeit_ = Taktgeber::gemeinsam().jetzt();
     scratch_ = [this](double umdrehungen, double sekunden) { modell_.scratch(spur_, umdrehungen, sekunden); };
     scratchEnde_ = [this] { modell_.tonmaschine().scratchEnde(spur_); };
@@ -132,31 +131,6 @@ void Plattenteller::showEvent(QShowEvent* ereignis) {
 }
 
 // --- The hand on the record
-
-bool Plattenteller::event(QEvent* ereignis) {
-    hand_.ereignis(ereignis);
-    return QWidget::event(ereignis);
-}
-
-void Plattenteller::hideEvent(QHideEvent* ereignis) {
-    hand_.abbrechen();
-    QWidget::hideEvent(ereignis);
-}
-
-void Plattenteller::mousePressEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
-
-// The second press of a double click is a press like the first, so both
-// clicks reach the track.
-void Plattenteller::mouseDoubleClickEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
-
-void Plattenteller::mouseMoveEvent(QMouseEvent* ereignis) { hand_.bewegen(ereignis); }
-
-void Plattenteller::mouseReleaseEvent(QMouseEvent* ereignis) { hand_.loslassen(ereignis); }
-
-void Plattenteller::leaveEvent(QEvent* ereignis) {
-    hand_.verlassen();
-    QWidget::leaveEvent(ereignis);
-}
 
 void Plattenteller::ziehen(QPointF punkt) {
     // y grows downward, so the angle grows clockwise on screen.

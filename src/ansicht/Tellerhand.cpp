@@ -20,7 +20,10 @@ constexpr double kMindestweg = 3.0;
 
 }  // namespace
 
-Tellerhand::Tellerhand(QWidget& ansicht, Ziele ziele) : ansicht_(ansicht), ziele_(std::move(ziele)) {}
+Tellerhand::Tellerhand(QWidget& ansicht, Ziele ziele) : ansicht_(ansicht), ziele_(std::move(ziele)) {
+    ansicht_.setMouseTracking(true);
+    ansicht_.installEventFilter(this);
+}
 
 double Tellerhand::winkelSchritt(double alpha, double vorher) {
     double d = alpha - vorher;
@@ -36,10 +39,18 @@ bool Tellerhand::imKreis(QPointF punkt) const {
     return QLineF(QPointF(ansicht_.width() / 2.0, ansicht_.height() / 2.0), punkt).length() <= r;
 }
 
-void Tellerhand::ereignis(QEvent* e) {
+bool Tellerhand::eventFilter(QObject* objekt, QEvent* e) {
+    if (objekt != &ansicht_) return false;
     switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        // The second press of a double click is a press like the first, so
+        // both clicks reach the track.
+        case QEvent::MouseButtonDblClick: return druecken(static_cast<QMouseEvent*>(e));
+        case QEvent::MouseMove: return bewegen(static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonRelease: return loslassen(static_cast<QMouseEvent*>(e));
         case QEvent::WindowDeactivate:
         case QEvent::UngrabMouse:
+        case QEvent::Hide:
             abbrechen();
             break;
         case QEvent::EnabledChange:
@@ -49,17 +60,22 @@ void Tellerhand::ereignis(QEvent* e) {
             mausDrueber_ = imKreis(static_cast<QEnterEvent*>(e)->position());
             zeigerSetzen();
             break;
+        case QEvent::Leave:
+            mausDrueber_ = false;
+            zeigerSetzen();
+            break;
         default:
             break;
     }
+    return false;
 }
 
-void Tellerhand::druecken(QMouseEvent* e) {
+bool Tellerhand::druecken(QMouseEvent* e) {
     // A drag whose release never came ends before anything new begins.
     abbrechen();
     if (!imKreis(e->position())) {
         e->ignore();
-        return;
+        return false;
     }
     if (e->button() == Qt::LeftButton && Tastenbelegung::kontextKlick(e->button(), e->modifiers())) {
         // A left click that counts as a context click asks for the menu itself.
@@ -67,18 +83,19 @@ void Tellerhand::druecken(QMouseEvent* e) {
                                 e->modifiers());
         QCoreApplication::sendEvent(&ansicht_, &menue);
         e->accept();
-        return;
+        return true;
     }
     if (e->button() != Qt::LeftButton) {
         e->ignore();  // the right button's menu comes as its own event
-        return;
+        return false;
     }
     gedrueckt_ = true;
     druckPunkt_ = e->position();
     e->accept();
+    return true;
 }
 
-void Tellerhand::bewegen(QMouseEvent* e) {
+bool Tellerhand::bewegen(QMouseEvent* e) {
     const QPointF punkt = e->position();
     const bool war = mausDrueber_;
     mausDrueber_ = ansicht_.rect().contains(punkt.toPoint()) && imKreis(punkt);
@@ -96,35 +113,34 @@ void Tellerhand::bewegen(QMouseEvent* e) {
                 if (ziele_.ziehen) ziele_.ziehen(punkt);
             }
             e->accept();
-            return;
+            return true;
         }
     }
     if (mausDrueber_ != war) zeigerSetzen();
+    return false;
 }
 
-void Tellerhand::loslassen(QMouseEvent* e) {
+bool Tellerhand::loslassen(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         e->ignore();
-        return;
+        return false;
     }
     if (ziehtGerade_) {
         abbrechen();
-        return;
+        e->accept();
+        return true;
     }
     if (!gedrueckt_) {
         e->ignore();
-        return;
+        return false;
     }
     gedrueckt_ = false;
     Zusatztasten z = Zusatztasten::keine();
     if (e->modifiers() & Qt::ShiftModifier) z = z | Zusatztasten::overdub();
     if (e->modifiers() & Qt::AltModifier) z = z | Zusatztasten::loeschen();
+    e->accept();
     if (ziele_.klick) ziele_.klick(z);
-}
-
-void Tellerhand::verlassen() {
-    mausDrueber_ = false;
-    zeigerSetzen();
+    return true;
 }
 
 void Tellerhand::abbrechen() {

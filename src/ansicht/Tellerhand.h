@@ -9,9 +9,10 @@
 // event that goes on to the parent when the view does not take it). The
 // cursor is an open hand over the record, a closed one while dragging.
 //
-// The view forwards its events; what a drag does is the view's. Main thread
-// only.
+// It watches the view's events as an event filter, so the view overrides
+// none of them; what a drag does is the view's. Main thread only.
 
+#include <QObject>
 #include <QPointF>
 
 #include <functional>
@@ -21,7 +22,7 @@ class QMouseEvent;
 class QWidget;
 struct Zusatztasten;
 
-class Tellerhand {
+class Tellerhand : public QObject {
 public:
     struct Ziele {
         std::function<void(QPointF punkt)> ziehen;  // every drag event, from the first on
@@ -29,15 +30,10 @@ public:
         std::function<void(Zusatztasten)> klick;
     };
 
+    // Watches `ansicht`, which must outlive it (make it a member of the view).
     Tellerhand(QWidget& ansicht, Ziele ziele);
 
-    // The view's events, forwarded as they come.
-    void ereignis(QEvent* e);  // from event(): deactivation, grab lost, disabled, enter
-    void druecken(QMouseEvent* e);
-    void bewegen(QMouseEvent* e);
-    void loslassen(QMouseEvent* e);
-    void verlassen();
-    // Cuts a running drag short (hidden, destroyed).
+    // Cuts a running drag short (the view's destructor calls it).
     void abbrechen();
 
     bool ziehtGerade() const { return ziehtGerade_; }
@@ -49,7 +45,14 @@ public:
     // where atan2 jumps between +π and −π, is a small step.
     static double winkelSchritt(double alpha, double vorher);
 
+protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override;
+
 private:
+    // The mouse events; each says whether it took the event.
+    bool druecken(QMouseEvent* e);
+    bool bewegen(QMouseEvent* e);
+    bool loslassen(QMouseEvent* e);
     bool imKreis(QPointF punkt) const;
     void zeigerSetzen();
 

@@ -34,7 +34,6 @@ Videoteller::Videoteller(AppModell& modell, QWidget* eltern)
                     }}) {
     setObjectName(QStringLiteral("videotellerAnsicht"));
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
     letzteZeit_ = Taktgeber::gemeinsam().jetzt();
     scratch_ = [this](double umdrehungen, double sekunden) { modell_.scratch(kSpur, umdrehungen, sekunden); };
@@ -146,30 +145,6 @@ void Videoteller::showEvent(QShowEvent* ereignis) {
 }
 
 // --- The hand on the record
-
-bool Videoteller::event(QEvent* ereignis) {
-    hand_.ereignis(ereignis);
-    return QWidget::event(ereignis);
-}
-
-void Videoteller::hideEvent(QHideEvent* ereignis) {
-    hand_.abbrechen();
-    QWidget::hideEvent(ereignis);
-}
-
-void Videoteller::mousePressEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
-
-// The second press of a double click is a press like the first.
-void Videoteller::mouseDoubleClickEvent(QMouseEvent* ereignis) { hand_.druecken(ereignis); }
-
-void Videoteller::mouseMoveEvent(QMouseEvent* ereignis) { hand_.bewegen(ereignis); }
-
-void Videoteller::mouseReleaseEvent(QMouseEvent* ereignis) { hand_.loslassen(ereignis); }
-
-void Videoteller::leaveEvent(QEvent* ereignis) {
-    hand_.verlassen();
-    QWidget::leaveEvent(ereignis);
-}
 
 void Videoteller::ziehen(QPointF punkt) {
     const double jetzt = Taktgeber::gemeinsam().jetzt();

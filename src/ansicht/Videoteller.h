@@ -70,16 +70,9 @@ public:
     void zeichnen(QPainter& maler, QSizeF groesse, double pixel, double bildzeit);
 
 protected:
-    bool event(QEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
     void resizeEvent(QResizeEvent* ereignis) override;
     void showEvent(QShowEvent* ereignis) override;
-    void hideEvent(QHideEvent* ereignis) override;
-    void mousePressEvent(QMouseEvent* ereignis) override;
-    void mouseDoubleClickEvent(QMouseEvent* ereignis) override;
-    void mouseMoveEvent(QMouseEvent* ereignis) override;
-    void mouseReleaseEvent(QMouseEvent* ereignis) override;
-    void leaveEvent(QEvent* ereignis) override;
 
 private:
     // One drag event at `punkt`; the first grips by where the press was.

@@ -1,13 +1,13 @@
 #include "Videotellerkachel.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
 
 #include "AppModell.h"
 #include "Einstellungen.h"
+#include "Knopfzugang.h"
 #include "Plattenteller.h"
 #include "Studio.h"
 #include "Videoteller.h"
@@ -18,44 +18,17 @@ constexpr int kSpur = Videoteller::kSpur;
 
 // The tile for assistive technology: one button "Video-Teller" whose value is
 // the track's spoken state; the turntable inside stays hidden.
-class VideoZugang : public QAccessibleWidget {
-public:
-    explicit VideoZugang(Videotellerkachel* kachel)
-        : QAccessibleWidget(kachel, QAccessible::Button), kachel_(kachel) {}
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
-    QString text(QAccessible::Text art) const override {
-        if (!kachel_) return QAccessibleWidget::text(art);
-        switch (art) {
-            case QAccessible::Name: return QObject::tr("Video-Teller");
-            case QAccessible::Value: return Plattenteller::zustandFuerVoiceOver(modell().spur(kSpur));
-            default: return QAccessibleWidget::text(art);
-        }
+QString zugangsText(const Videotellerkachel& kachel, QAccessible::Text art) {
+    switch (art) {
+        case QAccessible::Name: return QObject::tr("Video-Teller");
+        case QAccessible::Value: return Plattenteller::zustandFuerVoiceOver(kachel.modell().spur(kSpur));
+        default: return {};
     }
-
-    QStringList actionNames() const override {
-        if (!kachel_) return {};
-        return QStringList{pressAction()} + kachel_->zugangsAktionen();
-    }
-    QString localizedActionName(const QString& name) const override { return name; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-    void doAction(const QString& name) override {
-        if (!kachel_) return;
-        const int i = static_cast<int>(actionNames().indexOf(name));
-        if (i >= 0) kachel_->zugangsAktion(i);
-    }
-
-private:
-    AppModell& modell() const { return kachel_->modell(); }
-    QPointer<Videotellerkachel> kachel_;
-};
+}
 
 QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
-    if (auto* k = qobject_cast<Videotellerkachel*>(objekt)) return new VideoZugang(k);
+    if (auto* k = qobject_cast<Videotellerkachel*>(objekt))
+        return new Knopfzugang<Videotellerkachel>(k, k, &zugangsText);
     return nullptr;
 }
 

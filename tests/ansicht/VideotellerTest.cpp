@@ -22,6 +22,7 @@
 
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Pixelhilfen.h"
 #include "GpuTestHilfen.h"
 #include "Kameraaufnahme.h"
 #include "ModellHilfen.h"
@@ -50,20 +51,10 @@ QPointF polar(double radius, double grad) {
     return kMitte + QPointF(std::cos(w), std::sin(w)) * radius;
 }
 
-QColor bei(const QImage& bild, QPointF p) {
-    return bild.pixelColor(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-}
-
-int abstand(const QColor& a, const QColor& b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
-int hell(const QColor& f) { return (f.red() + f.green() + f.blue()) / 3; }
-
-QColor ueber(const QColor& oben, double alpha, const QColor& unten) {
-    auto k = [&](int o, int u) { return static_cast<int>(std::lround(alpha * o + (1 - alpha) * u)); };
-    return QColor(k(oben.red(), unten.red()), k(oben.green(), unten.green()), k(oben.blue(), unten.blue()));
-}
+using pixel::abstand;
+using pixel::bei;
+using pixel::hell;
+using pixel::ueber;
 
 QImage leeresBild(double b = kB, double h = kH) {
     QImage q(static_cast<int>(b), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
