@@ -5,17 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "AppModell.h"
-#include "Einstellungen.h"
 #include "Taktgeber.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 Plattenteller::Plattenteller(AppModell& modell, int spur, QWidget* eltern)
     : QWidget(eltern),
@@ -120,29 +112,13 @@ void Plattenteller::paintEvent(QPaintEvent*) {
     zeichnen(maler, size(), devicePixelRatioF(), Taktgeber::gemeinsam().jetzt());
 }
 
-void Plattenteller::resizeEvent(QResizeEvent* ereignis) {
-    tellerMitte_ = QPointF(width() / 2.0, height() / 2.0);
-    QWidget::resizeEvent(ereignis);
-}
-
-void Plattenteller::showEvent(QShowEvent* ereignis) {
-    tellerMitte_ = QPointF(width() / 2.0, height() / 2.0);
-    QWidget::showEvent(ereignis);
-}
-
 // --- The hand on the record
 
 void Plattenteller::ziehen(QPointF punkt) {
-    // y grows downward, so the angle grows clockwise on screen.
-    const double phi = std::atan2(punkt.y() - tellerMitte_.y(), punkt.x() - tellerMitte_.x());
+    const double phi = hand_.winkel(punkt);
     const double jetzt = Taktgeber::gemeinsam().jetzt();
-    if (letzterWinkel_) {
-        double d = Tellerhand::winkelSchritt(phi, *letzterWinkel_);
-        const double dt = jetzt - letzteZeit_;
-        if (Einstellungen::scratchUmkehren.lesen()) d = -d;
-        const double umdrehungen = d / (2 * kPi) * Einstellungen::scratchEmpfindlichkeit.lesen();
-        if (scratch_) scratch_(umdrehungen, std::max(0.001, dt));
-    }
+    if (letzterWinkel_ && scratch_)
+        scratch_(Tellerhand::umdrehungen(phi, *letzterWinkel_), std::max(0.001, jetzt - letzteZeit_));
     letzterWinkel_ = phi;
     letzteZeit_ = jetzt;
 }

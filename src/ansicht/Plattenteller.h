@@ -70,7 +70,7 @@ public:
     // Gesture state, for the tile and tests.
     bool ziehtGerade() const { return hand_.ziehtGerade(); }
     bool mausDrueber() const { return hand_.mausDrueber(); }
-    QPointF tellerMitte() const { return tellerMitte_; }
+    QPointF tellerMitte() const { return hand_.mitte(); }
 
     // One frame of this turntable into any painter, at `groesse` and pixel
     // ratio `pixel`, at clock time `jetzt`.
@@ -78,8 +78,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
-    void showEvent(QShowEvent* ereignis) override;
 
 private:
     // One pointer movement of the drag.
@@ -102,6 +100,5 @@ private:
     // Gesture state.
     std::optional<double> letzterWinkel_;
     double letzteZeit_ = 0.0;
-    QPointF tellerMitte_{100, 100};
     Tellerhand hand_;
 };

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "AppModell.h"
+#include "Einstellungen.h"
 #include "Tastenbelegung.h"
 
 namespace {
@@ -34,6 +36,14 @@ double Tellerhand::winkelSchritt(double alpha, double vorher) {
     return d;
 }
 
+double Tellerhand::umdrehungen(double alpha, double vorher) {
+    double u = winkelSchritt(alpha, vorher) / (2 * kPi);
+    if (Einstellungen::scratchUmkehren.lesen()) u = -u;
+    return u * Einstellungen::scratchEmpfindlichkeit.lesen();
+}
+
+double Tellerhand::winkel(QPointF punkt) const { return std::atan2(punkt.y() - mitte_.y(), punkt.x() - mitte_.x()); }
+
 bool Tellerhand::imKreis(QPointF punkt) const {
     const double r = std::min(ansicht_.width(), ansicht_.height()) / 2.0;
     return QLineF(QPointF(ansicht_.width() / 2.0, ansicht_.height() / 2.0), punkt).length() <= r;
@@ -48,6 +58,10 @@ bool Tellerhand::eventFilter(QObject* objekt, QEvent* e) {
         case QEvent::MouseButtonDblClick: return druecken(static_cast<QMouseEvent*>(e));
         case QEvent::MouseMove: return bewegen(static_cast<QMouseEvent*>(e));
         case QEvent::MouseButtonRelease: return loslassen(static_cast<QMouseEvent*>(e));
+        case QEvent::Show:
+        case QEvent::Resize:
+            mitte_ = QPointF(ansicht_.width() / 2.0, ansicht_.height() / 2.0);
+            break;
         case QEvent::WindowDeactivate:
         case QEvent::UngrabMouse:
         case QEvent::Hide:

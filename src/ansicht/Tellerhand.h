@@ -36,6 +36,9 @@ public:
     // Cuts a running drag short (the view's destructor calls it).
     void abbrechen();
 
+    // The view's centre in its own coordinates, kept on every show and
+    // resize; (100, 100) before the first.
+    QPointF mitte() const { return mitte_; }
     bool ziehtGerade() const { return ziehtGerade_; }
     bool mausDrueber() const { return mausDrueber_; }
     // Where the drag's press was.
@@ -44,6 +47,12 @@ public:
     // `alpha - vorher` wrapped once into [-π, π]: crossing the left side,
     // where atan2 jumps between +π and −π, is a small step.
     static double winkelSchritt(double alpha, double vorher);
+    // Turns of the record (positive clockwise) for the pointer's move from
+    // angle `vorher` to `alpha` about the centre, with the player's scratch
+    // direction and sensitivity (read on every call).
+    static double umdrehungen(double alpha, double vorher);
+    // The angle of `punkt` about the centre; with y pointing down it grows clockwise.
+    double winkel(QPointF punkt) const;
 
 protected:
     bool eventFilter(QObject* objekt, QEvent* e) override;
@@ -62,4 +71,5 @@ private:
     bool mausDrueber_ = false;
     bool gedrueckt_ = false;  // a left press inside the record, not yet a drag
     QPointF druckPunkt_;
+    QPointF mitte_{100, 100};
 };

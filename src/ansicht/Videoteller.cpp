@@ -6,21 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "AppModell.h"
-#include "Einstellungen.h"
 #include "Kameraaufnahme.h"
 #include "Studio.h"
 #include "Taktgeber.h"
 #include "Videobildgeber.h"
 #include "Videoplatte.h"
-
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-}  // namespace
 
 Videoteller::Videoteller(AppModell& modell, QWidget* eltern)
     : QWidget(eltern),
@@ -134,16 +126,6 @@ void Videoteller::paintEvent(QPaintEvent*) {
     zeichnen(maler, size(), devicePixelRatioF(), Taktgeber::gemeinsam().jetzt());
 }
 
-void Videoteller::resizeEvent(QResizeEvent* ereignis) {
-    mitte_ = QPointF(width() / 2.0, height() / 2.0);
-    QWidget::resizeEvent(ereignis);
-}
-
-void Videoteller::showEvent(QShowEvent* ereignis) {
-    mitte_ = QPointF(width() / 2.0, height() / 2.0);
-    QWidget::showEvent(ereignis);
-}
-
 // --- The hand on the record
 
 void Videoteller::ziehen(QPointF punkt) {
@@ -151,17 +133,16 @@ void Videoteller::ziehen(QPointF punkt) {
     Videoantrieb& antrieb = modell_.videoAntrieb();
     if (!letzterWinkel_) {
         // The first event only grips, by where the drag started.
-        const double d = QLineF(mitte_, hand_.druckPunkt()).length() / std::max(0.955 * std::min(mitte_.x(), mitte_.y()), 1.0);
+        const QPointF mitte = hand_.mitte();
+        const double d =
+            QLineF(mitte, hand_.druckPunkt()).length() / std::max(0.955 * std::min(mitte.x(), mitte.y()), 1.0);
         zone_ = zoneFuer(d, modell_.video() != nullptr);
         antrieb.greifen(zone_, tonRate());
     }
-    // y grows downward, so the angle grows clockwise on screen.
-    const double alpha = std::atan2(punkt.y() - mitte_.y(), punkt.x() - mitte_.x());
+    const double alpha = hand_.winkel(punkt);
     if (letzterWinkel_) {
         const double dt = jetzt - letzteZeit_;
-        double u = Tellerhand::winkelSchritt(alpha, *letzterWinkel_) / (2 * kPi);
-        if (Einstellungen::scratchUmkehren.lesen()) u = -u;
-        u *= Einstellungen::scratchEmpfindlichkeit.lesen();
+        const double u = Tellerhand::umdrehungen(alpha, *letzterWinkel_);
         if (zone_ == Videoantrieb::Griff::video)
             antrieb.hand(u);
         else if (scratch_)

@@ -63,7 +63,7 @@ public:
     Videoantrieb::Griff zone() const { return zone_; }
     bool ziehtGerade() const { return hand_.ziehtGerade(); }
     std::optional<double> letzterWinkel() const { return letzterWinkel_; }
-    QPointF mitte() const { return mitte_; }
+    QPointF mitte() const { return hand_.mitte(); }
 
     // One frame into any painter at `groesse`, pixel ratio `pixel`, at clock
     // time `bildzeit`: writes the drive and may queue an effect render.
@@ -71,8 +71,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
-    void showEvent(QShowEvent* ereignis) override;
 
 private:
     // One drag event at `punkt`; the first grips by where the press was.
@@ -94,6 +92,5 @@ private:
     Videoantrieb::Griff zone_ = Videoantrieb::Griff::keiner;
     std::optional<double> letzterWinkel_;
     double letzteZeit_ = 0.0;
-    QPointF mitte_{100, 100};
     Tellerhand hand_;
 };
