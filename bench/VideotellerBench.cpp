@@ -138,7 +138,8 @@ void BM_VideotellerMitEffekt(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(i * 1e6 / 30)));
             for (int y = 0; y < bild.height(); ++y)
-                for (int x = 0; x < bild.width(); ++x) bild.setPixel(x, y, qRgb((x + 4 * i) & 255, y & 255, (x ^ y) & 255));
+                for (int x = 0; x < bild.width(); ++x)
+                    bild.setPixel(x, y, qRgb((x + 4 * i) & 255, y & 255, (x ^ y) & 255));
             kamera->bildAngekommen(bild);
             const auto a = std::chrono::steady_clock::now();
             ziel.fill(Qt::transparent);
