@@ -26,13 +26,15 @@
 #include "PlattenkisteAnsicht.h"
 #include "PlattenkisteKnopf.h"
 #include "Plattenteller.h"
-#include "Platzhalter.h"
 #include "Rackleiste.h"
 #include "Spurkachel.h"
 #include "Studio.h"
 #include "TaktstrichAnsicht.h"
 #include "Tellerknoepfe.h"
 #include "Umgebung.h"
+#include "Videoregler.h"
+#include "Videoteller.h"
+#include "Videotellerkachel.h"
 
 namespace {
 
@@ -167,10 +169,22 @@ QWidget* Hauptansicht::kachelMachen(int64_t spur) {
     return kachel;
 }
 
-// The video turntable's tile sizes itself from the width of its frame.
-QWidget* Hauptansicht::videotellerMachen() { return new Platzhalter(QStringLiteral("videoteller")); }
+// The video turntable's tile sizes itself from its frame (a square).
+QWidget* Hauptansicht::videotellerMachen() {
+    auto* kachel = new Videotellerkachel(modell_);
+    kachel->teller()->wenigBewegungSetzen(umfeld_.wenigerBewegung());
+    return kachel;
+}
 
-QWidget* Hauptansicht::videoreglerMachen() { return new Platzhalter(QStringLiteral("videoregler")); }
+// The strip's edge follows the turntable's colour.
+QWidget* Hauptansicht::videoreglerMachen() {
+    auto* regler = new Videoregler(modell_, Videotellerkachel::farbeFuer(Einstellungen::farbigeTeller.lesen()));
+    connect(&Einstellungsmelder::instanz(), &Einstellungsmelder::geaendert, regler, [regler](const QString& s) {
+        if (s == QLatin1String(Einstellungen::farbigeTeller.schluessel()))
+            regler->farbeSetzen(Videotellerkachel::farbeFuer(Einstellungen::farbigeTeller.lesen()));
+    });
+    return regler;
+}
 
 // The meter's IN row lights while the microphone is granted.
 QWidget* Hauptansicht::pegelMachen() {

@@ -10,8 +10,7 @@
 // organ, video turntable), which it follows as they change.
 //
 // Every child has one factory method (`kachelMachen`, `kopfleisteMachen`,
-// ...); views that are not built yet are empty panels (`Platzhalter`) in
-// their frames, and putting in the real view changes only its factory.
+// ...), so replacing a view changes only its factory.
 //
 // The first appearance starts the model, once per process (`Startwache`),
 // right after the first picture, so the window shows before the start-up runs.

@@ -8,14 +8,12 @@
 // redraws on the shared frame clock (`Taktgeber`) while it is shown; the
 // picture itself and its caches are `Tellerbild`'s.
 //
-// Mouse: a press and release inside the round record that moves less than
-// 3 points is the track's click (modifiers from the event: Shift overdub,
-// Alt delete); a drag from 3 points on turns the record by the angle swept
-// about its centre (`scratch`), and the hand leaves the record exactly once
-// per drag (`scratchEnde`), also when the drag is cut short (hidden,
-// disabled, window deactivated, mouse grab or button lost, view destroyed).
-// A right click or a Ctrl-click asks for the context menu (a context-menu
-// event that goes on to the parent when this view does not take it).
+// Mouse (`Tellerhand`): a press and release inside the round record that
+// moves less than 3 points is the track's click (Shift overdub, Alt delete);
+// a drag from 3 points on turns the record by the angle swept about its
+// centre (`scratch`), and the hand leaves the record exactly once per drag
+// (`scratchEnde`), also when the drag is cut short. A right click or a
+// Ctrl-click asks for the context menu (the event goes on to the parent).
 //
 // Main thread only.
 
@@ -27,6 +25,7 @@
 #include <optional>
 
 #include "Tellerbild.h"
+#include "Tellerhand.h"
 
 class AppModell;
 class Livewerte;
@@ -69,35 +68,22 @@ public:
     static QString zustandFuerVoiceOver(const SpurAnzeige& spur);
 
     // Gesture state, for the tile and tests.
-    bool ziehtGerade() const { return ziehtGerade_; }
-    bool mausDrueber() const { return mausDrueber_; }
-    QPointF tellerMitte() const { return tellerMitte_; }
+    bool ziehtGerade() const { return hand_.ziehtGerade(); }
+    bool mausDrueber() const { return hand_.mausDrueber(); }
+    QPointF tellerMitte() const { return hand_.mitte(); }
 
     // One frame of this turntable into any painter, at `groesse` and pixel
     // ratio `pixel`, at clock time `jetzt`.
     void zeichnen(QPainter& maler, QSizeF groesse, double pixel, double jetzt);
 
 protected:
-    bool event(QEvent* ereignis) override;
     void paintEvent(QPaintEvent* ereignis) override;
-    void resizeEvent(QResizeEvent* ereignis) override;
-    void showEvent(QShowEvent* ereignis) override;
-    void hideEvent(QHideEvent* ereignis) override;
-    void mousePressEvent(QMouseEvent* ereignis) override;
-    void mouseDoubleClickEvent(QMouseEvent* ereignis) override;
-    void mouseMoveEvent(QMouseEvent* ereignis) override;
-    void mouseReleaseEvent(QMouseEvent* ereignis) override;
-    void leaveEvent(QEvent* ereignis) override;
 
 private:
-    bool imKreis(QPointF punkt) const;
-    void druecken(QMouseEvent* ereignis);
     // One pointer movement of the drag.
     void ziehen(QPointF punkt);
-    // The drag ends: `regulaer` when the button was released, otherwise it
-    // was cut short. Either way the hand leaves the record once.
-    void ziehenBeenden(bool regulaer);
-    void zeigerSetzen();
+    // The drag ended or was cut short: the hand leaves the record.
+    void ziehenBeenden();
 
     AppModell& modell_;
     const int spur_;
@@ -114,9 +100,5 @@ private:
     // Gesture state.
     std::optional<double> letzterWinkel_;
     double letzteZeit_ = 0.0;
-    QPointF tellerMitte_{100, 100};
-    bool ziehtGerade_ = false;
-    bool mausDrueber_ = false;
-    bool gedrueckt_ = false;  // a left press inside the record, not yet a drag
-    QPointF druckPunkt_;
+    Tellerhand hand_;
 };

@@ -3,7 +3,6 @@
 #include "Plattenteller.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -21,6 +20,7 @@
 
 #include "Drehregler.h"
 #include "Einstellungen.h"
+#include "Knopfzugang.h"
 #include "Plattenkiste.h"
 #include "Schaltknopf.h"
 #include "Segmentwahl.h"
@@ -91,44 +91,18 @@ Spurkachel* kachelVon(QObject* teller) {
 
 // The turntable for assistive technology: one button ("Spur n") whose value
 // is the track's state, with the track's commands as named actions.
-class TellerZugang : public QAccessibleWidget {
-public:
-    TellerZugang(QWidget* teller, Spurkachel* kachel) : QAccessibleWidget(teller, QAccessible::Button), kachel_(kachel) {}
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
-    QString text(QAccessible::Text art) const override {
-        if (!kachel_) return QAccessibleWidget::text(art);
-        switch (art) {
-            case QAccessible::Name: return QObject::tr("Spur %1").arg(kachel_->spurIndex() + 1);
-            case QAccessible::Value: return zustandGesprochen(kachel_->spur());
-            case QAccessible::Description: return QObject::tr("Aufnehmen, abspielen oder anhalten");
-            default: return QAccessibleWidget::text(art);
-        }
+QString tellerText(const Spurkachel& kachel, QAccessible::Text art) {
+    switch (art) {
+        case QAccessible::Name: return QObject::tr("Spur %1").arg(kachel.spurIndex() + 1);
+        case QAccessible::Value: return zustandGesprochen(kachel.spur());
+        case QAccessible::Description: return QObject::tr("Aufnehmen, abspielen oder anhalten");
+        default: return {};
     }
-
-    QStringList actionNames() const override {
-        if (!kachel_) return {};
-        return QStringList{pressAction()} + kachel_->zugangsAktionen();
-    }
-    QString localizedActionName(const QString& name) const override { return name; }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-    void doAction(const QString& name) override {
-        if (!kachel_) return;
-        const int i = static_cast<int>(actionNames().indexOf(name));
-        if (i >= 0) kachel_->zugangsAktion(i);
-    }
-
-private:
-    QPointer<Spurkachel> kachel_;
-};
+}
 
 QAccessibleInterface* tellerFabrik(const QString&, QObject* objekt) {
     if (auto* w = qobject_cast<QWidget*>(objekt))
-        if (Spurkachel* k = kachelVon(w)) return new TellerZugang(w, k);
+        if (Spurkachel* k = kachelVon(w)) return new Knopfzugang<Spurkachel>(w, k, &tellerText);
     return nullptr;
 }
 

@@ -6,17 +6,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 
 #include "AppModell.h"
+#include "Malfaden.h"
 #include "Zahlen.h"
 
 namespace {
@@ -449,22 +446,8 @@ void Tellerbild::zeichnen(QPainter& maler, QSizeF groesse, double pixel, const S
     if (!(w >= 1 && h >= 1) || !(pixel > 0) || !std::isfinite(w * h * pixel)) return;
     const Masz m{w, h, pixel};
 
-    // In one piece on a thread of the global pool (see the header); the
-    // caller waits, so everything it handed over stays put meanwhile.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) {
-        malen(m, spur, lage);
-    } else {
-        // First in the queue, should every thread of the pool be busy.
-        QSemaphore fertig;
-        pool->start(
-            [&] {
-                malen(m, spur, lage);
-                fertig.release();
-            },
-            std::numeric_limits<int>::max());
-        fertig.acquire();
-    }
+    // In one piece on a thread of the global pool (see the header).
+    Malfaden::inEinemStueck([&] { malen(m, spur, lage); });
 
     // A plain copy: without smoothing hints and at whole pixels Qt blends
     // the image row by row on this thread.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Einstellungen.h"
+#include "Pixelhilfen.h"
 #include "ModellHilfen.h"
 #include "Plattenteller.h"
 #include "Taktgeber.h"
@@ -79,21 +80,10 @@ QPointF polar(double radius, double grad) {
     return kMitte + QPointF(std::cos(w), std::sin(w)) * radius;
 }
 
-QColor bei(const QImage& bild, QPointF p) {
-    return bild.pixelColor(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-}
-
-int abstand(const QColor& a, const QColor& b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-}
-
-int hell(const QColor& f) { return (f.red() + f.green() + f.blue()) / 3; }
-
-// `oben` with opacity `alpha` over `unten`, 8 bits per channel.
-QColor ueber(const QColor& oben, double alpha, const QColor& unten) {
-    auto k = [&](int o, int u) { return static_cast<int>(std::lround(alpha * o + (1 - alpha) * u)); };
-    return QColor(k(oben.red(), unten.red()), k(oben.green(), unten.green()), k(oben.blue(), unten.blue()));
-}
+using pixel::abstand;
+using pixel::bei;
+using pixel::hell;
+using pixel::ueber;
 
 struct Teller {
     explicit Teller(AppModell& m, int spur = 0) : t(m, spur) {
