@@ -1,0 +1,27 @@
+// Copied cassette, first pass: the narrow plane stretched back and blurred
+// (5 x 3 Gaussian), 38 percent grey and 3 levels darker, a ghost of the
+// previous frame.
+#include "nvhsKopf.glsl"
+layout(local_size_x = 16, local_size_y = 16) in;
+layout(binding = 0) uniform sampler2D klein;
+layout(binding = 1) uniform sampler2D vorher;
+layout(binding = 2, rgba8) uniform writeonly image2D aktuell;
+layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+
+void main() {
+    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 n = imageSize(aktuell);
+    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    int x = g.x, y = g.y, w = n.x, h = n.y;
+    vec3 s = vec3(0.0);
+    for (int dy = -1; dy <= 1; ++dy) {
+        int yy = nvhs_r101(y + dy, h);
+        for (int dx = -2; dx <= 2; ++dx)
+            s += nvhs_linX(klein, nvhs_r101(x + dx, w), yy, w) * (nvhs_g5[dx + 2] * nvhs_g3[dy + 1]);
+    }
+    vec3 b = nvhs_u8(s / 64.0);
+    float gr = nvhs_u8(dot(b, vec3(0.299, 0.587, 0.114)));
+    vec3 r = nvhs_u8(b * 0.62 + gr * 0.38 - 3.0);
+    if (p[0].x > 0.5) r = nvhs_u8(r * 0.82 + nvhs_lies(vorher, nvhs_mod(x - int(p[0].y), w), y) * 0.18);
+    nvhs_schreib(aktuell, g, r);
+}
