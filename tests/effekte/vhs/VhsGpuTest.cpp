@@ -255,3 +255,168 @@ TEST(VhsTrackingRiss, WieReferenz) {
     EXPECT_EQ(band.pixel(5, 20)[1], 235);  // 20 = top + bh: the second half's bright line
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }
+
+namespace {
+
+// Colour bleed: (neu, aus) from the band, the narrow plane and the old chroma.
+std::pair<Bild, Bild> fbReferenz(const Bild& ein, const Bild& klein, const Bild& alt, const std::vector<Vier>& p) {
+    const int w = ein.w, h = ein.h;
+    Bild neu(w, h), aus(w, h);
+    const int rs = int(p[0][0]), bs = int(p[0][1]), bandY = int(p[0][3]), bandH = int(p[1][0]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const F3 ycc = vhs_ref::u8(vhs_ref::ycc(ein.at(x, y)));
+            float cr = vhs_ref::linX(klein, vhs_ref::mod(x - rs, w), y, w)[1];
+            float cb = vhs_ref::linX(klein, vhs_ref::mod(x + bs, w), y, w)[2];
+            if (p[0][2] > 0.5f) {
+                cr = vhs_ref::u8(cr * 0.72f + alt.at(x, y)[1] * 0.28f);
+                cb = vhs_ref::u8(cb * 0.72f + alt.at(x, y)[2] * 0.28f);
+            }
+            neu.at(x, y) = {0, cr, cb};
+            float Y = ycc[0];
+            if (y % 4 == 0) Y = vhs_ref::idiv(Y * 88, 100);
+            if (bandY >= 0 && y >= bandY && y < std::min(h, bandY + bandH)) cr = 175;
+            aus.at(x, y) = vhs_ref::u8(vhs_ref::rgb({Y, cr, cb}));
+        }
+    return {neu, aus};
+}
+
+Bild kkHaupt(const Bild& klein, const Bild& vorher, int w, int h, const std::vector<Vier>& p) {
+    Bild aus(w, h);
+    const float g5[5] = {1, 4, 6, 4, 1}, g3[3] = {1, 2, 1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            F3 s{};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const F3 c = vhs_ref::linX(klein, vhs_ref::r101(x + dx, w), vhs_ref::r101(y + dy, h), w);
+                    for (int k = 0; k < 3; ++k) s[k] += c[k] * (g5[dx + 2] * g3[dy + 1]);
+                }
+            const F3 b = vhs_ref::u8(F3{s[0] / 64, s[1] / 64, s[2] / 64});
+            const float g = vhs_ref::u8(0.299f * b[0] + 0.587f * b[1] + 0.114f * b[2]);
+            F3 r;
+            for (int k = 0; k < 3; ++k) r[k] = vhs_ref::u8(b[k] * 0.62f + g * 0.38f - 3.0f);
+            if (p[0][0] > 0.5f) {
+                const F3& v = vorher.at(vhs_ref::mod(x - int(p[0][1]), w), y);
+                for (int k = 0; k < 3; ++k) r[k] = vhs_ref::u8(r[k] * 0.82f + v[k] * 0.18f);
+            }
+            aus.at(x, y) = r;
+        }
+    return aus;
+}
+
+Bild kkEnde(const Bild& aktuell, const std::vector<Vier>& p) {
+    const int w = aktuell.w, h = aktuell.h;
+    Bild aus(w, h);
+    const int y0 = int(p[0][2]), sh = int(p[0][3]);
+    const uint32_t k = uint32_t(p[1][1]) * 64u, t = uint32_t(p[1][0]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int xs = (y0 >= 0 && y >= y0) ? vhs_ref::mod(x - sh, w) : x;
+            const float n = vhs_ref::ganz(-8, 8, xs, y, t, k + 20);
+            F3 v;
+            for (int c = 0; c < 3; ++c) {
+                v[c] = std::clamp(aktuell.at(xs, y)[c] + n, 0.0f, 255.0f);
+                if (y % 2 == 0) v[c] = vhs_ref::idiv(v[c] * 92, 100);
+            }
+            aus.at(x, y) = v;
+        }
+    return aus;
+}
+
+}  // namespace
+
+TEST(VhsFarbbluten, WieReferenzMitNachleuchtenUndGroessenwechsel) {
+    Pruefstand p{nurEffekte<NativVHSFarbbluten>()};
+    auto* e = effektVon<NativVHSFarbbluten>(p, "VHS Farbbluten");
+    ASSERT_NE(e, nullptr);
+    e->signal.saat = 31;
+    e->tick = 17;  // ticks 18...20: the colour band shows in 19 and 20
+    const BGRABild bild = testbild::verlauf(40, 24);
+    Bild altGpu;
+    for (int i = 0; i < 3; ++i) {
+        const bool hatte = e->hatAlt;
+        const BGRABild aus = p.rendern(bild, {"VHS Farbbluten"}, i / 30.0);
+        signalPruefen(*e, bild, 0.9f);
+        const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
+        const Bild klein = lesen(&e->speicher.t.at("klein"));
+        EXPECT_EQ(klein.w, 2);  // 40 / 18
+        EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, 2, 24, true), e->speicher.t.at("klein").auslesen()), 1);
+        const auto saetze = NativVHSFarbbluten::saetze(e->tick, 40, 24, hatte);
+        const auto [neu, ausRef] = fbReferenz(tief, klein, hatte ? altGpu : Bild(40, 24), saetze);
+        // This frame's chroma went to the texture that is read as "old" next time.
+        const Textur& neuT = e->speicher.t.at(e->wechsel ? "chromaB" : "chromaA");
+        EXPECT_LE(abstand(neu, &neuT), 1) << i;
+        EXPECT_LE(abstand(ausRef, &e->speicher.t.at("aus")), 1) << i;
+        EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
+        altGpu = lesen(&neuT);
+    }
+    EXPECT_TRUE(e->hatAlt);
+    // A new band size drops the lingering colour and remakes every texture.
+    const BGRABild klein = testbild::verlauf(20, 12);
+    const Textur* vorher = &e->speicher.t.at("aus");
+    p.rendern(klein, {"VHS Farbbluten"}, 0.2);
+    EXPECT_EQ(vorher, &e->speicher.t.at("aus"));
+    EXPECT_EQ(e->speicher.t.at("aus").breite(), 20);
+    EXPECT_EQ(e->signal.speicher.t.at("tief").hoehe(), 12);
+    EXPECT_EQ(e->groesse, (std::pair{20, 12}));
+    const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
+    const Bild schmal = lesen(&e->speicher.t.at("klein"));
+    const auto [neu, ausRef] = fbReferenz(tief, schmal, Bild(20, 12), NativVHSFarbbluten::saetze(e->tick, 20, 12, false));
+    EXPECT_LE(abstand(ausRef, &e->speicher.t.at("aus")), 1);
+    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+}
+
+TEST(VhsKopierkassette, WieReferenzMitGeist) {
+    Pruefstand p{nurEffekte<NativVHSKopierkassette>()};
+    auto* e = effektVon<NativVHSKopierkassette>(p, "VHS Kopierkassette");
+    ASSERT_NE(e, nullptr);
+    e->signal.saat = 5;
+    e->tick = 25;  // ticks 26, 27: the torn bottom shows
+    const BGRABild bild = testbild::rauschen(36, 24, 3);
+    Bild vorher;
+    for (int i = 0; i < 2; ++i) {
+        const bool hatte = e->hatVorher;
+        const BGRABild aus = p.rendern(bild, {"VHS Kopierkassette"}, i / 30.0);
+        signalPruefen(*e, bild, 1.8f);
+        const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
+        const Bild klein = lesen(&e->speicher.t.at("klein"));
+        EXPECT_EQ(klein.w, 12);
+        EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, 12, 24, false), e->speicher.t.at("klein").auslesen()), 1);
+        const auto saetze = NativVHSKopierkassette::saetze(e->tick, 36, 24, hatte, e->signal.saat);
+        const Textur& aktuell = e->speicher.t.at(e->wechsel ? "B" : "A");
+        EXPECT_LE(abstand(kkHaupt(klein, hatte ? vorher : Bild(36, 24), 36, 24, saetze), &aktuell), 1) << i;
+        EXPECT_LE(abstand(kkEnde(lesen(&aktuell), saetze), &e->speicher.t.at("aus")), 1) << i;
+        EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
+        vorher = lesen(&aktuell);
+    }
+    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+}
+
+TEST(VhsRahmen, EchtStufeLaesstDasOriginalUnberuehrt) {
+    Pruefstand p{nurEffekte<NativVHSTrackingRiss, NativVHSFarbbluten, NativVHSKopierkassette>()};
+    for (const char* name : {"VHS Tracking-Riss", "VHS Farbbluten", "VHS Kopierkassette"}) {
+        auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(name));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->kategorie(), "Retro & VHS");
+        EXPECT_EQ(e->optionen(), NativVHSEcht::optionen());
+        EXPECT_FALSE(e->nutztZellen());
+        e->option("stufe", "Echt");
+        EXPECT_TRUE(e->echt->an);
+        const BGRABild bild = testbild::verlauf(24, 16);
+        p.rendern(bild, {name}, 0.0);
+        EXPECT_EQ(e->tick, 0) << name;
+        EXPECT_TRUE(e->speicher.t.empty()) << name;
+        EXPECT_TRUE(e->signal.speicher.t.empty()) << name;
+        EXPECT_EQ(e->echt->tick, 1) << name;
+        e->option("stufe", "Original");
+        p.rendern(bild, {name}, 0.04);
+        EXPECT_EQ(e->tick, 1) << name;
+        // aktivieren resets the realistic stage only; these three keep counting.
+        e->echt->chromaAlt = true;
+        e->aktivieren();
+        EXPECT_EQ(e->echt->tick, 0);
+        EXPECT_FALSE(e->echt->chromaAlt);
+        EXPECT_EQ(e->tick, 1);
+    }
+}
