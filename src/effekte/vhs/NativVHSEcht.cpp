@@ -277,22 +277,19 @@ int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, i
         bilder.clear();
         anfang = anzahl = 0;
     }
-    int platz;
-    if (anzahl < laenge) {
-        platz = (anfang + anzahl) % laenge;
-        ++anzahl;
-    } else {
-        platz = anfang;
-        anfang = (anfang + 1) % laenge;
-    }
+    const int platz = anzahl < laenge ? (anfang + anzahl) % laenge : anfang;
     while (static_cast<int>(bilder.size()) <= platz) {
         Textur t = Textur::erzeugen({Texturformat::bgra8, w, h});
         if (!t) {
             Gpuprotokoll::schreibe("VHS: Ringbild kann nicht angelegt werden");
-            return -1;
+            return -1;  // the ring stays as it was
         }
         bilder.push_back(std::move(t));
     }
+    if (anzahl < laenge)
+        ++anzahl;
+    else
+        anfang = (anfang + 1) % laenge;
     s.rechnen("nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w, h);
     return platz;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <set>
@@ -314,4 +315,25 @@ TEST(VhsEcht, Zeilentabelle) {
     const double u = g.gleich(0, 1), v = g.gleich(0.15, 1);
     EXPECT_FLOAT_EQ(t[2][0], static_cast<float>(u * 400));
     EXPECT_FLOAT_EQ(t[2][1], static_cast<float>(v * 0.1f * 400 + u * 400));
+}
+
+TEST(VhsSaat, StabilerFingerabdruck) {
+    // FNV-1a over 1000 draws of each kind and a shuffle from seed 42: any change
+    // in a mapping changes every later seeded result of the family.
+    NativVHSSaat g(42);
+    uint64_t f = 0xcbf29ce484222325ull;
+    const auto ein = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i) f = (f ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        ein(g.next());
+        ein(std::bit_cast<uint64_t>(g.gleich(-1.0, 1.0)));
+        ein(g.unter(1000003));
+        ein(static_cast<uint64_t>(g.ganz(-5, 5)));
+    }
+    std::vector<int> v(50);
+    std::iota(v.begin(), v.end(), 0);
+    g.mischen(v);
+    for (int x : v) ein(static_cast<uint64_t>(x));
+    EXPECT_EQ(f, 0x4e66f3bea3818f0cull) << std::hex << f;
 }
