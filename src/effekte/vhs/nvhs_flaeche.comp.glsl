@@ -10,10 +10,16 @@ void main() {
     if (!imGitter(g)) return;
     ivec2 n = textureSize(ein, 0);
     ivec2 m = imageSize(aus);
+    bool wandeln = u.extra.x > 0.5;
+    if (n == m) {
+        // Same size: each output pixel is its input pixel (one weight of 1).
+        vec3 c = nvhs_lies(ein, g.x, g.y);
+        nvhs_schreib(aus, g, wandeln ? nvhs_u8(nvhs_ycc(c)) : c);
+        return;
+    }
     float sx = float(n.x) / float(m.x), sy = float(n.y) / float(m.y);
     float x0 = float(g.x) * sx, x1 = x0 + sx;
     float y0 = float(g.y) * sy, y1 = y0 + sy;
-    bool wandeln = u.extra.x > 0.5;
     vec3 summe = vec3(0.0);
     float gewichte = 0.0;
     for (int j = int(floor(y0)); j < n.y && float(j) < y1; ++j) {
