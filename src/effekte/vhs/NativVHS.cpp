@@ -8,6 +8,7 @@
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
+#include "NativVHSEcht.h"
 #include "NativeBildeffekte.h"
 #include "Programm.h"
 #include "vhs_shader.h"
@@ -93,5 +94,12 @@ void vhsAusgeben(EffektSchritt& s, const Textur& band) {
 
 const Shadertext& vhsKopfEintraege() {
     static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal};
+    return t;
+}
+
+Shadertext vhsShadertext(std::initializer_list<const Shadereinstieg*> eigene) {
+    Shadertext t = vhsKopfEintraege();
+    t.insert(t.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
+    t.insert(t.end(), eigene.begin(), eigene.end());
     return t;
 }

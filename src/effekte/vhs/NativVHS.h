@@ -15,9 +15,10 @@
 // tick), a `rendern` that hands over to `echt` when it is on, advances
 // `tick`, calls `signal.rechnen(s, tick, wear)` and runs its own kernels
 // (files `nvhsXX_*.comp.glsl` that include "nvhsKopf.glsl") through
-// `vhsRechnen`, then `vhsAusgeben`; its Shadertext is `vhsKopfEintraege()`
-// plus its own entries.
+// `vhsRechnen`, then `vhsAusgeben`; its Shadertext is
+// `vhsShadertext({its own entries})`. Register it in Vhs.cpp.
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,5 +74,7 @@ void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<co
                  const std::vector<const Puffer*>& puffer, Textur* nach = nullptr);
 // The band picture scaled up into the step's target (bilinear, clamped, opaque).
 void vhsAusgeben(EffektSchritt& s, const Textur& band);
-// The head's kernel entries every VHS type carries (the signal model and the realistic stage).
+// The head's kernel entries every VHS type carries (the signal model).
 const Shadertext& vhsKopfEintraege();
+// A VHS type's whole kernel text: the head's entries, the realistic stage's, then its own.
+Shadertext vhsShadertext(std::initializer_list<const Shadereinstieg*> eigene);

@@ -7,12 +7,7 @@ NativVHSFarbbluten::NativVHSFarbbluten()
     : NativVHSEffekt("VHS Farbbluten", std::make_unique<NativVHSEchtBasis>()) {}
 
 const Shadertext& NativVHSFarbbluten::shader() const {
-    static const Shadertext t = [] {
-        Shadertext s = vhsKopfEintraege();
-        s.insert(s.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
-        s.push_back(&shader::vhs::nvhsFB_haupt);
-        return s;
-    }();
+    static const Shadertext t = vhsShadertext({&shader::vhs::nvhsFB_haupt});
     return t;
 }
 

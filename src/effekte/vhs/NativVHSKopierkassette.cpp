@@ -7,13 +7,7 @@ NativVHSKopierkassette::NativVHSKopierkassette()
     : NativVHSEffekt("VHS Kopierkassette", std::make_unique<NativVHSEchtBasis>()) {}
 
 const Shadertext& NativVHSKopierkassette::shader() const {
-    static const Shadertext t = [] {
-        Shadertext s = vhsKopfEintraege();
-        s.insert(s.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
-        s.push_back(&shader::vhs::nvhsKK_haupt);
-        s.push_back(&shader::vhs::nvhsKK_ende);
-        return s;
-    }();
+    static const Shadertext t = vhsShadertext({&shader::vhs::nvhsKK_haupt, &shader::vhs::nvhsKK_ende});
     return t;
 }
 

@@ -7,12 +7,7 @@ NativVHSTrackingRiss::NativVHSTrackingRiss()
     : NativVHSEffekt("VHS Tracking-Riss", std::make_unique<NativVHSEchtBasis>()) {}
 
 const Shadertext& NativVHSTrackingRiss::shader() const {
-    static const Shadertext t = [] {
-        Shadertext s = vhsKopfEintraege();
-        s.insert(s.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
-        s.push_back(&shader::vhs::nvhsTR_haupt);
-        return s;
-    }();
+    static const Shadertext t = vhsShadertext({&shader::vhs::nvhsTR_haupt});
     return t;
 }
 
