@@ -119,7 +119,7 @@ void NativVHSEchtBasis::option(const std::string& schluessel, const std::string&
         uint32_t n = 0;
         const auto [ende, fehler] = std::from_chars(a, e, n);
         if (a == e || fehler != std::errc() || ende != e) return;
-        if (minus) n = 0u - n;  // the platform's unsigned parse wraps a negative number
+        if (minus && n != 0) return;  // below zero: outside the unsigned range
         saat = n & 0xFFFFFu;
         aktivieren();
     }

@@ -237,13 +237,17 @@ TEST(VhsEcht, OptionenUndZufall) {
     EXPECT_EQ(e.tick, 0);
     EXPECT_FALSE(e.chromaAlt);
     e.tick = 3;
-    for (const char* schlecht : {"abc", "", "12x", "4294967296", "+", " 5"}) {
+    for (const char* schlecht : {"abc", "", "12x", "4294967296", "+", " 5", "-5"}) {
         e.option("saat", schlecht);
         EXPECT_EQ(e.saat, 1u) << schlecht;
         EXPECT_EQ(e.tick, 3) << schlecht;
     }
     e.option("saat", "+2");
     EXPECT_EQ(e.saat, 2u);
+    e.option("saat", "-0");
+    EXPECT_EQ(e.saat, 0u);
+    e.option("saat", "4294967295");
+    EXPECT_EQ(e.saat, 0xFFFFFu);
     e.option("stufe", "Echt");
     EXPECT_TRUE(e.an);
     e.option("stufe", "echt");
