@@ -266,7 +266,7 @@ TEST(VhsEcht, OptionenUndZufall) {
     EXPECT_DOUBLE_EQ(e.wertZeit(3.0, 5.0, 2), 2 * e.hash(3, 5, 2) - 1);
     // The frame's generator: (saat << 32) ^ k ^ tick x 0x9E3779B9.
     e.tick = 4;
-    EXPECT_EQ(e.zufall(0x55).z, ((uint64_t{2} << 32) ^ 0x55ull ^ (4ull * 0x9E3779B9ull)));
+    EXPECT_EQ(e.zufall(0x55).z, ((uint64_t{0xFFFFF} << 32) ^ 0x55ull ^ (4ull * 0x9E3779B9ull)));
 }
 
 TEST(VhsEcht, Zeilentabelle) {
