@@ -13,6 +13,7 @@ PAKETE=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
   libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
   fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects and the transformations' hint
+  fonts-urw-base35  # the sans face of the tape recorder's on-screen texts
   nlohmann-json3-dev  # the face-morph template points
   opencv-doc  # its sample photographs serve the face-detection tests
   clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)

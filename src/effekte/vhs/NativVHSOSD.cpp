@@ -1,0 +1,146 @@
+#include "NativVHSOSD.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <cmath>
+#include <mutex>
+
+#include "Gpuprotokoll.h"
+
+namespace {
+
+struct Schrift {
+    std::mutex sperre;
+    FT_Library bib = nullptr;
+    FT_Face gesicht = nullptr;
+    FT_Stroker strich = nullptr;
+    std::optional<std::string> fehler;
+};
+
+Schrift& schrift() {
+    static Schrift* s = [] {
+        auto* neu = new Schrift;  // lives as long as the program
+        if (FT_Init_FreeType(&neu->bib) != 0) {
+            neu->fehler = "FreeType kann nicht gestartet werden";
+        } else if (FT_New_Face(neu->bib, NativVHSOSD::schriftPfad(), 0, &neu->gesicht) != 0) {
+            neu->fehler = std::string("Schrift fehlt: ") + NativVHSOSD::schriftPfad() +
+                          " (Paket fonts-urw-base35 installieren)";
+            neu->gesicht = nullptr;
+        } else if (FT_Stroker_New(neu->bib, &neu->strich) != 0) {
+            neu->strich = nullptr;
+        }
+        if (neu->fehler) Gpuprotokoll::schreibe("VHS-Anzeige: " + *neu->fehler);
+        return neu;
+    }();
+    return *s;
+}
+
+// Code points of a UTF-8 text (malformed bytes are skipped).
+std::vector<uint32_t> zeichen(const std::string& s) {
+    std::vector<uint32_t> z;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || i + static_cast<size_t>(n) >= s.size()) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = n == 0 ? c : (c & (0x3F >> n));
+        for (int k = 1; k <= n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        z.push_back(cp);
+        i += static_cast<size_t>(n) + 1;
+    }
+    return z;
+}
+
+// Coverage of one bitmap laid over the surface in a colour of alpha 1.
+void einlegen(NativVHSLeinwand& l, const FT_Bitmap& bm, int links, int oben, const std::array<double, 3>& farbe) {
+    for (unsigned r = 0; r < bm.rows; ++r) {
+        const int y = oben + static_cast<int>(r);
+        if (y < 0 || y >= l.hoehe) continue;
+        for (unsigned c = 0; c < bm.width; ++c) {
+            const int x = links + static_cast<int>(c);
+            if (x < 0 || x >= l.breite) continue;
+            const double a = bm.buffer[static_cast<ptrdiff_t>(r) * bm.pitch + c] / 255.0;
+            if (a <= 0) continue;
+            uint8_t* p = &l.rgba[(static_cast<size_t>(y) * l.breite + x) * 4];
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(farbe[k] * 255.0 * a + p[k] * (1.0 - a)));
+            p[3] = static_cast<uint8_t>(std::lround(255.0 * a + p[3] * (1.0 - a)));
+        }
+    }
+}
+
+}  // namespace
+
+const char* NativVHSOSD::schriftPfad() { return "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"; }
+
+std::optional<std::string> NativVHSOSD::schriftFehler() {
+    Schrift& s = schrift();
+    std::lock_guard lock(s.sperre);
+    return s.fehler;
+}
+
+void NativVHSOSD::text(NativVHSLeinwand& l, const std::string& str, double x, double y, double skala,
+                       const std::array<double, 3>& farbe, int hoehe, bool rand) {
+    Schrift& s = schrift();
+    std::lock_guard lock(s.sperre);
+    if (!s.gesicht) return;
+    const double groesse = 28.0 * skala;
+    if (!(groesse > 0) || groesse > 4096) return;
+    FT_Set_Char_Size(s.gesicht, 0, static_cast<FT_F26Dot6>(std::lround(groesse * 64.0)), 72, 72);
+    // The baseline from the top of the surface; a layer `hoehe` high may differ from the surface.
+    const double grundTop = (y + 0.5) + (l.hoehe - hoehe);
+    const std::vector<uint32_t> z = zeichen(str);
+    const auto durchgang = [&](bool umriss) {
+        double stift = x + 0.5;
+        for (const uint32_t cp : z) {
+            if (FT_Load_Char(s.gesicht, cp, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+            const double vorschub = s.gesicht->glyph->advance.x / 64.0;
+            FT_Glyph g = nullptr;
+            if (FT_Get_Glyph(s.gesicht->glyph, &g) == 0) {
+                const double gx = std::floor(stift), gy = std::floor(grundTop);
+                FT_Vector d{static_cast<FT_Pos>(std::lround((stift - gx) * 64.0)),
+                            -static_cast<FT_Pos>(std::lround((grundTop - gy) * 64.0))};
+                FT_Glyph_Transform(g, nullptr, &d);
+                bool gut = true;
+                if (umriss) {
+                    FT_Stroker_Set(s.strich, 64, FT_STROKER_LINECAP_BUTT, FT_STROKER_LINEJOIN_MITER, 4 << 16);
+                    gut = s.strich && FT_Glyph_Stroke(&g, s.strich, 1) == 0;
+                }
+                if (gut && FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                    auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+                    einlegen(l, bg->bitmap, static_cast<int>(gx) + bg->left, static_cast<int>(gy) - bg->top,
+                             umriss ? std::array<double, 3>{10 / 255.0, 10 / 255.0, 10 / 255.0} : farbe);
+                }
+                FT_Done_Glyph(g);
+            }
+            stift += vorschub;
+        }
+    };
+    if (rand && s.strich) durchgang(true);
+    durchgang(false);
+}
+
+const Textur* NativVHSOSD::anfordern(const std::string& k, int w, int h, const Zeichner& zeichnen) {
+    if (textur.passt(w, h) && schluessel == k) return &textur;
+    NativVHSLeinwand l{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0)};
+    if (zeichnen) zeichnen(l, w, h);
+    ++gezeichnet;
+    Textur t = Textur::erzeugen({Texturformat::bgra8, w, h});
+    if (!t) return nullptr;
+    // The texture takes B, G, R, A bytes.
+    std::vector<uint8_t> bgra(l.rgba.size());
+    for (size_t i = 0; i < l.rgba.size(); i += 4) {
+        bgra[i] = l.rgba[i + 2];
+        bgra[i + 1] = l.rgba[i + 1];
+        bgra[i + 2] = l.rgba[i];
+        bgra[i + 3] = l.rgba[i + 3];
+    }
+    t.rohHochladen(bgra.data());
+    textur = std::move(t);
+    schluessel = k;
+    return &textur;
+}

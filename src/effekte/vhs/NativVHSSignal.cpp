@@ -1,0 +1,46 @@
+#include "NativVHSSignal.h"
+
+#include <cmath>
+#include <random>
+
+#include "EffektSchritt.h"
+
+NativVHSSignal::NativVHSSignal() {
+    std::random_device quelle;
+    saat = static_cast<float>(std::uniform_int_distribution<uint32_t>(0, 0xFFFFF)(quelle));
+}
+
+NativVHSSignal::Stoerung NativVHSSignal::stoerung(long long tick, int hoehe) {
+    Stoerung st;
+    const long long t = tick < 0 ? 0 : tick;
+    if (hoehe >= 5 && t % 29 <= 2) st.trackingOben = static_cast<int>((7 * t) % hoehe);
+    st.kopf = hoehe >= 6 && t % 17 < 2;
+    return st;
+}
+
+std::pair<int, int> NativVHSSignal::chromaGroesse(int w, int h) {
+    const int cw = std::max(1, std::min(w, static_cast<int>(NativVHS::rint(w / 7.0))));
+    const int ch = std::max(1, std::min(h, static_cast<int>(NativVHS::rint(h * 0.5))));
+    return {cw, ch};
+}
+
+std::vector<Vier> NativVHSSignal::saetze(long long tick, float wear, float saat, int hoehe) {
+    const Stoerung st = stoerung(tick, hoehe);
+    const double phase = std::fmod(static_cast<double>(tick) * 0.27, 2.0 * M_PI);
+    return {Vier{wear, static_cast<float>(phase), saat, static_cast<float>(tick & 0xFFFFFF)},
+            Vier{static_cast<float>(st.trackingOben), st.kopf ? 1.0f : 0.0f, 0.0f, 0.0f}};
+}
+
+Textur* NativVHSSignal::rechnen(EffektSchritt& s, long long tick, float wear) {
+    const auto [w, h] = NativVHS::bandGroesse(s.eingang.breite(), s.eingang.hoehe());
+    const auto [cw, ch] = chromaGroesse(w, h);
+    Textur* klein = speicher.textur("klein", w, h);
+    Textur* chroma = speicher.textur("chroma", cw, ch);
+    Textur* tief = speicher.textur("tief", w, h);
+    if (!klein || !chroma || !tief) return nullptr;
+    vhsRechnen(s, "nvhs_flaeche", {&s.eingang, klein}, {}, w, h, Vier{1, 0, 0, 0});
+    vhsRechnen(s, "nvhs_flaeche", {klein, chroma}, {}, cw, ch, Vier{0, 0, 0, 0});
+    const Puffer p = vhsPuffer(saetze(tick, wear, saat, h));
+    vhsRechnen(s, "nvhs_signal", {klein, chroma, tief}, {&p}, w, h);
+    return tief;
+}

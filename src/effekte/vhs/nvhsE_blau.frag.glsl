@@ -1,0 +1,9 @@
+// Realistic stage: the recorder's blue screen without a signal, faintly noisy.
+#include "nvhsKopf.glsl"
+layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+
+void main() {
+    uvec2 q = uvec2(gl_FragCoord.xy);
+    float n = (nvhs_gleich(q.x, q.y, uint(p[0].y), uint(p[0].z) * 64u + 40u) - 0.5) * 0.012;
+    farbe = vec4(vec3(20.0, 40.0, 190.0) / 255.0 + n, 1.0);
+}

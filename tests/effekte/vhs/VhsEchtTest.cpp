@@ -1,0 +1,168 @@
+// The realistic stage on the GPU: the neutral playback keeps a flat picture,
+// the chroma pass and its smear, the noise texture, the ring of past frames.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "EffektSchritt.h"
+#include "GpuTestHilfen.h"
+#include "NativVHSEcht.h"
+
+namespace {
+
+// A test effect that runs the given body with the realistic stage's kernels compiled.
+struct EchtStand {
+    EchtStand() {
+        static const Shadertext text = [] {
+            Shadertext t = vhsKopfEintraege();
+            t.insert(t.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
+            return t;
+        }();
+        Effektliste l;
+        l.push_back([this] {
+            return std::make_unique<Testeffekt>("Echt", [this](EffektSchritt& s) { koerper(s); }, &text);
+        });
+        p = std::make_unique<Pruefstand>(l);
+    }
+    BGRABild rendern(const BGRABild& b, double zeit = 0.0) { return p->rendern(b, {"Echt"}, zeit); }
+    std::function<void(EffektSchritt&)> koerper;
+    std::unique_ptr<Pruefstand> p;
+    NativVHSEchtBasis stufe;  // its textures go before the context does
+    NativVHSEchtRing ring{3};
+};
+
+NativVHSEcht::Parameter neutral(int proben) {
+    NativVHSEcht::Parameter p;
+    p.chromaProben = proben;
+    return p;
+}
+
+float halbWert(uint16_t h) {
+    const int e = (h >> 10) & 0x1F, m = h & 0x3FF;
+    const float v = e == 0 ? std::ldexp(float(m), -24) : std::ldexp(float(m + 1024), e - 25);
+    return (h & 0x8000) ? -v : v;
+}
+
+}  // namespace
+
+TEST(VhsEchtGpu, NeutraleWiedergabeBehaeltFlachesBild) {
+    EchtStand st;
+    st.stufe.option("saat", "77");
+    st.koerper = [&](EffektSchritt& s) {
+        ++st.stufe.tick;
+        st.stufe.wiedergabe(s, s.eingang, neutral(48));
+    };
+    const BGRABild grau = testbild::flach(48, 32, 128, 128, 128);
+    const BGRABild a = st.rendern(grau);
+    EXPECT_LE(testbild::maxAbweichung(a, grau), 1);
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+    // With noise: the same seed and tick give the same bytes, another tick others.
+    NativVHSEcht::Parameter laut = neutral(48);
+    laut.lumaRauschen = 0.08f;
+    laut.chromaRauschen = 0.05f;
+    laut.zeitbasis = 0.01f;
+    laut.dropouts = 0.05f;
+    laut.dropoutLaenge = 0.2f;
+    laut.kopfumschaltung = 1.0f;
+    st.koerper = [&](EffektSchritt& s) { st.stufe.wiedergabe(s, s.eingang, laut); };
+    const BGRABild bild = testbild::verlauf(48, 32);
+    st.stufe.tick = 5;
+    const BGRABild b1 = st.rendern(bild, 0.1);
+    const BGRABild b2 = st.rendern(bild, 0.2);
+    EXPECT_EQ(b1, b2);
+    EXPECT_GT(testbild::maxAbweichung(b1, bild), 4);
+    st.stufe.tick = 6;
+    EXPECT_NE(st.rendern(bild, 0.3), b1);
+}
+
+TEST(VhsEchtGpu, ChromaUndNachziehen) {
+    EchtStand st;
+    NativVHSEcht::Parameter p = neutral(2);  // narrower than 4: 4 samples
+    p.nachziehen = 0.5f;
+    st.koerper = [&](EffektSchritt& s) { st.stufe.wiedergabe(s, s.eingang, p); };
+    const auto chroma = [&] {
+        // The texture just written (the flag flipped after writing).
+        const Textur& t = st.stufe.speicher.t.at(st.stufe.chromaWechsel ? "chromaB" : "chromaA");
+        std::vector<float> w(static_cast<size_t>(t.breite()) * t.hoehe() * 2);
+        EXPECT_TRUE(t.rohAuslesen(w.data(), w.size() * sizeof(float)));
+        return std::pair{t.breite(), w};
+    };
+    st.rendern(testbild::flach(8, 3, 0, 0, 255));  // red
+    auto [b, rot] = chroma();
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(st.stufe.speicher.t.at("chromaA").hoehe(), 3);
+    EXPECT_NEAR(rot[0], 0.492f * (0 - 0.299f), 2e-3);
+    EXPECT_NEAR(rot[1], 0.877f * (1 - 0.299f), 2e-3);
+    EXPECT_TRUE(st.stufe.chromaAlt);
+    st.rendern(testbild::flach(8, 3, 0, 255, 0));  // green, smeared with red
+    auto [b2, gemischt] = chroma();
+    EXPECT_NEAR(gemischt[0], 0.5f * (0.492f * -0.587f) + 0.5f * rot[0], 3e-3);
+    EXPECT_NEAR(gemischt[1], 0.5f * (0.877f * -0.587f) + 0.5f * rot[1], 3e-3);
+    // A remade pair holds no previous frame: no smear in that frame.
+    st.rendern(testbild::flach(8, 5, 0, 255, 0));
+    auto [b3, neu] = chroma();
+    EXPECT_NEAR(neu[0], 0.492f * -0.587f, 2e-3);
+    // aktivieren forgets the previous frame too.
+    st.stufe.aktivieren();
+    st.rendern(testbild::flach(8, 5, 0, 0, 255));
+    auto [b4, wieder] = chroma();
+    EXPECT_NEAR(wieder[0], 0.492f * -0.299f, 2e-3);
+}
+
+TEST(VhsEchtGpu, RauschTexturJeSaat) {
+    EchtStand st;
+    st.stufe.option("saat", "123");
+    Textur* t = nullptr;
+    st.koerper = [&](EffektSchritt& s) {
+        t = st.stufe.rauschTextur();
+        s.durchreichen();
+    };
+    st.rendern(testbild::flach(4, 4, 0, 0, 0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(st.stufe.rauschSaat, 123u);
+    std::vector<float> gpu(256 * 256 * 4);
+    ASSERT_TRUE(t->rohAuslesen(gpu.data(), gpu.size() * sizeof(float)));
+    const std::vector<uint16_t> h = st.stufe.rauschWerte();
+    for (size_t i = 0; i < h.size(); i += 997) EXPECT_EQ(gpu[i], halbWert(h[i])) << i;
+    // The first value by hand: Box-Muller from the generator seeded with saat ^ 0xA5A55A5A.
+    NativVHSSaat g(123u ^ 0xA5A55A5Au);
+    const double u1 = g.gleich(2.220446049250313e-16, 1.0), u2 = g.gleich(0, 1);
+    EXPECT_EQ(h[0], halbBits(float(std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2))));
+    // Kept while the seed stays; a new seed builds a new one.
+    const Textur* vorher = t;
+    st.rendern(testbild::flach(4, 4, 0, 0, 0));
+    EXPECT_EQ(t, vorher);
+    st.stufe.option("saat", "124");
+    st.rendern(testbild::flach(4, 4, 0, 0, 0));
+    EXPECT_EQ(st.stufe.rauschSaat, 124u);
+    EXPECT_NE(st.stufe.rauschWerte(), h);
+}
+
+TEST(VhsEchtGpu, RingUeberschreibtDasAeltesteUndLeertSichBeiNeuerGroesse) {
+    EchtStand st;
+    int platz = -2;
+    st.koerper = [&](EffektSchritt& s) {
+        platz = st.ring.anhaengen(s, s.eingang, 4, 3);
+        s.durchreichen();
+    };
+    for (int i = 1; i <= 4; ++i) {
+        st.rendern(testbild::flach(8, 6, uint8_t(10 * i), 0, 0));
+        EXPECT_EQ(platz, (i - 1) % 3) << i;
+    }
+    EXPECT_EQ(st.ring.anzahl, 3);
+    EXPECT_EQ(st.ring.anfang, 1);
+    EXPECT_EQ(st.ring.bild(0).auslesen().pixel(1, 1)[0], 20);  // frame 2 is now the oldest
+    EXPECT_EQ(st.ring.bild(2).auslesen().pixel(1, 1)[0], 40);
+    EXPECT_EQ(st.ring.bytes(), 3u * 4 * 3 * 4);
+    st.koerper = [&](EffektSchritt& s) {
+        platz = st.ring.anhaengen(s, s.eingang, 2, 2);
+        s.durchreichen();
+    };
+    st.rendern(testbild::flach(8, 6, 90, 0, 0));
+    EXPECT_EQ(platz, 0);
+    EXPECT_EQ(st.ring.anzahl, 1);
+    EXPECT_EQ(st.ring.bilder.size(), 1u);
+    EXPECT_EQ(st.ring.bild(0).auslesen().pixel(0, 0)[0], 90);
+}
