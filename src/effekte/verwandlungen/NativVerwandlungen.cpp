@@ -1,6 +1,7 @@
 #include "NativVerwandlungen.h"
 
 #include "NativFluessigmetall.h"
+#include "NativFluidVerwandlung.h"
 #include "NativZerfallZuAsche.h"
 
 namespace NativVerwandlungen {
@@ -11,6 +12,11 @@ const Effektliste& effekte() {
     static const Effektliste liste = [] {
         Effektliste l;
         effektAnmelden<NativFluessigmetall>(l);
+        using Fluid = NativFluidVerwandlung;
+        // "Formwandler" joins with the shape-shifter's drawing.
+        for (Fluid::Art a : {Fluid::Art::metallII, Fluid::Art::gold, Fluid::Art::glas, Fluid::Art::lava, Fluid::Art::honig,
+                             Fluid::Art::pfuetze})
+            l.push_back([a] { return std::make_unique<Fluid>(a); });
         effektAnmelden<NativZerfallZuAsche>(l);
         return l;
     }();

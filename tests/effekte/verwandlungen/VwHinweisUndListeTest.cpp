@@ -56,13 +56,20 @@ TEST(VwHinweis, WeisseSchriftMitSchwarzemRandUntenLinks) {
 
 TEST(Verwandlungen, FamilienlisteImRegister) {
     const Effektliste& l = NativVerwandlungen::effekte();
-    ASSERT_EQ(l.size(), 2u);
+    ASSERT_EQ(l.size(), 8u);
     struct Soll {
         const char* name;
         const char* kategorie;
         const char* px;
     };
-    const Soll soll[] = {{"Flüssigmetall-Schmelze", "Natur & Material", "lm36"}, {"Zerfall zu Asche", "Verwandlungen", "vwa"}};
+    const Soll soll[] = {{"Flüssigmetall-Schmelze", "Natur & Material", "lm36"},
+                         {"Flüssigmetall-Schmelze II", "Verwandlungen", "vwf"},
+                         {"Flüssiggold", "Verwandlungen", "vwf"},
+                         {"Flüssigglas", "Verwandlungen", "vwf"},
+                         {"Lava-Schmelze", "Verwandlungen", "vwf"},
+                         {"Honig-Schmelze", "Verwandlungen", "vwf"},
+                         {"Aus der Pfütze", "Verwandlungen", "vwf"},
+                         {"Zerfall zu Asche", "Verwandlungen", "vwa"}};
     for (size_t i = 0; i < l.size(); ++i) {
         auto e = l[i]();
         auto* v = dynamic_cast<VwVerwandlung*>(e.get());
@@ -81,6 +88,7 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
     ASSERT_NE(p.nativ.pipeline("lm36_ausgabe"), nullptr);  // compiles every kernel of the family
     EXPECT_EQ(p.nativ.kategorie("Flüssigmetall-Schmelze"), "Natur & Material");
     EXPECT_EQ(p.nativ.kategorie("Zerfall zu Asche"), "Verwandlungen");
+    EXPECT_EQ(p.nativ.kategorie("Aus der Pfütze"), "Verwandlungen");
     EXPECT_TRUE(p.nativ.shaderFehler().empty());
 }
 

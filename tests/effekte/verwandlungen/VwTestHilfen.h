@@ -179,7 +179,11 @@ struct Buehne {
     E* e = nullptr;
     int32_t nr = 1;
 
-    Buehne(const std::string& name, int halbeBreite) {
+    Buehne(const std::string& name, int halbeBreite) { besetzen(name, halbeBreite); }
+    // With the given factories (for a type registered under several names).
+    Buehne(const std::string& name, int halbeBreite, const Effektliste& l) : lauf(l) { besetzen(name, halbeBreite); }
+
+    void besetzen(const std::string& name, int halbeBreite) {
         if (halbeBreite > 0)
             welt.portrait = [halbeBreite](int b, int h) {
                 VwVision::Portrait p;

@@ -1,0 +1,388 @@
+#include "NativFluidVerwandlung.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EffektSchritt.h"
+#include "VwCV.h"
+#include "VwZufall.h"
+#include "verwandlungen_shader.h"
+
+namespace {
+
+// Smoothstep of x clamped to 0..1, in double precision.
+double glaetten(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    return x * x * (3.0 - 2.0 * x);
+}
+
+Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+
+// Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
+constexpr int vorausSchritte = 480;
+constexpr double schrittZeit = 1.0 / 30.0;
+
+}  // namespace
+
+NativFluidVerwandlung::NativFluidVerwandlung(Art art) : art_(art) {}
+
+NativFluidVerwandlung::~NativFluidVerwandlung() { beenden(); }
+
+const Shadertext& NativFluidVerwandlung::shader() const {
+    namespace k = shader::verwandlungen;
+    static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
+                              &k::vwf_szene,  &k::vwf_sim,     &k::vwf_merken,      &k::vwf_streuen,
+                              &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
+                              &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende};
+    return t;
+}
+
+std::string NativFluidVerwandlung::nameVon(Art art) {
+    switch (art) {
+        case Art::metallII: return "Flüssigmetall-Schmelze II";
+        case Art::gold: return "Flüssiggold";
+        case Art::glas: return "Flüssigglas";
+        case Art::lava: return "Lava-Schmelze";
+        case Art::honig: return "Honig-Schmelze";
+        case Art::pfuetze: return "Aus der Pfütze";
+        case Art::formwandler: return "Formwandler";
+    }
+    return "";
+}
+
+VwStoff NativFluidVerwandlung::stoffVon(Art art) {
+    VwStoff s{1.2f, 110.0f, 0.04f, 0.5f, 60.0f, 1.0f, 0.15f, 1.7, 4.5};
+    if (art == Art::glas) s = VwStoff{1.2f, 90.0f, 0.04f, 0.4f, 80.0f, 1.0f, 0.15f, 1.7, 4.5};
+    if (art == Art::lava) s = VwStoff{3.0f, 150.0f, 0.18f, 0.6f, 45.0f, 0.8f, 0.10f, 1.7, 5.5};
+    if (art == Art::honig) s = VwStoff{5.0f, 200.0f, 0.45f, 0.5f, 90.0f, 0.5f, 0.08f, 1.7, 6.5};
+    return s;
+}
+
+int NativFluidVerwandlung::artWert(Art art) {
+    switch (art) {
+        case Art::gold: return 1;
+        case Art::glas: return 2;
+        case Art::lava: return 3;
+        case Art::honig: return 4;
+        default: return 0;
+    }
+}
+
+NativFluidVerwandlung::Bild NativFluidVerwandlung::bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b,
+                                                             int h, int bodenPx, const VwSimStart& start) {
+    Bild B;
+    B.rahmen = {static_cast<float>(rahmen.x), static_cast<float>(rahmen.y), static_cast<float>(rahmen.b),
+                static_cast<float>(rahmen.h)};
+    B.groesse = {static_cast<float>(b), static_cast<float>(h)};
+    B.t = static_cast<float>(t);
+    B.mm = static_cast<float>(glaetten(t / 1.5));
+    B.bodenPx = static_cast<float>(bodenPx);
+    const int n = static_cast<int>(start.teilchen.size());
+    B.initial = static_cast<float>(n);
+    B.sx = start.sx;
+    B.sy = start.sy;
+    B.soft = static_cast<float>(glaetten((t - 1.7) / stoffVon(art).meltRamp));
+    B.kuehl = static_cast<float>(glaetten((t - 6.0) / 6.0));
+    B.hitze = static_cast<float>(glaetten((t - 0.3) / 2.2));
+    B.reveal = static_cast<float>(glaetten(t / 0.35));
+    B.art = artWert(art);
+    B.n = n;
+    B.gw2 = 2 * start.gw;
+    B.gh2 = 2 * start.gh;
+    return B;
+}
+
+VwFeld NativFluidVerwandlung::risseKarte(int b, int h) {
+    VwFeld risse(std::max(b, 0), std::max(h, 0), 1);
+    if (b < 1 || h < 1) return risse;
+    VwZufall z(0x7A41463B56294C82ULL);
+    const float sigmas[2] = {std::max(static_cast<float>(b) / 90.0f, 2.0f), std::max(static_cast<float>(b) / 220.0f, 1.0f)};
+    const float gewichte[2] = {1.0f, 0.6f};
+    for (int o = 0; o < 2; ++o) {
+        const VwFeld glatt = VwCV::gauss(z.normalFeld(b, h), sigmas[o]);
+        double summe = 0.0;
+        for (float x : glatt.d) summe += x;
+        const double m = summe / static_cast<double>(glatt.d.size());
+        double q = 0.0;
+        for (float x : glatt.d) q += (x - m) * (x - m);
+        const double s = std::sqrt(q / static_cast<double>(glatt.d.size()));
+        for (std::size_t i = 0; i < glatt.d.size(); ++i) {
+            const double zz = static_cast<double>(glatt.d[i]) / (s + 1e-6);
+            const double w = gewichte[o] * std::exp(-(zz / 0.22) * (zz / 0.22));
+            risse.d[i] = std::max(risse.d[i], static_cast<float>(w));
+        }
+    }
+    return risse;
+}
+
+std::shared_ptr<const NativFluidVerwandlung::Zusatz> NativFluidVerwandlung::zusatzFuer(Art art, const VwVorbereitung& v) {
+    if (art == Art::formwandler) return nullptr;
+    auto z = std::make_shared<Zusatz>();
+    const double zelle = std::max(static_cast<double>(v.h) / 64.0, 3.0);
+    z->start = VwSimStart(v.maske, zelle, v.bodenPx, v.rahmen.h, 7);
+    if (art == Art::lava) z->risse = risseKarte(v.b, v.h);
+    return z;
+}
+
+std::shared_ptr<const VwZusatz> NativFluidVerwandlung::zusatzVorbereiten(const VwVorbereitung& v) {
+    return zusatzFuer(art_, v);
+}
+
+double NativFluidVerwandlung::schleifenZeit(double t, double E) {
+    const double P = 2.0 * E + 3.5;
+    double r = std::fmod(t - E, P);
+    if (r < 0.0) r += P;
+    if (r < 2.0) return E;
+    if (r < 2.0 + E) return E - (r - 2.0);
+    if (r < 3.5 + E) return 0.0;
+    return r - 3.5 - E;
+}
+
+double NativFluidVerwandlung::pfuetzenZeit(double rein, double E) {
+    const double P = 2.0 * E + 2.5;
+    double r = std::fmod(rein, P);
+    if (r < 0.0) r += P;
+    if (r < 1.0) return E;
+    if (r < 1.0 + E) return E - (r - 1.0);
+    if (r < 2.5 + E) return 0.0;
+    return r - 2.5 - E;
+}
+
+std::shared_ptr<VwfEintrag> NativFluidVerwandlung::eintragIn(const std::vector<std::shared_ptr<VwfEintrag>>& l, double t) {
+    if (l.empty()) return nullptr;
+    std::shared_ptr<VwfEintrag> wahl = l.front();
+    for (const auto& e : l) {
+        if (!e || !e->fertig) continue;
+        if (t + 1e-9 >= e->zeit) wahl = e;
+        else break;
+    }
+    return wahl;
+}
+
+std::size_t NativFluidVerwandlung::schnitt(const std::vector<std::shared_ptr<VwfEintrag>>& l, int n) {
+    const double grenze = 0.015 * static_cast<double>(n);
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i]->zeit > 1.7 && static_cast<double>(l[i]->lebend) < grenze) return i;
+    return l.empty() ? 0 : l.size() - 1;
+}
+
+std::vector<std::shared_ptr<VwfEintrag>> NativFluidVerwandlung::verlaufKopie() const {
+    return verlauf_->sperre.mit([&] { return verlauf_->eintraege; });
+}
+
+std::int64_t NativFluidVerwandlung::generation() const {
+    return verlauf_->sperre.mit([&] { return verlauf_->generation; });
+}
+
+void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v) {
+    // 1: working textures at full and quarter size.
+    const int b = std::max(v.b, 1), h = std::max(v.h, 1);
+    const int kb = std::max(1, v.b / 4), kh = std::max(1, v.h / 4);
+    for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = feldPlatz(b, h);
+    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
+    rahmenPuffer_ = Puffer::erzeugen(16);
+    if (!richtung0_) {
+        const std::int32_t null[4] = {0, 0, 0, 0}, eins[4] = {1, 0, 0, 0};
+        richtung0_ = Puffer::erzeugen(16);
+        richtung1_ = Puffer::erzeugen(16);
+        if (richtung0_) richtung0_.schreiben(null, 16);
+        if (richtung1_) richtung1_.schreiben(eins, 16);
+    }
+    // 2: the shape-shifter draws with these textures alone.
+    if (art_ == Art::formwandler) return;
+    // 3.
+    const auto* z = dynamic_cast<const Zusatz*>(v.zusatz.get());
+    if (!z) return;
+    // 4.
+    sim_ = std::make_unique<VwfSimulation>(z->start, stoff());
+    if (!sim_->bereit()) {
+        sim_.reset();
+        einmalMelden("Puffer der Simulation fehlen, das eingefrorene Bild bleibt stehen");
+        return;
+    }
+    // 5-6.
+    auto anfang = art_ == Art::pfuetze ? nullptr : sim_->anfang();
+    verlauf_->sperre.mit([&] {
+        verlauf_->eintraege.clear();
+        if (anfang) verlauf_->eintraege.push_back(anfang);
+    });
+    if (art_ == Art::pfuetze) pfuetzenEintrag_ = sim_->pfuetze();
+    // 7.
+    if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse);
+    // 8.
+    const int fb = std::max(2 * z->start.gw, 1), fh = std::max(2 * z->start.gh, 1);
+    for (Textur* t : {&tFRoh_, &tF14_, &tF3_, &tFZw_, &tF_}) *t = feldPlatz(fb, fh);
+    const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(fb) * static_cast<std::size_t>(fh));
+    fSX_ = Puffer::erzeugen(bytes);
+    fSY_ = Puffer::erzeugen(bytes);
+    fW_ = Puffer::erzeugen(bytes);
+    // 9.
+    if (art_ == Art::pfuetze) vorausStarten(s);
+}
+
+void NativFluidVerwandlung::zuruecksetzen() {
+    sim_.reset();
+    verlauf_->sperre.mit([&] {
+        verlauf_->eintraege.clear();
+        ++verlauf_->generation;
+        verlauf_->vorausFertig = false;
+        verlauf_->vorausLaeuft = false;
+        verlauf_->simLaeuft = false;
+    });
+    schleifenEnde_.reset();
+    versatz_ = 0.0;
+    vorausK_ = 0;
+    pfuetzenEintrag_.reset();
+    risseTex_ = Textur();
+}
+
+bool NativFluidVerwandlung::zeichnenLive(EffektSchritt& s, double t) {
+    // The shape-shifter's drawing joins here with its own issue; until then
+    // this art shows the frozen picture.
+    if (art_ == Art::formwandler) return false;
+    if (!sim_) return false;
+    if (art_ == Art::pfuetze) return pfuetzeZeichnen(s, t);
+    if (!schleifenEnde_) {
+        // Live phase.
+        const auto e = live(s, t);
+        const bool gezeichnet = zeichnen(s, t, *e);
+        const auto neuester = verlauf_->sperre.mit([&]() -> std::shared_ptr<VwfEintrag> {
+            const auto& l = verlauf_->eintraege;
+            for (auto it = l.rbegin(); it != l.rend(); ++it)
+                if ((*it)->fertig) return *it;
+            return nullptr;
+        });
+        if (neuester && neuester->lebend == 0 && neuester->zeit > 1.7) schleifenEnde_ = neuester->zeit;
+        else if (t > 16.0) schleifenEnde_ = neuester ? neuester->zeit : t;
+        return gezeichnet;
+    }
+    // Loop phase.
+    const double sZeit = schleifenZeit(t, *schleifenEnde_);
+    const auto e = verlauf_->sperre.mit([&] { return eintrag(sZeit); });
+    return e && zeichnen(s, sZeit, *e);
+}
+
+std::shared_ptr<VwfEintrag> NativFluidVerwandlung::live(EffektSchritt& s, double t) {
+    // No separate queue: the run goes into the frame's stream, ahead of its
+    // drawing, and its header is read once the frame's work has completed.
+    auto e = sim_->kodieren(s, t);
+    verlauf_->sperre.mit([&] {
+        auto& l = verlauf_->eintraege;
+        if (l.empty() || t - 1e-6 > l.back()->zeit) l.push_back(e);
+    });
+    std::weak_ptr<Verlauf> schwach = verlauf_;
+    const std::int64_t g = generation();
+    s.cb.beiAbschluss([schwach, e, g] {
+        const auto verlauf = schwach.lock();
+        if (!verlauf) return;
+        verlauf->sperre.mit([&] {
+            if (verlauf->generation == g) e->kopfLesen();
+        });
+    });
+    return e;
+}
+
+bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintrag& e) {
+    if (!v || !sim_ || !tF_ || !tFRoh_ || !tF14_ || !tF3_ || !tFZw_ || !fSX_ || !fSY_ || !fW_ || !e.puffer) return false;
+    const VwfSimulation& sim = *sim_;
+    const Bild B = bildRecord(art_, t, v->rahmen, v->b, v->h, v->bodenPx, sim.start);
+    Puffer& bild = ring.naechster(sizeof(Bild));
+    if (!bild || !bild.neuBeschreiben(&B, sizeof B)) return false;
+    // 2: the accumulators cleared in order with the passes.
+    fSX_.fuellen(0);
+    fSY_.fuellen(0);
+    fW_.fuellen(0);
+    const int fb = tFRoh_.breite(), fh = tFRoh_.hoehe();
+    if (sim.n > 0) VwGPU::rechnen(s, "vwf_streuen", {}, {&bild, &e.puffer, &sim.herkunft, &fSX_, &fSY_, &fW_}, sim.n, 1);
+    VwGPU::rechnen(s, "vwf_gitterTex", {&tFRoh_}, {&bild, &fSX_, &fSY_, &fW_}, fb, fh);
+    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF14_, 1.4f);
+    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF3_, 3.0f);
+    VwGPU::rechnen(s, "vwf_felder", {&tF14_, &tF3_, &tF_}, {&bild}, fb, fh);
+    return darstellen(s, bild, e.puffer, tF_);
+}
+
+bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
+    for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_,
+                            &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
+        if (!*t) return false;
+    if (!rahmenPuffer_ || !richtung0_ || !richtung1_ || !szeneTex || !*szeneTex) return false;
+    const int w = tA_.breite(), h = tA_.hoehe();
+    // 1: every entry starts at the value whose four bytes are 128, below every column.
+    rahmenPuffer_.fuellen(0x80808080u);
+    // 2-9.
+    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_}, {&bild, &H, &rahmenPuffer_}, w, h);
+    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
+    VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
+    VwGPU::vwGauss(s, px(), tKlein_, tKleinZw_, tS1_, 0.75f);
+    const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
+    VwGPU::rechnen(s, "vwf_gaussPool", {&tKlein_, &tKleinZw_}, {&bild, &H, &richtung0_}, kb, kh);
+    VwGPU::rechnen(s, "vwf_gaussPool", {&tKleinZw_, &tS2_}, {&bild, &H, &richtung1_}, kb, kh);
+    const Textur& risse = risseTex_ ? risseTex_ : tA_;
+    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_},
+                   {&bild, &H, &rahmenPuffer_}, w, h);
+    if (art_ == Art::lava) {
+        VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
+        VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
+    }
+    VwGPU::rechnen(s, "vwf_bild", {&tA_, &tM_, &tC_, &tS1_, &tS2_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H},
+                   w, h);
+    return true;
+}
+
+void NativFluidVerwandlung::vorausStarten(EffektSchritt& s) {
+    if (!sim_) return;
+    auto anfang = sim_->anfang();
+    verlauf_->sperre.mit([&] { verlauf_->eintraege = {anfang}; });
+    // No separate queue: the whole melt at once, in the frame's stream, then
+    // read back (the render path waits for it this once).
+    std::vector<std::shared_ptr<VwfEintrag>> stueck;
+    stueck.reserve(vorausSchritte);
+    for (int k = 1; k <= vorausSchritte; ++k) stueck.push_back(sim_->kodieren(s, k * schrittZeit));
+    vorausK_ = vorausSchritte;
+    for (auto& e : stueck) e->kopfLesen();
+    verlauf_->sperre.mit([&] {
+        for (auto& e : stueck) {
+            verlauf_->eintraege.push_back(e);
+            if (e->lebend == 0) break;
+        }
+        verlauf_->vorausFertig = true;
+    });
+}
+
+void NativFluidVerwandlung::vorausWeiter(EffektSchritt&) {
+    if (!sim_) return;
+    // Without a separate queue there is no further chunk to encode: the
+    // precomputation is complete with what it has.
+    verlauf_->sperre.mit([&] {
+        if (!verlauf_->vorausLaeuft && !verlauf_->vorausFertig) verlauf_->vorausFertig = true;
+    });
+}
+
+bool NativFluidVerwandlung::pfuetzeZeichnen(EffektSchritt& s, double t) {
+    if (!schleifenEnde_) {
+        vorausWeiter(s);
+        const bool geschnitten = verlauf_->sperre.mit([&] {
+            if (!verlauf_->vorausFertig || verlauf_->vorausLaeuft || verlauf_->eintraege.empty()) return false;
+            auto& l = verlauf_->eintraege;
+            l.resize(schnitt(l, sim_->n) + 1);
+            schleifenEnde_ = l.back()->zeit;
+            return true;
+        });
+        if (geschnitten) {
+            versatz_ = t;
+        } else {
+            // The puddle, with the frozen scene fading into it within 0.6 s.
+            if (!pfuetzenEintrag_ || !zeichnen(s, 16.0 + t, *pfuetzenEintrag_)) return false;
+            const float f = static_cast<float>(glaetten(t / 0.6));
+            const float blende[4] = {f, 0.0f, 0.0f, 0.0f};
+            Puffer& p = ring.naechster(sizeof blende);
+            if (!p || !p.neuBeschreiben(blende, sizeof blende) || !szeneTex || !*szeneTex || !ergebnis || !tZw_) return false;
+            VwGPU::rechnen(s, "vwf_blende", {szeneTex.get(), &ergebnis, &tZw_}, {&p}, ergebnis.breite(), ergebnis.hoehe());
+            VwGPU::vwFlaeche(s, px(), tZw_, ergebnis);
+            return true;
+        }
+    }
+    const double sZeit = pfuetzenZeit(t - versatz_, *schleifenEnde_);
+    const auto e = verlauf_->sperre.mit([&] { return eintrag(sZeit); });
+    return e && zeichnen(s, sZeit, *e);
+}

@@ -1,0 +1,132 @@
+#include "VwfSimulation.h"
+
+#include <algorithm>
+
+#include "EffektSchritt.h"
+#include "VwGPU.h"
+
+namespace {
+
+Puffer mindestens(std::size_t bytes) { return Puffer::erzeugen(std::max<std::size_t>(16, bytes)); }
+
+std::size_t schnappGroesse(int n) { return 8 + 2 * static_cast<std::size_t>(std::max(n, 1)); }
+
+}  // namespace
+
+void VwfEintrag::kopfLesen() {
+    float kopf[8] = {};
+    if (puffer && puffer.lesen(kopf, sizeof kopf)) {
+        zeit = static_cast<double>(kopf[0]);
+        lebend = static_cast<int>(kopf[4]);
+    }
+    fertig = true;
+}
+
+VwfSimulation::VwfSimulation(const VwSimStart& s, const VwStoff& st)
+    : start(s), stoff(st), n(static_cast<int>(s.teilchen.size())), G(s.gw * s.gh), GU(s.gh * (s.gw + 1)),
+      GV((s.gh + 1) * s.gw) {
+    const std::size_t nn = static_cast<std::size_t>(n);
+    parameter = mindestens(sizeof(VwfSimParam));
+    VwfSimZustand z;
+    z.lebend = n;
+    zustand = mindestens(sizeof z);
+    if (zustand) zustand.schreiben(&z, sizeof z);
+    teilchen = mindestens(nn * 16);
+    if (teilchen && n) teilchen.schreiben(start.teilchen.data(), nn * 16);
+    lebt = mindestens(nn * 4);
+    if (lebt && n) lebt.fuellen(1);
+    herkunft = mindestens(nn * 8);
+    if (herkunft && n) herkunft.schreiben(start.herkunft.data(), nn * 8);
+    streu = mindestens(4 * (2 * static_cast<std::size_t>(GU) + 2 * static_cast<std::size_t>(GV)));
+    u = mindestens(4 * static_cast<std::size_t>(GU));
+    v = mindestens(4 * static_cast<std::size_t>(GV));
+    u0 = mindestens(4 * static_cast<std::size_t>(GU));
+    v0 = mindestens(4 * static_cast<std::size_t>(GV));
+    zaehl = mindestens(4 * (static_cast<std::size_t>(G) + static_cast<std::size_t>(start.gw)));
+    gitter = mindestens(4 * (16 * static_cast<std::size_t>(G) + 4096));  // zero-filled
+    bits = mindestens(4 * static_cast<std::size_t>(G));
+    bereit_ = G <= maxZellen && parameter && zustand && teilchen && lebt && herkunft && streu && u && v && u0 && v0 && zaehl && gitter && bits;
+}
+
+VwfSimParam VwfSimulation::param(double ziel, int maxSchritte) const {
+    VwfSimParam p;
+    p.gw = start.gw;
+    p.gh = start.gh;
+    p.boden = start.boden;
+    p.n = n;
+    p.g = start.g;
+    p.sx = start.sx;
+    p.sy = start.sy;
+    p.meltStart = static_cast<float>(stoff.meltStart);
+    p.meltRamp = static_cast<float>(stoff.meltRamp);
+    p.dragBase = stoff.dragBase;
+    p.dragSolid = stoff.dragSolid;
+    p.picBase = stoff.picBase;
+    p.picSolid = stoff.picSolid;
+    p.spannung = stoff.spannung;
+    p.abflussBasis = stoff.abflussBasis;
+    p.abflussHoehe = stoff.abflussHoehe;
+    p.ziel = static_cast<float>(ziel);
+    p.maxDt = maxDt;
+    p.maxSchritte = maxSchritte;
+    p.saat = saat;
+    return p;
+}
+
+std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double ziel) {
+    const VwfSimParam p = param(ziel, maxSchritteJeLauf);
+    // A fresh store per run (orphaning): a run issued earlier keeps its record.
+    const bool mitParam = parameter && parameter.neuBeschreiben(&p, sizeof p);
+    if (n > 0 && bereit_ && mitParam)
+        VwGPU::rechnen(s, "vwf_sim", {}, {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits},
+                       1, 1);
+    auto e = std::make_shared<VwfEintrag>();
+    e->puffer = Puffer::erzeugen(4 * schnappGroesse(n));
+    e->zeit = ziel;
+    e->lebend = n;
+    if (n >= 1 && bereit_ && mitParam && e->puffer)
+        VwGPU::rechnen(s, "vwf_merken", {}, {&parameter, &zustand, &teilchen, &lebt, &e->puffer}, n, 1);
+    simZeit = ziel;
+    return e;
+}
+
+std::vector<float> VwfSimulation::anfangsWerte(const VwSimStart& start) {
+    const int n = static_cast<int>(start.teilchen.size());
+    std::vector<float> w(schnappGroesse(n), 0.0f);
+    w[4] = static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        w[8 + 2 * static_cast<std::size_t>(i)] = start.teilchen[i][0];
+        w[9 + 2 * static_cast<std::size_t>(i)] = start.teilchen[i][1];
+    }
+    return w;
+}
+
+std::vector<float> VwfSimulation::pfuetzenWerte(const VwSimStart& start) {
+    const int n = static_cast<int>(start.teilchen.size());
+    std::vector<float> w(schnappGroesse(n), -1.0f);
+    w[0] = 0.0f;
+    w[1] = static_cast<float>(n);
+    w[2] = start.xSumme;
+    for (int i = 3; i < 8; ++i) w[i] = 0.0f;
+    return w;
+}
+
+std::shared_ptr<VwfEintrag> VwfSimulation::ausWerten(const std::vector<float>& werte, int lebend) {
+    auto e = std::make_shared<VwfEintrag>();
+    e->puffer = Puffer::erzeugen(werte.size() * 4);
+    if (e->puffer) e->puffer.schreiben(werte.data(), werte.size() * 4);
+    e->zeit = 0.0;
+    e->lebend = lebend;
+    e->fertig = true;
+    return e;
+}
+
+std::shared_ptr<VwfEintrag> VwfSimulation::anfang() const { return ausWerten(anfangsWerte(start), n); }
+
+std::shared_ptr<VwfEintrag> VwfSimulation::pfuetze() const { return ausWerten(pfuetzenWerte(start), 0); }
+
+VwfSimZustand VwfSimulation::zustandLesen() const {
+    VwfSimZustand z;
+    if (zustand) zustand.lesen(&z, sizeof z);
+    return z;
+}

@@ -1,0 +1,2 @@
+// The shared ausgabe pass under the prefix "vwf".
+#include "vw_ausgabe.glsl"

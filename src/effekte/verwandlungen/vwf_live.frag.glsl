@@ -1,0 +1,2 @@
+// The shared live pass under the prefix "vwf".
+#include "vw_live.glsl"
