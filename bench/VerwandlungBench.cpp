@@ -9,10 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include "EffektSchritt.h"
+#include "EisVorbereitung.h"
 #include "Effektmessung.h"
 #include "NativBlur.h"
 #include "NativFluessigmetall.h"
@@ -153,13 +155,25 @@ void vorbereitung(benchmark::State& state, int art, int w, int h) {
     NativZerfallZuAsche asche;
     metall.diensteSetzen(dienste());
     asche.diensteSetzen(dienste());
+    std::vector<double> eis;
     for (auto _ : state) {
         if (art == 0) {
             benchmark::DoNotOptimize(metall.vorbereiten(rgb, b, hh, ergebnis));
-        } else {
+        } else if (art == 1) {
             auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
             benchmark::DoNotOptimize(asche.zusatzVorbereiten(*v));
+        } else {
+            // The scene preparation of the base, then the ice's own half.
+            auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(EisVorbereitung::planen(*v));
+            eis.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
+    }
+    if (!eis.empty()) {
+        std::sort(eis.begin(), eis.end());
+        state.counters["Eis_med_ms"] = eis[eis.size() / 2] * 1000.0;
+        state.counters["Eis/Budget"] = eis[eis.size() / 2] / 0.3;
     }
 }
 
@@ -171,7 +185,8 @@ const bool angemeldet = [] {
                                          [n = n, w = w, h = h](benchmark::State& s) { spielen(s, n, w, h); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
-    for (const auto& [art, n] : {std::pair{0, "Flüssigmetall-Schmelze"}, std::pair{1, "Zerfall zu Asche"}})
+    for (const auto& [art, n] :
+         {std::pair{0, "Flüssigmetall-Schmelze"}, std::pair{1, "Zerfall zu Asche"}, std::pair{2, "Eis & Zerspringen"}})
         for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
             benchmark::RegisterBenchmark(("Verwandlung/Vorbereitung/" + std::string(n) + "/" + std::to_string(w) + "x" +
                                           std::to_string(h))
