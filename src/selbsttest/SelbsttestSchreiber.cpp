@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,21 +126,40 @@ void wertSchreiben(std::string& aus, const Wert& w, int tiefe) {
 }
 
 // The whole text into the file, replacing it; the reason of a failure.
+// The path comes from the environment: the text goes into a fresh file
+// beside it, which then takes the name, so a reader never sees half a
+// result and a symbolic link at the path is replaced, never followed.
 std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, const std::string& text) {
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (pfad.empty() || !pfad.has_filename()) return std::string("kein Dateiname");
+    const std::filesystem::path ordner = pfad.has_parent_path() ? pfad.parent_path() : std::filesystem::path(".");
+    std::string vorlage = (ordner / ("." + pfad.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
+    auto abbrechen = [&](std::string grund) {
+        ::close(fd);
+        ::unlink(vorlage.c_str());
+        return std::optional<std::string>(std::move(grund));
+    };
+    if (::fchmod(fd, 0644) != 0) return abbrechen(std::strerror(errno));
     size_t geschrieben = 0;
     while (geschrieben < text.size()) {
         const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string grund = std::strerror(errno);
-            ::close(fd);
-            return grund;
+            return abbrechen(std::strerror(errno));
         }
         geschrieben += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) return std::string(std::strerror(errno));
+    if (::close(fd) != 0) {
+        const std::string grund = std::strerror(errno);
+        ::unlink(vorlage.c_str());
+        return grund;
+    }
+    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
+        const std::string grund = std::strerror(errno);
+        ::unlink(vorlage.c_str());
+        return grund;
+    }
     return std::nullopt;
 }
 
