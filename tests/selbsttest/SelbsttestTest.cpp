@@ -118,6 +118,33 @@ TEST_F(SelbsttestTest, SchreibenErsetztDieDateiOhneZeilenende) {
     EXPECT_EQ(lies(p), "{\n  \"fehler\" : \"kein Fenster\"\n}");
 }
 
+// A symbolic link at the result path is replaced, never followed: the file
+// it points to stays as it was. No half-written file stays behind.
+TEST_F(SelbsttestTest, SchreibenFolgtKeinemVerweisUndLaesstNichtsLiegen) {
+    Ordner o;
+    const auto fremd = o.pfad / "fremd.txt";
+    std::ofstream(fremd) << "Daten des Spielers";
+    const auto p = o.pfad / "e.json";
+    std::filesystem::create_symlink(fremd, p);
+    schreibe({{"a", 1}}, p);
+    EXPECT_EQ(lies(fremd), "Daten des Spielers");
+    EXPECT_FALSE(std::filesystem::is_symlink(p));
+    EXPECT_EQ(lies(p), "{\n  \"a\" : 1\n}");
+    size_t dateien = 0;
+    for ([[maybe_unused]] const auto& d : std::filesystem::directory_iterator(o.pfad)) ++dateien;
+    EXPECT_EQ(dateien, 2u);
+}
+
+// The beats-per-round entries: whole tempi without decimals, the active
+// choice starred, an impossible one crossed.
+TEST_F(SelbsttestTest, RundenwahlAlsText) {
+    EXPECT_EQ(rundenText(8, 120.0, true, true), "8:120*");
+    EXPECT_EQ(rundenText(16, 240.0, false, true), "16:240");
+    EXPECT_EQ(rundenText(32, 480.0, false, false), "32:480x");
+    EXPECT_EQ(rundenText(12, 180.5, false, true), "12:180.5");
+    EXPECT_EQ(rundenText(3, 45.04, false, true), "3:45.0");
+}
+
 TEST_F(SelbsttestTest, MisslungenesSchreibenStehtImProtokoll) {
     Ordner o;
     const auto p = o.pfad / "fehlt" / "e.json";
@@ -556,4 +583,74 @@ TEST_F(SelbsttestTest, LastSzenario) {
         EXPECT_EQ(a.m->spur(i).effektAnteil, 0.6f) << i;
         EXPECT_EQ(a.m->spur(i).filter, tabelle[i].filter) << i;
     }
+}
+
+namespace {
+
+QJsonObject ergebnisLesen(const std::filesystem::path& p) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(lies(p))).object();
+}
+
+}  // namespace
+
+// Without the views they need, the knob, bar-line and silence tests write
+// "nicht verfügbar", never a result.
+TEST_F(SelbsttestTest, OhneAnsichtenNichtVerfuegbar) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    ansichtenSetzen({});
+    regler(*a.m, o.pfad / "regler.json");
+    strichZiehen(*a.m, o.pfad / "strich.json");
+    stille(*a.m, o.pfad / "stille.json");
+    laufenLassen(uhr, a, 5.0);
+    for (const char* d : {"regler.json", "strich.json", "stille.json"}) {
+        const QJsonObject e = ergebnisLesen(o.pfad / d);
+        EXPECT_EQ(e.size(), 1) << d;
+        EXPECT_EQ(e.value("fehler").toString(), QStringLiteral("nicht verfügbar")) << d;
+    }
+}
+
+// A whole autoslice run on the offline engine: the 16 keys, a slice plan
+// while autoslice is on and none after, and the loop in time throughout.
+TEST_F(SelbsttestTest, AutosliceGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    autoslice(*a.m, o.pfad / "a.json");
+    laufenLassen(uhr, a, 9.0);
+    const QJsonObject e = ergebnisLesen(o.pfad / "a.json");
+    EXPECT_EQ(e.size(), 16) << lies(o.pfad / "a.json");
+    EXPECT_GT(e.value("planStuecke").toInt(), 1);
+    EXPECT_FALSE(e.value("planNachAus").toBool());
+    EXPECT_EQ(e.value("meldungNachAus").toString(), "Spur 1: Autoslice aus, Spur spielt wie aufgenommen.");
+    EXPECT_NEAR(e.value("rateBei150").toDouble(), 1.25, 1e-9);
+    EXPECT_LE(std::abs(e.value("restVersatzMs").toDouble()), 2.0);
+    // The raw recording keeps its 30 ms lateness.
+    EXPECT_GT(std::abs(e.value("originalVersatzMs").toDouble()), 20.0);
+    for (const char* k : {"taktVersatzBei120Ms", "taktVersatzBei150Ms", "taktVersatzNachPauseMs",
+                          "taktVersatzNachScratchMs"})
+        EXPECT_LE(std::abs(e.value(k).toDouble()), 20.0) << k;
+}
+
+// A whole downbeat run on the offline engine: 53 keys, the undo restoring
+// the samples, and the needle's line named by the view's rule.
+TEST_F(SelbsttestTest, EinsGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    ansichtenSetzen({.strichName = [](int64_t s, int64_t von) { return QStringLiteral("%1/%2").arg(s).arg(von); }});
+    eins(*a.m, o.pfad / "e.json");
+    laufenLassen(uhr, a, 10.0);
+    ansichtenSetzen({});
+    const QJsonObject e = ergebnisLesen(o.pfad / "e.json");
+    EXPECT_EQ(e.size(), 53) << lies(o.pfad / "e.json");
+    EXPECT_TRUE(e.value("mitPlanNahtlos").toBool());
+    EXPECT_TRUE(e.value("nachWiderrufenGleich").toBool());
+    EXPECT_TRUE(e.value("nadelErwartet").toString().endsWith(QStringLiteral("/8"))) << e.value("nadelErwartet").toString().toStdString();
+    EXPECT_DOUBLE_EQ(e.value("bpm16").toDouble(), 240.0);
+    EXPECT_DOUBLE_EQ(e.value("bpmZurueck").toDouble(), 120.0);
 }
