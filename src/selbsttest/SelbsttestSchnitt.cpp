@@ -58,11 +58,13 @@ double laenge(Tonmaschine& ton, double sr) { return static_cast<double>(ton.abta
 
 // --- Autoslice
 
+// What the steps of an autoslice or downbeat run share.
 struct Schnittlauf {
     AppModell& m;
     std::filesystem::path datei;
     double sr = 0.0;
-    std::vector<Einsatz> einsaetze;
+    std::vector<Einsatz> einsaetze;  // autoslice: the played loop's, from the step at 150 BPM
+    std::vector<float> vorher;       // downbeat: the samples before the first change
     Ergebnis e;
 };
 using Lauf = std::shared_ptr<Schnittlauf>;
@@ -130,28 +132,28 @@ void autosliceNachAufnahme(Lauf l) {
     spaeter(2.0, [l] { autosliceBei150(l); });
 }
 
-// Every hit 30 ms behind the grid; autoslice on track 0 cuts the recording.
-void schleifeAufnehmen(AppModell& m, double sr, double versatz, bool autoslice) {
-    Tonmaschine& ton = m.tonmaschine();
-    m.bpmSetzen(120.0, "Selbsttest");
-    // Recording starts at once instead of on the beat; left so.
-    ton.quantisierenSetzen(false);
-    if (autoslice) m.autosliceSetzen(0, true);
-    ton.aufnahmeSimulieren(0, synthSchlagzeug(120.0, 2, sr, versatz));
+// Records the drum loop, `versatz` seconds late, into track 0 with
+// autoslice on, and goes on with `weiter` a second later.
+void aufnehmenDann(AppModell& m, std::filesystem::path datei, double versatz, void (*weiter)(Lauf)) {
+    spaeter(schnittVerzoegerung, [&m, datei = std::move(datei), versatz, weiter] {
+        Tonmaschine& ton = m.tonmaschine();
+        const double sr = ton.abtastrate();
+        m.bpmSetzen(120.0, "Selbsttest");
+        // Recording starts at once instead of on the beat; left so.
+        ton.quantisierenSetzen(false);
+        // The model's next tick cuts the finished recording into slices.
+        m.autosliceSetzen(0, true);
+        ton.aufnahmeSimulieren(0, synthSchlagzeug(120.0, 2, sr, versatz));
+        auto l = std::make_shared<Schnittlauf>(Schnittlauf{m, datei, sr, {}, {}, {}});
+        spaeter(1.0, [l, weiter] { weiter(l); });
+    });
 }
 
 // --- Downbeat
 
-struct Einslauf {
-    AppModell& m;
-    std::filesystem::path datei;
-    double sr = 0.0;
-    std::vector<float> vorher;
-    Ergebnis e;
-};
-using Eins = std::shared_ptr<Einslauf>;
+using Eins = Lauf;
 
-void messen(Einslauf& l, const std::string& p) {
+void messen(Schnittlauf& l, const std::string& p) {
     Tonmaschine& ton = l.m.tonmaschine();
     const Tonmaschine::Taktdaten td = ton.taktdaten(0);
     const std::vector<Einsatz> einsaetze = einsaetzeVon(ton, 0, l.sr);
@@ -430,21 +432,11 @@ std::string rundenText(int64_t n, double bpm, bool aktiv, bool moeglich) {
 }
 
 void autoslice(AppModell& modell, std::filesystem::path datei) {
-    spaeter(schnittVerzoegerung, [&modell, datei] {
-        const double sr = modell.tonmaschine().abtastrate();
-        schleifeAufnehmen(modell, sr, 0.03, true);
-        auto l = std::make_shared<Schnittlauf>(Schnittlauf{modell, datei, sr, {}, {}});
-        spaeter(1.0, [l] { autosliceNachAufnahme(l); });
-    });
+    aufnehmenDann(modell, std::move(datei), 0.03, autosliceNachAufnahme);
 }
 
 void eins(AppModell& modell, std::filesystem::path datei) {
-    spaeter(schnittVerzoegerung, [&modell, datei] {
-        const double sr = modell.tonmaschine().abtastrate();
-        schleifeAufnehmen(modell, sr, 0.012, true);
-        auto l = std::make_shared<Einslauf>(Einslauf{modell, datei, sr, {}, {}});
-        spaeter(1.0, [l] { einsStart(l); });
-    });
+    aufnehmenDann(modell, std::move(datei), 0.012, einsStart);
 }
 
 void stille(AppModell& modell, std::filesystem::path datei) {
