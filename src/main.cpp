@@ -25,10 +25,8 @@
 #include "AppModell.h"
 #include "Aussehen.h"
 #include "Dateiwahl.h"
-#include "Drehregler.h"
 #include "Exportdialog.h"
 #include "Selbsttest.h"
-#include "TaktstrichAnsicht.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -124,8 +122,6 @@ int main(int argc, char** argv) {
     VindoraApp vindora([] {
         auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
         Selbsttest::anmelden(*modell);  // before the start-up reads the environment
-        Selbsttest::ansichtenSetzen({[] { return Drehregler::lagen(); }, [] { return TaktstrichAnsicht::rahmen; },
-                                     [] { return TaktstrichAnsicht::letzterZustand; }, &TaktstrichAnsicht::name});
         return modell;
     });
 

@@ -45,6 +45,10 @@ constexpr Eintrag kTreiber[] = {
     {"VINDORA_AUTOSLICETEST", autoslice},
     {"VINDORA_EINSTEST", eins},
     {"VINDORA_STILLETEST", stille},
+    // Operations, crate, start-up, swap, light organ, filing, listening.
+    {"VINDORA_BEDIENTEST", bedienung}, {"VINDORA_KISTENTEST", kiste}, {"VINDORA_KISTENFRISCH", kisteFrisch},
+    {"VINDORA_STARTTEST", start}, {"VINDORA_LICHTTEST", licht}, {"VINDORA_WECHSELTEST", wechsel},
+    {"VINDORA_ABLEGETEST", ablegen}, {"VINDORA_SESSIONANHOERTEST", sessionAnhoeren},
 };
 
 Wert alsWert(const std::optional<Glaette>& g) {

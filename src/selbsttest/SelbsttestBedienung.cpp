@@ -1,262 +1,161 @@
-// Three callback-style drivers through the interface's own paths: the
-// accessibility dump (VINDORA_AXTEST), the volume-knob drags
-// (VINDORA_REGLERTEST) and the bar-line drag in the open sheet
-// (VINDORA_STRICHTEST); and the view registries they read.
+// The operation test (VINDORA_BEDIENTEST): a click and a drag on the header's
+// tempo slider, then a click, a double click and two drags on turntable 1's
+// volume knob, aimed at the frames the views registered; then the format
+// round trip. Callback-style: each step schedules the next.
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QAccessibleValueInterface>
 #include <QApplication>
-#include <QDialog>
-#include <QMainWindow>
-#include <QMetaEnum>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "AppModell.h"
+#include "BPMSchieber.h"
+#include "Drehregler.h"
 #include "Selbsttest.h"
 
 namespace Selbsttest {
 
 namespace {
 
-Ansichten& ansichtenSpeicher() {
-    static Ansichten a;
-    return a;
+const QString kKnopf = QStringLiteral("lautstaerke1");
+
+struct Lauf {
+    AppModell& m;
+    std::filesystem::path datei;
+    QPointer<QWidget> fenster;
+    QRectF schieber;
+    Ergebnis e;
+};
+using Kontext = std::shared_ptr<Lauf>;
+
+std::string rechteck(const QRectF& r) {
+    std::string t = "(";
+    t.append(zahlText(r.x())).append(", ").append(zahlText(r.y())).append(", ");
+    t.append(zahlText(r.width())).append(", ").append(zahlText(r.height())).append(")");
+    return t;
 }
 
-constexpr const char* kNichtVerfuegbar = "nicht verfügbar";
+double bpm(const AppModell& m) { return m.bpm().value_or(-1.0); }
+double lautstaerke(const AppModell& m) { return static_cast<double>(m.spur(0).lautstaerke); }
 
-// --- Accessibility dump
-
-std::string rolle(const QAccessibleInterface& a) {
-    const char* name = QMetaEnum::fromType<QAccessible::Role>().valueToKey(a.role());
-    return name ? name : "";
+std::optional<QRectF> knopf() {
+    const auto& l = Drehregler::lagen();
+    const auto it = l.find(kKnopf);
+    if (it == l.end()) return std::nullopt;
+    return it->second;
 }
 
-// The element's own actions: those beyond the toolkit's standard ones.
-std::string aktionen(QAccessibleInterface& a) {
-    QAccessibleActionInterface* ai = a.actionInterface();
-    if (!ai) return {};
-    static const QStringList standard = {
-        QAccessibleActionInterface::pressAction(),      QAccessibleActionInterface::increaseAction(),
-        QAccessibleActionInterface::decreaseAction(),   QAccessibleActionInterface::showMenuAction(),
-        QAccessibleActionInterface::setFocusAction(),   QAccessibleActionInterface::toggleAction(),
-        QAccessibleActionInterface::scrollLeftAction(), QAccessibleActionInterface::scrollRightAction(),
-        QAccessibleActionInterface::scrollUpAction(),   QAccessibleActionInterface::scrollDownAction(),
-        QAccessibleActionInterface::nextPageAction(),   QAccessibleActionInterface::previousPageAction(),
-    };
-    QStringList eigene;
-    for (const QString& n : ai->actionNames())
-        if (!standard.contains(n)) eigene << ai->localizedActionName(n);
-    return eigene.join(QStringLiteral(", ")).toStdString();
+// x on the slider's track for a tempo: 60 BPM 4.5 points in from the left,
+// 200 BPM 4.5 points in from the right.
+double spurX(const QRectF& s, double bpm) { return s.left() + 4.5 + (s.width() - 9.0) * (bpm - 60.0) / 140.0; }
+
+// A drag by (dx, dy) in ten steps; dy counts upwards, as the window system's.
+void zug(Lauf& l, QPointF p, double dx, double dy) {
+    if (l.fenster) ziehen(*l.fenster, p, p + QPointF(dx, -dy), 10);
 }
 
-std::string wert(QAccessibleInterface& a) {
-    QString w = a.text(QAccessible::Value);
-    if (w.isEmpty())
-        if (QAccessibleValueInterface* v = a.valueInterface()) w = v->currentValue().toString();
-    return w.toStdString();
+void klick(Lauf& l, QPointF p) {
+    if (l.fenster) klicken(*l.fenster, p);
 }
 
-// Linux has no separate help text: the description stands in when the help is empty.
-std::string hilfe(const QAccessibleInterface& a) {
-    const QString h = a.text(QAccessible::Help);
-    return (h.isEmpty() ? a.text(QAccessible::Description) : h).toStdString();
-}
-
-void elemente(QAccessibleInterface* a, int tiefe, Liste& aus) {
-    if (!a || !a->isValid() || tiefe > 39) return;
-    const std::string label = a->text(QAccessible::Name).toStdString();
-    const std::string w = wert(*a);
-    const std::string h = hilfe(*a);
-    if (!label.empty() || !w.empty() || !h.empty())
-        aus.emplace_back(Objekt{{"rolle", rolle(*a)}, {"label", label}, {"wert", w}, {"aktionen", aktionen(*a)},
-                                {"hilfe", h}});
-    for (int i = 0; i < a->childCount(); ++i) elemente(a->child(i), tiefe + 1, aus);
-}
-
-void uebersicht(QAccessibleInterface* a, int tiefe, Liste& aus) {
-    if (!a || !a->isValid() || tiefe > 5) return;
-    const QObject* o = a->object();
-    const std::string typ = o ? o->metaObject()->className() : "QAccessibleInterface";
-    const std::string r = rolle(*a);
-    aus.emplace_back(std::string(static_cast<size_t>(tiefe), ' ') + typ + " " + (r.empty() ? "-" : r) +
-                     " kinder=" + std::to_string(a->childCount()));
-    for (int i = 0; i < std::min(a->childCount(), 6); ++i) uebersicht(a->child(i), tiefe + 1, aus);
-}
-
-void bedienungshilfenSchreiben(const std::filesystem::path& datei) {
-    QWidget* fenster = hauptfenster();
-    if (!fenster) {
-        schreibe(fehler("kein Fenster"), datei);
-        return;
+void schritt8(Kontext k, double klein) {
+    Lauf& l = *k;
+    const double gross = lautstaerke(l.m);
+    l.e["knopfKleinerZug"] = klein;
+    l.e["knopfGrosserZug"] = gross;
+    l.e["knopfRastetOk"] = gross > 0.85 && std::abs(klein - 0.8) < 0.001;
+    for (auto& [schluessel, wert] : formate(l.m)) l.e[schluessel] = std::move(wert);
+    bool alle = true;
+    for (const char* s : {"bpmKlickOk", "bpmZugOk", "knopfKlickOk", "knopfDoppelklickOk", "knopfRastetOk", "formateOk",
+                          "kisteFlacOk"}) {
+        const auto it = l.e.find(s);
+        const bool* b = it == l.e.end() ? nullptr : std::get_if<bool>(&it->second.inhalt);
+        if (!b || !*b) {
+            alle = false;
+            break;
+        }
     }
-    Liste gefunden;
-    elemente(QAccessible::queryAccessibleInterface(fenster), 0, gefunden);
-    if (auto* haupt = qobject_cast<QMainWindow*>(fenster); haupt && haupt->centralWidget())
-        elemente(QAccessible::queryAccessibleInterface(haupt->centralWidget()), 0, gefunden);
-    Liste besucht;
-    uebersicht(QAccessible::queryAccessibleInterface(fenster), 0, besucht);
-    schreibe({{"elemente", std::move(gefunden)}, {"besucht", std::move(besucht)}}, datei);
+    l.e["alleOk"] = alle;
+    schreibe(l.e, l.datei);
 }
 
-// --- Knob test
-
-using Kasten = std::shared_ptr<Ergebnis>;
-
-double pegel(const AppModell& m, size_t spur) {
-    const std::vector<float>& p = m.live().pegel;
-    return p.size() > spur ? static_cast<double>(p[spur]) : -1.0;
-}
-
-std::string rahmenText(const QRectF& r) {
-    return "(" + zahlText(r.x()) + ", " + zahlText(r.y()) + ", " + zahlText(r.width()) + ", " +
-           zahlText(r.height()) + ")";
-}
-
-void reglerZiehen(QWidget& fenster, QPointF mitte) {
-    vorbereiten(fenster);
-    // 240 points downwards on the screen turn the knob down.
-    ziehen(fenster, mitte, mitte + QPointF(0.0, 240.0), 12);
-}
-
-void reglerStart(AppModell& m, const std::filesystem::path& datei) {
-    if (!ansichten().reglerLagen) {
-        schreibe(fehler(kNichtVerfuegbar), datei);
-        return;
-    }
-    QWidget* fenster = hauptfenster();
-    if (!fenster) {
-        schreibe(fehler("kein Fenster"), datei);
-        return;
-    }
-    const std::map<QString, QRectF> lagen = ansichten().reglerLagen();
-    const auto lage = lagen.find(QStringLiteral("lautstaerke1"));
-    if (lage == lagen.end()) {
-        schreibe(fehler("Regler nicht gefunden"), datei);
-        return;
-    }
-    const QRectF rahmen = lage->second;
-    auto e = std::make_shared<Ergebnis>();
-    (*e)["vorherModell"] = m.spur(0).lautstaerke;
-    (*e)["vorherTon"] = m.tonmaschine().lautstaerke(0);
-    QPointer<QWidget> f(fenster);
-    reglerZiehen(*fenster, rahmen.center());
-    spaeter(0.5, [&m, datei, e, f, rahmen] {
-        (*e)["nachZug1Modell"] = m.spur(0).lautstaerke;
-        (*e)["nachZug1Ton"] = m.tonmaschine().lautstaerke(0);
-        if (f) reglerZiehen(*f, rahmen.center());
-        spaeter(1.5, [&m, datei, e, rahmen] {
-            (*e)["nachherModell"] = m.spur(0).lautstaerke;
-            (*e)["nachherTon"] = m.tonmaschine().lautstaerke(0);
-            (*e)["pegelSpur1"] = pegel(m, 0);
-            (*e)["rahmen"] = rahmenText(rahmen);
-            m.lautstaerke(1, 0.0f);
-            spaeter(1.0, [&m, datei, e] {
-                (*e)["modellwegSpur2Ton"] = m.tonmaschine().lautstaerke(1);
-                (*e)["modellwegPegelSpur2"] = pegel(m, 1);
-                schreibe(*e, datei);
+void knopfSchritte(Kontext k, QRectF r) {
+    Lauf& l = *k;
+    klick(l, QPointF(r.left() + 0.1 * r.width(), r.center().y()));
+    spaeter(0.4, [k, r] {
+        Lauf& l = *k;
+        const double v = lautstaerke(l.m);
+        l.e["knopfNachKlick"] = v;
+        l.e["knopfKlickOk"] = std::abs(v - 0.1667) < 0.03;
+        // The knob tells a double click by its own clock: two clicks at once.
+        klick(l, r.center());
+        klick(l, r.center());
+        spaeter(0.4, [k, r] {
+            Lauf& l = *k;
+            const double v = lautstaerke(l.m);
+            l.e["knopfNachDoppelklick"] = v;
+            l.e["knopfDoppelklickOk"] = std::abs(v - 0.8) < 0.001;
+            zug(l, r.center(), 0.0, 4.0);
+            spaeter(1.0, [k, r] {
+                Lauf& l = *k;
+                const double klein = lautstaerke(l.m);
+                zug(l, r.center(), 0.0, 12.0);
+                spaeter(0.4, [k, klein] { schritt8(k, klein); });
             });
         });
     });
 }
 
-// --- Bar-line drag
-
-Wert eigeneStriche(const AppModell& m) {
-    const std::optional<std::vector<int64_t>>& s = m.spur(0).taktstriche;
-    if (!s) return "Automatik";
-    return Liste(s->begin(), s->end());
-}
-
-Liste zahlen(const std::vector<int64_t>& v) { return Liste(v.begin(), v.end()); }
-
-struct Strichlage {
-    QRectF rahmen;
-    int64_t n = 0;
-    // Where sample position p lies across the waveform.
-    double x(int64_t p) const {
-        const int64_t m = ((p % n) + n) % n;
-        return rahmen.left() + 18.0 + static_cast<double>(m) / static_cast<double>(n) *
-                                          std::max(rahmen.width() - 36.0, 1.0);
-    }
-    // 11 points below the top of the waveform.
-    double y() const { return rahmen.top() + 11.0; }
-};
-
-void strichStart(AppModell& m, const std::filesystem::path& datei) {
-    if (!ansichten().blattRahmen) {
-        schreibe(fehler(kNichtVerfuegbar), datei);
-        return;
-    }
+void schritt1(AppModell& m, const std::filesystem::path& datei) {
+    // The format round trip files a record into the crate.
+    if (kisteVerweigert(datei)) return;
     QWidget* fenster = hauptfenster();
-    QWidget* b = fenster ? blatt(*fenster) : nullptr;
-    const QRectF r = ansichten().blattRahmen();
-    const std::optional<TaktstrichDaten> d = b && r.width() > 0.0 ? m.taktstrichDaten(0) : std::nullopt;
-    const std::optional<std::vector<int64_t>> eigene = m.spur(0).taktstriche;
-    // The drags need a fourth line of each kind.
-    if (!d || d->werte.empty() || !eigene || eigene->size() < 4 || d->vorschlag.size() < 4) {
-        schreibe(fehler("kein Blatt, keine Wellenform oder keine eigenen Striche"), datei);
+    if (!fenster) {
+        schreibe(fehler("kein Fenster"), datei);
         return;
     }
-    vorbereiten(*b);
-    auto e = std::make_shared<Ergebnis>();
-    (*e)["vorschlag"] = zahlen(d->vorschlag);
-    (*e)["vorher"] = zahlen(*eigene);
-    const Strichlage lage{r, static_cast<int64_t>(d->werte.size())};
-    const int64_t vorschlag4 = d->vorschlag[3];
-    const double sr = d->abtastrate;
-    // 3 points beside the suggestion: snapping must pull the line onto it.
-    ziehen(*b, {lage.x((*eigene)[3]), lage.y()}, {lage.x(vorschlag4) + 3.0, lage.y()}, 10);
-    QPointer<QWidget> bp(b);
-    spaeter(0.5, [&m, datei, e, bp, lage, vorschlag4, sr] {
-        (*e)["nachEinrasten"] = eigeneStriche(m);
-        if (bp) ziehen(*bp, {lage.x(vorschlag4), lage.y()}, {lage.x(vorschlag4) + 60.0, lage.y()}, 10);
-        spaeter(0.5, [&m, datei, e, lage, vorschlag4, sr] {
-            (*e)["nachZiehen"] = eigeneStriche(m);
-            const std::optional<std::vector<int64_t>>& jetzt = m.spur(0).taktstriche;
-            (*e)["msGegenVorschlag"] =
-                jetzt && jetzt->size() > 3 ? static_cast<double>((*jetzt)[3] - vorschlag4) / sr * 1000.0 : 0.0;
-            (*e)["msErwartet"] =
-                60.0 * static_cast<double>(lage.n) / (lage.rahmen.width() - 36.0) / sr * 1000.0;
-            (*e)["meldung"] = m.meldung().toStdString();
-            (*e)["anzeige"] = zahlen(m.spur(0).strichAnzeige);
-            schreibe(*e, datei);
+    auto k = std::make_shared<Lauf>(Lauf{m, datei, fenster, BPMSchieber::lage(), {}});
+    k->e["lageBPM"] = rechteck(k->schieber);
+    k->e["lageKnopf"] = rechteck(knopf().value_or(QRectF()));
+    vorbereiten(*fenster);
+    k->e["bpmVorher"] = bpm(m);
+    spaeter(0.4, [k] {
+        Lauf& l = *k;
+        l.e["aktiv"] = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        klick(l, QPointF(l.schieber.left() + 4.5 + (l.schieber.width() - 9.0) * 0.75, l.schieber.center().y()));
+    });
+    spaeter(0.7, [k] {
+        Lauf& l = *k;
+        const double b = bpm(l.m);
+        l.e["bpmNachKlick"] = b;
+        l.e["bpmKlickOk"] = std::abs(b - 165.0) <= 1.5;
+        // One point right of the thumb's centre: the press grabs the thumb.
+        zug(l, QPointF(spurX(l.schieber, b) + 1.0, l.schieber.center().y()), -10.0, 0.0);
+        spaeter(0.3, [k, b] {
+            Lauf& l = *k;
+            const double c = bpm(l.m);
+            const double erwartet = b - 10.0 * 140.0 / (l.schieber.width() - 9.0);
+            l.e["bpmNachZug"] = c;
+            l.e["bpmZugErwartet"] = erwartet;
+            l.e["bpmZugOk"] = std::abs(c - erwartet) <= 1.0;
+            const std::optional<QRectF> r = knopf();
+            if (!r) {
+                l.e["fehler"] = "Regler nicht gefunden";
+                schreibe(l.e, l.datei);
+                return;
+            }
+            knopfSchritte(k, *r);
         });
     });
 }
 
 }  // namespace
 
-void ansichtenSetzen(Ansichten a) { ansichtenSpeicher() = std::move(a); }
-const Ansichten& ansichten() { return ansichtenSpeicher(); }
-
-QWidget* blatt(QWidget& fenster) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* d = qobject_cast<QDialog*>(w);
-        if (d && d->isVisible() && d->windowModality() == Qt::WindowModal && d->parentWidget() &&
-            d->parentWidget()->window() == &fenster)
-            return d;
-    }
-    return nullptr;
-}
-
-void bedienungshilfen(std::filesystem::path datei) {
-    spaeter(weckenVerzoegerung, [] { bedienhilfenWecken(); });
-    spaeter(bedienVerzoegerung, [datei] { bedienungshilfenSchreiben(datei); });
-}
-
-void regler(AppModell& modell, std::filesystem::path datei) {
-    spaeter(weckenVerzoegerung, [] { bedienhilfenWecken(); });
-    spaeter(bedienVerzoegerung, [&modell, datei] { reglerStart(modell, datei); });
-}
-
-void strichZiehen(AppModell& modell, std::filesystem::path datei) {
-    spaeter(bedienVerzoegerung, [&modell, datei] { strichStart(modell, datei); });
+void bedienung(AppModell& modell, std::filesystem::path datei) {
+    spaeter(bedienungVerzoegerung, [&modell, datei] { schritt1(modell, datei); });
 }
 
 }  // namespace Selbsttest

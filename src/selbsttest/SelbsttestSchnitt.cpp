@@ -18,6 +18,7 @@
 #include "Schlaganalyse.h"
 #include "Schlagraster.h"
 #include "Selbsttest.h"
+#include "TaktstrichAnsicht.h"
 
 namespace Selbsttest {
 
@@ -39,7 +40,7 @@ std::optional<Taktvergleich> takt(Tonmaschine& ton, int64_t spur, std::span<cons
                                         td.schlagLaenge, sr, raster);
 }
 
-Wert versatz(const std::optional<Taktvergleich>& v) { return v ? Wert(v->versatzMs) : Wert(kFehlt); }
+Wert versatzWert(const std::optional<Taktvergleich>& v) { return v ? Wert(v->versatzMs) : Wert(kFehlt); }
 Wert streuung(const std::optional<Taktvergleich>& v) { return v ? Wert(v->streuungMs) : Wert(kFehlt); }
 Wert schlaege(const std::optional<Taktvergleich>& v) { return v ? Wert(v->schlaegeJeRunde) : Wert(int64_t{0}); }
 
@@ -72,7 +73,7 @@ using Lauf = std::shared_ptr<Schnittlauf>;
 void autosliceEnde(Lauf l) {
     Tonmaschine& ton = l->m.tonmaschine();
     const auto v = takt(ton, 0, l->einsaetze, l->sr, 4);
-    l->e["taktVersatzNachScratchMs"] = versatz(v);
+    l->e["taktVersatzNachScratchMs"] = versatzWert(v);
     l->e["taktStreuungNachScratchMs"] = streuung(v);
     ton.slipSetzen(Einstellungen::slip.lesen());
     l->m.autosliceSetzen(0, false);
@@ -100,7 +101,7 @@ void autosliceBei150(Lauf l) {
     l->e["rateBei150"] = ton.taktdaten(0).rate;
     l->einsaetze = einsaetzeVon(ton, 0, l->sr);
     const auto v = takt(ton, 0, l->einsaetze, l->sr, 2);
-    l->e["taktVersatzBei150Ms"] = versatz(v);
+    l->e["taktVersatzBei150Ms"] = versatzWert(v);
     l->e["taktStreuungBei150Ms"] = streuung(v);
     l->e["schlaegeJeRunde"] = schlaege(v);
     l->e["planStuecke"] = ton.schnittplanAnzahl(0).value_or(0);
@@ -110,7 +111,7 @@ void autosliceBei150(Lauf l) {
         spaeter(0.6, [l] {
             Tonmaschine& t = l->m.tonmaschine();
             const auto nachPause = takt(t, 0, l->einsaetze, l->sr, 4);
-            l->e["taktVersatzNachPauseMs"] = versatz(nachPause);
+            l->e["taktVersatzNachPauseMs"] = versatzWert(nachPause);
             l->e["taktStreuungNachPauseMs"] = streuung(nachPause);
             t.slipSetzen(true);
             hand(l, 0);
@@ -127,7 +128,7 @@ void autosliceNachAufnahme(Lauf l) {
     l->e["widerrufenText"] = rueckgaengig(l->m);
     const std::vector<Einsatz> einsaetze =
         Schlaganalyse::einsaetze(gespielt, l->sr, Schlaganalyse::Feinheit::standard);
-    l->e["taktVersatzBei120Ms"] = versatz(takt(ton, 0, einsaetze, l->sr, 2));
+    l->e["taktVersatzBei120Ms"] = versatzWert(takt(ton, 0, einsaetze, l->sr, 2));
     l->m.bpmSetzen(150.0, "Selbsttest");
     spaeter(2.0, [l] { autosliceBei150(l); });
 }
@@ -168,7 +169,7 @@ void messen(Schnittlauf& l, const std::string& p) {
     double t = std::fmod(td.stellung - mitte, laenge);
     if (t > laenge / 2.0) t -= laenge;
     else if (t < -laenge / 2.0) t += laenge;
-    l.e[p + "VersatzMs"] = versatz(v);
+    l.e[p + "VersatzMs"] = versatzWert(v);
     l.e[p + "StreuungMs"] = streuung(v);
     l.e[p + "SchlaegeJeRunde"] = schlaege(v);
     // Not a number for an empty or standing track: written as null.
@@ -179,8 +180,7 @@ void messen(Schnittlauf& l, const std::string& p) {
 // The line the needle at `nadel` picks: the nearest round the loop, the
 // earlier one on a tie.
 std::string nadelStrich(const std::vector<int64_t>& striche, int64_t laenge, double nadel) {
-    const auto name = ansichten().strichName;
-    if (!name) return "nicht verfügbar";
+    const auto name = &TaktstrichAnsicht::name;
     if (striche.empty()) return "?";
     const int64_t von = static_cast<int64_t>(striche.size());
     if (striche.size() == 1) return name(0, 1).toStdString();
@@ -294,8 +294,6 @@ std::optional<Taktvergleich> stilleTakt(Stillelauf& l, int64_t spur) {
     return takt(ton, spur, einsaetzeVon(ton, spur, l.sr), l.sr, 4);
 }
 
-Wert alsWert(const std::optional<Taktvergleich>& v) { return v ? Wert(v->versatzMs) : Wert(kFehlt); }
-
 void stilleZweiSpuren(Stille l) {
     Tonmaschine& ton = l->m.tonmaschine();
     const int64_t bis = static_cast<int64_t>(std::floor(0.47 * l->sr));
@@ -313,8 +311,8 @@ void stilleZweiSpuren(Stille l) {
             l->e["zweiSpurenLaenge"] = laenge(l->m.tonmaschine(), l->sr);
             l->e["zweiSpurenBpm"] = bpm(l->m);
             l->e["zweiSpurenMeldung"] = meldung(l->m);
-            l->e["zweiSpurenTaktS1Ms"] = alsWert(stilleTakt(*l, 0));
-            l->e["zweiSpurenTaktS2Ms"] = alsWert(stilleTakt(*l, 1));
+            l->e["zweiSpurenTaktS1Ms"] = versatzWert(stilleTakt(*l, 0));
+            l->e["zweiSpurenTaktS2Ms"] = versatzWert(stilleTakt(*l, 1));
             schreibe(l->e, l->datei);
         });
     });
@@ -354,7 +352,7 @@ void stilleNachLoeschen(Stille l) {
     l->e["bpmErwartet"] = 480.0 / nachher;  // not a number without samples: null
     l->e["meldung"] = meldung(l->m);
     const auto v = stilleTakt(*l, 0);
-    l->e["taktVersatzMs"] = alsWert(v);
+    l->e["taktVersatzMs"] = versatzWert(v);
     l->e["schlaegeJeRunde"] = schlaege(v);
     l->e["widerrufenText"] = rueckgaengig(l->m);
     l->m.widerrufen();
@@ -373,7 +371,7 @@ void stilleNachLoeschen(Stille l) {
 void stilleZiehen(Stille l) {
     QWidget* haupt = hauptfenster();
     QWidget* b = haupt ? blatt(*haupt) : nullptr;
-    const QRectF r = ansichten().blattRahmen ? ansichten().blattRahmen() : QRectF();
+    const QRectF r = TaktstrichAnsicht::rahmen;
     if (!b || !(r.width() > 0.0)) {
         schreibe(fehler("kein Blatt"), l->datei);
         return;
@@ -391,17 +389,13 @@ void stilleZiehen(Stille l) {
         const std::optional<std::vector<int64_t>>& s = l->m.spur(0).taktstriche;
         l->e["stricheNachZiehen"] = s ? Wert(Liste(s->begin(), s->end())) : Wert("Automatik");
         l->e["blattIstKey"] = bp && QApplication::activeWindow() == bp.data();
-        l->e["textNachZiehen"] = ansichten().blattZustand ? ansichten().blattZustand().toStdString() : std::string();
+        l->e["textNachZiehen"] = TaktstrichAnsicht::letzterZustand.toStdString();
         taste(Taste::loeschen, true);
         spaeter(1.0, [l] { stilleNachLoeschen(l); });
     });
 }
 
 void stilleStart(AppModell& m, const std::filesystem::path& datei) {
-    if (!ansichten().blattRahmen) {
-        schreibe(fehler("nicht verfügbar"), datei);
-        return;
-    }
     Tonmaschine& ton = m.tonmaschine();
     auto l = std::make_shared<Stillelauf>(Stillelauf{m, datei, ton.abtastrate(), {}, {}, {}});
     m.bpmSetzen(120.0, "Selbsttest");

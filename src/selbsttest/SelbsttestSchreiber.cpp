@@ -125,40 +125,43 @@ void wertSchreiben(std::string& aus, const Wert& w, int tiefe) {
         w.inhalt);
 }
 
-// The whole text into the file, replacing it; the reason of a failure.
-// The path comes from the environment: the text goes into a fresh file
-// beside it, which then takes the name, so a reader never sees half a
-// result and a symbolic link at the path is replaced, never followed.
+// The whole text into the file, replacing it at once: written to a hidden
+// file beside it and renamed over it, so a reader never sees half a result
+// and a link planted at the path is replaced, not followed. The reason of a
+// failure.
 std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, const std::string& text) {
-    if (pfad.empty() || !pfad.has_filename()) return std::string("kein Dateiname");
-    const std::filesystem::path ordner = pfad.has_parent_path() ? pfad.parent_path() : std::filesystem::path(".");
-    std::string vorlage = (ordner / ("." + pfad.filename().string() + ".XXXXXX")).string();
+    if (pfad.filename().empty()) return std::string(std::strerror(ENOENT));
+    const std::filesystem::path ordner = pfad.parent_path();
+    std::string name = ".";
+    name.append(pfad.filename().string()).append(".XXXXXX");
+    std::string vorlage = (ordner / name).string();
     const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
-    auto abbrechen = [&](std::string grund) {
+    auto aufgeben = [&](int fehler) {
         ::close(fd);
         ::unlink(vorlage.c_str());
-        return std::optional<std::string>(std::move(grund));
+        return std::optional<std::string>(std::strerror(fehler));
     };
-    if (::fchmod(fd, 0644) != 0) return abbrechen(std::strerror(errno));
     size_t geschrieben = 0;
     while (geschrieben < text.size()) {
         const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abbrechen(std::strerror(errno));
+            return aufgeben(errno);
         }
         geschrieben += static_cast<size_t>(n);
     }
+    // Readable like any file the program writes.
+    if (::fchmod(fd, 0644) != 0) return aufgeben(errno);
     if (::close(fd) != 0) {
-        const std::string grund = std::strerror(errno);
+        const int fehler = errno;
         ::unlink(vorlage.c_str());
-        return grund;
+        return std::string(std::strerror(fehler));
     }
     if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
-        const std::string grund = std::strerror(errno);
+        const int fehler = errno;
         ::unlink(vorlage.c_str());
-        return grund;
+        return std::string(std::strerror(fehler));
     }
     return std::nullopt;
 }

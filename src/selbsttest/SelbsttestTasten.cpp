@@ -23,12 +23,6 @@ namespace {
 
 using Kasten = std::shared_ptr<Ergebnis>;
 
-Liste zustaende(const AppModell& m) {
-    Liste l;
-    for (const SpurAnzeige& s : m.spuren()) l.emplace_back(zustandsName(s.zustand));
-    return l;
-}
-
 double spitzeSpur3(AppModell& m) {
     return static_cast<double>(Normalisierung::spitze(m.tonmaschine().abtastwerte(2).werte));
 }
