@@ -709,6 +709,9 @@ TEST(Szenario, OhneKisteVerweigert) {
 TEST(Szenario, Tasten) {
     VORAUSSETZUNG();
     Lauf l;
+    // The two exports land next to the result.
+    l.erlauben("Vindora-Export.m4a");
+    l.erlauben("Vindora-Export.wav");
     const auto o = l.starten({{"VINDORA_TASTENTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 90);
     ASSERT_TRUE(o);
     schluesselPruefen(*o, {"fokusImFeld", "spurenVorher", "feldText", "spurenNachTippen", "bpmNachReturn",
@@ -799,6 +802,8 @@ TEST(Szenario, Regler) {
 TEST(Szenario, StrichZiehen) {
     VORAUSSETZUNG();
     Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
     const auto o = l.starten({{"VINDORA_STRICHTEST", l.ergebnis().string()},
                               {"VINDORA_DEMO", "1"},
                               {"VINDORA_TAKTSTRICHE", "1"}},
@@ -833,6 +838,8 @@ TEST(Szenario, StrichZiehen) {
 TEST(Szenario, Autoslice) {
     VORAUSSETZUNG();
     Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
     const auto o = l.starten({{"VINDORA_AUTOSLICETEST", l.ergebnis().string()}}, 90);
     ASSERT_TRUE(o);
     schluesselPruefen(*o, {"meldung", "widerrufenText", "restVersatzMs", "originalVersatzMs", "taktVersatzBei120Ms",
@@ -855,6 +862,8 @@ TEST(Szenario, Autoslice) {
 TEST(Szenario, Eins) {
     VORAUSSETZUNG();
     Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
     const auto o = l.starten({{"VINDORA_EINSTEST", l.ergebnis().string()}}, 90);
     ASSERT_TRUE(o);
     std::vector<std::string> soll = {"mitPlanNahtlos", "mitPlanSchlossMs", "mitPlanMeldung", "anzeigeStrich0",
