@@ -1,6 +1,7 @@
 #include "TaktstrichAnsicht.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -67,6 +68,9 @@ TaktstrichAnsicht::TaktstrichAnsicht(AppModell& modell, int64_t spur, QWidget* e
     : QWidget(eltern), modell_(modell), editor_(modell, spur, [] { QApplication::beep(); }) {
     setObjectName(QStringLiteral("taktstrichAnsicht"));
     setMinimumSize(860 + 36, 400 + 36);
+    // The sheet takes the keyboard: the delete key removes the marked range,
+    // Return passes on to the sheet's default button.
+    setFocusPolicy(Qt::StrongFocus);
 
     auto* lage = new QVBoxLayout(this);
     lage->setContentsMargins(18, 18, 18, 18);
@@ -178,6 +182,17 @@ TaktstrichAnsicht::TaktstrichAnsicht(AppModell& modell, int64_t spur, QWidget* e
 void TaktstrichAnsicht::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     editor_.laden();
+    auffrischen();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TaktstrichAnsicht::keyPressEvent(QKeyEvent* e) {
+    const bool loeschTaste = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (!loeschTaste || e->modifiers() != Qt::NoModifier || !loeschen_->isEnabled()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    editor_.markierungLoeschen();
     auffrischen();
 }
 

@@ -45,6 +45,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void auffrischen();

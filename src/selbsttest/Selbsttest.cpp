@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "AppDelegat.h"
 #include "AppModell.h"
 #include "Selbsttest.h"
 #include "Tonmaschine.h"
@@ -22,6 +23,11 @@ namespace {
 
 using Treiber = void (*)(AppModell&, std::filesystem::path);
 
+// The close test runs only with an application delegate to ask through.
+void schliessenMitDelegat(AppModell&, std::filesystem::path datei) {
+    if (AppDelegat::aktuell()) schliessen(std::move(datei));
+}
+
 struct Eintrag {
     const char* variable;
     Treiber treiber;
@@ -31,6 +37,14 @@ struct Eintrag {
 constexpr Eintrag kTreiber[] = {
     {"VINDORA_SYNCTEST", synchron}, {"VINDORA_KLICKZEIT", klickzeit}, {"VINDORA_SESSIONTEST", session},
     {"VINDORA_GLATTTEST", glatt},   {"VINDORA_LIVETEST", live},       {"VINDORA_SYNCPRUEF", syncPruef},
+    {"VINDORA_TASTENTEST", starten},
+    {"VINDORA_SCHLIESSTEST", schliessenMitDelegat},
+    {"VINDORA_AXTEST", [](AppModell&, std::filesystem::path d) { bedienungshilfen(std::move(d)); }},
+    {"VINDORA_REGLERTEST", regler},
+    {"VINDORA_STRICHTEST", strichZiehen},
+    {"VINDORA_AUTOSLICETEST", autoslice},
+    {"VINDORA_EINSTEST", eins},
+    {"VINDORA_STILLETEST", stille},
     // Operations, crate, start-up, swap, light organ, filing, listening.
     {"VINDORA_BEDIENTEST", bedienung}, {"VINDORA_KISTENTEST", kiste}, {"VINDORA_KISTENFRISCH", kisteFrisch},
     {"VINDORA_STARTTEST", start}, {"VINDORA_LICHTTEST", licht}, {"VINDORA_WECHSELTEST", wechsel},

@@ -31,6 +31,9 @@
 // themselves.
 
 #include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
 
 #include <coroutine>
 #include <cstdint>
@@ -182,6 +185,10 @@ void taste(Taste taste, bool ansEnde = false);
 // window and makes it active.
 void vorbereiten(QWidget& fenster, bool inBlatt = false);
 
+// Calls `dann` once `fenster` is the active window, or after `rest` seconds:
+// the window system activates a window a moment after it is asked.
+void aktivDann(QPointer<QWidget> fenster, double rest, std::function<void()> dann);
+
 // Left-button sequences at points in the window's coordinates (origin at the
 // top left, as the views register them), delivered one after the other
 // without pauses. A drag in n steps: down at a, n moves to a + k(b - a)/n,
@@ -241,6 +248,32 @@ void syncPruef(AppModell& modell, std::filesystem::path datei);
 // back, and a FLAC file filed into the crate; synchronous. Its keys join the
 // operation test's result.
 Ergebnis formate(AppModell& modell);
+
+// The open sheet of `fenster` (a window-modal dialog over it), or none.
+QWidget* blatt(QWidget& fenster);
+
+// Keyboard routing (VINDORA_TASTENTEST) and the close test
+// (VINDORA_SCHLIESSTEST, run only with an application delegate).
+void starten(AppModell& modell, std::filesystem::path datei);
+void schliessen(std::filesystem::path datei);
+inline constexpr double startenVerzoegerung = 1.5;
+inline constexpr double schliessenVerzoegerung = 2.0;
+
+// The accessibility dump, the knob drags and the bar-line drag.
+void bedienungshilfen(std::filesystem::path datei);
+void regler(AppModell& modell, std::filesystem::path datei);
+void strichZiehen(AppModell& modell, std::filesystem::path datei);
+inline constexpr double weckenVerzoegerung = 1.5;
+inline constexpr double bedienVerzoegerung = 3.5;
+
+// Autoslice, downbeat and silence delete on a recorded or loaded drum loop.
+void autoslice(AppModell& modell, std::filesystem::path datei);
+void eins(AppModell& modell, std::filesystem::path datei);
+void stille(AppModell& modell, std::filesystem::path datei);
+inline constexpr double schnittVerzoegerung = 1.5;
+
+// Text of a beats-per-round choice: "8:120*", "32:480x", "12:180.5".
+std::string rundenText(int64_t n, double bpm, bool aktiv, bool moeglich);
 
 // Callback-style: the operation test, mouse on the tempo slider and on
 // turntable 1's volume knob, then the format round trip.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -98,6 +99,14 @@ void vorbereiten(QWidget& fenster, bool inBlatt) {
     fenster.raise();
     fenster.activateWindow();
     if (QWindow* w = fenster.windowHandle()) w->requestActivate();
+}
+
+void aktivDann(QPointer<QWidget> fenster, double rest, std::function<void()> dann) {
+    if (!fenster || QApplication::activeWindow() == fenster.data() || rest <= 0.0) {
+        dann();
+        return;
+    }
+    spaeter(0.01, [fenster, rest, dann = std::move(dann)] { aktivDann(fenster, rest - 0.01, dann); });
 }
 
 void klicken(QWidget& fenster, QPointF punkt) {

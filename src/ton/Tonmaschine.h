@@ -321,6 +321,7 @@ public:
     // --- Small reads (one region each)
 
     double stellung(int64_t i);
+    float lautstaerke(int64_t i);
     std::optional<double> aufnahmeTempo(int64_t i);
     std::optional<int64_t> schnittplanAnzahl(int64_t i);
     std::optional<Schnittplan> schnittplan(int64_t i);

@@ -246,6 +246,12 @@ double Tonmaschine::stellung(int64_t i) {
     return spur(i).stellung();
 }
 
+float Tonmaschine::lautstaerke(int64_t i) {
+    pruefe(i);
+    std::lock_guard g(schloss_);
+    return spur(i).lautstaerke();
+}
+
 std::optional<double> Tonmaschine::aufnahmeTempo(int64_t i) {
     pruefe(i);
     std::lock_guard g(schloss_);

@@ -137,6 +137,16 @@ TEST_F(SelbsttestTest, SchreibenFolgtKeinerVerknuepfung) {
     EXPECT_EQ(eintraege, 2);
 }
 
+// The beats-per-round entries: whole tempi without decimals, the active
+// choice starred, an impossible one crossed.
+TEST_F(SelbsttestTest, RundenwahlAlsText) {
+    EXPECT_EQ(rundenText(8, 120.0, true, true), "8:120*");
+    EXPECT_EQ(rundenText(16, 240.0, false, true), "16:240");
+    EXPECT_EQ(rundenText(32, 480.0, false, false), "32:480x");
+    EXPECT_EQ(rundenText(12, 180.5, false, true), "12:180.5");
+    EXPECT_EQ(rundenText(3, 45.04, false, true), "3:45.0");
+}
+
 TEST_F(SelbsttestTest, MisslungenesSchreibenStehtImProtokoll) {
     Ordner o;
     const auto p = o.pfad / "fehlt" / "e.json";
@@ -667,4 +677,54 @@ TEST_F(SelbsttestTest, FrischeKisteTempo) {
         }
         for (const QJsonValue& v : e.value("kisteFach1").toArray()) EXPECT_EQ(v.toString(), "leer");
     }
+}
+
+namespace {
+
+QJsonObject ergebnisLesen(const std::filesystem::path& p) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(lies(p))).object();
+}
+
+}  // namespace
+
+// A whole autoslice run on the offline engine: the 16 keys, a slice plan
+// while autoslice is on and none after, and the loop in time throughout.
+TEST_F(SelbsttestTest, AutosliceGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    autoslice(*a.m, o.pfad / "a.json");
+    laufenLassen(uhr, a, 9.0);
+    const QJsonObject e = ergebnisLesen(o.pfad / "a.json");
+    EXPECT_EQ(e.size(), 16) << lies(o.pfad / "a.json");
+    EXPECT_GT(e.value("planStuecke").toInt(), 1);
+    EXPECT_FALSE(e.value("planNachAus").toBool());
+    EXPECT_EQ(e.value("meldungNachAus").toString(), "Spur 1: Autoslice aus, Spur spielt wie aufgenommen.");
+    EXPECT_NEAR(e.value("rateBei150").toDouble(), 1.25, 1e-9);
+    EXPECT_LE(std::abs(e.value("restVersatzMs").toDouble()), 2.0);
+    // The raw recording keeps its 30 ms lateness.
+    EXPECT_GT(std::abs(e.value("originalVersatzMs").toDouble()), 20.0);
+    for (const char* k : {"taktVersatzBei120Ms", "taktVersatzBei150Ms", "taktVersatzNachPauseMs",
+                          "taktVersatzNachScratchMs"})
+        EXPECT_LE(std::abs(e.value(k).toDouble()), 20.0) << k;
+}
+
+// A whole downbeat run on the offline engine: 53 keys, the undo restoring
+// the samples, and a line expected for the needle.
+TEST_F(SelbsttestTest, EinsGanz) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    eins(*a.m, o.pfad / "e.json");
+    laufenLassen(uhr, a, 10.0);
+    const QJsonObject e = ergebnisLesen(o.pfad / "e.json");
+    EXPECT_EQ(e.size(), 53) << lies(o.pfad / "e.json");
+    EXPECT_TRUE(e.value("mitPlanNahtlos").toBool());
+    EXPECT_TRUE(e.value("nachWiderrufenGleich").toBool());
+    EXPECT_FALSE(e.value("nadelErwartet").toString().isEmpty());
+    EXPECT_NE(e.value("nadelErwartet").toString(), QStringLiteral("?"));
+    EXPECT_DOUBLE_EQ(e.value("bpm16").toDouble(), 240.0);
+    EXPECT_DOUBLE_EQ(e.value("bpmZurueck").toDouble(), 120.0);
 }

@@ -386,6 +386,12 @@ TEST(Szenario, Glatt) {
 
 namespace {
 
+std::vector<int64_t> ganze(const QJsonObject& o, const char* k) {
+    std::vector<int64_t> z;
+    for (const QJsonValue& v : o.value(QLatin1String(k)).toArray()) z.push_back(v.toInteger());
+    return z;
+}
+
 bool wahr(const QJsonObject& o, const char* k) {
     const QJsonValue v = o.value(QLatin1String(k));
     EXPECT_TRUE(v.isBool()) << k << " ist kein Wahrheitswert";
@@ -695,4 +701,238 @@ TEST(Szenario, OhneKisteVerweigert) {
         for (const char* fremd : {"Beat 120", "Kurz", "Kaputt", "Wechsel", "Aufnahme", "Test Riff"})
             EXPECT_NE(n.rfind(fremd, 0), 0u) << e.path();
     }
+}
+
+// Typing into the tempo field stays in the field; the key "1" outside it
+// reaches turntable 1; track 2 is scratched backwards and released; the
+// mix is exported twice and track 3 normalised.
+TEST(Szenario, Tasten) {
+    VORAUSSETZUNG();
+    Lauf l;
+    // The two exports land next to the result.
+    l.erlauben("Vindora-Export.m4a");
+    l.erlauben("Vindora-Export.wav");
+    const auto o = l.starten({{"VINDORA_TASTENTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 90);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"fokusImFeld", "spurenVorher", "feldText", "spurenNachTippen", "bpmNachReturn",
+                           "spur1NachTaste1", "rateSpur2BeimScratch", "rateSpur2NachLoslassen",
+                           "wiedergabeRateNach132", "referenzTempo", "exportM4A", "exportWAV", "spitzeSpur3Vorher",
+                           "normalisiertMeldung", "spitzeSpur3Nachher", "fertig"});
+    EXPECT_TRUE(wahr(*o, "fokusImFeld"));
+    EXPECT_EQ(text(*o, "feldText"), "132");
+    EXPECT_EQ(texte(*o, "spurenVorher").size(), 5u);
+    EXPECT_EQ(texte(*o, "spurenNachTippen"), texte(*o, "spurenVorher"));
+    EXPECT_EQ(texte(*o, "spurenVorher")[0], "wiedergabe");
+    EXPECT_DOUBLE_EQ(zahl(*o, "bpmNachReturn"), 132.0);
+    EXPECT_EQ(text(*o, "spur1NachTaste1"), "pause");
+    EXPECT_LT(zahl(*o, "rateSpur2BeimScratch"), 0.0);
+    EXPECT_GT(zahl(*o, "rateSpur2NachLoslassen"), 0.5);
+    EXPECT_NEAR(zahl(*o, "wiedergabeRateNach132"), 1.1, 0.01);
+    EXPECT_DOUBLE_EQ(zahl(*o, "referenzTempo"), 120.0);
+    for (const char* k : {"exportM4A", "exportWAV"}) EXPECT_FALSE(text(*o, k).empty()) << k;
+    std::error_code f;
+    EXPECT_GT(fs::file_size(l.heim() / "Vindora-Export.wav", f), 100000u);
+    EXPECT_GT(fs::file_size(l.heim() / "Vindora-Export.m4a", f), 1000u);
+    EXPECT_GT(zahl(*o, "spitzeSpur3Vorher"), 0.0);
+    EXPECT_GT(zahl(*o, "spitzeSpur3Nachher"), zahl(*o, "spitzeSpur3Vorher"));
+    EXPECT_FALSE(text(*o, "normalisiertMeldung").empty());
+    EXPECT_TRUE(wahr(*o, "fertig"));
+}
+
+// Closing the main window with loops asks the quit question; its first
+// button quits.
+TEST(Szenario, Schliessen) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten(
+        {{"VINDORA_SCHLIESSTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}, {"VINDORA_BEENDEN", "0"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"frageGezeigt", "titel", "knoepfe"});
+    EXPECT_TRUE(wahr(*o, "frageGezeigt"));
+    EXPECT_EQ(text(*o, "titel"), "Vindora wirklich beenden?");
+    EXPECT_EQ(texte(*o, "knoepfe"), (std::vector<std::string>{"Beenden", "Abbrechen"}));
+}
+
+// The accessibility tree of the main window: labelled elements, among them
+// the volume knobs, and the overview of its first levels.
+TEST(Szenario, Bedienungshilfen) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_AXTEST", l.ergebnis().string()}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"elemente", "besucht"});
+    const QJsonArray elemente = o->value(QLatin1String("elemente")).toArray();
+    EXPECT_GT(elemente.size(), 10);
+    bool knopf = false;
+    for (const QJsonValue& v : elemente) {
+        const QJsonObject e = v.toObject();
+        schluesselPruefen(e, {"rolle", "label", "wert", "aktionen", "hilfe"});
+        if (e.value(QLatin1String("label")).toString() == QStringLiteral("Lautstärke")) knopf = true;
+    }
+    EXPECT_TRUE(knopf) << "kein Lautstärkeregler";
+    const std::vector<std::string> besucht = texte(*o, "besucht");
+    ASSERT_FALSE(besucht.empty());
+    EXPECT_EQ(besucht[0].rfind("QMainWindow Window kinder=", 0), 0u) << besucht[0];
+    for (const std::string& z : besucht) EXPECT_NE(z.find(" kinder="), std::string::npos) << z;
+}
+
+// Two drags down on the volume knob of track 1 turn it to zero in the model
+// and the engine; track 2 turned down from the model goes silent.
+TEST(Szenario, Regler) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_REGLERTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"vorherModell", "vorherTon", "nachZug1Modell", "nachZug1Ton", "nachherModell",
+                           "nachherTon", "pegelSpur1", "rahmen", "modellwegSpur2Ton", "modellwegPegelSpur2"});
+    EXPECT_NEAR(zahl(*o, "vorherModell"), 0.8, 1e-6);
+    EXPECT_NEAR(zahl(*o, "vorherTon"), 0.8, 1e-6);
+    EXPECT_NEAR(zahl(*o, "nachZug1Modell"), 0.0, 1e-6);
+    EXPECT_NEAR(zahl(*o, "nachZug1Ton"), 0.0, 1e-6);
+    EXPECT_NEAR(zahl(*o, "nachherModell"), 0.0, 1e-6);
+    EXPECT_NEAR(zahl(*o, "nachherTon"), 0.0, 1e-6);
+    EXPECT_LT(zahl(*o, "pegelSpur1"), 0.05);
+    EXPECT_EQ(zahl(*o, "modellwegSpur2Ton"), 0.0);
+    EXPECT_LT(zahl(*o, "modellwegPegelSpur2"), 0.05);
+    EXPECT_EQ(text(*o, "rahmen").front(), '(');
+}
+
+// In the open bar-line sheet the fourth line, 40 ms late, is dragged to 3
+// points beside its suggestion and snaps onto it, then 60 points further.
+TEST(Szenario, StrichZiehen) {
+    VORAUSSETZUNG();
+    Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
+    const auto o = l.starten({{"VINDORA_STRICHTEST", l.ergebnis().string()},
+                              {"VINDORA_DEMO", "1"},
+                              {"VINDORA_TAKTSTRICHE", "1"}},
+                             60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"vorschlag", "vorher", "nachEinrasten", "nachZiehen", "msGegenVorschlag", "msErwartet",
+                           "meldung", "anzeige"});
+    const std::vector<int64_t> vorschlag = ganze(*o, "vorschlag");
+    const std::vector<int64_t> vorher = ganze(*o, "vorher");
+    ASSERT_GE(vorschlag.size(), 4u);
+    ASSERT_EQ(vorher.size(), vorschlag.size());
+    EXPECT_EQ(vorher[3] - vorschlag[3], 1920);  // 40 ms at 48 kHz
+    // Snapped onto its suggestion: with every line on its suggestion the
+    // track is back on the automatic lines.
+    if (o->value(QLatin1String("nachEinrasten")).isString()) {
+        EXPECT_EQ(text(*o, "nachEinrasten"), "Automatik");
+    } else {
+        const std::vector<int64_t> eingerastet = ganze(*o, "nachEinrasten");
+        ASSERT_EQ(eingerastet.size(), vorschlag.size());
+        EXPECT_EQ(eingerastet[3], vorschlag[3]);
+    }
+    const std::vector<int64_t> gezogen = ganze(*o, "nachZiehen");
+    ASSERT_EQ(gezogen.size(), vorschlag.size());
+    EXPECT_GT(gezogen[3], vorschlag[3]);
+    EXPECT_GT(zahl(*o, "msErwartet"), 0.0);
+    EXPECT_NEAR(zahl(*o, "msGegenVorschlag"), zahl(*o, "msErwartet"), 0.15 * zahl(*o, "msErwartet"));
+    EXPECT_FALSE(ganze(*o, "anzeige").empty());
+}
+
+// Autoslice cuts the late drum loop onto the grid; it stays in time at 150
+// BPM, after pause and restart and after a backward scratch.
+TEST(Szenario, Autoslice) {
+    VORAUSSETZUNG();
+    Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
+    const auto o = l.starten({{"VINDORA_AUTOSLICETEST", l.ergebnis().string()}}, 90);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"meldung", "widerrufenText", "restVersatzMs", "originalVersatzMs", "taktVersatzBei120Ms",
+                           "rateBei150", "taktVersatzBei150Ms", "taktStreuungBei150Ms", "schlaegeJeRunde",
+                           "planStuecke", "taktVersatzNachPauseMs", "taktStreuungNachPauseMs",
+                           "taktVersatzNachScratchMs", "taktStreuungNachScratchMs", "planNachAus", "meldungNachAus"});
+    EXPECT_GT(zahl(*o, "planStuecke"), 1);
+    EXPECT_LE(std::abs(zahl(*o, "restVersatzMs")), 2.0);
+    EXPECT_NEAR(zahl(*o, "rateBei150"), 1.25, 0.01);
+    for (const char* k : {"taktVersatzBei120Ms", "taktVersatzBei150Ms", "taktVersatzNachPauseMs",
+                          "taktVersatzNachScratchMs"})
+        EXPECT_LE(std::abs(zahl(*o, k)), 20.0) << k;
+    EXPECT_FALSE(wahr(*o, "planNachAus"));
+    EXPECT_EQ(text(*o, "meldungNachAus"), "Spur 1: Autoslice aus, Spur spielt wie aufgenommen.");
+}
+
+// The downbeat onto bar line 3 with and without the slice plan, its undo,
+// the beats-per-round choice, "Eins an die Nadel" and the same while a
+// second track plays.
+TEST(Szenario, Eins) {
+    VORAUSSETZUNG();
+    Lauf l;
+    // The model keeps the cut loop of autoslice beside it.
+    l.erlauben("autoslice-spur1.wav");
+    const auto o = l.starten({{"VINDORA_EINSTEST", l.ergebnis().string()}}, 90);
+    ASSERT_TRUE(o);
+    std::vector<std::string> soll = {"mitPlanNahtlos", "mitPlanSchlossMs", "mitPlanMeldung", "anzeigeStrich0",
+                                     "widerrufenText", "nachWiderrufenGleich", "ohnePlanNahtlos",
+                                     "ohnePlanSchlossMs", "auswahl", "bpm16", "meldung16", "bpmZurueck",
+                                     "nadelErwartet", "nadelLatenzMs", "nadelMeldung", "zweiNahtlos",
+                                     "zweiStellungSprungWerte", "zweiMeldung"};
+    for (const char* p : {"vorher", "mitPlan", "widerrufen", "ohnePlan", "bei16", "nadel", "zwei"})
+        for (const char* k : {"VersatzMs", "StreuungMs", "SchlaegeJeRunde", "EinsNebenAnfangMs", "Rate"})
+            soll.push_back(std::string(p) + k);
+    ASSERT_EQ(soll.size(), 53u);
+    schluesselPruefen(*o, soll);
+    EXPECT_TRUE(wahr(*o, "mitPlanNahtlos"));
+    EXPECT_GE(zahl(*o, "mitPlanSchlossMs"), 0.0);
+    EXPECT_TRUE(wahr(*o, "nachWiderrufenGleich"));
+    EXPECT_NE(zahl(*o, "ohnePlanSchlossMs"), -1.0);
+    const std::vector<std::string> auswahl = texte(*o, "auswahl");
+    EXPECT_NE(std::find(auswahl.begin(), auswahl.end(), "8:120*"), auswahl.end());
+    EXPECT_NE(std::find(auswahl.begin(), auswahl.end(), "16:240"), auswahl.end());
+    EXPECT_EQ(std::count_if(auswahl.begin(), auswahl.end(), [](const std::string& a) { return a.find('*') != std::string::npos; }), 1);
+    EXPECT_DOUBLE_EQ(zahl(*o, "bpm16"), 240.0);
+    EXPECT_DOUBLE_EQ(zahl(*o, "bpmZurueck"), 120.0);
+    EXPECT_NE(text(*o, "nadelErwartet"), "?");
+    EXPECT_NE(text(*o, "nadelErwartet"), "nicht verfügbar");
+    EXPECT_GE(zahl(*o, "nadelLatenzMs"), 0.0);
+    for (const char* p : {"vorher", "mitPlan", "widerrufen", "ohnePlan", "nadel", "zwei"}) {
+        EXPECT_LE(std::abs(zahl(*o, (std::string(p) + "VersatzMs").c_str())), 20.0) << p;
+        EXPECT_NEAR(zahl(*o, (std::string(p) + "Rate").c_str()), 1.0, 0.05) << p;
+    }
+}
+
+// The half second of silence before the drums, marked with a drag in the
+// sheet and deleted with the delete key; undone; the sheet closed with
+// Return, the key "1" back at turntable 1; the same range deleted directly,
+// alone and beside a second playing track.
+TEST(Szenario, Stille) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_STILLETEST", l.ergebnis().string()}}, 90);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"laengeVorher", "stricheNachZiehen", "blattIstKey", "textNachZiehen", "laengeNachher",
+                           "geloeschtMs", "bpmNachher", "bpmErwartet", "meldung", "taktVersatzMs",
+                           "schlaegeJeRunde", "widerrufenText", "laengeWiderrufen", "gleichWiderrufen",
+                           "bpmWiderrufen", "blattZuNachReturn", "keyNachBlatt", "responderNachBlatt",
+                           "zustandVorTaste1", "taste1NachBlatt", "alleinDirektLaenge", "alleinDirektBpm",
+                           "alleinDirektMeldung", "alleinDirektWiderrufenLaenge", "alleinDirektWiderrufenGleich",
+                           "zweiSpurenLaenge", "zweiSpurenBpm", "zweiSpurenMeldung", "zweiSpurenTaktS1Ms",
+                           "zweiSpurenTaktS2Ms"});
+    EXPECT_DOUBLE_EQ(zahl(*o, "laengeVorher"), 4.5);
+    EXPECT_EQ(text(*o, "stricheNachZiehen"), "Automatik");
+    EXPECT_TRUE(wahr(*o, "blattIstKey"));
+    // The marked range is the silence before 0.47 s, give or take a pixel;
+    // the model keeps whole beats, so the loop ends up 4 s, 8 beats long.
+    EXPECT_NE(text(*o, "textNachZiehen").find("Markiert: 470 ms"), std::string::npos);
+    EXPECT_GE(zahl(*o, "geloeschtMs"), 455.0);
+    EXPECT_LE(zahl(*o, "geloeschtMs"), 500.0);
+    EXPECT_EQ(text(*o, "meldung").rfind("Spur 1: 470 ms gelöscht", 0), 0u) << text(*o, "meldung");
+    EXPECT_DOUBLE_EQ(zahl(*o, "laengeWiderrufen"), 4.5);
+    EXPECT_TRUE(wahr(*o, "gleichWiderrufen"));
+    EXPECT_FALSE(text(*o, "widerrufenText").empty());
+    EXPECT_TRUE(wahr(*o, "blattZuNachReturn"));
+    EXPECT_EQ(text(*o, "keyNachBlatt"), "haupt");
+    EXPECT_EQ(text(*o, "zustandVorTaste1"), "wiedergabe");
+    EXPECT_EQ(text(*o, "taste1NachBlatt"), "pause");
+    EXPECT_EQ(text(*o, "alleinDirektMeldung").rfind("Spur 1: 470 ms gelöscht", 0), 0u);
+    EXPECT_LE(zahl(*o, "alleinDirektLaenge"), 4.5 - 22560.0 / 48000.0);
+    EXPECT_LE(std::abs(zahl(*o, "zweiSpurenTaktS1Ms")), 20.0);
+    EXPECT_LE(std::abs(zahl(*o, "zweiSpurenTaktS2Ms")), 20.0);
+    EXPECT_DOUBLE_EQ(zahl(*o, "alleinDirektWiderrufenLaenge"), 4.5);
+    EXPECT_TRUE(wahr(*o, "alleinDirektWiderrufenGleich"));
+    EXPECT_LE(std::abs(zahl(*o, "taktVersatzMs")), 20.0);
 }
