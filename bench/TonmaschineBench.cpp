@@ -121,15 +121,7 @@ static void BM_Spielbetrieb(benchmark::State& state) {
     m.sessionStarten();
     std::vector<float> links(static_cast<size_t>(block)), rechts(static_cast<size_t>(block));
     uint32_t x = 3;
-    const auto eingang = [&] {
-        for (size_t i = 0; i < links.size(); ++i) {
-            x = x * 1664525u + 1013904223u;
-            links[i] = static_cast<float>(x >> 8) / 16777216.0f * 0.2f - 0.1f;
-            rechts[i] = -links[i];
-        }
-        const std::span<const float> kanaele[] = {links, rechts};
-        a.treiber.eingabeBlock(kanaele, kRate);
-    };
+    const auto eingang = [&] { last::eingangsBlock(a.treiber, kRate, links, rechts, x); };
     m.klick(5);
     std::vector<float> l0(static_cast<size_t>(block)), r0(static_cast<size_t>(block));
     for (int64_t k = 0; k < 30 * 48000 / block && m.momentaufnahme().spuren[5].zustand != Spurzustand::aufnahme; ++k) {

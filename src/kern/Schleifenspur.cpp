@@ -24,6 +24,20 @@ inline float interpoliertIn(const float* p, int64_t l, double x) {
     return (1.0f - f) * p[static_cast<size_t>(i)] + f * p[static_cast<size_t>(j)];
 }
 
+// The play head advanced by r with one loop-length correction; what is
+// still outside [0, ld) goes to 0.
+inline void vorruecken(double& stellung, double r, double ld, bool& gewendet) {
+    stellung += r;
+    if (stellung >= ld) {
+        stellung -= ld;
+        gewendet = true;
+    } else if (stellung < 0.0) {
+        stellung += ld;
+        gewendet = true;
+    }
+    if (!(stellung >= 0.0 && stellung < ld)) stellung = 0.0;
+}
+
 int64_t slipBlendeFuer(double abtastrate) {
     const int64_t n = Zahl::abgeschnitten(0.003 * abtastrate);
     return n > 1 ? n : 1;
@@ -402,16 +416,7 @@ inline float Schleifenspur::wertSchritt() {
         slipEinblenden_ -= 1;
     }
 
-    // Advance with one loop-length correction; what is still outside goes to 0.
-    stellung_ += r;
-    if (stellung_ >= ld) {
-        stellung_ -= ld;
-        gewendet_ = true;
-    } else if (stellung_ < 0.0) {
-        stellung_ += ld;
-        gewendet_ = true;
-    }
-    if (!(stellung_ >= 0.0 && stellung_ < ld)) stellung_ = 0.0;
+    vorruecken(stellung_, r, ld, gewendet_);
 
     if (h || kunst) {
         schatten_ += antrieb_.sollRate();
@@ -460,15 +465,7 @@ void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
         if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
         const float einfach = interpoliert(st);
         aus[k] = leser_.wert(puffer_, l, st, r, einfach, gedehnt);
-        st += r;
-        if (st >= ld) {
-            st -= ld;
-            gewendet = true;
-        } else if (st < 0.0) {
-            st += ld;
-            gewendet = true;
-        }
-        if (!(st >= 0.0 && st < ld)) st = 0.0;
+        vorruecken(st, r, ld, gewendet);
     }
     stellung_ = st;
     if (gewendet) gewendet_ = true;
