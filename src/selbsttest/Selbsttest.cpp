@@ -31,6 +31,10 @@ struct Eintrag {
 constexpr Eintrag kTreiber[] = {
     {"VINDORA_SYNCTEST", synchron}, {"VINDORA_KLICKZEIT", klickzeit}, {"VINDORA_SESSIONTEST", session},
     {"VINDORA_GLATTTEST", glatt},   {"VINDORA_LIVETEST", live},       {"VINDORA_SYNCPRUEF", syncPruef},
+    // Operations, crate, start-up, swap, light organ, filing, listening.
+    {"VINDORA_BEDIENTEST", bedienung}, {"VINDORA_KISTENTEST", kiste}, {"VINDORA_KISTENFRISCH", kisteFrisch},
+    {"VINDORA_STARTTEST", start}, {"VINDORA_LICHTTEST", licht}, {"VINDORA_WECHSELTEST", wechsel},
+    {"VINDORA_ABLEGETEST", ablegen}, {"VINDORA_SESSIONANHOERTEST", sessionAnhoeren},
 };
 
 Wert alsWert(const std::optional<Glaette>& g) {

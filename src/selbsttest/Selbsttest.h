@@ -47,9 +47,9 @@
 
 #include "Plattenantrieb.h"
 #include "SelbsttestZeitplan.h"
+#include "Tonmaschine.h"
 
 class AppModell;
-class Tonmaschine;
 class QLineEdit;
 class QWidget;
 
@@ -95,8 +95,10 @@ Ergebnis fehler(std::string text);
 std::string json(const Ergebnis& ergebnis);
 
 // Writes the result to `pfad` (relative paths resolve against the working
-// directory), replacing a file there. A failed write goes to the audio log
-// with the path and the reason and is otherwise dropped. Then, when
+// directory), replacing a file there at once: a hidden file beside it is
+// renamed over it, so a link at the path is replaced, never followed. A
+// failed write goes to the audio log with the path and the reason and is
+// otherwise dropped. Then, when
 // VINDORA_BEENDEN is "1", asks the program to quit 0.5 s later.
 void schreibe(const Ergebnis& ergebnis, const std::filesystem::path& pfad);
 
@@ -239,5 +241,48 @@ void syncPruef(AppModell& modell, std::filesystem::path datei);
 // back, and a FLAC file filed into the crate; synchronous. Its keys join the
 // operation test's result.
 Ergebnis formate(AppModell& modell);
+
+// Callback-style: the operation test, mouse on the tempo slider and on
+// turntable 1's volume knob, then the format round trip.
+void bedienung(AppModell& modell, std::filesystem::path datei);
+inline constexpr double bedienungVerzoegerung = 3.0;
+
+// Task-style: the crate, a fresh crate, the start-up, the record swap, the
+// light organ, loop filing and session listening. Absent values are written
+// as sentinels, never as measurements: "99999.00" in the fresh crate's
+// "takt" lists for a deck with no beat comparison, 9999 as the swap's
+// "abstandZumEndeMs" while no swap at a loop end has taken effect, -1 for
+// an absent tempo or slot, "leer" for an empty slot, "—" for a deck that
+// does not play.
+void kiste(AppModell& modell, std::filesystem::path datei);
+void kisteFrisch(AppModell& modell, std::filesystem::path datei);
+void start(AppModell& modell, std::filesystem::path datei);
+void wechsel(AppModell& modell, std::filesystem::path datei);
+void licht(AppModell& modell, std::filesystem::path datei);
+void ablegen(AppModell& modell, std::filesystem::path datei);
+void sessionAnhoeren(AppModell& modell, std::filesystem::path datei);
+
+// Drivers that change records (trash a slot, file or copy records in) run
+// only when VINDORA_ASSIGN names the crate root, so the player's own crate
+// is never theirs; otherwise they write {"fehler": "VINDORA_ASSIGN fehlt"}.
+bool kisteFreigegeben();
+// Writes that refusal when the crate is not freed; true then.
+bool kisteVerweigert(const std::filesystem::path& datei);
+
+// A private folder for a driver's own files in the system's temporary
+// folder: `vorsilbe` + a new UUID, owner only. Empty when it cannot be made.
+std::filesystem::path arbeitsordner(const std::string& vorsilbe);
+
+// How far a deck's play head sits from where the metronome says it should
+// be, in ms; positive: ahead. The nearer way round the loop, exactly half a
+// loop stays positive; a stopped platter counts as rate 0.01.
+double taktVersatzMs(const Tonmaschine::Taktdaten& t, double sr);
+// The beat offsets of turntables 1 to 4, "%.1f" ms, "—" for one that does
+// not play.
+Liste versatz(AppModell& modell, double sr);
+// A crate slot as its record's file name, "leer" when empty.
+std::string fachName(const AppModell& modell, int64_t teller, int64_t fach);
+// The five track states as their case names.
+Liste zustaende(const AppModell& modell);
 
 }  // namespace Selbsttest

@@ -2,8 +2,6 @@
 // read back through the program's audio-file reader and compared; then a
 // FLAC file filed into turntable 4's crate, which must keep it as a WAV file.
 
-#include <QUuid>
-
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -63,12 +61,8 @@ Toleranz toleranz(Audioformat f) { return f == Audioformat::aac ? Toleranz{3000,
 
 Ergebnis formate(AppModell& modell) {
     Ergebnis e;
-    const std::filesystem::path ordner =
-        std::filesystem::temp_directory_path() /
-        ("vindora-formate-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+    const std::filesystem::path ordner = arbeitsordner("vindora-formate-");
     std::error_code fc;
-    std::filesystem::create_directories(ordner, fc);
-    std::filesystem::permissions(ordner, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, fc);
     const std::vector<float> ton = testton();
     bool alle = true;
 
@@ -77,6 +71,12 @@ Ergebnis formate(AppModell& modell) {
         const std::string schluessel = "format_" + roh;
         const std::filesystem::path datei = ordner / ("test-" + roh + "." + std::string(Audioformate::endung(format)));
         Audiodatei::Inhalt r;
+        if (ordner.empty()) {
+            // Never beside the working directory instead.
+            e[schluessel] = std::string("fehler kein Arbeitsordner");
+            alle = false;
+            continue;
+        }
         try {
             Audioformate::schreibe(ton, kRate, datei, format);
             r = Audiodatei::lese(datei);
@@ -95,12 +95,13 @@ Ergebnis formate(AppModell& modell) {
     e["formateOk"] = alle;
 
     const std::filesystem::path flac = ordner / "Test Riff 100 BPM.flac";
-    std::filesystem::copy_file(ordner / "test-flac.flac", flac, fc);
+    if (!ordner.empty()) std::filesystem::copy_file(ordner / "test-flac.flac", flac, fc);
 
     // A free slot of turntable 4's crate; a full crate is left alone, its
-    // records are the player's.
+    // records are the player's, and so is any crate not named by
+    // VINDORA_ASSIGN.
     std::optional<int64_t> fach;
-    if (modell.kiste().size() > 3) {
+    if (!ordner.empty() && kisteFreigegeben() && modell.kiste().size() > 3) {
         const auto& reihe = modell.kiste()[3];
         for (int64_t f = 0; f < Plattenkiste::faecher && !fach; ++f)
             if (!reihe[static_cast<size_t>(f)]) fach = f;

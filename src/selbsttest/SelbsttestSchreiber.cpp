@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,22 +125,44 @@ void wertSchreiben(std::string& aus, const Wert& w, int tiefe) {
         w.inhalt);
 }
 
-// The whole text into the file, replacing it; the reason of a failure.
+// The whole text into the file, replacing it at once: written to a hidden
+// file beside it and renamed over it, so a reader never sees half a result
+// and a link planted at the path is replaced, not followed. The reason of a
+// failure.
 std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, const std::string& text) {
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (pfad.filename().empty()) return std::string(std::strerror(ENOENT));
+    const std::filesystem::path ordner = pfad.parent_path();
+    std::string name = ".";
+    name.append(pfad.filename().string()).append(".XXXXXX");
+    std::string vorlage = (ordner / name).string();
+    const int fd = ::mkostemp(vorlage.data(), O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
+    auto aufgeben = [&](int fehler) {
+        ::close(fd);
+        ::unlink(vorlage.c_str());
+        return std::optional<std::string>(std::strerror(fehler));
+    };
     size_t geschrieben = 0;
     while (geschrieben < text.size()) {
         const ssize_t n = ::write(fd, text.data() + geschrieben, text.size() - geschrieben);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string grund = std::strerror(errno);
-            ::close(fd);
-            return grund;
+            return aufgeben(errno);
         }
         geschrieben += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) return std::string(std::strerror(errno));
+    // Readable like any file the program writes.
+    if (::fchmod(fd, 0644) != 0) return aufgeben(errno);
+    if (::close(fd) != 0) {
+        const int fehler = errno;
+        ::unlink(vorlage.c_str());
+        return std::string(std::strerror(fehler));
+    }
+    if (::rename(vorlage.c_str(), pfad.c_str()) != 0) {
+        const int fehler = errno;
+        ::unlink(vorlage.c_str());
+        return std::string(std::strerror(fehler));
+    }
     return std::nullopt;
 }
 

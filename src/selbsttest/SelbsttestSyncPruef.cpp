@@ -18,29 +18,6 @@ namespace Selbsttest {
 
 namespace {
 
-// Signed offset of a deck against its beat-locked position, in ms;
-// positive: the play head is ahead. The nearer way round the loop; exactly
-// half a loop stays positive.
-double versatzMs(const Tonmaschine::Taktdaten& t, double sr) {
-    const double L = static_cast<double>(t.laenge);
-    const double r = t.rate;
-    double erwartet = 0.0;
-    if (t.laenge > 0 && r > 0.0) {
-        const auto seit = Zahl::differenz(t.zaehler, t.phase);
-        const double s = seit ? static_cast<double>(*seit) : static_cast<double>(t.zaehler) - static_cast<double>(t.phase);
-        erwartet = std::fmod(s * r, L);
-        if (erwartet < 0.0) erwartet += L;
-    }
-    double d = t.stellung - erwartet;
-    if (d > L * 0.5) {
-        d -= L;
-    } else if (d < -L * 0.5) {
-        d += L;
-    }
-    // A braked deck runs near rate 0: large rather than infinite.
-    return d / std::max(r, 0.01) / sr * 1000.0;
-}
-
 std::string mitEinerStelle(double ms) {
     char puffer[64];
     std::snprintf(puffer, sizeof puffer, "%.1f", ms);
@@ -49,7 +26,7 @@ std::string mitEinerStelle(double ms) {
 
 Liste takt(AppModell& m, double sr) {
     Liste l;
-    for (int64_t spur : {0, 1}) l.emplace_back(mitEinerStelle(versatzMs(m.tonmaschine().taktdaten(spur), sr)));
+    for (int64_t spur : {0, 1}) l.emplace_back(mitEinerStelle(taktVersatzMs(m.tonmaschine().taktdaten(spur), sr)));
     return l;
 }
 

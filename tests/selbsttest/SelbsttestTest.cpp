@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <sstream>
 
 #include "ModellHilfen.h"
+#include "Plattenkiste.h"
 #include "Selbsttest.h"
 #include "Tonprotokoll.h"
 
@@ -116,6 +118,23 @@ TEST_F(SelbsttestTest, SchreibenErsetztDieDateiOhneZeilenende) {
     std::ofstream(p) << "alter, längerer Inhalt der Datei";
     schreibe({{"fehler", "kein Fenster"}}, p);
     EXPECT_EQ(lies(p), "{\n  \"fehler\" : \"kein Fenster\"\n}");
+}
+
+// A link planted at the result path is replaced, not followed, and no
+// hidden file of the write is left beside it.
+TEST_F(SelbsttestTest, SchreibenFolgtKeinerVerknuepfung) {
+    Ordner o;
+    const auto fremd = o.pfad / "fremd.txt";
+    std::ofstream(fremd) << "fremd";
+    const auto p = o.pfad / "e.json";
+    std::filesystem::create_symlink(fremd, p);
+    schreibe({{"a", 1}}, p);
+    EXPECT_EQ(lies(fremd), "fremd");
+    EXPECT_FALSE(std::filesystem::is_symlink(p));
+    EXPECT_EQ(lies(p), "{\n  \"a\" : 1\n}");
+    int64_t eintraege = 0;
+    for (const auto& e : std::filesystem::directory_iterator(o.pfad)) eintraege += e.exists() ? 1 : 0;
+    EXPECT_EQ(eintraege, 2);
 }
 
 TEST_F(SelbsttestTest, MisslungenesSchreibenStehtImProtokoll) {
@@ -555,5 +574,97 @@ TEST_F(SelbsttestTest, LastSzenario) {
         EXPECT_EQ(a.m->spur(i).effektArt, tabelle[i].art) << i;
         EXPECT_EQ(a.m->spur(i).effektAnteil, 0.6f) << i;
         EXPECT_EQ(a.m->spur(i).filter, tabelle[i].filter) << i;
+    }
+}
+
+// The beat offset of a deck: the worked cases of the start-up test (half a
+// loop stays positive, one sample more wraps, a standstill divides by 0.01,
+// a clock before beat 0 counts from the loop's end).
+TEST_F(SelbsttestTest, TaktVersatz) {
+    struct Fall {
+        double stellung;
+        int64_t laenge;
+        double rate;
+        int64_t zaehler, phase;
+        double ms;
+    };
+    const double sr = 1000.0;
+    for (const Fall f : {Fall{500.0, 1000, 1.0, 0, 0, 500.0}, Fall{501.0, 1000, 1.0, 0, 0, -499.0},
+                         Fall{10.0, 1000, 0.0, 400, 0, 1000.0}, Fall{750.0, 1000, 1.0, 0, 250, 0.0},
+                         Fall{650.0, 1000, 2.0, 300, 0, 25.0}, Fall{0.0, 0, 1.0, 5, 0, 0.0}}) {
+        Tonmaschine::Taktdaten t;
+        t.stellung = f.stellung;
+        t.laenge = f.laenge;
+        t.rate = f.rate;
+        t.zaehler = f.zaehler;
+        t.phase = f.phase;
+        EXPECT_NEAR(taktVersatzMs(t, sr), f.ms, 1e-9) << f.stellung << " " << f.rate << " " << f.phase;
+    }
+}
+
+// Without VINDORA_ASSIGN every driver that changes records writes only the
+// refusal, and the offset list of empty decks is four dashes.
+TEST_F(SelbsttestTest, OhneKisteVerweigert) {
+    Ordner o;
+    Uhr uhr;
+    const char* vorher = std::getenv("VINDORA_ASSIGN");
+    const std::string zurueck = vorher ? vorher : "";
+    setenv("VINDORA_ASSIGN", "", 1);
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    kiste(*a.m, o.pfad / "kiste.json");
+    start(*a.m, o.pfad / "start.json");
+    wechsel(*a.m, o.pfad / "wechsel.json");
+    ablegen(*a.m, o.pfad / "ablegen.json");
+    bedienung(*a.m, o.pfad / "bedienung.json");
+    laufenLassen(uhr, a, 4.0);
+    const Liste leer = versatz(*a.m, 48000.0);
+    if (vorher)
+        setenv("VINDORA_ASSIGN", zurueck.c_str(), 1);
+    else
+        unsetenv("VINDORA_ASSIGN");
+    for (const char* n : {"kiste.json", "start.json", "wechsel.json", "ablegen.json", "bedienung.json"})
+        EXPECT_EQ(lies(o.pfad / n), "{\n  \"fehler\" : \"VINDORA_ASSIGN fehlt\"\n}") << n;
+    ASSERT_EQ(leer.size(), 4u);
+    for (const Wert& w : leer) EXPECT_EQ(std::get<std::string>(w.inhalt), "\u2014");
+}
+
+// The fresh-crate test takes VINDORA_KISTENBPM only as a whole number; a
+// padded value is ignored. Empty decks give the sentinels.
+TEST_F(SelbsttestTest, FrischeKisteTempo) {
+    struct Fall {
+        const char* wert;
+        double bpm;
+    };
+    Ordner kiste;
+    // Unset again however the test ends.
+    struct Umgebung {
+        Umgebung(const std::filesystem::path& k) { setenv("VINDORA_ASSIGN", k.c_str(), 1); }
+        ~Umgebung() {
+            unsetenv("VINDORA_KISTENBPM");
+            unsetenv("VINDORA_ASSIGN");
+        }
+    } umgebung(kiste.pfad);
+    for (const Fall f : {Fall{"96", 96.0}, Fall{" 96", -1.0}, Fall{"96 ", -1.0}, Fall{"schnell", -1.0}}) {
+        Ordner o;
+        Uhr uhr;
+        setenv("VINDORA_KISTENBPM", f.wert, 1);
+        Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+        a.starten();
+        // Nothing on the turntables: the crate's records stay where they are.
+        for (int64_t t = 0; t < 4; ++t)
+            for (int64_t s = 0; s < 8; ++s) std::filesystem::remove_all(Plattenkiste::fachOrdner(t, s));
+        a.m->kisteLesen();
+        kisteFrisch(*a.m, o.pfad / "frisch.json");
+        laufenLassen(uhr, a, 12.0);
+        const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "frisch.json"))).object();
+        EXPECT_EQ(e.value("bpmVorher").toDouble(), f.bpm) << f.wert;
+        EXPECT_EQ(e.value("sandbox").toString(), "keine");
+        for (const char* k : {"takt0", "takt2"}) {
+            const QJsonArray t = e.value(k).toArray();
+            ASSERT_EQ(t.size(), 4) << k;
+            for (const QJsonValue& v : t) EXPECT_EQ(v.toString(), "99999.00") << k;
+        }
+        for (const QJsonValue& v : e.value("kisteFach1").toArray()) EXPECT_EQ(v.toString(), "leer");
     }
 }

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,7 +67,8 @@ public:
         const char* programm = std::getenv("VINDORA_PROGRAMM");
         const char* jack = std::getenv("VINDORA_JACK_ORDNER");
         if (!programm || !jack || heim_.empty()) return std::nullopt;
-        for (const char* unter : {"config", "data", "state", "cache", "run", "Music"}) fs::create_directories(heim_ / unter);
+        for (const char* unter : {"config", "data", "state", "cache", "run", "Music", "tmp"})
+            fs::create_directories(heim_ / unter);
         fs::permissions(heim_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         // ALSA gets a device name that names no card, so PortAudio finds JACK alone.
         std::ofstream(heim_ / "alsa.conf") << "pcm.keins {\n  type hw\n  card 99\n}\n";
@@ -83,7 +87,7 @@ public:
         setze("XDG_CACHE_HOME", (heim_ / "cache").string());
         setze("XDG_RUNTIME_DIR", (heim_ / "run").string());
         setze("XDG_MUSIC_DIR", (heim_ / "Music").string());
-        setze("TMPDIR", heim_.string());
+        setze("TMPDIR", (heim_ / "tmp").string());
         setze("ALSA_CONFIG_PATH", (heim_ / "alsa.conf").string());
         const std::string server = lies(fs::path(jack) / "name");
         setze("JACK_DEFAULT_SERVER", server.substr(0, server.find('\n')));
@@ -96,6 +100,9 @@ public:
         setze("VINDORA_BEENDEN", "1");
         for (const auto& [n, w] : variablen) setze(n, w);
 
+        // The drivers' files belong into the home's folders and the crate;
+        // where the program would write without them, nothing may change.
+        const Bestand draussenVorher = draussen();
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(heim_.string()));
@@ -124,6 +131,14 @@ public:
                 EXPECT_EQ(p.exitCode(), 0) << "Exit-Code";
             }
         }
+        EXPECT_EQ(draussen(), draussenVorher) << "Dateien außerhalb der Testordner geändert";
+        for (const fs::directory_entry& e : fs::directory_iterator(heim_)) {
+            static const std::set<std::string> erlaubt = {"config", "data",     "state",   "cache",     "run",
+                                                           "Music",  "tmp",      "Kiste",   "alsa.conf", "ton.log",
+                                                           "ergebnis.json", "ergebnis.json.los"};
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(erlaubt.count(name) || extraErlaubt_.count(name)) << "fremde Datei im Testordner: " << name;
+        }
         if (!fs::exists(ergebnis())) {
             ADD_FAILURE() << "kein Ergebnis";
             return std::nullopt;
@@ -145,6 +160,46 @@ public:
         return "--- Ausgabe\n" + ausgabe_ + "\n--- ton.log\n" + lies(heim_ / "ton.log") + "\n--- Ergebnis\n" + text_;
     }
 
+    // Further names the scenario may leave in the home's top folder.
+    void erlauben(const std::string& name) { extraErlaubt_.insert(name); }
+
+    // Every file and folder under the places the program would write to
+    // without the test's home (the real home's settings, data, crate, Trash)
+    // and the self-tests' work folders in the real temporary folder: path,
+    // size and modification time.
+    using Bestand = std::map<std::string, std::pair<uintmax_t, int64_t>>;
+    static Bestand draussen() {
+        Bestand b;
+        std::vector<fs::path> wurzeln;
+        if (const char* h = std::getenv("HOME"); h && *h) {
+            const fs::path heim(h);
+            for (const char* o : {".config/Vindora", ".local/share/Vindora", ".local/state/Vindora", ".cache/Vindora",
+                                  ".local/share/Trash", "Music/Vindora"})
+                wurzeln.push_back(heim / o);
+        }
+        std::error_code f;
+        const fs::path tmp = fs::temp_directory_path(f);
+        if (!f) {
+            for (fs::directory_iterator it(tmp, f); !f && it != fs::directory_iterator(); it.increment(f)) {
+                const std::string n = it->path().filename().string();
+                if (n.rfind("vindora-formate-", 0) == 0 || n.rfind("vindora-kiste-", 0) == 0) wurzeln.push_back(it->path());
+            }
+        }
+        for (const fs::path& w : wurzeln) {
+            std::error_code g;
+            if (!fs::exists(w, g)) continue;
+            b[w.string()] = {0, 0};
+            for (fs::recursive_directory_iterator it(w, fs::directory_options::skip_permission_denied, g);
+                 !g && it != fs::recursive_directory_iterator(); it.increment(g)) {
+                std::error_code h;
+                const uintmax_t groesse = it->is_regular_file(h) ? it->file_size(h) : 0;
+                const auto zeit = it->last_write_time(h).time_since_epoch().count();
+                b[it->path().string()] = {groesse, static_cast<int64_t>(zeit)};
+            }
+        }
+        return b;
+    }
+
 private:
     // The result is complete once it parses.
     bool lesbar() const {
@@ -152,6 +207,7 @@ private:
     }
 
     fs::path heim_;
+    std::set<std::string> extraErlaubt_;
     std::string ausgabe_;
     std::string text_;
 };
@@ -230,6 +286,7 @@ TEST(Szenario, Klickzeit) {
 TEST(Szenario, Session) {
     VORAUSSETZUNG();
     Lauf l;
+    l.erlauben("Vindora-Session-Test.wav");
     const auto o = l.starten({{"VINDORA_SESSIONTEST", l.ergebnis().string()}, {"VINDORA_DEMO", "1"}}, 60);
     ASSERT_TRUE(o);
     schluesselPruefen(*o, {"meldung", "vorhanden", "datei"});
@@ -325,4 +382,317 @@ TEST(Szenario, Glatt) {
         EXPECT_GT(zahl(g, "mittel"), 0.0);
     }
     EXPECT_LT(zahl(glatt, "relativ"), zahl(roh, "relativ"));
+}
+
+namespace {
+
+bool wahr(const QJsonObject& o, const char* k) {
+    const QJsonValue v = o.value(QLatin1String(k));
+    EXPECT_TRUE(v.isBool()) << k << " ist kein Wahrheitswert";
+    return v.toBool();
+}
+
+std::vector<std::string> texte(const QJsonObject& o, const char* k) {
+    const QJsonValue v = o.value(QLatin1String(k));
+    EXPECT_TRUE(v.isArray()) << k << " ist keine Liste";
+    std::vector<std::string> t;
+    for (const QJsonValue& w : v.toArray()) {
+        EXPECT_TRUE(w.isString()) << k;
+        t.push_back(w.toString().toStdString());
+    }
+    return t;
+}
+
+const std::string kStrich = "\u2014";
+
+// A beat-offset list: four entries, each "—" or a number with one decimal.
+void versatzListe(const QJsonObject& o, const char* k) {
+    const auto t = texte(o, k);
+    EXPECT_EQ(t.size(), 4u) << k;
+    for (const std::string& s : t) {
+        if (s == kStrich) continue;
+        const size_t punkt = s.find('.');
+        EXPECT_TRUE(punkt != std::string::npos && s.size() - punkt == 2) << k << ": " << s;
+    }
+}
+
+double ms(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+}  // namespace
+
+// The tempo slider and turntable 1's volume knob under synthetic mouse
+// events, then the five formats written and read back and a FLAC file filed
+// into turntable 4's crate as WAV.
+TEST(Szenario, Bedienung) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_BEDIENTEST", l.ergebnis().string()}}, 90);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"lageBPM", "lageKnopf", "bpmVorher", "aktiv", "bpmNachKlick", "bpmKlickOk", "bpmNachZug",
+                           "bpmZugErwartet", "bpmZugOk", "knopfNachKlick", "knopfKlickOk", "knopfNachDoppelklick",
+                           "knopfDoppelklickOk", "knopfKleinerZug", "knopfGrosserZug", "knopfRastetOk", "alleOk",
+                           "format_wav", "format_aiff", "format_flac", "format_alac", "format_aac", "formateOk",
+                           "kisteFlac", "kisteFlacOk"});
+    EXPECT_NEAR(zahl(*o, "bpmNachKlick"), 165.0, 1.5);
+    EXPECT_NEAR(zahl(*o, "bpmNachZug"), zahl(*o, "bpmZugErwartet"), 1.0);
+    EXPECT_NEAR(zahl(*o, "knopfNachKlick"), 0.1667, 0.03);
+    EXPECT_NEAR(zahl(*o, "knopfNachDoppelklick"), 0.8, 0.001);
+    EXPECT_NEAR(zahl(*o, "knopfKleinerZug"), 0.8, 0.001);
+    EXPECT_GT(zahl(*o, "knopfGrosserZug"), 0.85);
+    for (const char* k : {"format_wav", "format_aiff", "format_flac", "format_alac"})
+        EXPECT_EQ(text(*o, k).rfind("laenge 48000 rate 48000.0 korr ", 0), 0u) << k << ": " << text(*o, k);
+    EXPECT_EQ(text(*o, "kisteFlac"), "Test Riff 100 BPM.wav");
+    for (const char* k : {"bpmKlickOk", "bpmZugOk", "knopfKlickOk", "knopfDoppelklickOk", "knopfRastetOk", "formateOk",
+                          "kisteFlacOk", "alleOk"})
+        EXPECT_TRUE(wahr(*o, k)) << k;
+    // The record filed for the check is gone from the crate again.
+    std::error_code f;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(l.heim() / "Kiste", f))
+        EXPECT_NE(e.path().filename().string().rfind("Test Riff", 0), 0u) << e.path();
+}
+
+// Records assigned, replaced, loaded while playing and from a standstill,
+// a swap undone, a slot emptied, a broken file refused, a record filed into
+// turntable 2, and the crate popover open.
+TEST(Szenario, Kiste) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_KISTENTEST", l.ergebnis().string()}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"zuweisenA", "fach3Dateien", "kiste13", "nachLaden", "ersetzen", "fach3NachErsetzen",
+                           "geladenNachErsetzen", "vorAuflegen", "ausDemStand", "undoText", "undo", "fach6NachLeeren",
+                           "kiste16", "kaputtZugewiesen", "fach8Dateien", "kaputtMeldung", "einsortiert", "teller2",
+                           "teller2Zustand", "fenster"});
+    EXPECT_TRUE(wahr(*o, "zuweisenA"));
+    EXPECT_EQ(texte(*o, "fach3Dateien"), std::vector<std::string>{"Beat 120.wav"});
+    EXPECT_EQ(text(*o, "kiste13"), "Beat 120.wav");
+    const QJsonObject nachLaden = o->value(QLatin1String("nachLaden")).toObject();
+    schluesselPruefen(nachLaden, {"autoslice", "zustand", "sekunden", "geladen", "platte", "meldung"});
+    EXPECT_EQ(text(nachLaden, "zustand"), "wiedergabe");
+    EXPECT_NEAR(zahl(nachLaden, "sekunden"), 4.0, 0.05);
+    EXPECT_EQ(zahl(nachLaden, "geladen"), 2);
+    EXPECT_TRUE(wahr(*o, "ersetzen"));
+    EXPECT_EQ(texte(*o, "fach3NachErsetzen"), std::vector<std::string>{"Kurz.wav"});
+    const QJsonObject stand = o->value(QLatin1String("ausDemStand")).toObject();
+    schluesselPruefen(stand, {"kunststueck", "bewegt", "sekunden"});
+    EXPECT_TRUE(wahr(stand, "bewegt"));
+    const QJsonObject undo = o->value(QLatin1String("undo")).toObject();
+    schluesselPruefen(undo, {"vorher", "nachher", "geladen", "meldung"});
+    EXPECT_TRUE(texte(*o, "fach6NachLeeren").empty());
+    EXPECT_EQ(text(*o, "kiste16"), "leer");
+    EXPECT_FALSE(wahr(*o, "kaputtZugewiesen"));
+    EXPECT_TRUE(texte(*o, "fach8Dateien").empty());
+    EXPECT_FALSE(text(*o, "kaputtMeldung").empty());
+    EXPECT_TRUE(wahr(*o, "einsortiert"));
+    const auto teller2 = texte(*o, "teller2");
+    EXPECT_EQ(teller2.size(), 8u);
+    EXPECT_NE(std::find(teller2.begin(), teller2.end(), "Beat 120.wav"), teller2.end());
+    const QJsonArray fenster = o->value(QLatin1String("fenster")).toArray();
+    bool haupt = false;
+    for (const QJsonValue& w : fenster) {
+        schluesselPruefen(w.toObject(), {"klasse", "nummer", "titel"});
+        haupt = haupt || w.toObject().value(QLatin1String("titel")).toString() == QLatin1String("Vindora");
+    }
+    EXPECT_TRUE(haupt);
+    // The generated source files lie in the program's temporary folder,
+    // not beside the crate.
+    EXPECT_FALSE(fs::exists(l.heim() / "quelle"));
+}
+
+// The crate as a first start finds it: slot 1 of each turntable put on,
+// and each deck measured against the beat grid three times.
+TEST(Szenario, KisteFrisch) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_KISTENFRISCH", l.ergebnis().string()}, {"VINDORA_KISTENBPM", "96"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"bpmVorher", "ordner", "ordnerEcht", "ordnerSchreibbar", "kisteFach1", "handbuch",
+                           "sandbox", "nach1", "nach2", "nach3", "nach4", "takt0", "takt1", "takt2", "rate0", "rate1",
+                           "rate2"});
+    EXPECT_EQ(zahl(*o, "bpmVorher"), 96.0);
+    EXPECT_EQ(fs::path(text(*o, "ordner")), l.heim() / "Kiste");
+    EXPECT_TRUE(wahr(*o, "ordnerSchreibbar"));
+    EXPECT_EQ(text(*o, "sandbox"), "keine");
+    const auto fach1 = texte(*o, "kisteFach1");
+    ASSERT_EQ(fach1.size(), 4u);
+    for (const std::string& n : fach1) EXPECT_NE(n, "leer");
+    for (const char* k : {"nach1", "nach2", "nach3", "nach4"})
+        schluesselPruefen(o->value(QLatin1String(k)).toObject(), {"bpm", "meldung"});
+    for (const char* k : {"takt0", "takt1", "takt2"}) {
+        const auto t = texte(*o, k);
+        ASSERT_EQ(t.size(), 4u) << k;
+        for (const std::string& s : t) {
+            EXPECT_EQ(s.size() - s.find('.'), 3u) << k << ": " << s;
+            EXPECT_LE(std::abs(ms(s)), 20.0) << k << ": " << s;
+        }
+    }
+    for (const char* k : {"rate0", "rate1", "rate2"}) {
+        const auto t = texte(*o, k);
+        ASSERT_EQ(t.size(), 4u) << k;
+        for (const std::string& s : t) {
+            EXPECT_EQ(s.size() - s.find('.'), 5u) << k << ": " << s;
+            EXPECT_GT(ms(s), 0.0) << k << ": " << s;
+        }
+    }
+}
+
+// With the start records on: the crate, the start state, the decks on the
+// beat together, alone and joined, and a slot emptied stays empty when the
+// seeding runs again.
+TEST(Szenario, Start) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_STARTTEST", l.ergebnis().string()}, {"VINDORA_STARTPLATTEN", "1"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"kiste", "beispiele", "zustand", "bpm", "meldung", "merker", "alleVersatzMs",
+                           "teller2AlleinMs", "teller4DazuMs", "fach1NachLeerenUndNeustart"});
+    const auto kiste = texte(*o, "kiste");
+    ASSERT_EQ(kiste.size(), 4u);
+    for (const std::string& n : kiste) EXPECT_NE(n, "leer");
+    EXPECT_EQ(o->value(QLatin1String("beispiele")).toArray().size(), 4);
+    EXPECT_EQ(texte(*o, "zustand").size(), 5u);
+    EXPECT_TRUE(wahr(*o, "merker"));
+    for (const char* k : {"alleVersatzMs", "teller2AlleinMs", "teller4DazuMs"}) versatzListe(*o, k);
+    const auto alle = texte(*o, "alleVersatzMs");
+    for (const std::string& s : alle) {
+        EXPECT_NE(s, kStrich);
+        EXPECT_LE(std::abs(ms(s)), 20.0) << s;
+    }
+    const auto allein = texte(*o, "teller2AlleinMs");
+    EXPECT_EQ(allein[0], kStrich);
+    EXPECT_NE(allein[1], kStrich);
+    EXPECT_EQ(allein[2], kStrich);
+    EXPECT_EQ(allein[3], kStrich);
+    const auto dazu = texte(*o, "teller4DazuMs");
+    EXPECT_NE(dazu[1], kStrich);
+    EXPECT_NE(dazu[3], kStrich);
+    EXPECT_LE(std::abs(ms(dazu[1])), 20.0);
+    EXPECT_LE(std::abs(ms(dazu[3])), 20.0);
+    EXPECT_EQ(text(*o, "fach1NachLeerenUndNeustart"), "leer");
+}
+
+// A record put onto the playing turntable 1 waits for the loop's end.
+TEST(Szenario, Wechsel) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_WECHSELTEST", l.ergebnis().string()}, {"VINDORA_STARTPLATTEN", "1"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"vorher", "restErwartetMs", "meldungWartend", "wartetFach", "gewechseltNachMs",
+                           "abstandZumEndeMs", "nachher", "zustand", "laengeTeller1", "meldung"});
+    versatzListe(*o, "vorher");
+    versatzListe(*o, "nachher");
+    EXPECT_EQ(zahl(*o, "wartetFach"), 1);
+    const double rest = zahl(*o, "restErwartetMs");
+    const double gewechselt = zahl(*o, "gewechseltNachMs");
+    EXPECT_GT(rest, 0.0);
+    EXPECT_LT(gewechselt, 12000.0);
+    // Not at once but at the seam. The wait is wall-clock time, the rest
+    // the engine's: a test server that renders slower than real time on a
+    // busy machine makes the wait longer, never shorter.
+    EXPECT_GT(gewechselt, rest - 100.0);
+    EXPECT_LT(std::abs(zahl(*o, "abstandZumEndeMs")), 50.0);
+    EXPECT_GT(zahl(*o, "laengeTeller1"), 0);
+    EXPECT_EQ(texte(*o, "zustand")[0], "wiedergabe");
+    EXPECT_TRUE(fs::exists(l.heim() / "Kiste" / "Teller 1" / "Fach 2" / "Wechsel 96 BPM.wav"));
+}
+
+// Thirty lamp samples while the start records play, after the start marker.
+TEST(Szenario, Licht) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_LICHTTEST", l.ergebnis().string()}, {"VINDORA_STARTPLATTEN", "1"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"lampen", "zustand"});
+    EXPECT_TRUE(fs::exists(l.heim() / "ergebnis.json.los"));
+    EXPECT_EQ(fs::file_size(l.heim() / "ergebnis.json.los"), 0u);
+    const auto zeilen = texte(*o, "lampen");
+    ASSERT_EQ(zeilen.size(), 30u);
+    double summe = 0.0;
+    for (const std::string& z : zeilen) {
+        const size_t teil = z.find(" | spielt ");
+        ASSERT_NE(teil, std::string::npos) << z;
+        EXPECT_EQ(z.substr(teil), " | spielt true") << z;
+        std::istringstream werte(z.substr(0, teil));
+        std::string w;
+        int n = 0;
+        while (werte >> w) {
+            EXPECT_EQ(w.size() - w.find('.'), 3u) << z;
+            summe += ms(w);
+            ++n;
+        }
+        EXPECT_EQ(n, 3) << z;
+    }
+    // The lamps light with the music.
+    EXPECT_GT(summe, 0.0);
+    for (const std::string& z : texte(*o, "zustand")) EXPECT_FALSE(z.empty());
+}
+
+// A drum loop recorded, filed into slot 3, reloaded bit for bit, sorted in,
+// filed into turntable 4's crate; an empty turntable refused.
+TEST(Szenario, Ablegen) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_ABLEGETEST", l.ergebnis().string()}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"eigeneVorher", "abgelegt", "fach3", "geladenNachAblegen", "eigeneNachher", "meldung",
+                           "wieder", "einsortiert", "teller1Kiste", "inFremdeKiste", "teller4Fach1", "leererTeller",
+                           "leerMeldung"});
+    EXPECT_TRUE(wahr(*o, "eigeneVorher"));
+    EXPECT_TRUE(wahr(*o, "abgelegt"));
+    EXPECT_EQ(text(*o, "fach3").rfind("Aufnahme 1 ", 0), 0u) << text(*o, "fach3");
+    EXPECT_EQ(zahl(*o, "geladenNachAblegen"), 2);
+    EXPECT_FALSE(wahr(*o, "eigeneNachher"));
+    const QJsonObject wieder = o->value(QLatin1String("wieder")).toObject();
+    schluesselPruefen(wieder, {"gleicheLaenge", "bitgleich", "bpm", "zustand"});
+    EXPECT_TRUE(wahr(wieder, "gleicheLaenge"));
+    EXPECT_TRUE(wahr(wieder, "bitgleich"));
+    EXPECT_NEAR(zahl(wieder, "bpm"), 120.0, 0.01);
+    EXPECT_EQ(text(wieder, "zustand"), "wiedergabe");
+    EXPECT_EQ(texte(*o, "teller1Kiste").size(), 8u);
+    EXPECT_TRUE(wahr(*o, "inFremdeKiste"));
+    EXPECT_EQ(text(*o, "teller4Fach1").rfind("Aufnahme 1 ", 0), 0u) << text(*o, "teller4Fach1");
+    EXPECT_FALSE(wahr(*o, "leererTeller"));
+    EXPECT_FALSE(text(*o, "leerMeldung").empty());
+}
+
+// A short session recorded while the start records play, listened to, and
+// a third press that asks before a new one.
+TEST(Szenario, SessionAnhoeren) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o =
+        l.starten({{"VINDORA_SESSIONANHOERTEST", l.ergebnis().string()}, {"VINDORA_STARTPLATTEN", "1"}}, 60);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"nimmtAuf", "vorhanden", "telleSpielenVorAnhoeren", "spieltSession", "tellerAngehalten",
+                           "meldungAnhoeren", "endetVonSelbst", "fragtVorNeuer", "nimmtNichtAufOhneAntwort"});
+    for (const char* k : {"nimmtAuf", "vorhanden", "telleSpielenVorAnhoeren", "spieltSession", "tellerAngehalten",
+                          "endetVonSelbst", "fragtVorNeuer", "nimmtNichtAufOhneAntwort"})
+        EXPECT_TRUE(wahr(*o, k)) << k;
+}
+
+// Without a crate named by VINDORA_ASSIGN every driver that changes records
+// refuses and leaves the default crate alone.
+TEST(Szenario, OhneKisteVerweigert) {
+    VORAUSSETZUNG();
+    Lauf l;
+    for (const char* n : {"kiste.json", "start.json", "wechsel.json", "ablegen.json"}) l.erlauben(n);
+    const auto o = l.starten({{"VINDORA_ASSIGN", ""},
+                              {"VINDORA_BEENDEN", "0"},
+                              {"VINDORA_BEDIENTEST", l.ergebnis().string()},
+                              {"VINDORA_KISTENTEST", (l.heim() / "kiste.json").string()},
+                              {"VINDORA_STARTTEST", (l.heim() / "start.json").string()},
+                              {"VINDORA_WECHSELTEST", (l.heim() / "wechsel.json").string()},
+                              {"VINDORA_ABLEGETEST", (l.heim() / "ablegen.json").string()}},
+                             60, true);
+    ASSERT_TRUE(o);
+    const std::string verweigert = "{\n  \"fehler\" : \"VINDORA_ASSIGN fehlt\"\n}";
+    for (const char* n : {"ergebnis.json", "kiste.json", "start.json", "wechsel.json", "ablegen.json"})
+        EXPECT_EQ(lies(l.heim() / n), verweigert) << n;
+    // The default crate holds only what the start-up seeded.
+    std::error_code f;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(l.heim() / "Music", f)) {
+        const std::string n = e.path().filename().string();
+        for (const char* fremd : {"Beat 120", "Kurz", "Kaputt", "Wechsel", "Aufnahme", "Test Riff"})
+            EXPECT_NE(n.rfind(fremd, 0), 0u) << e.path();
+    }
 }
