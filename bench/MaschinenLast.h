@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "OfflineTreiber.h"
 #include "SpurHilfen.h"
 #include "Tonmaschine.h"
 
@@ -25,6 +28,19 @@ inline void fuenfSpuren(Tonmaschine& m, double rate, double sekunden) {
     for (int64_t i : {1, 3, 4}) m.effektAnteilSetzen(i, 0.4f);
     for (int64_t i = 0; i < 5; ++i) m.filter(i, i % 2 == 0 ? 0.4 : -0.4);
     m.crossfader(0.2, Crossfader::Kurve::mittel);
+}
+
+// One stereo input block of quiet noise (the right channel the left
+// inverted) into `links` and `rechts`, fed to the driver's input.
+inline void eingangsBlock(OfflineTreiber& treiber, double rate, std::vector<float>& links, std::vector<float>& rechts,
+                          uint32_t& x) {
+    for (size_t i = 0; i < links.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        links[i] = static_cast<float>(x >> 8) / 16777216.0f * 0.2f - 0.1f;
+        rechts[i] = -links[i];
+    }
+    const std::span<const float> kanaele[] = {links, rechts};
+    treiber.eingabeBlock(kanaele, rate);
 }
 
 }  // namespace last

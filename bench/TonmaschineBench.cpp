@@ -5,6 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -16,6 +20,17 @@
 namespace {
 
 constexpr double kRate = 48000.0;
+
+// FNV-1a over the bits of the samples, so two builds can be held against
+// each other sample for sample (exact in a double counter).
+uint32_t pruefsumme(std::span<const float> werte, uint32_t h = 2166136261u) {
+    for (const float w : werte) {
+        uint32_t b = 0;
+        std::memcpy(&b, &w, sizeof b);
+        for (int k = 0; k < 4; ++k) h = (h ^ ((b >> (8 * k)) & 0xFFu)) * 16777619u;
+    }
+    return h;
+}
 constexpr int64_t kBlock = 512;
 
 // A started host (output only) with five tracks of `sekunden` playing, past
@@ -43,36 +58,84 @@ struct Maschine {
 
 }  // namespace
 
-// Render cost of 512-frame blocks; the mean and the worst block as a share of
-// the block period (each block position keeps its fastest time over the
-// iterations: a shared machine only ever adds time).
-static void BM_Rendern5Spuren(benchmark::State& state) {
-    Maschine ma(20.0);
-    constexpr size_t kBloecke = 200;
-    std::vector<float> l(kBlock), r(kBlock);
-    std::vector<double> schnellste(kBloecke, 1e9);
+// Render cost of blocks of 128 or 512 frames; the mean and the worst block
+// as a share of the block period (each block position keeps its fastest
+// time over the iterations: a shared machine only ever adds time).
+void renderMessen(benchmark::State& state, OfflineTreiber& treiber, int64_t block,
+                  const std::function<void()>& jeBlock = {}, const std::function<void()>& ausserhalb = {}) {
+    const size_t bloecke = static_cast<size_t>(102400 / block);  // 2.13 s of audio per iteration
+    std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
+    std::vector<double> schnellste(bloecke, 1e9);
     double summe = 0.0;
     double roh = 0.0;
-    int64_t bloecke = 0;
+    int64_t gezaehlt = 0;
+    uint32_t summe0 = 2166136261u;
+    bool erste = true;
     for (auto _ : state) {
-        for (size_t b = 0; b < kBloecke; ++b) {
+        for (size_t b = 0; b < bloecke; ++b) {
             const auto t0 = std::chrono::steady_clock::now();
-            ma.treiber.ausgabeBlock(l, r);
+            if (jeBlock) jeBlock();
+            treiber.ausgabeBlock(l, r);
             const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             schnellste[b] = std::min(schnellste[b], d);
             summe += d;
             roh = std::max(roh, d);
-            ++bloecke;
+            ++gezaehlt;
+            if (erste) summe0 = pruefsumme(l, summe0);
         }
+        erste = false;
         benchmark::DoNotOptimize(l.data());
+        if (ausserhalb) {
+            state.PauseTiming();
+            ausserhalb();
+            state.ResumeTiming();
+        }
     }
-    const double periode = static_cast<double>(kBlock) / kRate;
-    state.counters["mittel_prozent"] = 100.0 * summe / static_cast<double>(bloecke) / periode;
+    const double periode = static_cast<double>(block) / kRate;
+    state.counters["mittel_prozent"] = 100.0 * summe / static_cast<double>(gezaehlt) / periode;
     state.counters["max_prozent"] = 100.0 * *std::max_element(schnellste.begin(), schnellste.end()) / periode;
     state.counters["roh_max_prozent"] = 100.0 * roh / periode;
-    echtzeitFaktor(state, static_cast<double>(kBloecke * kBlock) / kRate);
+    // Seconds of audio per second of render time, only the timed blocks.
+    state.counters["pruefsumme"] = static_cast<double>(summe0);
+    state.counters["x_echtzeit"] = static_cast<double>(gezaehlt * block) / kRate / summe;
+    echtzeitFaktor(state, static_cast<double>(bloecke) * static_cast<double>(block) / kRate);
 }
-BENCHMARK(BM_Rendern5Spuren)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+static void BM_Rendern5Spuren(benchmark::State& state) {
+    Maschine ma(20.0);
+    renderMessen(state, ma.treiber, state.range(0));
+}
+BENCHMARK(BM_Rendern5Spuren)->ArgName("block")->Arg(128)->Arg(512)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// What a player runs: the five tracks, the metronome, a sixth track
+// recording from the input (one input block per output block, on the same
+// thread) and the session recording (drained outside the timed blocks).
+static void BM_Spielbetrieb(benchmark::State& state) {
+    const int64_t block = state.range(0);
+    maschine::Aufbau a(kRate, 60.0, 6);
+    a.einstellungen.latenz = 0.0;
+    Tonmaschine& m = *a.m;
+    m.starten();
+    last::fuenfSpuren(m, kRate, 20.0);
+    m.metronomAn(true);
+    m.sessionStarten();
+    std::vector<float> links(static_cast<size_t>(block)), rechts(static_cast<size_t>(block));
+    uint32_t x = 3;
+    const auto eingang = [&] { last::eingangsBlock(a.treiber, kRate, links, rechts, x); };
+    m.klick(5);
+    std::vector<float> l0(static_cast<size_t>(block)), r0(static_cast<size_t>(block));
+    for (int64_t k = 0; k < 30 * 48000 / block && m.momentaufnahme().spuren[5].zustand != Spurzustand::aufnahme; ++k) {
+        eingang();
+        a.treiber.ausgabeBlock(l0, r0);
+    }
+    if (m.momentaufnahme().spuren[5].zustand != Spurzustand::aufnahme) {
+        state.SkipWithError("keine Aufnahme");
+        return;
+    }
+    renderMessen(state, a.treiber, block, eingang, [&] { benchmark::DoNotOptimize(m.sessionLeeren().werte.data()); });
+    state.counters["aufnahme_s"] = m.aufnahmeSekunden(5);
+}
+BENCHMARK(BM_Spielbetrieb)->ArgName("block")->Arg(128)->Arg(512)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Host operations on a 60 s loop: 0 laden, 1 abtastwerte, 2 ausrichten,
 // 3 normalisieren, 4 overdub on and off and rueckgaengig, 5 inhaltNeu,
@@ -160,11 +223,44 @@ BENCHMARK(BM_Momentaufnahme)->Unit(benchmark::kMicrosecond);
 static void BM_Mischung5x60s(benchmark::State& state) {
     Maschine ma(60.0);
     size_t laenge = 0;
+    uint32_t summe = 0;
     for (auto _ : state) {
         const auto mix = ma.m->mischung();
         laenge = mix.size();
+        summe = pruefsumme(mix);
     }
+    state.counters["pruefsumme"] = static_cast<double>(summe);
     // The mix is as long as the slowest track plays (the one at 0.8).
     echtzeitFaktor(state, static_cast<double>(laenge) / kRate);
 }
 BENCHMARK(BM_Mischung5x60s)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+double prozessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+}  // namespace
+
+// The mixdown's CPU time (all its threads) against rendering the same
+// audio live in 512-frame blocks, in one run; "cpu_verhaeltnis" is the
+// mixdown's share of the live cost (the budget is 1.2).
+static void BM_MischungGegenLive(benchmark::State& state) {
+    Maschine ma(60.0);
+    const int64_t laenge = static_cast<int64_t>(ma.m->mischung().size());
+    std::vector<float> l(kBlock), r(kBlock);
+    double misch = 0.0, live = 0.0;
+    for (auto _ : state) {
+        double t0 = prozessCpu();
+        benchmark::DoNotOptimize(ma.m->mischung().data());
+        misch += prozessCpu() - t0;
+        t0 = prozessCpu();
+        for (int64_t w = 0; w < laenge; w += kBlock) ma.treiber.ausgabeBlock(l, r);
+        live += prozessCpu() - t0;
+    }
+    state.counters["misch_cpu_s"] = misch / static_cast<double>(state.iterations());
+    state.counters["live_cpu_s"] = live / static_cast<double>(state.iterations());
+    state.counters["cpu_verhaeltnis"] = misch / live;
+}
+BENCHMARK(BM_MischungGegenLive)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -42,6 +42,7 @@
 
 #include "BenchHilfen.h"
 #include "MaschinenHilfen.h"
+#include "MaschinenLast.h"
 
 namespace {
 
@@ -204,13 +205,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
         int64_t k = 0;
         while (!ende.load(std::memory_order_relaxed)) {
             schlafenBis(start + k * kPeriodeNs);
-            for (size_t i = 0; i < links.size(); ++i) {
-                x = x * 1664525u + 1013904223u;
-                links[i] = static_cast<float>(x >> 8) / 16777216.0f * 0.2f - 0.1f;
-                rechts[i] = -links[i];
-            }
-            const std::span<const float> kanaele[] = {links, rechts};
-            a.treiber.eingabeBlock(kanaele, kRate);
+            last::eingangsBlock(a.treiber, kRate, links, rechts, x);
             ++k;
             const int64_t t = jetztNs();
             if (t > start + (k + 1) * kPeriodeNs) k = (t - start) / kPeriodeNs + 1;

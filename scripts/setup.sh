@@ -9,6 +9,7 @@ PAKETE=(
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev libavdevice-dev
   libgtest-dev libbenchmark-dev
+  ffmpeg  # the import benchmark decodes the same files with the command line as its peer
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
   libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev

@@ -46,7 +46,7 @@ void Verzoegerung::tempoSetzen(std::optional<double> bpm) {
     sekundenSetzen(bpm ? 60.0 / *bpm : standardSekunden);
 }
 
-float Verzoegerung::verarbeite(float x, float anteil) {
+inline float Verzoegerung::schritt(float x, float anteil) {
     const int64_t laenge = ringLaenge();
     int64_t lesen = schreib_ - verzoegerung_;
     if (lesen < 0) lesen += laenge;
@@ -54,6 +54,29 @@ float Verzoegerung::verarbeite(float x, float anteil) {
     puffer_[static_cast<size_t>(schreib_)] = rueckkopplung_ * d + x;
     if (++schreib_ == laenge) schreib_ = 0;
     return d * anteil + x * (1.0f - anteil);
+}
+
+float Verzoegerung::verarbeite(float x, float anteil) { return schritt(x, anteil); }
+
+// Also at a share of 0 the ring keeps filling, so raising the share later
+// brings in what was played before.
+void Verzoegerung::verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
+    // `schritt` with the ring's state in locals for the block.
+    float* ring = puffer_.data();
+    const int64_t laenge = ringLaenge();
+    const int64_t verzoegerung = verzoegerung_;
+    const float rueck = rueckkopplung_;
+    int64_t schreib = schreib_;
+    for (int64_t k = 0; k < anzahl; ++k) {
+        const float x = werte[k];
+        int64_t lesen = schreib - verzoegerung;
+        if (lesen < 0) lesen += laenge;
+        const float d = ring[lesen];
+        ring[schreib] = rueck * d + x;
+        if (++schreib == laenge) schreib = 0;
+        werte[k] = d * anteil + x * (1.0f - anteil);
+    }
+    schreib_ = schreib;
 }
 
 void Verzoegerung::zuruecksetzen() {
@@ -79,7 +102,7 @@ Hall::Hall(double abtastrate, float raum, float daempfung) {
     for (size_t i = 0; i < allpaesse_.size(); ++i) allpaesse_[i].puffer.assign(laenge(allpassProben[i]), 0.0f);
 }
 
-float Hall::verarbeite(float x, float anteil) {
+inline float Hall::schritt(float x, float anteil) {
     float summe = 0.0f;
     for (Kamm& k : kaemme_) {
         float& zelle = k.puffer[static_cast<size_t>(k.idx)];
@@ -98,6 +121,58 @@ float Hall::verarbeite(float x, float anteil) {
         v = b - v;
     }
     return v * anteil + x * (1.0f - anteil);
+}
+
+float Hall::verarbeite(float x, float anteil) { return schritt(x, anteil); }
+
+void Hall::verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
+    // `schritt` with every ring's state in locals for the block.
+    float* kr[4];
+    int64_t kl[4], ki[4];
+    float kf[4], kru[4], kd[4];
+    for (size_t c = 0; c < 4; ++c) {
+        kr[c] = kaemme_[c].puffer.data();
+        kl[c] = static_cast<int64_t>(kaemme_[c].puffer.size());
+        ki[c] = kaemme_[c].idx;
+        kf[c] = kaemme_[c].filter;
+        kru[c] = kaemme_[c].rueck;
+        kd[c] = kaemme_[c].daempfung;
+    }
+    float* ar[2];
+    int64_t al[2], ai[2];
+    float ag[2];
+    for (size_t a = 0; a < 2; ++a) {
+        ar[a] = allpaesse_[a].puffer.data();
+        al[a] = static_cast<int64_t>(allpaesse_[a].puffer.size());
+        ai[a] = allpaesse_[a].idx;
+        ag[a] = allpaesse_[a].g;
+    }
+    for (int64_t k = 0; k < anzahl; ++k) {
+        const float x = werte[k];
+        float summe = 0.0f;
+        for (size_t c = 0; c < 4; ++c) {
+            float& zelle = kr[c][ki[c]];
+            const float y = zelle;
+            kf[c] = kd[c] * kf[c] + (1.0f - kd[c]) * y;
+            zelle = kf[c] * kru[c] + x;
+            if (++ki[c] == kl[c]) ki[c] = 0;
+            summe += y;
+        }
+        float v = summe * 0.25f;
+        for (size_t a = 0; a < 2; ++a) {
+            float& zelle = ar[a][ai[a]];
+            const float b = zelle;
+            zelle = ag[a] * b + v;
+            if (++ai[a] == al[a]) ai[a] = 0;
+            v = b - v;
+        }
+        werte[k] = v * anteil + x * (1.0f - anteil);
+    }
+    for (size_t c = 0; c < 4; ++c) {
+        kaemme_[c].idx = ki[c];
+        kaemme_[c].filter = kf[c];
+    }
+    for (size_t a = 0; a < 2; ++a) allpaesse_[a].idx = ai[a];
 }
 
 void Hall::zuruecksetzen() {

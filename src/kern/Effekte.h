@@ -37,6 +37,12 @@ public:
     // One sample in, one out; `anteil` is the wet share 0...1.
     // Render thread; allocates nothing, never throws.
     virtual float verarbeite(float x, float anteil) = 0;
+    // `verarbeite` over `anzahl` samples in place, with the same results;
+    // one call per block instead of one per sample. Render thread;
+    // allocates nothing, never throws.
+    virtual void verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
+        for (int64_t k = 0; k < anzahl; ++k) werte[k] = verarbeite(werte[k], anteil);
+    }
     // Silences the effect: rings and positions to 0. Allocates nothing.
     virtual void zuruecksetzen() = 0;
     // Tempo in beats per minute (positive), or nothing. Allocates nothing.
@@ -73,6 +79,7 @@ public:
 
     std::string_view name() const override { return "delay"; }
     float verarbeite(float x, float anteil) override;
+    void verarbeiteBlock(float* werte, int64_t anzahl, float anteil) override;
     void zuruecksetzen() override;
     // Delay = one beat of `bpm` (0.375 s without a tempo), held in 1 ... ring - 1.
     void tempoSetzen(std::optional<double> bpm) override;
@@ -86,6 +93,7 @@ public:
 
 private:
     void sekundenSetzen(double sekunden);
+    inline float schritt(float x, float anteil);
 
     std::vector<float> puffer_;
     int64_t schreib_ = 0;
@@ -101,6 +109,7 @@ public:
 
     std::string_view name() const override { return "hall"; }
     float verarbeite(float x, float anteil) override;
+    void verarbeiteBlock(float* werte, int64_t anzahl, float anteil) override;
     void zuruecksetzen() override;
     void tempoSetzen(std::optional<double>) override {}  // a reverb has no tempo
 
@@ -120,6 +129,8 @@ private:
         int64_t idx = 0;
         float g = 0.5f;
     };
+
+    inline float schritt(float x, float anteil);
 
     std::array<Kamm, 4> kaemme_;
     std::array<Allpass, 2> allpaesse_;

@@ -49,6 +49,13 @@ public:
         return static_cast<float>(y);
     }
 
+    // `verarbeite` over `anzahl` samples in place, with the same results;
+    // the bypass is tested once. Render thread; allocates nothing.
+    void verarbeiteBlock(float* werte, int64_t anzahl) {
+        if (aus_) return;
+        for (int64_t k = 0; k < anzahl; ++k) werte[k] = verarbeite(werte[k]);
+    }
+
     // Clears the history and jumps the knob to its target; keeps the bypass
     // and the coefficients. Allocates nothing.
     void zuruecksetzen();

@@ -16,6 +16,28 @@ int64_t kapazitaetFuer(double abtastrate, double maxSekunden) {
     return *k;
 }
 
+// The linearly interpolated sample at 0 <= x < l of the loop at `p`.
+inline float interpoliertIn(const float* p, int64_t l, double x) {
+    const int64_t i = static_cast<int64_t>(x);
+    const float f = static_cast<float>(x - static_cast<double>(i));
+    const int64_t j = i + 1 == l ? 0 : i + 1;
+    return (1.0f - f) * p[static_cast<size_t>(i)] + f * p[static_cast<size_t>(j)];
+}
+
+// The play head advanced by r with one loop-length correction; what is
+// still outside [0, ld) goes to 0.
+inline void vorruecken(double& stellung, double r, double ld, bool& gewendet) {
+    stellung += r;
+    if (stellung >= ld) {
+        stellung -= ld;
+        gewendet = true;
+    } else if (stellung < 0.0) {
+        stellung += ld;
+        gewendet = true;
+    }
+    if (!(stellung >= 0.0 && stellung < ld)) stellung = 0.0;
+}
+
 int64_t slipBlendeFuer(double abtastrate) {
     const int64_t n = Zahl::abgeschnitten(0.003 * abtastrate);
     return n > 1 ? n : 1;
@@ -51,12 +73,7 @@ float Schleifenspur::wert(int64_t i) const {
     return puffer_[static_cast<size_t>(Zahl::modulo(i, laenge_))];
 }
 
-float Schleifenspur::interpoliert(double x) const {
-    const int64_t i = static_cast<int64_t>(x);
-    const float f = static_cast<float>(x - static_cast<double>(i));
-    const int64_t j = i + 1 == laenge_ ? 0 : i + 1;
-    return (1.0f - f) * puffer_[static_cast<size_t>(i)] + f * puffer_[static_cast<size_t>(j)];
-}
+float Schleifenspur::interpoliert(double x) const { return interpoliertIn(puffer_.data(), laenge_, x); }
 
 float Schleifenspur::wertInterpoliert(double position) const {
     if (laenge_ < 1 || !std::isfinite(position)) return 0.0f;
@@ -346,7 +363,7 @@ void Schleifenspur::rueckgaengigAbschliessen() {
 
 // --- Playback
 
-float Schleifenspur::naechsterWert() {
+inline float Schleifenspur::wertSchritt() {
     const int64_t l = laenge_;
     const bool klingt = l > 0 && (zustand_ == Spurzustand::wiedergabe ||
                                   (zustand_ == Spurzustand::pause && antrieb_.scratch()));
@@ -399,16 +416,7 @@ float Schleifenspur::naechsterWert() {
         slipEinblenden_ -= 1;
     }
 
-    // Advance with one loop-length correction; what is still outside goes to 0.
-    stellung_ += r;
-    if (stellung_ >= ld) {
-        stellung_ -= ld;
-        gewendet_ = true;
-    } else if (stellung_ < 0.0) {
-        stellung_ += ld;
-        gewendet_ = true;
-    }
-    if (!(stellung_ >= 0.0 && stellung_ < ld)) stellung_ = 0.0;
+    vorruecken(stellung_, r, ld, gewendet_);
 
     if (h || kunst) {
         schatten_ += antrieb_.sollRate();
@@ -423,6 +431,44 @@ float Schleifenspur::naechsterWert() {
     }
     warHand_ = h;
     return u;
+}
+
+float Schleifenspur::naechsterWert() { return wertSchritt(); }
+
+void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
+    const int64_t l = laenge_;
+    const bool klingt = l > 0 && (zustand_ == Spurzustand::wiedergabe ||
+                                  (zustand_ == Spurzustand::pause && antrieb_.scratch()));
+    if (!klingt) {
+        // Nothing inside the block can make a silent track sound.
+        if (zustand_ == Spurzustand::pause) warHand_ = false;
+        leser_.unterbrechen();
+        std::fill(aus, aus + anzahl, 0.0f);
+        return;
+    }
+    // Steady: no hand, no trick, no fade, the motor at its rate. Nothing in
+    // the block changes that, so the rate and the stretch choice hold for it.
+    const bool ruhig = kunststueck_.art == Kunststueck::Art::keins && !antrieb_.scratch() &&
+                       !antrieb_.anlaufNachHand() && antrieb_.istRate() == antrieb_.sollRate() && !warHand_ &&
+                       kunstPegel_ == 1.0f && slipEinblenden_ == 0;
+    if (!ruhig) {
+        for (int64_t k = 0; k < anzahl; ++k) aus[k] = wertSchritt();
+        return;
+    }
+    const double ld = static_cast<double>(l);
+    const double r = antrieb_.istRate();
+    const bool gedehnt = plattenFaktor_ == 1.0 && antrieb_.sollRate() > 0.05 && r > 0.05 &&
+                         (leser_.hatPlan() || (zeitdehnen_ && std::fabs(r - 1.0) > 0.0005));
+    double st = stellung_;
+    bool gewendet = false;
+    for (int64_t k = 0; k < anzahl; ++k) {
+        if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
+        const float einfach = interpoliert(st);
+        aus[k] = leser_.wert(puffer_, l, st, r, einfach, gedehnt);
+        vorruecken(st, r, ld, gewendet);
+    }
+    stellung_ = st;
+    if (gewendet) gewendet_ = true;
 }
 
 std::vector<float> Schleifenspur::gerendert(double rate, std::optional<int64_t> anzahl) const {
@@ -441,20 +487,32 @@ std::vector<float> Schleifenspur::gerendert(double rate, std::optional<int64_t> 
     }
     if (n == 0) return {};
 
-    const Schnittplan* plan = leser_.plan();
-    Dehnleser leser(abtastrate_, plan ? std::max<int64_t>(2, plan->anzahl()) : 2);
+    std::vector<float> aus(static_cast<size_t>(n));
+    gerendertIn(inhalt(), abtastrate_, rate, leser_.plan(), plattenFaktor_, zeitdehnen_, aus);
+    return aus;
+}
+
+void Schleifenspur::gerendertIn(std::span<const float> werte, double abtastrate, double rate, const Schnittplan* plan,
+                                double plattenFaktor, bool zeitdehnen, std::span<float> ziel) {
+    const auto l = static_cast<int64_t>(werte.size());
+    if (l <= 0 || !(rate > 0.0) || !std::isfinite(rate)) {
+        std::fill(ziel.begin(), ziel.end(), 0.0f);
+        return;
+    }
+    const double ld = static_cast<double>(l);
+    // A track's own reader holds at most kHoechstStuecke slices.
+    Dehnleser leser(abtastrate, plan ? std::max<int64_t>(2, std::min(plan->anzahl(), kHoechstStuecke)) : 2);
     leser.planSetzen(plan);
-    const bool gedehnt = plattenFaktor_ == 1.0 && (leser.hatPlan() || (zeitdehnen_ && std::fabs(rate - 1.0) > 0.0005));
+    const bool gedehnt = plattenFaktor == 1.0 && (leser.hatPlan() || (zeitdehnen && std::fabs(rate - 1.0) > 0.0005));
     if (gedehnt) leser.sofort();
 
-    std::vector<float> aus(static_cast<size_t>(n));
-    double p = 0.0;
-    for (int64_t k = 0; k < n; ++k) {
-        aus[static_cast<size_t>(k)] = leser.wert(puffer_, l, p, rate, interpoliert(p), gedehnt);
-        p += rate;
-        if (p >= ld) p -= ld;
+    const float* p = werte.data();
+    double q = 0.0;
+    for (float& w : ziel) {
+        w = leser.wert(werte, l, q, rate, interpoliertIn(p, l, q), gedehnt);
+        q += rate;
+        if (q >= ld) q -= ld;
         // A rate beyond the loop length would leave the loop after one subtraction.
-        if (p >= ld) p = Zahl::modulo(p, ld);
+        if (q >= ld) q = Zahl::modulo(q, ld);
     }
-    return aus;
 }

@@ -185,10 +185,22 @@ public:
     // --- Playback
     // The next output sample. Render thread; allocates nothing, never throws.
     float naechsterWert();
+    // The next `anzahl` output samples into `aus`, exactly as that many
+    // calls of `naechsterWert` would give them; a steady platter (no hand,
+    // no trick, no fade, motor at its rate) takes a loop with the per-block
+    // decisions made once. Render thread; allocates nothing, never throws.
+    void naechsteWerte(float* aus, int64_t anzahl);
     // The loop rendered offline at a rate from its start; `anzahl` samples,
     // or the loop length divided by the rate. Allocates; never on the render
     // thread. A negative `anzahl` is a caller error that stops the process.
     std::vector<float> gerendert(double rate, std::optional<int64_t> anzahl = std::nullopt) const;
+    // What `gerendert` gives for a track holding `werte` with this plan,
+    // platter factor and stretch setting, written into `ziel` (its size is
+    // the count) without a track or a copy of the loop; zeros for an empty
+    // loop or a rate that is not positive and finite. Allocates only the
+    // private reader; never on the render thread.
+    static void gerendertIn(std::span<const float> werte, double abtastrate, double rate, const Schnittplan* plan,
+                            double plattenFaktor, bool zeitdehnen, std::span<float> ziel);
 
 private:
     // x wrapped into [0, laenge); 0 for an empty loop. Used wherever a stored
@@ -196,6 +208,8 @@ private:
     double inSchleife(double x) const;
     // The linearly interpolated sample at 0 <= x < laenge.
     float interpoliert(double x) const;
+    // One sample of `naechsterWert`, inlined into both playback entries.
+    inline float wertSchritt();
 
     const int64_t index_;
     const int64_t kapazitaet_;

@@ -46,7 +46,9 @@ namespace {
 
 constexpr const char* kProbeBytes = "2097152";   // 2 MiB
 constexpr const char* kProbeDauer = "2000000";   // 2 s of audio, in microseconds
-constexpr const char* kHoechstensStroeme = "16";  // every stream costs FFmpeg memory while probing
+constexpr const char* kHoechstensStroeme = "16";
+// The most samples reserved on a header's word (see `mitFFmpeg`).
+constexpr int64_t kReserveHoechstens = int64_t{1} << 25;  // every stream costs FFmpeg memory while probing
 
 // How long one import may take: the probe (opening the container and
 // finding its streams) as a whole, and while decoding, each stretch without
@@ -199,16 +201,27 @@ template <> inline float wert(int64_t v) { return static_cast<float>(static_cast
 template <> inline float wert(float v) { return v; }
 template <> inline float wert(double v) { return static_cast<float>(v); }
 
-// Adds channel by channel into `ziel` (n samples), like the design's mix-down.
+// Channel by channel into `ziel` (n samples), like the design's mix-down
+// of zeros plus every channel: the first channel is written as 0 + x (the
+// same values, a negative zero included), the others are added.
 template <typename T>
 void summiere(const AVFrame* f, int kanaele, int n, bool planar, float* ziel) {
     for (int k = 0; k < kanaele; ++k) {
         if (planar) {
             const T* q = reinterpret_cast<const T*>(f->extended_data[k]);
-            for (int i = 0; i < n; ++i) ziel[i] += wert<T>(q[i]);
+            if (k == 0) {
+                for (int i = 0; i < n; ++i) ziel[i] = 0.0f + wert<T>(q[i]);
+            } else {
+                for (int i = 0; i < n; ++i) ziel[i] += wert<T>(q[i]);
+            }
         } else {
             const T* q = reinterpret_cast<const T*>(f->extended_data[0]) + k;
-            for (int i = 0; i < n; ++i) ziel[i] += wert<T>(q[static_cast<size_t>(i) * kanaele]);
+            const auto s = static_cast<size_t>(kanaele);
+            if (k == 0) {
+                for (int i = 0; i < n; ++i) ziel[i] = 0.0f + wert<T>(q[static_cast<size_t>(i) * s]);
+            } else {
+                for (int i = 0; i < n; ++i) ziel[i] += wert<T>(q[static_cast<size_t>(i) * s]);
+            }
         }
     }
 }
@@ -222,7 +235,8 @@ bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens) 
     if (platz <= 0) return true;
     if (n > platz) n = static_cast<int>(platz);
     const size_t anfang = werte.size();
-    werte.resize(anfang + static_cast<size_t>(n), 0.0f);
+    // Beyond the reservation the list grows by doubling.
+    werte.resize(anfang + static_cast<size_t>(n));
     float* ziel = werte.data() + anfang;
     const auto format = static_cast<AVSampleFormat>(f->format);
     const bool planar = av_sample_fmt_is_planar(format) != 0;
@@ -312,10 +326,14 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
         const int64_t erwartet = av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
-        // The header's length is only a hint from the file: never reserve
-        // more than 4 MB on it (five imports at once, 20 MB); a longer signal
-        // grows the list as it is decoded.
-        inhalt.werte.reserve(static_cast<size_t>(std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, int64_t{1} << 20))));
+        // The list is sized from the header's length, so a long file is
+        // neither copied nor faulted in twice while it grows. That length is
+        // only a hint from the file: at most 2^25 samples (128 MB, over ten
+        // minutes at 48 kHz) are reserved on it. A reservation is address
+        // space; a page costs memory only once a decoded sample lands on it,
+        // so a header that lies costs no memory.
+        inhalt.werte.reserve(static_cast<size_t>(
+            std::clamp<int64_t>(erwartet + 4096, 0, std::min<int64_t>(hoechstens, kReserveHoechstens))));
     }
 
     Paket paket;

@@ -2,8 +2,11 @@
 // from copies taken under it, so neither the render thread nor a concurrent
 // edit is held up or read half-way.
 
+#include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
+#include <span>
 #include <utility>
 
 #include "Tonmaschine.h"
@@ -27,16 +30,20 @@ Tonmaschine::Spurkopie Tonmaschine::spurKopieren(int64_t i) {
 
 std::vector<float> Tonmaschine::rendern(int64_t i, const Spurkopie& k, double rate,
                                         std::optional<int64_t> anzahl) const {
-    if (k.werte.empty()) return {};
-    // A stand-in track just large enough for the copy renders it exactly as
-    // the live one would.
-    const double sekunden = (static_cast<double>(k.werte.size()) + 0.5) / abtastrate_;
-    Schleifenspur s(i, abtastrate_, sekunden);
-    s.setzeInhalt(k.werte);
-    s.zeitdehnenSetzen(k.zeitdehnen);
-    s.plattenFaktorSetzen(k.plattenFaktor);
-    if (k.plan) s.schnittplanSetzen(k.plan);
-    return s.gerendert(rate, anzahl);
+    if (k.werte.empty() || !(rate > 0.0) || !std::isfinite(rate)) return {};
+    int64_t n = 0;
+    if (anzahl) {
+        n = std::max<int64_t>(*anzahl, 0);
+    } else {
+        const std::optional<int64_t> g = Zahl::gerundetSicher(static_cast<double>(k.werte.size()) / rate);
+        if (!g) return {};
+        n = *g;
+    }
+    // Rendered straight from the copy, as the live track would play it.
+    std::vector<float> aus(static_cast<size_t>(n));
+    Schleifenspur::gerendertIn(k.werte, abtastrate_, rate, k.plan ? &*k.plan : nullptr, k.plattenFaktor,
+                               k.zeitdehnen, aus);
+    return aus;
 }
 
 std::vector<float> Tonmaschine::gespielteWerte(int64_t i) {
@@ -95,30 +102,46 @@ std::vector<float> Tonmaschine::mischung() {
     for (const Beitrag& b : beitraege) kopien.push_back(spurKopieren(b.spur));
 
     // The tracks do not meet before they are summed: each is rendered and
-    // run through its effect and filter on a thread of its own.
-    std::vector<std::vector<float>> ton(beitraege.size());
+    // run through its effect and filter on a thread of its own, the first
+    // straight into the result, the others into storage that is written
+    // before it is read (no zero fill).
+    std::vector<float> aus(static_cast<size_t>(laenge));
+    std::vector<std::unique_ptr<float[]>> ton(beitraege.size());
+    for (size_t j = 1; j < beitraege.size(); ++j) ton[j].reset(new float[static_cast<size_t>(laenge)]);
     std::vector<std::future<void>> arbeiten;
     for (size_t j = 0; j < beitraege.size(); ++j) {
         arbeiten.push_back(std::async(std::launch::async, [&, j] {
+            // The render thread's floating-point mode: a decaying reverb
+            // tail must not fall into slow denormal arithmetic.
+            const Nullungsschutz nullung;
             const Beitrag& b = beitraege[j];
-            std::vector<float> t = rendern(b.spur, std::exchange(kopien[j], {}), b.rate, laenge);
-            t.resize(static_cast<size_t>(laenge), 0.0f);  // emptied since the first look: silence
+            float* t = j == 0 ? aus.data() : ton[j].get();
+            const std::span<float> ziel(t, static_cast<size_t>(laenge));
+            seitenBelegen(ziel);
+            const Spurkopie k = std::exchange(kopien[j], {});
+            // A track emptied since the first look renders silence.
+            Schleifenspur::gerendertIn(k.werte, abtastrate_, b.rate, k.plan ? &*k.plan : nullptr, k.plattenFaktor,
+                                       k.zeitdehnen, ziel);
             Effekt& e = *effekte[j];
             DJFilter& f = filter[j];
-            for (int64_t w = 0; w < laenge; ++w) {
-                // Driven in blocks of 512 as in a live render.
-                if (w % 512 == 0) f.blockAnfang(512);
-                const auto i = static_cast<size_t>(w);
-                t[i] = f.verarbeite(e.verarbeite(t[i] * b.lautstaerke, b.anteil));
+            // Driven in blocks of 512 as in a live render.
+            for (int64_t w = 0; w < laenge; w += 512) {
+                const int64_t n = std::min<int64_t>(512, laenge - w);
+                f.blockAnfang(512);
+                float* x = t + w;
+                for (int64_t q = 0; q < n; ++q) x[q] *= b.lautstaerke;
+                e.verarbeiteBlock(x, n, b.anteil);
+                f.verarbeiteBlock(x, n);
             }
-            ton[j] = std::move(t);
         }));
     }
     for (auto& a : arbeiten) a.get();
 
     // Summed in track order, sample by sample, as a single pass would.
-    std::vector<float> aus(static_cast<size_t>(laenge), 0.0f);
-    for (const auto& t : ton)
-        for (size_t w = 0; w < aus.size(); ++w) aus[w] += t[w];
+    for (size_t w = 0; w < aus.size(); ++w) {
+        float summe = 0.0f + aus[w];
+        for (size_t j = 1; j < ton.size(); ++j) summe += ton[j][w];
+        aus[w] = summe;
+    }
     return aus;
 }

@@ -52,7 +52,94 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         bool ungueltig = false;
         int64_t z = zaehler_.load(std::memory_order_relaxed);
 
-        for (int64_t s = 0; s < n; ++s) {
+        // Samples a track pass runs over at most: its scratch lives on the stack.
+        constexpr int64_t kStueck = 256;
+        float mix[kStueck];
+        float seite[2][kStueck];
+        // Tracks go through in groups of four, so the filters of a group
+        // run side by side: one filter alone waits on its own feedback.
+        constexpr int64_t kGruppe = 4;
+        float spur[kGruppe][kStueck];
+
+        // One stretch of samples with no event inside: every track renders
+        // its samples, then its volume, effect and filter run over them, and
+        // the mix is summed in track order, so each sample gets exactly the
+        // arithmetic of a sample-by-sample pass.
+        const auto stueckRendern = [&](int64_t ab, int64_t len) {
+            for (int64_t q = 0; q < len; ++q) {
+                seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
+                seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
+                seite[0][q] = seitenIst_[0];
+                seite[1][q] = seitenIst_[1];
+                mix[q] = 0.0f;
+            }
+            for (int64_t i0 = 0; i0 < spuren; i0 += kGruppe) {
+                const int64_t g = std::min(kGruppe, spuren - i0);
+                for (int64_t h = 0; h < g; ++h) {
+                    const auto j = static_cast<size_t>(i0 + h);
+                    float* x = spur[h];
+                    rtSpuren_[j]->naechsteWerte(x, len);
+                    const float lautSpur = rtLaut_[j];
+                    for (int64_t q = 0; q < len; ++q) x[q] *= lautSpur;
+                    rtEffekte_[j]->verarbeiteBlock(x, len, rtAnteil_[j]);
+                }
+                if (g == kGruppe) {
+                    DJFilter* f = &filter_[static_cast<size_t>(i0)];
+                    for (int64_t q = 0; q < len; ++q) {
+                        spur[0][q] = f[0].verarbeite(spur[0][q]);
+                        spur[1][q] = f[1].verarbeite(spur[1][q]);
+                        spur[2][q] = f[2].verarbeite(spur[2][q]);
+                        spur[3][q] = f[3].verarbeite(spur[3][q]);
+                    }
+                } else {
+                    for (int64_t h = 0; h < g; ++h) filter_[static_cast<size_t>(i0 + h)].verarbeiteBlock(spur[h], len);
+                }
+                for (int64_t h = 0; h < g; ++h) {
+                    const int64_t i = i0 + h;
+                    const auto j = static_cast<size_t>(i);
+                    const float* x = spur[h];
+                    float quadrat = quadrate_[j];  // the track level is taken before the crossfader
+                    for (int64_t q = 0; q < len; ++q) quadrat += x[q] * x[q];
+                    quadrate_[j] = quadrat;
+                    if (i < tellerSpuren) {
+                        const float* gs = seite[j & 1];
+                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q] * gs[q];
+                    } else {
+                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q];
+                    }
+                }
+            }
+
+            for (int64_t q = 0; q < len; ++q) {
+                const float mx = mix[q];
+                if (sessionAktiv_) {
+                    sessionRing_[static_cast<size_t>(sessionSchreib_)] = std::isfinite(mx) ? mx : 0.0f;
+                    sessionSchreib_ = (sessionSchreib_ + 1) & maske;
+                    if (sessionSchreib_ == sessionLese_) {
+                        sessionLese_ = (sessionLese_ + 1) & maske;  // the oldest sample goes
+                        sessionUeberlauf_ += 1;
+                    }
+                }
+
+                baender_->verarbeite(mx);
+
+                float y = m.wert(z) + mx;
+                if (std::isfinite(y)) {
+                    blockSumme += std::min(y * y, 1.0f);
+                } else {
+                    y = 0.0f;
+                    ungueltig = true;
+                }
+                const float aus = std::max(std::min(y * laut, 1.0f), -1.0f);
+                links[ab + q] = aus;
+                if (rechts != nullptr) rechts[ab + q] = aus;
+                z += 1;
+            }
+        };
+
+        int64_t s = 0;
+        while (s < n) {
+            // Events on this exact sample, before its tracks play.
             // The beat test only where it is needed: it is the metronome's costliest step.
             if (wartende >= 1 || einsOffen) {
                 const std::optional<int64_t> schlag = m.schlag(z);
@@ -76,42 +163,21 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                 }
             }
 
-            seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
-            seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
-
-            float mix = 0.0f;
-            for (int64_t i = 0; i < spuren; ++i) {
-                const auto j = static_cast<size_t>(i);
-                float x = rtSpuren_[j]->naechsterWert();
-                x *= rtLaut_[j];
-                x = rtEffekte_[j]->verarbeite(x, rtAnteil_[j]);
-                x = filter_[j].verarbeite(x);
-                quadrate_[j] += x * x;  // the track level is taken before the crossfader
-                mix += x * (i < tellerSpuren ? seitenIst_[j & 1] : 1.0f);
+            // The stretch runs to the next event. Waiting recordings are
+            // tested after every sample (the clock loop's bar line moves with
+            // its play head); a pending downbeat splits at the bar's first beat.
+            int64_t ende = std::min(n, s + kStueck);
+            if (wartende >= 1) {
+                ende = s + 1;
+            } else if (einsOffen) {
+                for (int64_t t = s + 1; t < ende; ++t)
+                    if (m.schlag(z + (t - s)) == 0) {
+                        ende = t;
+                        break;
+                    }
             }
-
-            if (sessionAktiv_) {
-                sessionRing_[static_cast<size_t>(sessionSchreib_)] = std::isfinite(mix) ? mix : 0.0f;
-                sessionSchreib_ = (sessionSchreib_ + 1) & maske;
-                if (sessionSchreib_ == sessionLese_) {
-                    sessionLese_ = (sessionLese_ + 1) & maske;  // the oldest sample goes
-                    sessionUeberlauf_ += 1;
-                }
-            }
-
-            baender_->verarbeite(mix);
-
-            float y = m.wert(z) + mix;
-            if (std::isfinite(y)) {
-                blockSumme += std::min(y * y, 1.0f);
-            } else {
-                y = 0.0f;
-                ungueltig = true;
-            }
-            const float aus = std::max(std::min(y * laut, 1.0f), -1.0f);
-            links[s] = aus;
-            if (rechts != nullptr) rechts[s] = aus;
-            z += 1;
+            stueckRendern(s, ende - s);
+            s = ende;
         }
         zaehler_.store(z, std::memory_order_relaxed);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -137,5 +138,38 @@ TEST(Hall, RingeUndErstesEchoFolgenDerRate) {
         float spaet = 0;
         for (int64_t i = 0; i < static_cast<int64_t>(5 * f.rate); ++i) spaet = std::fabs(h.verarbeite(0.0f, 1.0f));
         EXPECT_LT(spaet, 1e-3f);
+    }
+}
+
+// A block through `verarbeiteBlock` gives the samples of single calls bit
+// for bit, at a share of 0 too (the rings fill all the same), and leaves
+// the same state behind.
+TEST(Effekte, BloeckeGleichenEinzelnenAufrufen) {
+    std::mt19937 zufall(5);
+    std::uniform_real_distribution<float> verteilung(-1.0f, 1.0f);
+    std::vector<float> eingang(20000);
+    for (float& x : eingang) x = verteilung(zufall);
+    for (const bool hall : {false, true}) {
+        for (const float anteil : {0.0f, 0.4f, 1.0f}) {
+            std::unique_ptr<Effekt> a, b;
+            if (hall) {
+                a = std::make_unique<Hall>(48000.0, 0.84f, 0.2f);
+                b = std::make_unique<Hall>(48000.0, 0.84f, 0.2f);
+            } else {
+                a = std::make_unique<Verzoegerung>(48000.0, 2.0);
+                b = std::make_unique<Verzoegerung>(48000.0, 2.0);
+                a->tempoSetzen(160.0);
+                b->tempoSetzen(160.0);
+            }
+            std::vector<float> einzeln(eingang), bloecke(eingang);
+            for (float& x : einzeln) x = a->verarbeite(x, anteil);
+            for (size_t ab = 0; ab < bloecke.size(); ab += 300)
+                b->verarbeiteBlock(bloecke.data() + ab, static_cast<int64_t>(std::min<size_t>(300, bloecke.size() - ab)),
+                                   anteil);
+            ASSERT_EQ(std::memcmp(einzeln.data(), bloecke.data(), einzeln.size() * sizeof(float)), 0)
+                << b->name() << " " << anteil;
+            // The same state: the next sample agrees as well (the echo of what went in at share 0).
+            EXPECT_EQ(a->verarbeite(0.25f, 1.0f), b->verarbeite(0.25f, 1.0f)) << b->name() << " " << anteil;
+        }
     }
 }

@@ -228,3 +228,24 @@ TEST(Lichtorgel, AbklingenUndSchwelle) {
         EXPECT_NEAR(h[0], f.ziel, 1e-5) << f.jetzt;
     }
 }
+
+// The block form gives the single calls' samples bit for bit, on both
+// sides of the knob and in the bypass.
+TEST(DJFilter, BloeckeGleichenEinzelnenAufrufen) {
+    std::mt19937 zufall(3);
+    std::uniform_real_distribution<float> verteilung(-1.0f, 1.0f);
+    for (const double knopf : {-0.6, 0.0, 0.7}) {
+        DJFilter a(48000.0), b(48000.0);
+        a.wertSetzen(knopf);
+        b.wertSetzen(knopf);
+        std::vector<float> einzeln(512), bloecke(512);
+        for (int block = 0; block < 40; ++block) {
+            for (size_t k = 0; k < einzeln.size(); ++k) einzeln[k] = bloecke[k] = verteilung(zufall);
+            a.blockAnfang(512);
+            b.blockAnfang(512);
+            for (float& x : einzeln) x = a.verarbeite(x);
+            b.verarbeiteBlock(bloecke.data(), 512);
+            ASSERT_EQ(std::memcmp(einzeln.data(), bloecke.data(), sizeof(float) * 512), 0) << knopf << " " << block;
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -537,4 +539,87 @@ TEST(Schleifenspur, EchtzeitAufrufeAllozierenNichts) {
         allokationen = m.anzahl();
     }
     EXPECT_EQ(allokationen, 0);
+}
+
+namespace {
+
+// The same step on two tracks, before the next stretch of samples.
+void beide(Schleifenspur& a, Schleifenspur& b, const std::function<void(Schleifenspur&)>& f) {
+    f(a);
+    f(b);
+}
+
+bool bitgleich(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+}  // namespace
+
+// Blocks give the samples of single calls bit for bit, through every
+// playback mode: plain, motor run-up, grains, slices, hand, slip, brake,
+// backspin with its wait for the downbeat, pause under the hand, silence.
+TEST(Schleifenspur, BloeckeGleichenEinzelnenWerten) {
+    const int64_t l = 30000;
+    const std::vector<float> inhalt = SpurHilfen::rauschen(l, 9);
+    Schleifenspur a(0, 48000.0, 1.0), b(0, 48000.0, 1.0);
+    beide(a, b, [&](Schleifenspur& s) { s.setzeInhalt(inhalt); });
+    const Schnittplan plan = SpurHilfen::gemischterPlan(l, 32);
+
+    int64_t geprueft = 0;
+    const auto vergleichen = [&](int64_t n, int64_t block, const char* was) {
+        std::vector<float> einzeln(static_cast<size_t>(n)), bloecke(static_cast<size_t>(n));
+        for (auto& v : einzeln) v = a.naechsterWert();
+        for (int64_t ab = 0; ab < n; ab += block) b.naechsteWerte(bloecke.data() + ab, std::min(block, n - ab));
+        for (size_t k = 0; k < einzeln.size(); ++k)
+            ASSERT_TRUE(bitgleich(einzeln[k], bloecke[k])) << was << " Probe " << k;
+        ASSERT_EQ(a.stellung(), b.stellung()) << was;
+        ASSERT_EQ(a.gewendetAbholen(), b.gewendetAbholen()) << was;
+        ASSERT_EQ(a.wartetAufEins(), b.wartetAufEins()) << was;
+        geprueft += n;
+    };
+
+    vergleichen(40000, 256, "einfach");
+    beide(a, b, [](Schleifenspur& s) { s.antrieb().sollMitAnlauf(1.3); });
+    vergleichen(30000, 128, "anlauf und koerner");
+    beide(a, b, [&](Schleifenspur& s) { s.schnittplanSetzen(&plan); });
+    vergleichen(30000, 512, "stuecke");
+    beide(a, b, [](Schleifenspur& s) { s.scratch(-1.5); });
+    vergleichen(6000, 100, "hand");
+    beide(a, b, [](Schleifenspur& s) { s.scratchEnde(); });
+    vergleichen(6000, 77, "slip");
+    beide(a, b, [](Schleifenspur& s) { s.bremsen(0.05); });
+    vergleichen(8000, 256, "bremsen");
+    beide(a, b, [](Schleifenspur& s) { s.backspin(0.05); });
+    vergleichen(8000, 33, "backspin");
+    beide(a, b, [](Schleifenspur& s) { s.einsetzen(); });
+    vergleichen(8000, 256, "einsetzen");
+    beide(a, b, [](Schleifenspur& s) { s.plattenFaktorSetzen(1.1); });
+    vergleichen(5000, 256, "plattenfaktor");
+    beide(a, b, [](Schleifenspur& s) { s.pause(); });
+    vergleichen(3000, 256, "pause");
+    beide(a, b, [](Schleifenspur& s) { s.scratch(1.0); });
+    vergleichen(3000, 64, "pause unter der hand");
+    EXPECT_EQ(geprueft, 147000);
+}
+
+// The offline rendering from a plain list gives what the track renders.
+TEST(Schleifenspur, GerendertInGleichtGerendert) {
+    const int64_t l = 20000;
+    const std::vector<float> inhalt = SpurHilfen::rauschen(l, 4);
+    const Schnittplan plan = SpurHilfen::gemischterPlan(l, 16);
+    for (const bool mitPlan : {false, true}) {
+        for (const double rate : {1.0, 0.8, 1.3, 25000.0}) {
+            Schleifenspur s(0, 48000.0, 1.0);
+            s.setzeInhalt(inhalt);
+            if (mitPlan) s.schnittplanSetzen(&plan);
+            const std::vector<float> soll = s.gerendert(rate, 30000);
+            std::vector<float> ist(30000, 7.0f);
+            Schleifenspur::gerendertIn(inhalt, 48000.0, rate, mitPlan ? &plan : nullptr, 1.0, true, ist);
+            ASSERT_EQ(std::memcmp(soll.data(), ist.data(), soll.size() * sizeof(float)), 0) << rate << mitPlan;
+        }
+    }
+    std::vector<float> still(100, 7.0f);
+    Schleifenspur::gerendertIn({}, 48000.0, 1.0, nullptr, 1.0, true, still);
+    EXPECT_EQ(still, std::vector<float>(100, 0.0f));
+    std::vector<float> ohneRate(100, 7.0f);
+    Schleifenspur::gerendertIn(inhalt, 48000.0, std::nan(""), nullptr, 1.0, true, ohneRate);
+    EXPECT_EQ(ohneRate, std::vector<float>(100, 0.0f));
 }
