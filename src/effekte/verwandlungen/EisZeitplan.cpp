@@ -52,7 +52,7 @@ std::vector<Vier4> bruchstuecke(const std::vector<EisVorbereitung::Scherbe>& sch
         const float Tx = x - s.mitte[0] + p0x + ((1 - al) * cx - be * cy);
         const float Ty = y - s.mitte[1] + p0y + (be * cx + (1 - al) * cy);
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (const auto [qx, qy] : {std::pair{0.0f, 0.0f}, {float(w), 0.0f}, {0.0f, float(hb)}, {float(w), float(hb)}}) {
+        for (const auto& [qx, qy] : {std::pair{0.0f, 0.0f}, {float(w), 0.0f}, {0.0f, float(hb)}, {float(w), float(hb)}}) {
             const float px = Tx + al * qx + be * qy, py = Ty - be * qx + al * qy;
             x0 = std::min(x0, px);
             x1 = std::max(x1, px);

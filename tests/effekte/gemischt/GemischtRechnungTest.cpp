@@ -292,7 +292,7 @@ TEST(GemischtZeitplaene, WechselNachFestemErstenAbstand) {
     for (int i = 1; i <= 3000; ++i) {
         const Vier e = k.schritt();
         EXPECT_EQ(e[0], static_cast<float>(i));
-        if (i < 240) EXPECT_EQ(e[1], 6.0f);
+        if (i < 240) { EXPECT_EQ(e[1], 6.0f); }
         segmente.insert(static_cast<int>(e[1]));
         EXPECT_NEAR(e[2], 0.6f + 1.2f * std::sin(0.005f * i), 1e-5);
     }

@@ -69,7 +69,7 @@ TEST(PixelSort, RichtungsPhasen) {
     for (int k = 0; k < 2000; ++k) {
         const bool vorher = e.senkrecht;
         e.schritt();
-        if (e.senkrecht != vorher) EXPECT_TRUE(e.bisWechsel >= 120 && e.bisWechsel < 300);
+        if (e.senkrecht != vorher) { EXPECT_TRUE(e.bisWechsel >= 120 && e.bisWechsel < 300); }
     }
 }
 

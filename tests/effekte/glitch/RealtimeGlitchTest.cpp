@@ -53,7 +53,7 @@ TEST(RealtimeGlitch, ZuegeInFesterFolge) {
                                 an(p.block[1][3]) + 2 * an(p.welle[0][0]) + 4 * an(p.welle[0][3]) + an(p.welle[2][0]);
             if (zeitVorbei) erwartet += 1 + 3 * an(p.block[0][3]);
             EXPECT_EQ(schritte(vorher, e.rng.zustand), erwartet) << saat;
-            if (!zeitVorbei) EXPECT_FALSE(an(p.block[0][3]));
+            if (!zeitVorbei) { EXPECT_FALSE(an(p.block[0][3])); }
             // Ranges of the drawn values.
             if (an(p.versatz[0][0])) {
                 EXPECT_TRUE(p.versatz[0][1] >= -7 && p.versatz[0][1] <= 6);
@@ -65,8 +65,8 @@ TEST(RealtimeGlitch, ZuegeInFesterFolge) {
                 EXPECT_TRUE(p.block[1][2] >= -100 && p.block[1][2] < 100);
                 EXPECT_EQ(e.letzterGrosser, 10.81);
             }
-            if (an(p.welle[0][3])) EXPECT_TRUE(p.welle[1][0] + p.welle[1][2] <= 64 && p.welle[1][1] + p.welle[1][3] <= 48);
-            if (an(p.welle[2][0])) EXPECT_TRUE(p.welle[2][1] >= 0.0f && p.welle[2][1] < 0.3f);
+            if (an(p.welle[0][3])) { EXPECT_TRUE(p.welle[1][0] + p.welle[1][2] <= 64 && p.welle[1][1] + p.welle[1][3] <= 48); }
+            if (an(p.welle[2][0])) { EXPECT_TRUE(p.welle[2][1] >= 0.0f && p.welle[2][1] < 0.3f); }
         }
 }
 

@@ -167,16 +167,17 @@ TEST(UralterFilm, EreignisseAufDerGpu) {
     for (int x = 0; x < 40; ++x) {
         EXPECT_TRUE(weiss(a.pixel(x, 29))) << x;
         for (int y = 0; y < 26; ++y) ASSERT_EQ(0, std::memcmp(a.pixel(x, y), bild.pixel(x, y), 3)) << x << "," << y;
-        if (x % 2 == 1)
+        if (x % 2 == 1) {
             for (int y = 26; y < 29; ++y) ASSERT_EQ(0, std::memcmp(a.pixel(x, y), bild.pixel(x, y), 3));
+        }
     }
 
     // A lengthwise 5-pixel gap at x = 0: the shaken zone starts at column 0.
     const BGRABild b = lab.rendern(bild, {Vier{2, 0, 5, 0}, Vier{0, 0, 5, 0}});
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            if (y % 3 != 0 && x < 5) ASSERT_TRUE(schwarz(b.pixel(x, y))) << x << "," << y;
-            if (x >= 25 || (y % 3 != 0 && x >= 5)) ASSERT_EQ(0, std::memcmp(b.pixel(x, y), bild.pixel(x, y), 3));
+            if (y % 3 != 0 && x < 5) { ASSERT_TRUE(schwarz(b.pixel(x, y))) << x << "," << y; }
+            if (x >= 25 || (y % 3 != 0 && x >= 5)) { ASSERT_EQ(0, std::memcmp(b.pixel(x, y), bild.pixel(x, y), 3)); }
         }
 
     // A burn hole: the inner disc is black, far corners untouched; one white circle on top.
