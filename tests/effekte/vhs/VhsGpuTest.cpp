@@ -11,6 +11,7 @@
 
 #include "EffektSchritt.h"
 #include "GpuTestHilfen.h"
+#include "KopfLabor.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
@@ -22,53 +23,12 @@ namespace {
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-// Runs `vec4 pruefung(ivec2 p)` with the family's head in front over
-// breite x hoehe cells and returns four floats per cell, row-major.
-class Labor {
+// The laboratory with the family's head in front; `ersatz` stands in for
+// the input where a kernel reads a display layer.
+class Labor : public effekt_test::KopfLabor {
 public:
-    Labor(const std::string& funktion, int breite, int hoehe) : breite_(breite), hoehe_(hoehe) {
-        text_ = "#line 100001 1\n" + std::string(shader::vhs::nvhsKopf) +
-                "layout(local_size_x = 16, local_size_y = 16) in;\n"
-                "layout(binding = 0) uniform sampler2D eingang;\n"
-                "layout(binding = 1, rgba32f) uniform writeonly image2D aus;\n" +
-                funktion +
-                "\nvoid main() {\n    ivec2 p = ivec2(gl_GlobalInvocationID.xy);\n"
-                "    if (imGitter(p)) imageStore(aus, p, pruefung(p));\n}\n";
-        eintrag_ = std::make_unique<Shadereinstieg>(Shadereinstieg{"nvhsPruefung", Stufe::compute, text_, kTestdateien});
-        liste_ = Shadertext{eintrag_.get()};
-        Effektliste l;
-        l.push_back([this] {
-            return std::make_unique<Testeffekt>(
-                "Pruefung",
-                [this](EffektSchritt& s) {
-                    if (!aus_.passt(breite_, hoehe_)) aus_ = Textur::erzeugen({Texturformat::rgba32f, breite_, hoehe_});
-                    s.rechnen("nvhsPruefung", {osd ? &osd : &s.eingang, &aus_}, {}, breite_, hoehe_);
-                    s.durchreichen();
-                },
-                &liste_);
-        });
-        p_ = std::make_unique<Pruefstand>(l);
-    }
-    std::vector<float> rechnen(const BGRABild& ein) {
-        std::vector<float> w(static_cast<size_t>(breite_) * hoehe_ * 4, -12345.0f);
-        if (p_->rendern(ein, {"Pruefung"}, 0.5).breite == 0) return {};
-        if (!aus_.rohAuslesen(w.data(), w.size() * sizeof(float))) return {};
-        const auto& f = p_->nativ.fehler();
-        EXPECT_FALSE(f.has_value()) << *f;
-        return w;
-    }
-    Pruefstand& stand() { return *p_; }
-
-private:
-    int breite_, hoehe_;
-    std::string text_;
-    std::unique_ptr<Shadereinstieg> eintrag_;
-    Shadertext liste_;
-    std::unique_ptr<Pruefstand> p_;
-    Textur aus_;
-
-public:
-    Textur osd;  // read at unit 0 in place of the input when made
+    Labor(const std::string& funktion, int breite, int hoehe)
+        : effekt_test::KopfLabor(shader::vhs::nvhsKopf, "nvhsPruefung", funktion, breite, hoehe) {}
 };
 
 Bild lesen(const Textur* t) { return t ? Bild(t->auslesen()) : Bild(); }
@@ -131,9 +91,9 @@ TEST(VhsKopf, OsdUeberlagerung) {
 vec4 pruefung(ivec2 p) { return vec4(nvhs_osd(vec3(10.0, 100.0, 200.5), eingang, p), 0.0); })",
               4, 1);
     lab.stand().gpu.aktivieren();
-    lab.osd = Textur::erzeugen({Texturformat::bgra8, 4, 1});
+    lab.ersatz = Textur::erzeugen({Texturformat::bgra8, 4, 1});
     const uint8_t px[16] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 64, 0, 0, 128};
-    ASSERT_TRUE(lab.osd.rohHochladen(px));
+    ASSERT_TRUE(lab.ersatz.rohHochladen(px));
     const auto w = lab.rechnen(testbild::flach(4, 1, 0, 0, 0));
     ASSERT_EQ(w.size(), 16u);
     EXPECT_EQ(w[0], 10.0f);
