@@ -6,9 +6,9 @@
 # through the shared ccache:
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
-#                UndefinedBehaviorSanitizer: the core, host, model and device
-#                tests; then the three fuzz targets for FUZZ_SEKUNDEN seconds
-#                each (default 60), side by side.
+#                UndefinedBehaviorSanitizer: the core, host, model, device,
+#                GPU, video and vision tests; then the three fuzz targets for
+#                FUZZ_SEKUNDEN seconds each (default 60), side by side.
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
 # Every step prints how long it took.
@@ -43,24 +43,35 @@ export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_ch
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The side that reads untrusted files and plays them: core, host, model, the
-# devices on the JACK dummy server, and the fuzz targets.
-asanZiele="kern_tests ton_tests modell_tests geraet_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
+# devices on the JACK dummy server, the GPU layer, a set's videos and the
+# vision under them, and the fuzz targets. (The model already links the
+# video, effect and vision libraries; the views and their scenarios would
+# double this stage.)
+asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
 schritt "Adress-/Undefiniert-Sanitizer bauen" bash -c "CC=clang-22 CXX=clang++-22 cmake -S . -B build-asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON -DVINDORA_BENCH=OFF \
   && cmake --build build-asan -j$jobs --target $asanZiele"
 # A sanitizer report ends the program with an error, so the exit codes tell.
 sanitizerLauf() {
-  local status=0 pids=() programm
-  for programm in kern_tests ton_tests modell_tests; do
-    QT_QPA_PLATFORM=offscreen "build-asan/tests/$programm" --gtest_brief=1 >"build-asan/$programm.log" 2>&1 &
+  local status=0 pids=() programm teil
+  local programme="kern_tests ton_tests modell_tests gpu_tests video_tests"
+  for programm in $programme; do
+    QT_QPA_PLATFORM=offscreen LP_NUM_THREADS=2 "build-asan/tests/$programm" --gtest_brief=1 \
+      >"build-asan/$programm.log" 2>&1 &
+    pids+=($!)
+  done
+  # The vision tests are the longest: four shards side by side.
+  for teil in 0 1 2 3; do
+    GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=$teil "build-asan/tests/sehen_tests" --gtest_brief=1 \
+      >"build-asan/sehen_tests.$teil.log" 2>&1 &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  for programm in kern_tests ton_tests modell_tests; do
+  for programm in $programme sehen_tests.0 sehen_tests.1 sehen_tests.2 sehen_tests.3; do
     tail -3 "build-asan/$programm.log"
   done
   if [ "$status" -ne 0 ]; then
-    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*_tests.log | head -40 >&2
+    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*_tests*.log | head -40 >&2
   fi
   ctest --test-dir build-asan --output-on-failure -R '^(JackServer|Geraet\.)' || status=1
   return "$status"
