@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -148,6 +149,72 @@ bool Maschinenschloss::try_lock() noexcept {
     anzahl_.fetch_add(1, std::memory_order_relaxed);
     seit_ = jetztNs();
     return true;
+}
+
+int64_t Maschinenschloss::grenzeNs() const noexcept {
+    return std::clamp<int64_t>(4 * renderAbstand_.load(std::memory_order_relaxed), 2'000'000, 100'000'000);
+}
+
+void Maschinenschloss::auftraegeAusfuehren() noexcept {
+    const int64_t jetzt = jetztNs();
+    const int64_t vorher = renderZuletzt_.exchange(jetzt, std::memory_order_relaxed);
+    if (jetzt - vorher < 1'000'000'000) renderAbstand_.store(jetzt - vorher, std::memory_order_relaxed);
+    renderFaden_.store(pthread_self(), std::memory_order_relaxed);
+    for (Auftrag& a : auftraege_) {
+        int erwartet = bereit;
+        if (a.stand.load(std::memory_order_acquire) != bereit ||
+            !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
+            continue;
+        a.lauf(a.kontext);
+        a.stand.store(fertig, std::memory_order_release);
+    }
+}
+
+void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
+    const auto direkt = [&] {
+        lock();
+        lauf(kontext);
+        unlock();
+    };
+    if (jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) > grenzeNs() ||
+        pthread_equal(pthread_self(), renderFaden_.load(std::memory_order_relaxed))) {
+        direkt();
+        return;
+    }
+    Auftrag* a = nullptr;
+    for (Auftrag& k : auftraege_) {
+        int erwartet = leer;
+        if (k.stand.compare_exchange_strong(erwartet, belegt, std::memory_order_acquire)) {
+            a = &k;
+            break;
+        }
+    }
+    if (a == nullptr) {  // more callers at once than slots
+        direkt();
+        return;
+    }
+    a->lauf = lauf;
+    a->kontext = kontext;
+    a->stand.store(bereit, std::memory_order_release);
+    // A block comes within a period: try often at first, then nap (the
+    // timer's slack makes a nap about 0.1 ms).
+    for (int versuch = 0;; ++versuch) {
+        if (a->stand.load(std::memory_order_acquire) == fertig) break;
+        if (jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) > grenzeNs()) {
+            int erwartet = bereit;
+            if (a->stand.compare_exchange_strong(erwartet, belegt, std::memory_order_acq_rel)) {
+                direkt();
+                break;
+            }
+        }
+        if (versuch < 20) {
+            for (int i = 0; i < 100; ++i) verschnaufen();
+        } else {
+            const timespec nap{0, 50'000};
+            nanosleep(&nap, nullptr);
+        }
+    }
+    a->stand.store(leer, std::memory_order_release);
 }
 
 bool seitenBelegen(std::span<const float> bereich) noexcept {

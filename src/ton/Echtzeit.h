@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,29 @@ public:
     void unlock() noexcept;
     bool try_lock() noexcept;
 
+    // Any thread but the audio threads: runs `lauf(kontext)` holding the
+    // lock. While render blocks come, the caller hands it to the render
+    // thread, which runs it at the start of its next block under the lock it
+    // takes anyway (`auftraegeAusfuehren`), and waits; so while audio runs no
+    // thread the render thread might wait for ever holds the lock, and a
+    // caller put aside by the scheduler keeps nobody waiting. When no block
+    // comes within `grenzeNs()` (stream stopped, offline rendering, between
+    // streams), the caller withdraws the handed-over work and takes the lock
+    // itself. The render thread calls `lockEchtzeit`/`unlock` itself and
+    // takes the direct way. `lauf` must keep the rules of the render thread:
+    // no allocation, no I/O, no logging, no other lock, no exception.
+    using Lauf = void (*)(void*) noexcept;
+    void ausfuehren(Lauf lauf, void* kontext) noexcept;
+    // The render thread only, holding the lock, at the start of a block:
+    // runs every piece of work handed over so far. Allocates nothing and
+    // waits for nothing: it reads a few slots and runs short regions.
+    void auftraegeAusfuehren() noexcept;
+    // The render stream stopped: no block is coming to run handed-over work.
+    void renderSteht() noexcept { renderZuletzt_.store(INT64_MIN / 2, std::memory_order_relaxed); }
+    // How long a caller waits for a render block before it takes the lock
+    // itself: a few block periods, at least 2 ms, at most 100 ms.
+    int64_t grenzeNs() const noexcept;
+
     static constexpr int64_t kEchtzeitVersuchNs = 200'000;
     static constexpr int64_t kVersuchNs = 400'000;
     // Audio counts as running this long after an audio thread last came.
@@ -56,6 +80,22 @@ public:
     }
 
 private:
+    // One piece of handed-over work: leer -> belegt (the caller fills it) ->
+    // bereit -> laeuft (the render thread runs it) -> fertig -> leer (the
+    // caller took the result). A caller that gives up takes bereit back to
+    // belegt itself, so a piece runs exactly once.
+    enum Stand : int { leer, belegt, bereit, laeuft, fertig };
+    struct Auftrag {
+        std::atomic<int> stand{leer};
+        Lauf lauf = nullptr;
+        void* kontext = nullptr;
+    };
+    static constexpr int kAuftraege = 16;
+    std::array<Auftrag, kAuftraege> auftraege_;
+    std::atomic<pthread_t> renderFaden_{};
+    std::atomic<int64_t> renderZuletzt_{INT64_MIN / 2};  // when the last render block started
+    std::atomic<int64_t> renderAbstand_{0};              // between the last two blocks
+
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};
     std::atomic<int64_t> laengste_{0};

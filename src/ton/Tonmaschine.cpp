@@ -81,6 +81,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
 Tonmaschine::~Tonmaschine() {
     treiber_.beiAenderung({});
     treiber_.anhalten();
+    schloss_.renderSteht();
 }
 
 std::vector<std::array<std::unique_ptr<Effekt>, 2>> Tonmaschine::effekteErzeugen(double rate, int64_t spuren) {
@@ -113,16 +114,17 @@ void Tonmaschine::einstellungenAnwenden() {
     const auto laut = static_cast<float>(einstellungen_.metronomLautstaerke());
     const int64_t latenz = latenzAusEinstellung();
 
-    std::lock_guard g(schloss_);
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
-        Schleifenspur& s = spur(i);
-        s.zeitdehnenSetzen(dehnen);
-        s.slipSetzen(slip);
-        s.antrieb().anlaufZeitSetzen(anlauf);
-        s.antrieb().handStillNachSetzen(still);
-    }
-    metronom_->setzeLautstaerke(laut);
-    verbund_->latenzAusgleichSetzen(latenz);
+    imSchloss([&] {
+        for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
+            Schleifenspur& s = spur(i);
+            s.zeitdehnenSetzen(dehnen);
+            s.slipSetzen(slip);
+            s.antrieb().anlaufZeitSetzen(anlauf);
+            s.antrieb().handStillNachSetzen(still);
+        }
+        metronom_->setzeLautstaerke(laut);
+        verbund_->latenzAusgleichSetzen(latenz);
+    });
 }
 
 std::vector<int64_t> Tonmaschine::kanaele(std::string_view text) {

@@ -73,6 +73,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Audiotreiber.h"
@@ -356,12 +357,12 @@ public:
     void slipSetzen(bool an);
 
     // For a composite step of the model that no operation above covers:
-    // runs `f(verbund, metronom)` under the engine lock. Keep it short: no
-    // loop copies, no analysis, no I/O, no other host operation inside.
+    // runs `f(verbund, metronom)` under the engine lock, like every region
+    // possibly on the render thread (`imSchloss`). Keep it short: no loop
+    // copies, no analysis, no I/O, no allocation, no other host operation.
     template <class F>
-    decltype(auto) gesperrt(F&& f) {
-        std::lock_guard g(schloss_);
-        return f(*verbund_, *metronom_);
+    auto gesperrt(F&& f) {
+        return imSchloss([&] { return f(*verbund_, *metronom_); });
     }
 
     // --- Reads for the tick and the watchdog
@@ -401,6 +402,31 @@ private:
     // the whole block goes in with the last piece. Input thread; allocates nothing.
     void eingabeStueck(std::span<const float* const> gewaehlt, int64_t ab, int64_t n, double rate, bool umtasten,
                        bool letztes, float& pegelSumme, int64_t gesamt) noexcept;
+
+    // Every locked region of a host operation goes through here: runs `f()`
+    // holding the engine lock and returns what it returns. While render
+    // blocks come, `f` runs on the render thread at the start of the next
+    // block (`Maschinenschloss::ausfuehren`) and the caller waits, so `f`
+    // keeps the render thread's rules: no allocation (lists get their room
+    // before), no I/O, no logging, no other lock, no exception, and whatever
+    // it returns moves out without allocating.
+    template <class F>
+    std::invoke_result_t<F&> imSchloss(F&& f) const {
+        using Ergebnis = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<Ergebnis>) {
+            schloss_.ausfuehren([](void* k) noexcept { (*static_cast<std::remove_reference_t<F>*>(k))(); }, &f);
+        } else {
+            struct Auftrag {
+                std::remove_reference_t<F>* f;
+                std::optional<Ergebnis> ergebnis;
+            } a{&f, std::nullopt};
+            schloss_.ausfuehren([](void* k) noexcept {
+                auto& a = *static_cast<Auftrag*>(k);
+                a.ergebnis.emplace((*a.f)());
+            }, &a);
+            return std::move(*a.ergebnis);
+        }
+    }
 
     // --- Building (main thread)
     void aufbauen(bool mitEingang, bool rateBehalten);

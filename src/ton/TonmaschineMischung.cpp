@@ -17,13 +17,12 @@ Tonmaschine::Spurkopie Tonmaschine::spurKopieren(int64_t i) {
     k.werte = abtastwerte(i).werte;
     k.plan = planKopieren(i);
     bool mitPlan = false;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         const Schleifenspur& s = spur(i);
         mitPlan = s.leser().hatPlan();
         k.plattenFaktor = s.plattenFaktor();
         k.zeitdehnen = s.zeitdehnen();
-    }
+    });
     if (!mitPlan) k.plan.reset();
     return k;
 }
@@ -66,8 +65,7 @@ std::vector<float> Tonmaschine::mischung() {
     beitraege.reserve(fassungen_.size());
     int64_t laenge = 0;
     std::optional<double> tempo;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
             const Schleifenspur& s = spur(i);
             if (s.laenge() <= 0 || s.zustand() == Spurzustand::leer) continue;
@@ -77,7 +75,7 @@ std::vector<float> Tonmaschine::mischung() {
             laenge = std::max(laenge, Zahl::gerundet(static_cast<double>(s.laenge()) / r));
         }
         tempo = verbund_->tempo();
-    }
+    });
     if (laenge < 1) return {};
 
     // Fresh effects and filters, made first so a missing factory throws

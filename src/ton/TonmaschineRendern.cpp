@@ -23,6 +23,10 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     const int64_t t0 = jetztNs();
     schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
+    // The host operations handed over since the last block, before this
+    // block sounds, as if they had taken the lock between the two. Each is
+    // a short region that allocates and waits for nothing.
+    schloss_.auftraegeAusfuehren();
 
     Schleifenverbund& v = *verbund_;
     Metronom& m = *metronom_;

@@ -1,6 +1,7 @@
 // The engine lock: only the audio threads ever wait inside the mutex, so a
 // released lock goes to them and never to another thread that may not be
-// running when it gets it.
+// running when it gets it; while render blocks come, other threads hand
+// their regions to the render thread instead of taking the lock.
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,125 @@ TEST(Maschinenschloss, SchliesstAus) {
     EXPECT_EQ(zaehler, 15000);
     EXPECT_EQ(ueberschneidungen.load(), 0);
     EXPECT_EQ(schloss.anzahl(), 15000);
+}
+
+namespace {
+
+// A render thread as a driver runs it: one block per period, taking the lock
+// and running the work handed over at the start of each block.
+class Renderfaden {
+public:
+    Renderfaden(Maschinenschloss& s, std::chrono::microseconds periode) : schloss_(s), periode_(periode) {
+        faden_ = std::thread([this] {
+            id_.store(pthread_self());
+            while (!ende_.load()) {
+                if (pause_.load()) {
+                    steht_.store(true);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                steht_.store(false);
+                schloss_.lockEchtzeit();
+                schloss_.auftraegeAusfuehren();
+                bloecke_.fetch_add(1);
+                schloss_.unlock();
+                std::this_thread::sleep_for(periode_);
+            }
+        });
+        while (bloecke_.load() < 3) std::this_thread::yield();
+    }
+    ~Renderfaden() {
+        ende_.store(true);
+        faden_.join();
+    }
+    pthread_t id() const { return id_.load(); }
+    // Returns once the thread has seen it: no block starts after.
+    void pausieren(bool p) {
+        pause_.store(p);
+        while (p && !steht_.load()) std::this_thread::yield();
+    }
+
+private:
+    Maschinenschloss& schloss_;
+    std::chrono::microseconds periode_;
+    std::atomic<bool> ende_{false};
+    std::atomic<bool> pause_{false};
+    std::atomic<bool> steht_{false};
+    std::atomic<int64_t> bloecke_{0};
+    std::atomic<pthread_t> id_{};
+    std::thread faden_;
+};
+
+struct Lauf {
+    pthread_t wo{};
+    int mal = 0;
+};
+
+void merken(void* k) noexcept {
+    auto& l = *static_cast<Lauf*>(k);
+    l.wo = pthread_self();
+    l.mal += 1;
+}
+
+}  // namespace
+
+// While blocks come, the work runs on the render thread, inside its lock.
+TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
+    Maschinenschloss schloss;
+    const Renderfaden render(schloss, std::chrono::microseconds(500));
+    for (int k = 0; k < 20; ++k) {
+        Lauf l;
+        schloss.ausfuehren(merken, &l);
+        EXPECT_EQ(l.mal, 1);
+        EXPECT_TRUE(pthread_equal(l.wo, render.id()));
+    }
+}
+
+// No block comes (the stream stopped, or it was never started): the caller
+// runs the work itself, once.
+TEST(Maschinenschloss, OhneRenderblockArbeitetDerAufrufer) {
+    Maschinenschloss schloss;
+    Lauf l;
+    schloss.ausfuehren(merken, &l);
+    EXPECT_EQ(l.mal, 1);
+    EXPECT_TRUE(pthread_equal(l.wo, pthread_self()));
+
+    Renderfaden render(schloss, std::chrono::microseconds(500));
+    render.pausieren(true);  // blocks stop coming while the stream still counts as running
+    Lauf spaet;
+    schloss.ausfuehren(merken, &spaet);
+    EXPECT_EQ(spaet.mal, 1);
+    EXPECT_TRUE(pthread_equal(spaet.wo, pthread_self()));
+
+    render.pausieren(false);
+    schloss.renderSteht();  // a stopped stream: the caller does not wait at all
+    Lauf direkt;
+    schloss.ausfuehren(merken, &direkt);
+    EXPECT_EQ(direkt.mal, 1);
+}
+
+// More callers than places for handed-over work: every piece still runs
+// exactly once, and never beside another region.
+TEST(Maschinenschloss, VieleAufruferJedeArbeitGenauEinmal) {
+    Maschinenschloss schloss;
+    const Renderfaden render(schloss, std::chrono::microseconds(300));
+    struct Zaehlung {
+        int64_t summe = 0;
+        std::atomic<bool> drin{false};
+        std::atomic<int> ueberschneidungen{0};
+    } z;
+    const auto zaehlen = [](void* k) noexcept {
+        auto& z = *static_cast<Zaehlung*>(k);
+        if (z.drin.exchange(true)) z.ueberschneidungen.fetch_add(1);
+        z.summe += 1;
+        z.drin.store(false);
+    };
+    std::vector<std::thread> aufrufer;
+    for (int t = 0; t < 24; ++t)
+        aufrufer.emplace_back([&] {
+            for (int k = 0; k < 40; ++k) schloss.ausfuehren(zaehlen, &z);
+        });
+    for (auto& t : aufrufer) t.join();
+    EXPECT_EQ(z.summe, 24 * 40);
+    EXPECT_EQ(z.ueberschneidungen.load(), 0);
 }

@@ -257,3 +257,35 @@ TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {
     ASSERT_TRUE(a.treiber.ausgabeBlock(nur));
     EXPECT_EQ(a.m->zaehler(), 512);
 }
+
+// While a render thread plays, a host operation's locked region runs on it,
+// at the start of a block, and its result comes back to the caller; once
+// the blocks stop, the caller runs its regions itself.
+TEST(TonmaschineRendern, HostOperationenLaufenImRenderblock) {
+    Aufbau a;
+    bereit(a);
+    std::atomic<bool> ende{false};
+    std::atomic<int64_t> bloecke{0};
+    const pthread_t hier = pthread_self();
+    pthread_t renderId{};
+    std::thread render([&] {
+        std::vector<float> l(128), r(128);
+        while (!ende.load()) {
+            if (a.treiber.ausgabeBlock(l, r)) bloecke.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    });
+    renderId = render.native_handle();
+    while (bloecke.load() < 3) std::this_thread::yield();
+
+    const auto wo = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom&) { return pthread_self(); }); };
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), renderId));
+    a.m->lautstaerkeSetzen(2, 0.5f);
+    EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
+    EXPECT_EQ(a.m->klick(1), Spurzustand::aufnahme);
+
+    ende.store(true);
+    render.join();
+    EXPECT_TRUE(pthread_equal(wo(), hier));
+    EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
+}
