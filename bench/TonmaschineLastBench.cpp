@@ -9,7 +9,9 @@
 // blocks waited longer, its longest block, and the blocks that finished
 // after their deadline (one period after they were due); `verpasst_schloss`
 // counts those the lock made late: without the wait they would have been in
-// time. The label names the operation that ran during the longest wait;
+// time; `rueckfaelle` counts the host regions that waited in vain for a
+// render block and took the lock themselves. The label names the operation
+// that ran during the longest wait;
 // VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
 //
 // Arguments. `last`: 0 one busy shell loop per core in a session of its own
@@ -337,6 +339,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     state.counters["periode_ms"] = static_cast<double>(kPeriodeNs) / 1e6;
     state.counters["verpasst"] = static_cast<double>(bild.verpasst);
     state.counters["verpasst_schloss"] = static_cast<double>(bild.verpasstSchloss);
+    state.counters["rueckfaelle"] = static_cast<double>(m.rueckfaelle());
     if (bild.schlimmsteOp >= 0)
         state.SetLabel("laengstes Warten bei " + operationen[static_cast<size_t>(bild.schlimmsteOp)].name);
 }

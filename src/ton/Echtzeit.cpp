@@ -152,21 +152,34 @@ bool Maschinenschloss::try_lock() noexcept {
 }
 
 int64_t Maschinenschloss::grenzeNs() const noexcept {
-    return std::clamp<int64_t>(4 * renderAbstand_.load(std::memory_order_relaxed), 2'000'000, 100'000'000);
+    return std::clamp<int64_t>(16 * renderAbstand_.load(std::memory_order_relaxed), kGrenzeMinNs, kGrenzeMaxNs);
 }
 
 void Maschinenschloss::auftraegeAusfuehren() noexcept {
-    const int64_t jetzt = jetztNs();
-    const int64_t vorher = renderZuletzt_.exchange(jetzt, std::memory_order_relaxed);
-    if (jetzt - vorher < 1'000'000'000) renderAbstand_.store(jetzt - vorher, std::memory_order_relaxed);
+    const int64_t anfang = jetztNs();
+    const int64_t vorher = renderZuletzt_.exchange(anfang, std::memory_order_relaxed);
+    if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
     renderFaden_.store(pthread_self(), std::memory_order_relaxed);
-    for (Auftrag& a : auftraege_) {
-        int erwartet = bereit;
-        if (a.stand.load(std::memory_order_acquire) != bereit ||
-            !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
-            continue;
-        a.lauf(a.kontext);
-        a.stand.store(fertig, std::memory_order_release);
+    // A caller whose work just finished is still running and often hands
+    // over its next piece at once (a loop copied in pieces): the slots are
+    // looked at again for a few microseconds after each piece, within a
+    // fixed share of the block.
+    int64_t zuletzt = 0;
+    for (;;) {
+        bool gelaufen = false;
+        for (Auftrag& a : auftraege_) {
+            int erwartet = bereit;
+            if (a.stand.load(std::memory_order_acquire) != bereit ||
+                !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
+                continue;
+            a.lauf(a.kontext);
+            a.stand.store(fertig, std::memory_order_release);
+            gelaufen = true;
+        }
+        const int64_t jetzt = jetztNs();
+        if (gelaufen) zuletzt = jetzt;
+        if (zuletzt == 0 || jetzt - zuletzt > kNachlaufNs || jetzt - anfang > kBedienzeitNs) return;
+        verschnaufen();
     }
 }
 
@@ -196,19 +209,27 @@ void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
     a->lauf = lauf;
     a->kontext = kontext;
     a->stand.store(bereit, std::memory_order_release);
-    // A block comes within a period: try often at first, then nap (the
-    // timer's slack makes a nap about 0.1 ms).
+    // Watched closely at first (the render thread may be looking for the
+    // next piece right now), then with naps: a caller that spun or yielded
+    // until the block came would take processor time from the render
+    // thread, above all when both share a scheduling group.
     for (int versuch = 0;; ++versuch) {
         if (a->stand.load(std::memory_order_acquire) == fertig) break;
-        if (jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) > grenzeNs()) {
+        const int64_t jetzt = jetztNs();
+        int64_t zuletzt = renderZuletzt_.load(std::memory_order_relaxed);
+        if (jetzt - zuletzt > grenzeNs()) {
             int erwartet = bereit;
             if (a->stand.compare_exchange_strong(erwartet, belegt, std::memory_order_acq_rel)) {
+                // No block came: until one does, the next callers take the
+                // lock at once instead of waiting here too.
+                renderZuletzt_.compare_exchange_strong(zuletzt, INT64_MIN / 2, std::memory_order_relaxed);
+                rueckfaelle_.fetch_add(1, std::memory_order_relaxed);
                 direkt();
                 break;
             }
         }
-        if (versuch < 20) {
-            for (int i = 0; i < 100; ++i) verschnaufen();
+        if (versuch < 500) {
+            for (int i = 0; i < 8; ++i) verschnaufen();
         } else {
             const timespec nap{0, 50'000};
             nanosleep(&nap, nullptr);

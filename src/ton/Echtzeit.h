@@ -63,8 +63,19 @@ public:
     // The render stream stopped: no block is coming to run handed-over work.
     void renderSteht() noexcept { renderZuletzt_.store(INT64_MIN / 2, std::memory_order_relaxed); }
     // How long a caller waits for a render block before it takes the lock
-    // itself: a few block periods, at least 2 ms, at most 100 ms.
+    // itself: sixteen block periods, at least 100 ms, at most 250 ms (a
+    // render thread late on a busy machine is still coming, and a caller
+    // that took the lock then could keep it waiting once more).
     int64_t grenzeNs() const noexcept;
+    static constexpr int64_t kGrenzeMinNs = 100'000'000;
+    static constexpr int64_t kGrenzeMaxNs = 250'000'000;
+    // After a piece of work, how long the render thread looks for the next
+    // one (long enough for a caller waking from a nap), and the most time
+    // of a block it spends on handed-over work.
+    static constexpr int64_t kNachlaufNs = 120'000;
+    static constexpr int64_t kBedienzeitNs = 300'000;
+    // How often a caller gave up waiting for a block (for diagnostics).
+    int64_t rueckfaelle() const noexcept { return rueckfaelle_.load(std::memory_order_relaxed); }
 
     static constexpr int64_t kEchtzeitVersuchNs = 200'000;
     static constexpr int64_t kVersuchNs = 400'000;
@@ -95,6 +106,7 @@ private:
     std::atomic<pthread_t> renderFaden_{};
     std::atomic<int64_t> renderZuletzt_{INT64_MIN / 2};  // when the last render block started
     std::atomic<int64_t> renderAbstand_{0};              // between the last two blocks
+    std::atomic<int64_t> rueckfaelle_{0};
 
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};

@@ -12,11 +12,18 @@
 //   records and hands over snap onsets in two short locked regions; the snap
 //   detector itself runs outside the lock and belongs to this thread.
 // - Main thread: everything else. Every read or change of core state is a
-//   host operation that takes the engine lock once, does its few reads and
-//   writes, and releases it; no operation calls another while holding it,
-//   and none waits for anything else under it. The mixdown renders its
+//   host operation whose locked regions (`imSchloss`) do a few reads and
+//   writes under the engine lock; no operation calls another inside one,
+//   and none waits for anything else there. While render blocks come, a
+//   region runs on the render thread at the start of its next block and
+//   the caller waits for it (so a main thread put aside by the scheduler
+//   never keeps the render thread waiting); when none comes (streams
+//   stopped, offline rendering on the caller's own thread, a stream that
+//   stalled for 0.1 s or more), the caller takes the lock itself. Regions
+//   therefore keep the render thread's rules. The mixdown renders its
 //   tracks on short-lived helper threads, from copies.
-// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`.
+// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`,
+//   `rueckfaelle()`.
 //
 // What blocks
 // - The two real-time entries allocate nothing, log nothing, do no I/O and
@@ -39,18 +46,18 @@
 //   per page), lists filled under the lock get their room and first writes
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
-// - The lock (`Maschinenschloss`): only the two audio threads ever sleep
-//   inside it (after trying for a while, with no system call); every other
-//   thread tries, yields and naps, so the lock is never handed to a main
-//   thread that is not running. While audio runs, a thread that has run
-//   long without a break yields before a region, so the region starts early
-//   in a time slice. What remains is a holder put aside inside its
-//   microseconds all the same (busy threads in its own process's scheduling
-//   group, an interrupt): with the render thread at real-time priority the
-//   holder inherits it and runs on at once; without, the render thread
-//   waits until the holder's turn comes again. The render callback measures
-//   how long it waited for the lock and how long it held it; `gesundheit()`
-//   reports both.
+// - The lock (`Maschinenschloss`): while blocks come, the render thread
+//   runs the main thread's regions itself, so only the input thread can
+//   hold the lock when a block starts. Otherwise only the two audio threads
+//   ever sleep inside it (after trying for a while, with no system call);
+//   every other thread tries, yields and naps, so the lock is never handed
+//   to a main thread that is not running, and a thread that has run long
+//   without a break yields before a region. A holder put aside inside its
+//   microseconds all the same keeps a render thread at real-time priority
+//   waiting only briefly (it inherits the priority); without, until the
+//   holder's turn comes again. The render callback measures how long it
+//   waited for the lock and how long it held it (handed-over regions
+//   included, at most 0.3 ms of a block); `gesundheit()` reports both.
 // - Longer by design, where nobody waits or little is done: a core rebuild
 //   swaps the core in one region while the streams stand; `loeschen`
 //   clears the track's effect rings (up to two seconds of delay) in its one
@@ -245,6 +252,8 @@ public:
     // blocks included (diagnostics, tests, benchmarks).
     int64_t sperrungen() const { return schloss_.anzahl(); }
     std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
+    // How often a host operation waited in vain for a render block and took the lock itself.
+    int64_t rueckfaelle() const { return schloss_.rueckfaelle(); }
     // How long the latest render block waited for the lock and worked under
     // it (any thread; for a caller that drives the render thread itself and
     // wants each block's figures, as the load benchmark does).
