@@ -80,6 +80,26 @@ std::vector<Vier> Parameter::puffer(int breite, int hoehe) const {
     return p;
 }
 
+double normalWert(NativVHSSaat& g) {
+    const double u1 = g.gleich(2.220446049250313e-16, 1.0);
+    const double u2 = g.gleich(0.0, 1.0);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+}
+
+std::optional<double> vhsZahl(const std::string& text) {
+    const char* a = text.data();
+    const char* e = a + text.size();
+    if (a != e && *a == '+') {
+        ++a;  // from_chars takes only the minus sign
+        if (a != e && (*a == '+' || *a == '-')) return std::nullopt;
+    }
+    if (a == e) return std::nullopt;
+    double x = 0;
+    const auto [ende, fehler] = std::from_chars(a, e, x, std::chars_format::general);
+    if (fehler != std::errc() || ende != e || !std::isfinite(x)) return std::nullopt;
+    return x;
+}
+
 uint16_t halbBits(float x) {
     const uint32_t f = std::bit_cast<uint32_t>(x);
     const uint16_t vz = static_cast<uint16_t>((f >> 16) & 0x8000u);
@@ -207,11 +227,7 @@ std::vector<Vier> NativVHSEchtBasis::zeilenFertig(const std::vector<Vier>& zeile
 std::vector<uint16_t> NativVHSEchtBasis::rauschWerte() const {
     NativVHSSaat g(uint64_t{saat ^ 0xA5A55A5Au});
     std::vector<uint16_t> w(256 * 256 * 4);
-    for (auto& x : w) {
-        const double u1 = g.gleich(2.220446049250313e-16, 1.0);
-        const double u2 = g.gleich(0.0, 1.0);
-        x = halbBits(static_cast<float>(std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2)));
-    }
+    for (auto& x : w) x = halbBits(static_cast<float>(normalWert(g)));
     return w;
 }
 
@@ -302,6 +318,7 @@ size_t NativVHSEchtRing::bytes() const {
 
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
-                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau};
+                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
+                              &shader::vhs::nvhsEBS_welle};
     return t;
 }

@@ -57,6 +57,14 @@ struct Parameter {
 };
 }  // namespace NativVHSEcht
 
+// A standard normal value by Box-Muller: u1 in [2^-52, 1), then u2 in [0, 1).
+double normalWert(NativVHSSaat& g);
+
+// An option's number: the whole text as a decimal floating-point number
+// (optional sign, no white space, nothing left over). Non-finite values
+// ("nan", "inf", out of range) are refused: the option keeps its value.
+std::optional<double> vhsZahl(const std::string& text);
+
 // IEEE 754 binary16 bits of x, rounded to nearest even.
 uint16_t halbBits(float x);
 

@@ -1,0 +1,139 @@
+// The realistic stages through their effects ("stufe" = "Echt") against
+// golden pictures at a fixed seed and tick, and the same bytes again after a
+// reset.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Goldbild.h"
+#include "GpuTestHilfen.h"
+#include "NativVHSEchtBandsalat.h"
+#include "NativVHSEchtPause.h"
+#include "NativVHSEchtSchwacherSender.h"
+#include "NativVHSFarbbluten.h"
+#include "NativVHSKopierkassette.h"
+#include "NativVHSTrackingRiss.h"
+#include "VhsEchtStand.h"
+
+TEST(VhsEchtGold, RissBlutenKopie) {
+    Pruefstand p{nurEffekte<NativVHSTrackingRiss, NativVHSFarbbluten, NativVHSKopierkassette>()};
+    const BGRABild bild = testbild::szene(48, 36);
+    const struct {
+        const char* name;
+        const char* gold;
+        long long tick;  // the stage's tick in the last frame
+    } faelle[] = {{"VHS Tracking-Riss", "vhs/echt_tracking_riss", 6},      // tear in the upper part
+                  {"VHS Farbbluten", "vhs/echt_farbbluten", 20},           // a colour band
+                  {"VHS Kopierkassette", "vhs/echt_kopierkassette", 28}};  // a burst
+    for (const auto& f : faelle) {
+        auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
+        ASSERT_NE(e, nullptr);
+        e->option("stufe", "Echt");
+        e->option("saat", "5");
+        // The engine resets the chain on its first frame; then two frames up to the tick.
+        const auto bilder = [&] {
+            p.rendern(bild, {f.name}, 0.0);
+            e->echt->tick = f.tick - 2;
+            p.rendern(bild, {f.name}, 1 / 30.0);
+            return p.rendern(bild, {f.name}, 2 / 30.0);
+        };
+        const BGRABild b = bilder();
+        EXPECT_EQ(e->echt->tick, f.tick);
+        EXPECT_TRUE(goldbild::gleich(b, f.gold, p.gpu.beschreibung())) << f.name;
+        EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << f.name;
+        e->aktivieren();
+        EXPECT_EQ(bilder(), b) << f.name;
+        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+    }
+}
+
+namespace {
+// Mean of one byte channel (0 blue, 1 green, 2 red) over the picture.
+double mittel(const BGRABild& b, int kanal) {
+    double s = 0;
+    for (int y = 0; y < b.hoehe; ++y)
+        for (int x = 0; x < b.breite; ++x) s += b.pixel(x, y)[kanal];
+    return s / (b.breite * b.hoehe);
+}
+}  // namespace
+
+TEST(VhsEchtGold, PauseHaeltDasStandbild) {
+    VhsEchtStand<NativVHSEchtPause> st;
+    st.stufe.option("saat", "8");
+    const BGRABild rot = testbild::flach(48, 36, 0, 0, 230), blau = testbild::flach(48, 36, 230, 0, 0);
+    const BGRABild a = st.rendern(rot);
+    EXPECT_GT(mittel(a, 2), 150);
+    const BGRABild b = st.rendern(blau, 1 / 30.0);  // still the red frame
+    EXPECT_GT(mittel(b, 2), 150);
+    EXPECT_LT(mittel(b, 0), 80);
+    st.stufe.tick = 75;  // the 76th frame takes a new still picture
+    const BGRABild c = st.rendern(blau, 2 / 30.0);
+    EXPECT_GT(mittel(c, 0), 150);
+    EXPECT_LT(mittel(c, 2), 80);
+    // Too small for the display: one transparent layer, kept under "pause".
+    EXPECT_EQ(st.stufe.osd.schluessel, "pause");
+    EXPECT_EQ(st.stufe.osd.gezeichnet, 1);
+    // Golden picture with the noise bar in the upper part (tick 10: lines 14..101).
+    st.stufe.aktivieren();
+    const BGRABild szene = testbild::szene(48, 36);
+    st.rendern(szene, 3 / 30.0);
+    st.stufe.tick = 9;
+    const BGRABild d = st.rendern(testbild::flach(48, 36, 0, 0, 0), 4 / 30.0);  // the held scene, not this
+    EXPECT_TRUE(goldbild::gleich(d, "vhs/echt_pause", st.p->gpu.beschreibung()));
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+TEST(VhsEchtGold, PauseAnzeigeBeiBandgroesse) {
+    VhsEchtStand<NativVHSEchtPause> st;
+    st.rendern(testbild::flach(160, 120, 40, 40, 40));
+    const BGRABild schild = st.stufe.osd.textur.auslesen();
+    int deckend = 0, links = 1 << 30;
+    for (int y = 0; y < schild.hoehe; ++y)
+        for (int x = 0; x < schild.breite; ++x)
+            if (schild.pixel(x, y)[3] > 128) {
+                ++deckend;
+                links = std::min(links, x);
+            }
+    EXPECT_GT(deckend, 40);
+    EXPECT_GE(links, 5);   // text starts at x = bw div 30 = 5
+    EXPECT_LT(links, 12);
+}
+
+TEST(VhsEchtGold, SchwacherSenderUndBandsalat) {
+    const BGRABild szene = testbild::szene(48, 36);
+    {
+        VhsEchtStand<NativVHSEchtSchwacherSender> st;
+        st.stufe.option("saat", "21");
+        const auto drei = [&] {
+            st.rendern(szene, 0.0);
+            st.rendern(szene, 1 / 30.0);
+            return st.rendern(szene, 2 / 30.0);
+        };
+        const BGRABild a = drei();
+        EXPECT_TRUE(goldbild::gleich(a, "vhs/echt_schwacher_sender", st.p->gpu.beschreibung()));
+        st.stufe.aktivieren();
+        EXPECT_EQ(drei(), a);
+    }
+    VhsEchtStand<NativVHSEchtBandsalat> st;
+    st.stufe.option("saat", "12");
+    st.stufe.tick = 169;  // tick 170: e = 0.456, wobble and torn lines
+    const BGRABild w = st.rendern(szene);
+    EXPECT_TRUE(goldbild::gleich(w, "vhs/echt_bandsalat", st.p->gpu.beschreibung()));
+    EXPECT_EQ(st.stufe.speicher.t.at("welle").format(), Texturformat::rgba16f);
+    // A blue-screen frame runs no playback: the chroma flags stay.
+    long long t = 187;
+    for (; t <= 224; ++t) {
+        st.stufe.tick = t;
+        if (st.stufe.plan(48).blau) break;
+    }
+    ASSERT_LE(t, 224);
+    st.stufe.tick = t - 1;
+    const bool wechsel = st.stufe.chromaWechsel;
+    const BGRABild blau = st.rendern(szene, 1 / 30.0);
+    EXPECT_EQ(st.stufe.chromaWechsel, wechsel);
+    EXPECT_NEAR(mittel(blau, 0), 190, 3);
+    EXPECT_NEAR(mittel(blau, 1), 40, 3);
+    EXPECT_NEAR(mittel(blau, 2), 20, 3);
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}

@@ -1,0 +1,323 @@
+// The realistic stages' tables without GL: option numbers, the tracking
+// tear, colour bleed and copied tape tables and records, each a pure
+// function of seed and tick.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "NativVHSEcht.h"
+#include "NativVHSEchtBandsalat.h"
+#include "NativVHSEchtFarbbluten.h"
+#include "NativVHSEchtKopierkassette.h"
+#include "NativVHSEchtPause.h"
+#include "NativVHSEchtSchwacherSender.h"
+#include "NativVHSEchtTrackingRiss.h"
+#include "NativVHSFarbbluten.h"
+#include "NativVHSKopierkassette.h"
+#include "NativVHSTrackingRiss.h"
+
+namespace {
+bool neutral(const std::vector<Vier>& z, int l) {
+    const std::vector<Vier> n = NativVHSEchtBasis::zeilenStandard();
+    return z[3 * l] == n[3 * l] && z[3 * l + 1] == n[3 * l + 1] && z[3 * l + 2] == n[3 * l + 2];
+}
+}  // namespace
+
+TEST(VhsEchtStufen, ZahlenAusOptionen) {
+    const struct {
+        const char* text;
+        std::optional<double> wert;
+    } faelle[] = {{"0", 0.0},          {"12.5", 12.5},       {"-3", -3.0},        {"+4", 4.0},
+                  {"1e3", 1000.0},     {"86399.5", 86399.5}, {"", std::nullopt},  {" 1", std::nullopt},
+                  {"1 ", std::nullopt}, {"abc", std::nullopt}, {"1x", std::nullopt}, {"nan", std::nullopt},
+                  {"NaN", std::nullopt}, {"-nan", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt},
+                  {"infinity", std::nullopt}, {"+inf", std::nullopt}, {"1e400", std::nullopt},
+                  {"++1", std::nullopt}, {"+-1", std::nullopt}, {"+", std::nullopt}};
+    for (const auto& f : faelle) EXPECT_EQ(vhsZahl(f.text), f.wert) << '"' << f.text << '"';
+}
+
+TEST(VhsEchtStufen, EffekteHabenIhreStufe) {
+    EXPECT_NE(dynamic_cast<NativVHSEchtTrackingRiss*>(NativVHSTrackingRiss().echt.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NativVHSEchtFarbbluten*>(NativVHSFarbbluten().echt.get()), nullptr);
+    EXPECT_NE(dynamic_cast<NativVHSEchtKopierkassette*>(NativVHSKopierkassette().echt.get()), nullptr);
+}
+
+TEST(VhsEchtStufen, TrackingRissBeiTickFuenf) {
+    NativVHSEchtTrackingRiss s;
+    s.option("saat", "4242");
+    s.tick = 5;  // tear top at line 1
+    const int W = 400;
+    const std::vector<Vier> z = s.zeilen(W);
+    EXPECT_TRUE(neutral(z, 0));
+    // Line 1 by hand: line 0 draws only c; line 1 draws c, then a normal value (e = 0, so v = c).
+    NativVHSSaat g = s.zufall(0);
+    g.gleich(-0.12, 0.12);
+    const double c = g.gleich(-0.12, 0.12);
+    const double n = normalWert(g);
+    const double h = std::max(c, 0.0);
+    EXPECT_FLOAT_EQ(z[3][0], float((0.5 * h + 0.5) * W / 25 + n * 0.012 * W * h));
+    for (int l = 1; l <= 64; ++l) {
+        const float hh = z[3 * l][1] / 0.55f;
+        EXPECT_NEAR(z[3 * l + 1][1], 150 * hh, 1e-3) << l;
+        EXPECT_NEAR(z[3 * l][2], 1 - 0.2f * hh, 1e-6) << l;
+        EXPECT_EQ(z[3 * l][3], 1.0f);
+    }
+    EXPECT_GT(z[3 * 32][1], 0.55f * 0.85f);  // sin(pi/2) near the middle of the band
+    for (int l = 65; l <= 128; ++l) {
+        const float hh = z[3 * l][1] / 0.2f;
+        EXPECT_NEAR(z[3 * l][0], -W * hh / 60, 1e-4) << l;
+        EXPECT_NEAR(z[3 * l + 1][1], 20 * hh, 1e-4) << l;
+        EXPECT_EQ(z[3 * l][2], 1.0f);
+    }
+    for (int l = 129; l < 576; ++l) EXPECT_TRUE(neutral(z, l)) << l;
+    for (int l = 0; l < 576; ++l) {
+        if (l == 1 || l == 2) {
+            EXPECT_EQ(z[3 * l + 2][2], 0.9f);
+            EXPECT_GE(z[3 * l + 2][0], 0.0f);
+            EXPECT_LT(z[3 * l + 2][0], 0.25f);
+            EXPECT_GE(z[3 * l + 2][1], 0.7f);
+            EXPECT_LT(z[3 * l + 2][1], 1.0f);
+        } else {
+            EXPECT_EQ(z[3 * l + 2][2], 0.0f) << l;
+        }
+    }
+    // The same seed and tick give the same table, another seed another one.
+    EXPECT_EQ(s.zeilen(W), z);
+    s.option("saat", "4243");
+    s.tick = 5;
+    EXPECT_NE(s.zeilen(W), z);
+}
+
+TEST(VhsEchtStufen, TrackingRissObenUndStoerzeilen) {
+    NativVHSEchtTrackingRiss s;
+    s.option("saat", "9");
+    s.tick = 55;  // top at -53: lines 0..10 tear band, 11..74 recovery, no struck line
+    std::vector<Vier> z = s.zeilen(320);
+    for (int l = 0; l < 576; ++l) EXPECT_EQ(z[3 * l + 2][2], 0.0f) << l;
+    EXPECT_GT(z[3 * 5][1], 0.0f);
+    EXPECT_TRUE(neutral(z, 75));
+    s.tick = 59;  // top at -1: only line 0 lies in the picture, and it is struck
+    z = s.zeilen(320);
+    EXPECT_EQ(z[2][2], 0.9f);
+    for (int l = 1; l < 576; ++l) EXPECT_EQ(z[3 * l + 2][2], 0.0f) << l;
+    // tick 13 (13 mod 13 = 0): a burst of up to six consecutive noise lines at luma 0.4.
+    s.tick = 13;
+    z = s.zeilen(320);
+    std::vector<int> stoer;
+    for (int l = 0; l < 576; ++l)
+        if (z[3 * l][2] == 0.4f) {
+            stoer.push_back(l);
+            EXPECT_EQ(z[3 * l][1], 1.2f);
+        }
+    ASSERT_FALSE(stoer.empty());
+    EXPECT_LE(stoer.size(), 6u);
+    EXPECT_EQ(stoer.back() - stoer.front() + 1, static_cast<int>(stoer.size()));
+    EXPECT_TRUE(stoer.size() == 6u || stoer.back() == 575);
+}
+
+TEST(VhsEchtStufen, FarbblutenBaender) {
+    NativVHSEchtFarbbluten s;
+    s.tick = 38;  // 38 mod 19 = 0; start (646 mod 216 = 214) * 576 / 216 = 570, end 576
+    std::vector<Vier> z = s.zeilen(100);
+    for (int l = 0; l < 576; ++l) {
+        if (l >= 570) {
+            EXPECT_EQ(z[3 * l + 1][0], 1.3f) << l;
+            EXPECT_EQ(z[3 * l][3], 2.0f) << l;
+        } else {
+            EXPECT_TRUE(neutral(z, l)) << l;
+        }
+    }
+    s.tick = 20;  // 20 mod 19 = 1; start (340 mod 216 = 124) * 576 / 216 = 330: lines 330..357
+    z = s.zeilen(100);
+    int band = 0;
+    for (int l = 0; l < 576; ++l) band += z[3 * l][3] == 2.0f;
+    EXPECT_EQ(band, 28);
+    EXPECT_EQ(z[3 * 330][3], 2.0f);
+    EXPECT_EQ(z[3 * 357][3], 2.0f);
+    s.tick = 22;  // 22 mod 19 = 3: no band
+    EXPECT_EQ(s.zeilen(100), NativVHSEchtBasis::zeilenStandard());
+    const NativVHSEcht::Parameter p = s.parameter();
+    EXPECT_EQ(p.chromaProben, 96);
+    EXPECT_EQ(p.nachziehen, 0.28f);
+    EXPECT_EQ(p.chromaVersatz, 0.018f);
+    EXPECT_EQ(p.saettigung, 1.25f);
+}
+
+TEST(VhsEchtStufen, KopierkassetteStoesse) {
+    NativVHSEchtKopierkassette s;
+    const int W = 360;
+    for (long long t : {27LL, 30LL}) {  // 27 mod 27 = 0 and 3: bursts
+        s.tick = t;
+        const std::vector<Vier> z = s.zeilen(W);
+        for (int l = 0; l < 528; ++l) EXPECT_TRUE(neutral(z, l)) << l;
+        for (int l = 528; l < 576; ++l) {
+            EXPECT_FLOAT_EQ(z[3 * l][0], float((l - 528) * (W / 45.0) / 48 + W / 90.0)) << l;
+            EXPECT_EQ(z[3 * l][1], 0.2f);
+        }
+        EXPECT_EQ(s.parameter().kopfumschaltung, 3.5f);
+    }
+    s.tick = 31;  // outside the burst: nothing edited, head switching 1
+    EXPECT_EQ(s.zeilen(W), NativVHSEchtBasis::zeilenStandard());
+    const NativVHSEcht::Parameter p = s.parameter();
+    EXPECT_EQ(p.kopfumschaltung, 1.0f);
+    EXPECT_EQ(p.lumaUnschaerfe, 3.0f);
+    EXPECT_EQ(p.echo, 0.13f);
+    EXPECT_EQ(p.echoAbstand, 0.011f);
+    EXPECT_EQ(p.knie, 0.8f);
+}
+
+TEST(VhsEchtStufen, PauseBalkenUndSprung) {
+    NativVHSEchtPause s;
+    s.option("saat", "31");
+    s.tick = 10;  // bar at m = 80: lines 14..101, brightest at 58
+    const int W = 350, H = 288;
+    const NativVHSEchtPause::Plan p = s.plan(W, H);
+    NativVHSSaat r = s.zufall(0);
+    const double a = r.gleich(0.5, 1.0);
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 58][0], float(a * W / 35));
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 58][1], 1.0f);
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 58][2], 0.45f);
+    EXPECT_NEAR(p.zeilen[3 * 58][3], 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 58 + 1][1], 40.0f);
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 58 + 1][2], 0.22f);
+    EXPECT_TRUE(neutral(p.zeilen, 13));
+    EXPECT_TRUE(neutral(p.zeilen, 102));
+    EXPECT_GT(p.zeilen[3 * 30][1], 0.0f);
+    EXPECT_GT(p.zeilen[3 * 100][1], 0.0f);
+    const bool sprung = r.gleich(0, 1) < 0.15;
+    EXPECT_EQ(p.senkrecht != 0.0f, sprung);
+    // Jumps of exactly two lines, on roughly one frame in seven, both ways.
+    int auf = 0, ab = 0;
+    for (long long t = 1; t <= 400; ++t) {
+        s.tick = t;
+        const float v = s.plan(W, H).senkrecht;
+        EXPECT_TRUE(v == 0.0f || std::fabs(v) == 2.0f * H / 576.0f) << t;
+        auf += v > 0;
+        ab += v < 0;
+    }
+    EXPECT_GT(auf, 10);
+    EXPECT_GT(ab, 10);
+    EXPECT_LT(auf + ab, 100);
+    const NativVHSEcht::Parameter q = NativVHSEchtPause::parameter(1.5f);
+    EXPECT_TRUE(q.halbbild);
+    EXPECT_EQ(q.senkrecht, 1.5f);
+    EXPECT_EQ(q.zeitbasis, 0.0014f);
+    // A reset takes a new still picture on the next frame.
+    s.gehalten = true;
+    s.aktivieren();
+    EXPECT_FALSE(s.gehalten);
+    EXPECT_EQ(s.tick, 0);
+}
+
+TEST(VhsEchtStufen, SchwacherSenderFolgtSeinemGenerator) {
+    NativVHSEchtSchwacherSender a, b;
+    a.option("saat", "77");
+    b.option("saat", "77");
+    std::vector<double> staerken;
+    for (int i = 0; i < 40; ++i) {
+        const auto pa = a.weiter(320, 240), pb = b.weiter(320, 240);
+        EXPECT_EQ(pa.zeilen, pb.zeilen);
+        EXPECT_EQ(pa.staerke, pb.staerke);
+        EXPECT_DOUBLE_EQ(pa.chroma, std::clamp((pa.staerke - 0.28) / 0.4, 0.0, 1.0));
+        staerken.push_back(pa.staerke);
+        EXPECT_FLOAT_EQ(pa.zeilen[3 * 100][1], float(std::pow(1 - pa.staerke, 1.6) * 0.95 + 0.06));
+        EXPECT_FLOAT_EQ(pa.zeilen[3 * 100][2], float(0.8 * pa.staerke + 0.2));
+    }
+    EXPECT_EQ(a.tick, 40);
+    EXPECT_EQ(a.zittern.size(), 576u);
+    // After a reset the same history comes again.
+    a.aktivieren();
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(a.weiter(320, 240).staerke, staerken[i]) << i;
+    const NativVHSEchtSchwacherSender::Plan voll{{}, 1.0, 1.0, 0};
+    const NativVHSEcht::Parameter p = NativVHSEchtSchwacherSender::parameter(voll);
+    EXPECT_FLOAT_EQ(p.echo, 0.12f);
+    EXPECT_FLOAT_EQ(p.chromaRauschen, 0.03f);
+    EXPECT_EQ(p.echoAbstand, 0.04545454680919647f);
+    const NativVHSEcht::Parameter schwach = NativVHSEchtSchwacherSender::parameter({{}, 0.5, 0.5, 0});
+    EXPECT_FLOAT_EQ(schwach.echo, 0.22f);
+    EXPECT_FLOAT_EQ(schwach.chromaRauschen, 0.045f);
+}
+
+TEST(VhsEchtStufen, SchwacherSenderRolltUndSpringtZurueck) {
+    NativVHSEchtSchwacherSender s;
+    s.option("saat", "5");
+    s.weiter(64, 100);
+    // A deep fade with the drift at its floor: strength 0, no colour, the picture rolls 0.13 H a frame.
+    const auto schwaecher = [&](int hoehe) {
+        s.drift = -0.3;
+        s.fadeRest = 12;
+        s.fadeTiefe = 0.7;
+        return s.weiter(64, hoehe);
+    };
+    NativVHSEchtSchwacherSender::Plan p = schwaecher(100);
+    EXPECT_EQ(p.staerke, 0.0);
+    EXPECT_EQ(p.chroma, 0.0);
+    EXPECT_NEAR(p.senkrecht, 13.0f, 1e-4);
+    for (int l = 0; l < 576; ++l) {
+        const bool balken = l >= 74 && l < 116;  // 0.13 * 576 = 74.9, (100 / 14 + 13) / 100 * 576 = 116.0
+        EXPECT_EQ(p.zeilen[3 * l][2] == 0.15f, balken) << l;
+        EXPECT_EQ(p.zeilen[3 * l][3], 0.0f);
+        if (balken) EXPECT_EQ(p.zeilen[3 * l + 1][2], 0.0f);
+    }
+    p = schwaecher(100);
+    EXPECT_NEAR(p.senkrecht, 26.0f, 1e-4);
+    // Four rows or fewer never roll, though the roll accumulates.
+    p = schwaecher(4);
+    EXPECT_EQ(p.senkrecht, 0.0f);
+    EXPECT_GT(s.rollen, 26.0);
+    // A strong signal puts the picture back in place.
+    s.drift = 0.3;
+    s.fadeRest = 0;
+    p = s.weiter(64, 100);
+    ASSERT_GE(p.staerke, 0.18);
+    EXPECT_EQ(p.senkrecht, 0.0f);
+    EXPECT_EQ(s.rollen, 0.0);
+}
+
+TEST(VhsEchtStufen, BandsalatZyklus) {
+    const struct {
+        double s;
+        float e;
+    } faelle[] = {{0.0, 0}, {0.29, 0}, {0.3, 0}, {0.525, 0.35355339f}, {0.75, 1}, {0.81, 0.5f}, {0.87, 0}, {0.95, 0}};
+    for (const auto& f : faelle) EXPECT_NEAR(NativVHSEchtBandsalat::intensitaet(f.s), f.e, 1e-6) << f.s;
+    NativVHSEchtBandsalat s;
+    s.option("saat", "12");
+    s.tick = 225;  // s = 0.75: full intensity, six torn double lines
+    NativVHSEchtBandsalat::Plan p = s.plan(300);
+    EXPECT_FALSE(p.blau);
+    EXPECT_EQ(p.staerke, 1.0f);
+    int gerissen = 0;
+    for (int l = 0; l < 576; ++l) {
+        if (p.zeilen[3 * l + 2][2] == 1.0f) {
+            ++gerissen;
+            EXPECT_NEAR(p.zeilen[3 * l + 2][1] - p.zeilen[3 * l + 2][0],
+                        std::min(1.0f / 3.0f, 1.0f - p.zeilen[3 * l + 2][0]), 1e-6);
+            EXPECT_GE(p.zeilen[3 * l][0], 3.0f - 1e-4f);
+        }
+        const double T = 0.12 * 225;
+        EXPECT_NEAR(p.zeilen[3 * l + 1][0], std::sin(0.01875 * l + 1.3 * T) * 0.9, 1e-5);
+    }
+    EXPECT_GE(gerissen, 7);
+    EXPECT_LE(gerissen, 12);
+    EXPECT_NEAR(p.welle[2], 1 - 0.18 * (0.5 * std::sin(0.7 * 27.0) + 0.5), 1e-6);
+    const NativVHSEcht::Parameter q = NativVHSEchtBandsalat::parameter(1.0f);
+    EXPECT_EQ(q.kopfumschaltung, 2.0f);
+    EXPECT_FLOAT_EQ(q.dropouts, 0.0054f);
+    EXPECT_FLOAT_EQ(q.lumaRauschen, 0.036f);
+    EXPECT_FLOAT_EQ(q.zeitbasis, 0.0059f);
+    // Blue screens fall only on ticks 187..224 of the cycle; calm frames carry no table.
+    int blau = 0;
+    for (long long t = 1; t <= 300; ++t) {
+        s.tick = t;
+        p = s.plan(300);
+        if (p.blau) {
+            ++blau;
+            EXPECT_TRUE(t >= 187 && t <= 224) << t;
+        }
+        if (t < 90 || t >= 261) EXPECT_TRUE(p.zeilen.empty()) << t;
+    }
+    EXPECT_GT(blau, 3);
+    EXPECT_LT(blau, 30);
+}
