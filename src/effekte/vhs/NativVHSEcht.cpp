@@ -118,6 +118,8 @@ uint16_t halbBits(float x) {
     return vz | static_cast<uint16_t>(h);
 }
 
+float halbGerundet(float x) { return halbZuFloat(halbBits(x)); }
+
 NativVHSEchtBasis::NativVHSEchtBasis() {
     std::random_device quelle;
     saat = std::uniform_int_distribution<uint32_t>(0, 0xFFFFF)(quelle);
@@ -319,6 +321,6 @@ size_t NativVHSEchtRing::bytes() const {
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
-                              &shader::vhs::nvhsEBS_welle};
+                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch};
     return t;
 }

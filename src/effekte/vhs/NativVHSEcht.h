@@ -67,6 +67,9 @@ std::optional<double> vhsZahl(const std::string& text);
 
 // IEEE 754 binary16 bits of x, rounded to nearest even.
 uint16_t halbBits(float x);
+// The value of x held in a half-float texture (x through halbBits and back);
+// textures of half floats are uploaded as these floats, exactly.
+float halbGerundet(float x);
 
 class NativVHSEchtBasis {
 public:

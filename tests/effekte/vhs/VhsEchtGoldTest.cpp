@@ -11,6 +11,8 @@
 #include "NativVHSEchtBandsalat.h"
 #include "NativVHSEchtPause.h"
 #include "NativVHSEchtSchwacherSender.h"
+#include "NativVHSEchtUeberspielt.h"
+#include "NativVHSEchtVorspulen.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
@@ -135,5 +137,66 @@ TEST(VhsEchtGold, SchwacherSenderUndBandsalat) {
     EXPECT_NEAR(mittel(blau, 0), 190, 3);
     EXPECT_NEAR(mittel(blau, 1), 40, 3);
     EXPECT_NEAR(mittel(blau, 2), 20, 3);
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+TEST(VhsEchtGold, VorspulenSpultZurueck) {
+    VhsEchtStand<NativVHSEchtVorspulen> st;
+    std::vector<bool> gezeichnet;
+    st.stufe.anzeige = [&](NativVHSLeinwand&, int w, int h, bool vor) {
+        EXPECT_EQ(w, 48);
+        EXPECT_EQ(h, 36);
+        gezeichnet.push_back(vor);
+    };
+    st.stufe.option("saat", "2");
+    for (int i = 1; i <= 5; ++i) st.rendern(testbild::flach(48, 36, uint8_t(40 * i), uint8_t(40 * i), uint8_t(40 * i)), i / 30.0);
+    EXPECT_EQ(st.stufe.ring.anzahl, 5);
+    EXPECT_EQ(st.stufe.rueckPos, 4);
+    EXPECT_EQ(st.stufe.ring.bild(0).breite(), 48);
+    st.stufe.tick = 149;  // the next frame rewinds: three back from the newest, frame 2
+    const BGRABild schwarz = testbild::flach(48, 36, 0, 0, 0);
+    const BGRABild a = st.rendern(schwarz, 0.3);
+    EXPECT_EQ(st.stufe.rueckPos, 1);
+    const BGRABild b = st.rendern(schwarz, 0.4);  // past the oldest: from the newest again
+    EXPECT_EQ(st.stufe.rueckPos, 4);
+    EXPECT_NEAR(mittel(a, 1), 80 * 1.15 - 10, 25);
+    EXPECT_GT(mittel(b, 1), mittel(a, 1) + 60);
+    EXPECT_EQ(gezeichnet, (std::vector<bool>{true, false}));  // once per phase
+    EXPECT_EQ(st.stufe.osd.schluessel, "zurueck");
+    st.stufe.aktivieren();
+    EXPECT_EQ(st.stufe.ring.anzahl, 0);
+    const BGRABild szene = testbild::szene(48, 36);
+    st.stufe.tick = 9;
+    EXPECT_TRUE(goldbild::gleich(st.rendern(szene, 0.5), "vhs/echt_vorspulen", st.p->gpu.beschreibung()));
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+namespace {
+// A plain bilinear enlargement standing in for the effect's bicubic one.
+std::vector<float> grob(const std::vector<float>& r, int qw, int qh, int zw, int zh) {
+    std::vector<float> aus(static_cast<size_t>(zw) * zh);
+    for (int y = 0; y < zh; ++y)
+        for (int x = 0; x < zw; ++x) aus[static_cast<size_t>(y) * zw + x] = r[size_t(y * qh / zh) * qw + x * qw / zw];
+    return aus;
+}
+}  // namespace
+
+TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
+    VhsEchtStand<NativVHSEchtUeberspielt> st{grob};
+    st.stufe.option("saat", "40");
+    const BGRABild szene = testbild::szene(48, 36);
+    st.rendern(szene);
+    ASSERT_TRUE(st.stufe.feldTextur);
+    EXPECT_EQ(st.stufe.feldTextur.format(), Texturformat::r16f);
+    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_EQ(st.stufe.ring.anzahl, 1);
+    const BGRABild b = st.rendern(szene, 1 / 30.0);
+    EXPECT_TRUE(goldbild::gleich(b, "vhs/echt_ueberspielt", st.p->gpu.beschreibung()));
+    // A reset forgets the ring and remakes the same field.
+    st.stufe.aktivieren();
+    EXPECT_FALSE(st.stufe.feldTextur);
+    st.rendern(szene, 2 / 30.0);
+    EXPECT_EQ(st.stufe.ring.anzahl, 1);
+    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }

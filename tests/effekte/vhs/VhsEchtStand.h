@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "EffektSchritt.h"
 #include "GpuTestHilfen.h"
@@ -12,7 +13,8 @@
 
 template <class Stufe>
 struct VhsEchtStand {
-    VhsEchtStand() {
+    template <class... Argumente>
+    explicit VhsEchtStand(Argumente&&... a) : stufe(std::forward<Argumente>(a)...) {
         static const Shadertext text = [] {
             Shadertext t = vhsKopfEintraege();
             t.insert(t.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());

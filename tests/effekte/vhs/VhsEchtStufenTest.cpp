@@ -14,11 +14,30 @@
 #include "NativVHSEchtPause.h"
 #include "NativVHSEchtSchwacherSender.h"
 #include "NativVHSEchtTrackingRiss.h"
+#include "NativVHSEchtUeberspielt.h"
+#include "NativVHSEchtVorspulen.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
 
 namespace {
+// A plain bilinear enlargement standing in for the effect's bicubic one.
+std::vector<float> bilinear(const std::vector<float>& r, int qw, int qh, int zw, int zh) {
+    std::vector<float> aus(static_cast<size_t>(zw) * zh);
+    for (int y = 0; y < zh; ++y)
+        for (int x = 0; x < zw; ++x) {
+            const double fx = std::clamp((x + 0.5) * qw / zw - 0.5, 0.0, qw - 1.0);
+            const double fy = std::clamp((y + 0.5) * qh / zh - 0.5, 0.0, qh - 1.0);
+            const int x0 = std::min(int(fx), qw - 2), y0 = std::min(int(fy), qh - 2);
+            const double ax = fx - x0, ay = fy - y0;
+            const auto w = [&](int i, int j) { return r[static_cast<size_t>(j) * qw + i]; };
+            aus[static_cast<size_t>(y) * zw + x] =
+                float((1 - ay) * ((1 - ax) * w(x0, y0) + ax * w(x0 + 1, y0)) +
+                      ay * ((1 - ax) * w(x0, y0 + 1) + ax * w(x0 + 1, y0 + 1)));
+        }
+    return aus;
+}
+
 bool neutral(const std::vector<Vier>& z, int l) {
     const std::vector<Vier> n = NativVHSEchtBasis::zeilenStandard();
     return z[3 * l] == n[3 * l] && z[3 * l + 1] == n[3 * l + 1] && z[3 * l + 2] == n[3 * l + 2];
@@ -259,7 +278,9 @@ TEST(VhsEchtStufen, SchwacherSenderRolltUndSpringtZurueck) {
         const bool balken = l >= 74 && l < 116;  // 0.13 * 576 = 74.9, (100 / 14 + 13) / 100 * 576 = 116.0
         EXPECT_EQ(p.zeilen[3 * l][2] == 0.15f, balken) << l;
         EXPECT_EQ(p.zeilen[3 * l][3], 0.0f);
-        if (balken) EXPECT_EQ(p.zeilen[3 * l + 1][2], 0.0f);
+        if (balken) {
+            EXPECT_EQ(p.zeilen[3 * l + 1][2], 0.0f);
+        }
     }
     p = schwaecher(100);
     EXPECT_NEAR(p.senkrecht, 26.0f, 1e-4);
@@ -316,8 +337,94 @@ TEST(VhsEchtStufen, BandsalatZyklus) {
             ++blau;
             EXPECT_TRUE(t >= 187 && t <= 224) << t;
         }
-        if (t < 90 || t >= 261) EXPECT_TRUE(p.zeilen.empty()) << t;
+        if (t < 90 || t >= 261) {
+            EXPECT_TRUE(p.zeilen.empty()) << t;
+        }
     }
     EXPECT_GT(blau, 3);
     EXPECT_LT(blau, 30);
+}
+
+TEST(VhsEchtStufen, VorspulenBaender) {
+    NativVHSEchtVorspulen s;
+    s.option("saat", "3");
+    const struct {
+        long long tick;
+        bool vor;
+    } phasen[] = {{1, true}, {149, true}, {150, false}, {299, false}, {300, true}};
+    for (const auto& f : phasen) {
+        s.tick = f.tick;
+        EXPECT_EQ(s.vorwaerts(), f.vor) << f.tick;
+    }
+    const int W = 384;
+    s.tick = 10;  // forward, three bands; p0 = 16, the first centred on line 131
+    std::vector<Vier> z = s.zeilen(W);
+    NativVHSSaat g = s.zufall(0);
+    const double sh = g.gleich(-1, 1) * W * 0.125;
+    for (int i = -36; i < 0; ++i) g.gleich(0.85, 1);
+    const double h = g.gleich(0.85, 1);
+    EXPECT_FLOAT_EQ(z[3 * 131][0], float(sh * h));
+    EXPECT_FLOAT_EQ(z[3 * 131][1], float(h));
+    EXPECT_FLOAT_EQ(z[3 * 131][2], float((1 - 0.65 * h) * 1.15));
+    EXPECT_FLOAT_EQ(z[3 * 131][3], float(1 - h));
+    EXPECT_FLOAT_EQ(z[3 * 131 + 1][1], float(60 * h));
+    EXPECT_LT(z[3 * 131 - 3 * 36][1], 1e-12f);  // the band's edge: cos(pi / 2)^2
+    int zeilenImBand = 0;
+    for (int l = 0; l < 576; ++l) zeilenImBand += z[3 * l][1] > 1e-12f;
+    EXPECT_EQ(zeilenImBand, 3 * 71);
+    EXPECT_EQ(z[3 * 60][2], 1.15f);  // outside the bands: contrast only
+    EXPECT_EQ(z[3 * 60 + 1][2], -0.04f);
+    EXPECT_EQ(z[3 * 60][3], 1.0f);
+    // tick 255 rewinds with two bands; the first is centred on line 4 and wraps to the bottom.
+    s.tick = 255;
+    z = s.zeilen(W);
+    zeilenImBand = 0;
+    for (int l = 0; l < 576; ++l) zeilenImBand += z[3 * l][1] > 1e-12f;
+    EXPECT_EQ(zeilenImBand, 2 * 71);
+    EXPECT_GT(z[3 * 560][1], 0.0f);
+    EXPECT_GT(z[3 * 4][1], 0.8f);
+    EXPECT_EQ(z[3 * 45][1], 0.0f);
+    EXPECT_EQ(z[3 * 500][1], 0.0f);
+    EXPECT_EQ(NativVHSEchtVorspulen::parameter().kopfumschaltung, 2.0f);
+    EXPECT_EQ(NativVHSEchtVorspulen::parameter().saettigung, 0.8f);
+}
+
+TEST(VhsEchtStufen, UeberspieltKantenUndFeld) {
+    NativVHSEchtUeberspielt s(bilinear);
+    s.option("saat", "17");
+    const std::vector<float> r = s.raster();
+    ASSERT_EQ(r.size(), 108u);
+    for (float x : r) EXPECT_TRUE(x >= 0 && x < 1);
+    NativVHSSaat q((uint64_t{17} * 0x2545F4914F6CDD1Dull) ^ 0x51u);
+    EXPECT_EQ(r[0], float(q.gleich(0, 1)));
+    s.option("saat", "18");
+    EXPECT_NE(s.raster(), r);
+    // A field that is dark above and bright below line 571 of the frame: one edge, at 570.
+    s.tick = 100;
+    const int scroll = 186;  // 0.7 * 100 * 576 / 216 = 186.7
+    s.feld.assign(64 * 1152, 0.0f);
+    for (int j = 571; j < 576; ++j)
+        for (int x = 0; x < 64; ++x) s.feld[static_cast<size_t>(scroll + j) * 64 + x] = 1.0f;
+    const int W = 320;
+    NativVHSEchtUeberspielt::Plan p = s.plan(W);
+    EXPECT_EQ(p.satz[1], float(scroll));
+    EXPECT_FLOAT_EQ(p.satz[2], 0.62f - 0.22f * (0.5f * std::sin(2.1f) + 0.5f));
+    EXPECT_EQ(p.satz[3], 100.0f);
+    ASSERT_EQ(p.kanten, std::vector<int>{570});
+    NativVHSSaat g = s.zufall(0);
+    for (int j = 0; j < 576; ++j) EXPECT_FLOAT_EQ(p.zeilen[3 * j + 1][3], float(0.03 * normalWert(g))) << j;
+    const double a = g.gleich(0, 0.4), b = g.gleich(0.6, 1);  // no shuffle drawn
+    EXPECT_EQ(p.zeilen[3 * 570 + 2], (Vier{float(a), float(b), 0.5f, 0}));
+    EXPECT_FLOAT_EQ(p.zeilen[3 * 570 + 1][2], 0.137f);
+    for (int l = 0; l < 576; ++l) EXPECT_EQ(p.zeilen[3 * l][0], l >= 570 ? W / 40.0f : 0.0f) << l;
+    // Stripes: many edges, three kept, each a real edge, each torn.
+    for (int j = 0; j < 1152; ++j)
+        for (int x = 0; x < 64; ++x) s.feld[static_cast<size_t>(j) * 64 + x] = (j / 20) % 2 ? 1.0f : 0.0f;
+    p = s.plan(W);
+    ASSERT_EQ(p.kanten.size(), 3u);
+    for (const int k : p.kanten) {
+        EXPECT_TRUE((scroll + k) % 20 == 19) << k;
+        EXPECT_EQ(p.zeilen[3 * k + 2][2], 0.5f);
+        EXPECT_GE(p.zeilen[3 * k][0], W / 40.0f);
+    }
 }
