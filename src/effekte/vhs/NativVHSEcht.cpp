@@ -321,6 +321,8 @@ size_t NativVHSEchtRing::bytes() const {
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
-                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch};
+                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
+                              &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell, &shader::vhs::nvhsECC_weich,
+                              &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende};
     return t;
 }

@@ -9,6 +9,7 @@
 #include "Goldbild.h"
 #include "GpuTestHilfen.h"
 #include "NativVHSEchtBandsalat.h"
+#include "NativVHSEchtCamcorder.h"
 #include "NativVHSEchtPause.h"
 #include "NativVHSEchtSchwacherSender.h"
 #include "NativVHSEchtUeberspielt.h"
@@ -198,5 +199,52 @@ TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
     st.rendern(szene, 2 / 30.0);
     EXPECT_EQ(st.stufe.ring.anzahl, 1);
     EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+namespace {
+// Mean of the red bytes over the rows of line parity `ungerade` (576 video lines over the height).
+double rotZeilen(const BGRABild& b, bool ungerade) {
+    double s = 0;
+    int n = 0;
+    for (int y = 0; y < b.hoehe; ++y) {
+        const int L = static_cast<int>((y + 0.5) / b.hoehe * 576);
+        if ((L % 2 == 1) != ungerade) continue;
+        for (int x = 0; x < b.breite; ++x, ++n) s += b.pixel(x, y)[2];
+    }
+    return s / n;
+}
+}  // namespace
+
+TEST(VhsEchtGold, CamcorderHalbbilderUndAnzeige) {
+    int gezeichnet = 0;
+    VhsEchtStand<NativVHSEchtCamcorder> st{[&](NativVHSLeinwand& l, int, int, const std::string& datum,
+                                               const std::string& uhr, bool rec) {
+        ++gezeichnet;
+        EXPECT_EQ(uhr.size(), 8u);
+        EXPECT_EQ(datum.substr(6), " 1994");
+        // A white block at the top left while REC shows.
+        for (int y = 0; y < 6 && rec; ++y)
+            for (int x = 0; x < 10; ++x) std::fill_n(&l.rgba[(static_cast<size_t>(y) * l.breite + x) * 4], 4, 255);
+    }};
+    st.stufe.option("saat", "4");
+    st.stufe.option("uhr", "0");
+    const BGRABild rot = testbild::flach(32, 64, 0, 0, 200), blau = testbild::flach(32, 64, 200, 0, 0);
+    const BGRABild a = st.rendern(rot);
+    EXPECT_NEAR(rotZeilen(a, true), rotZeilen(a, false), 30);  // no previous field yet
+    const BGRABild b = st.rendern(blau, 1 / 30.0);
+    EXPECT_GT(rotZeilen(b, true), rotZeilen(b, false) + 60);  // odd lines: the red frame before
+    EXPECT_EQ(gezeichnet, 1);                                 // the key stays while the clock stands
+    EXPECT_GT(b.pixel(3, 2)[0], 150);                         // the display, recorded on the tape
+    // Golden picture of a scene at tick 62 with the focus soft.
+    const BGRABild szene = testbild::szene(48, 36);
+    st.stufe.aktivieren();
+    st.stufe.tick = 60;
+    st.stufe.fokus = 1.2;
+    st.stufe.fokusZiel = 1.2;
+    st.rendern(szene, 2 / 30.0);
+    const BGRABild c = st.rendern(szene, 3 / 30.0);
+    EXPECT_GT(st.stufe.fokus, 0.3);
+    EXPECT_TRUE(goldbild::gleich(c, "vhs/echt_camcorder", st.p->gpu.beschreibung()));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }

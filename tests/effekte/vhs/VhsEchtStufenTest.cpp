@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "NativVHSEcht.h"
 #include "NativVHSEchtBandsalat.h"
+#include "NativVHSEchtCamcorder.h"
 #include "NativVHSEchtFarbbluten.h"
 #include "NativVHSEchtKopierkassette.h"
 #include "NativVHSEchtPause.h"
@@ -427,4 +429,90 @@ TEST(VhsEchtStufen, UeberspieltKantenUndFeld) {
         EXPECT_EQ(p.zeilen[3 * k + 2][2], 0.5f);
         EXPECT_GE(p.zeilen[3 * k][0], W / 40.0f);
     }
+}
+
+TEST(VhsEchtStufen, CamcorderUhrNurMitEndlicherZahl) {
+    NativVHSEchtCamcorder s;
+    s.option("saat", "7");
+    s.option("uhr", "86400.5");
+    ASSERT_TRUE(s.jetzt);
+    EXPECT_EQ(s.jetzt(), 86400.5);
+    // Garbage and non-finite values keep the clock; they go to the base, which ignores "uhr".
+    for (const char* w : {"nan", "inf", "-inf", "1e400", " 5", "5 ", "abc", ""}) {
+        s.tick = 3;
+        s.option("uhr", w);
+        EXPECT_EQ(s.jetzt(), 86400.5) << w;
+        EXPECT_EQ(s.saat, 7u) << w;
+        EXPECT_EQ(s.tick, 3) << w;
+    }
+    s.option("uhr", "-3600");
+    EXPECT_EQ(s.jetzt(), -3600.0);
+    s.option("saat", "1048577");  // still the base's own options
+    EXPECT_EQ(s.saat, 1u);
+    s.option("stufe", "Echt");
+    EXPECT_TRUE(s.an);
+}
+
+TEST(VhsEchtStufen, CamcorderTexteUndZeitzone) {
+    std::tm t{};
+    const std::time_t null = 0;
+    gmtime_r(&null, &t);
+    EXPECT_EQ(NativVHSEchtCamcorder::datumText(t), "JAN 01 1994");
+    EXPECT_EQ(NativVHSEchtCamcorder::uhrText(t), "00:00:00");
+    const std::time_t spaeter = 1700000000;  // 2023-11-14 22:13:20 UTC
+    gmtime_r(&spaeter, &t);
+    EXPECT_EQ(NativVHSEchtCamcorder::datumText(t), "NOV 14 1994");
+    EXPECT_EQ(NativVHSEchtCamcorder::uhrText(t), "22:13:20");
+    // In UTC the moment 0 is midnight; fractions of a second count down; huge values stay in the calendar.
+    const char* alt = std::getenv("TZ");
+    const std::string altWert = alt ? alt : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(NativVHSEchtCamcorder::uhrText(NativVHSEchtCamcorder::zeitpunkt(0.0)), "00:00:00");
+    EXPECT_EQ(NativVHSEchtCamcorder::uhrText(NativVHSEchtCamcorder::zeitpunkt(-0.5)), "23:59:59");
+    EXPECT_EQ(NativVHSEchtCamcorder::datumText(NativVHSEchtCamcorder::zeitpunkt(-0.5)), "DEC 31 1994");
+    const std::tm fern = NativVHSEchtCamcorder::zeitpunkt(1e300);
+    EXPECT_GT(fern.tm_year, 1000000);
+    if (alt) {
+        setenv("TZ", altWert.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(VhsEchtStufen, CamcorderFokusUndSatz) {
+    NativVHSEchtCamcorder s;
+    s.option("saat", "99");
+    std::vector<Vier> p = s.satz(640);
+    EXPECT_EQ(p[0], (Vier{0.01f, 1, 0, 0}));  // sharp: one tap
+    EXPECT_FLOAT_EQ(p[1][0], 640 / 90.0f * 0.25f);
+    EXPECT_EQ(p[1][1], 1.0f);
+    EXPECT_EQ(p[1][2], 6.0f);
+    EXPECT_EQ(p[2], (Vier{576, 0, 0, 0}));
+    s.tick = 60;
+    s.fokusSchritt();
+    NativVHSSaat g = s.zufall(0);
+    const double ziel = g.gleich(0.8, 1.8);
+    EXPECT_EQ(s.fokusZiel, ziel);
+    EXPECT_DOUBLE_EQ(s.fokus, 0.2 * ziel);
+    for (s.tick = 61; s.tick < 85; ++s.tick) s.fokusSchritt();
+    EXPECT_NEAR(s.fokus, ziel, 0.01);
+    p = s.satz(384);
+    EXPECT_NEAR(p[0][0], s.fokus, 1e-6);  // sigma = fokus x W / 384
+    EXPECT_EQ(p[0][1], 1.0f);
+    EXPECT_EQ(p[0][2], std::ceil(3 * p[0][0]));
+    s.tick = 85;
+    s.fokusSchritt();
+    EXPECT_EQ(s.fokusZiel, 0.0);
+    s.hatVorher = true;
+    EXPECT_EQ(s.satz(384)[2][1], 1.0f);
+    s.aktivieren();
+    EXPECT_FALSE(s.hatVorher);
+    EXPECT_EQ(s.fokus, 0.0);
+    EXPECT_EQ(s.fokusZiel, 0.0);
+    const NativVHSEcht::Parameter q = NativVHSEchtCamcorder::parameter();
+    EXPECT_EQ(q.peaking, 0.7f);
+    EXPECT_EQ(q.lumaRauschen, 0.014f);
+    EXPECT_EQ(q.dropouts, 0.0003f);
 }
