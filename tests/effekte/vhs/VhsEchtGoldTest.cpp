@@ -14,6 +14,7 @@
 #include "NativVHSEchtSchwacherSender.h"
 #include "NativVHSEchtUeberspielt.h"
 #include "NativVHSEchtVorspulen.h"
+#include "NativVHSEchtVerschimmelt.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
@@ -247,4 +248,35 @@ TEST(VhsEchtGold, CamcorderHalbbilderUndAnzeige) {
     EXPECT_GT(st.stufe.fokus, 0.3);
     EXPECT_TRUE(goldbild::gleich(c, "vhs/echt_camcorder", st.p->gpu.beschreibung()));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+TEST(VhsEchtGold, VerschimmeltMaskenJeBandgroesse) {
+    std::vector<std::pair<int, int>> aufrufe;
+    VhsEchtStand<NativVHSEchtVerschimmelt> st{[&](int w, int h, uint64_t saat) {
+        EXPECT_EQ(saat, 13u);
+        aufrufe.emplace_back(w, h);
+        return std::vector<std::vector<uint8_t>>(120, std::vector<uint8_t>(static_cast<size_t>(w) * h, 0));
+    }};
+    const auto band = NativVHS::bandGroesse(388, 24);
+    ASSERT_EQ(band, NativVHS::bandGroesse(390, 24));
+    const BGRABild a = st.rendern(testbild::flach(388, 24, 120, 120, 120));
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(aufrufe[0], band);
+    ASSERT_TRUE(st.stufe.masken);
+    EXPECT_TRUE(st.stufe.masken.istFeld());
+    EXPECT_EQ(st.stufe.masken.beschreibung().schichten, 120);
+    const uint32_t id = st.stufe.masken.id();
+    // Another target with the same band keeps the masks; an empty mask drops nothing out.
+    st.rendern(testbild::flach(390, 24, 120, 120, 120), 1 / 30.0);
+    EXPECT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(st.stufe.masken.id(), id);
+    EXPECT_LT(std::abs(mittel(a, 1) - 120 * (1 - 0.06) - 255 * 0.06), 12);
+    st.rendern(testbild::flach(48, 36, 120, 120, 120), 2 / 30.0);
+    ASSERT_EQ(aufrufe.size(), 2u);
+    EXPECT_EQ(aufrufe[1], (std::pair{48, 36}));
+    // A generator giving the wrong number of masks leaves the picture as it is.
+    st.stufe.rohMasken = [](int, int, uint64_t) { return std::vector<std::vector<uint8_t>>(3); };
+    st.stufe.masken = Textur();
+    const BGRABild b = testbild::verlauf(48, 36);
+    EXPECT_EQ(st.rendern(b, 3 / 30.0), b);
 }

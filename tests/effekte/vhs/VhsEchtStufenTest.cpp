@@ -17,6 +17,7 @@
 #include "NativVHSEchtSchwacherSender.h"
 #include "NativVHSEchtTrackingRiss.h"
 #include "NativVHSEchtUeberspielt.h"
+#include "NativVHSEchtVerschimmelt.h"
 #include "NativVHSEchtVorspulen.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
@@ -515,4 +516,19 @@ TEST(VhsEchtStufen, CamcorderFokusUndSatz) {
     EXPECT_EQ(q.peaking, 0.7f);
     EXPECT_EQ(q.lumaRauschen, 0.014f);
     EXPECT_EQ(q.dropouts, 0.0003f);
+}
+
+TEST(VhsEchtStufen, VerschimmeltWeichzeichnung) {
+    NativVHSEchtVerschimmelt s({});
+    s.tick = 5;
+    EXPECT_EQ(s.satz(384), (Vier{5, 2.4f, 10, 0}));  // round(20.2) = 20, odd 21, div 2
+    EXPECT_EQ(s.satz(100), (Vier{5, 1, 4, 0}));      // sigma at least 1: 9 div 2
+    s.tick = 125;
+    EXPECT_EQ(s.satz(240)[0], 5.0f);  // the animation repeats every 120 frames
+    EXPECT_EQ(s.satz(240)[2], 6.0f);  // 8 x 1.5 + 1 = 13
+    const NativVHSEcht::Parameter p = NativVHSEchtVerschimmelt::parameter();
+    EXPECT_EQ(p.maskenSchritt, 0.006f);
+    EXPECT_EQ(p.saettigung, 0.72f);
+    EXPECT_EQ(p.dropouts, 0.002f);
+    EXPECT_EQ(p.farbphase, 0.08f);
 }
