@@ -100,6 +100,30 @@ std::optional<double> vhsZahl(const std::string& text) {
     return x;
 }
 
+Parameter NativVHSEcht::bandStandard() {
+    Parameter p;
+    p.lumaUnschaerfe = 1;
+    p.peaking = 0.55f;
+    p.lumaRauschen = 0.02f;
+    p.chromaRauschen = 0.03f;
+    p.zeitbasis = 0.0012f;
+    p.chromaVersatz = 0.0035f;
+    p.chromaTau = 1;
+    p.saettigung = 0.88f;
+    p.schwarz = 0.035f;
+    p.kopfumschaltung = 1;
+    p.dropouts = 0.0006f;
+    p.dropoutLaenge = 0.03f;
+    p.echo = 0;
+    p.echoAbstand = 0.012f;
+    p.farbphase = 0.03f;
+    p.halbbildVersatz = 0.0005f;
+    p.knie = 0.86f;
+    p.nachziehen = 0;
+    p.chromaProben = 192;
+    return p;
+}
+
 uint16_t halbBits(float x) {
     const uint32_t f = std::bit_cast<uint32_t>(x);
     const uint16_t vz = static_cast<uint16_t>((f >> 16) & 0x8000u);

@@ -55,6 +55,9 @@ struct Parameter {
     // The playback record (10 records; time share, previous chroma and noise offsets still 0).
     std::vector<Vier> puffer(int breite, int hoehe) const;
 };
+
+// The settings of a plain worn tape that most stages start from and change in part.
+Parameter bandStandard();
 }  // namespace NativVHSEcht
 
 // A standard normal value by Box-Muller: u1 in [2^-52, 1), then u2 in [0, 1).

@@ -40,26 +40,11 @@ NativVHSEchtBandsalat::Plan NativVHSEchtBandsalat::plan(int breite) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtBandsalat::parameter(float e) {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.lumaRauschen = 0.018f * (1 + e);
-    p.chromaRauschen = 0.03f;
     p.zeitbasis = 0.0009f + 0.005f * e;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
-    p.saettigung = 0.88f;
-    p.schwarz = 0.035f;
     p.kopfumschaltung = 1 + e;
     p.dropouts = 0.0006f * (1 + 8 * e);
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

@@ -82,26 +82,14 @@ std::tm NativVHSEchtCamcorder::zeitpunkt(double sekunden) {
 }
 
 NativVHSEcht::Parameter NativVHSEchtCamcorder::parameter() {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.peaking = 0.7f;
     p.lumaRauschen = 0.014f;
     p.chromaRauschen = 0.025f;
     p.zeitbasis = 0.0006f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
     p.saettigung = 0.95f;
     p.schwarz = 0.03f;
-    p.kopfumschaltung = 1;
     p.dropouts = 0.0003f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

@@ -25,24 +25,12 @@ std::vector<Vier> NativVHSEchtFarbbluten::zeilen(int) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtFarbbluten::parameter() const {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
-    p.lumaRauschen = 0.02f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.chromaRauschen = 0.04f;
     p.zeitbasis = 0.0009f;
     p.chromaVersatz = 0.018f;
     p.chromaTau = 3.5f;
     p.saettigung = 1.25f;
-    p.schwarz = 0.035f;
-    p.kopfumschaltung = 1;
-    p.dropouts = 0.0006f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
-    p.knie = 0.86f;
     p.nachziehen = 0.28f;
     p.chromaProben = 96;
     return p;

@@ -27,7 +27,7 @@ std::vector<Vier> NativVHSEchtKopierkassette::zeilen(int breite) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtKopierkassette::parameter() const {
-    NativVHSEcht::Parameter p;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.lumaUnschaerfe = 3;
     p.peaking = 0.75f;
     p.lumaRauschen = 0.04f;
@@ -39,13 +39,9 @@ NativVHSEcht::Parameter NativVHSEchtKopierkassette::parameter() const {
     p.schwarz = 0.07f;
     p.kopfumschaltung = stoss() ? 3.5f : 1.0f;
     p.dropouts = 0.0018f;
-    p.dropoutLaenge = 0.03f;
     p.echo = 0.13f;
     p.echoAbstand = 0.011f;
     p.farbphase = 0.1f;
-    p.halbbildVersatz = 0.0005f;
     p.knie = 0.8f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }

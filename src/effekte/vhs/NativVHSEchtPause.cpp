@@ -33,28 +33,10 @@ NativVHSEchtPause::Plan NativVHSEchtPause::plan(int breite, int hoehe) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtPause::parameter(float senkrecht) {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
-    p.lumaRauschen = 0.02f;
-    p.chromaRauschen = 0.03f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.zeitbasis = 0.0014f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
-    p.saettigung = 0.88f;
-    p.schwarz = 0.035f;
-    p.kopfumschaltung = 1;
-    p.dropouts = 0.0006f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
     p.halbbild = true;
     p.senkrecht = senkrecht;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

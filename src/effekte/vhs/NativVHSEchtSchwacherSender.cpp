@@ -81,27 +81,12 @@ NativVHSEchtSchwacherSender::Plan NativVHSEchtSchwacherSender::weiter(int breite
 
 NativVHSEcht::Parameter NativVHSEchtSchwacherSender::parameter(const Plan& plan) {
     const double w = 1 - plan.staerke;
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
-    p.lumaRauschen = 0.02f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.chromaRauschen = static_cast<float>(0.03 + 0.06 * w * plan.chroma);
-    p.zeitbasis = 0.0012f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
-    p.saettigung = 0.88f;
-    p.schwarz = 0.035f;
     p.kopfumschaltung = 0.6f;
-    p.dropouts = 0.0006f;
-    p.dropoutLaenge = 0.03f;
     p.echo = static_cast<float>(0.12 + 0.2 * w);
     p.echoAbstand = 1.0f / 22.0f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
     p.senkrecht = plan.senkrecht;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

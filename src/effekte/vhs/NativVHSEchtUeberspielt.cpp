@@ -51,26 +51,9 @@ NativVHSEchtUeberspielt::Plan NativVHSEchtUeberspielt::plan(int breite) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtUeberspielt::parameter() {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.lumaRauschen = 0.022f;
-    p.chromaRauschen = 0.03f;
-    p.zeitbasis = 0.0012f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
-    p.saettigung = 0.88f;
-    p.schwarz = 0.035f;
-    p.kopfumschaltung = 1;
     p.dropouts = 0.0008f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

@@ -14,27 +14,15 @@ Vier NativVHSEchtVerschimmelt::satz(int bandBreite) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtVerschimmelt::parameter() {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.lumaRauschen = 0.03f;
     p.chromaRauschen = 0.045f;
     p.zeitbasis = 0.0014f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
     p.saettigung = 0.72f;
     p.schwarz = 0.06f;
-    p.kopfumschaltung = 1;
     p.dropouts = 0.002f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
     p.farbphase = 0.08f;
-    p.halbbildVersatz = 0.0005f;
     p.maskenSchritt = 0.006f;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

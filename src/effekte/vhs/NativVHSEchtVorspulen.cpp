@@ -39,26 +39,11 @@ std::vector<Vier> NativVHSEchtVorspulen::zeilen(int breite) const {
 }
 
 NativVHSEcht::Parameter NativVHSEchtVorspulen::parameter() {
-    NativVHSEcht::Parameter p;
-    p.lumaUnschaerfe = 1;
-    p.peaking = 0.55f;
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
     p.lumaRauschen = 0.03f;
-    p.chromaRauschen = 0.03f;
     p.zeitbasis = 0.002f;
-    p.chromaVersatz = 0.0035f;
-    p.chromaTau = 1;
     p.saettigung = 0.8f;
-    p.schwarz = 0.035f;
     p.kopfumschaltung = 2;
-    p.dropouts = 0.0006f;
-    p.dropoutLaenge = 0.03f;
-    p.echo = 0;
-    p.echoAbstand = 0.012f;
-    p.farbphase = 0.03f;
-    p.halbbildVersatz = 0.0005f;
-    p.knie = 0.86f;
-    p.nachziehen = 0;
-    p.chromaProben = 192;
     return p;
 }
 

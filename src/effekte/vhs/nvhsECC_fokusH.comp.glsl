@@ -11,15 +11,6 @@ void main() {
     ivec2 n = imageSize(aus);
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
-    float sigma = p[0].x, schritt = p[0].y;
-    int r = int(p[0].z);
-    vec3 summe = vec3(0.0);
-    float gewichte = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float d = float(i) * schritt;
-        float k = r == 0 ? 1.0 : nvhsECC_g(d, sigma);
-        summe += k * nvhsE_linear(lin(ein, uv + vec2(d / float(n.x), 0.0)).rgb);
-        gewichte += k;
-    }
-    imageStore(aus, g, vec4(summe / gewichte * zustand[0] * vec3(1.10, 1.0, 0.80), 1.0));
+    vec3 c = nvhsECC_falten(ein, uv, vec2(1.0 / float(n.x), 0.0), p[0].x, p[0].y, int(p[0].z), true);
+    imageStore(aus, g, vec4(c * zustand[0] * vec3(1.10, 1.0, 0.80), 1.0));
 }

@@ -9,15 +9,6 @@ void main() {
     ivec2 n = imageSize(aus);
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
-    float sigma = p[0].x, schritt = p[0].y;
-    int r = int(p[0].z);
-    vec3 summe = vec3(0.0);
-    float gewichte = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float d = float(i) * schritt;
-        float k = r == 0 ? 1.0 : nvhsECC_g(d, sigma);
-        summe += k * lin(ein, uv + vec2(0.0, d / float(n.y))).rgb;
-        gewichte += k;
-    }
-    imageStore(aus, g, vec4(summe / gewichte, 1.0));
+    vec3 c = nvhsECC_falten(ein, uv, vec2(0.0, 1.0 / float(n.y)), p[0].x, p[0].y, int(p[0].z), false);
+    imageStore(aus, g, vec4(c, 1.0));
 }

@@ -10,15 +10,6 @@ void main() {
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
     vec2 richtung = p[1].w > 0.5 ? vec2(0.0, 1.0 / float(n.y)) : vec2(1.0 / float(n.x), 0.0);
-    float sigma = p[1].x, schritt = p[1].y;
-    int r = int(p[1].z);
-    vec3 summe = vec3(0.0);
-    float gewichte = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float d = float(i) * schritt;
-        float k = nvhsECC_g(d, sigma);
-        summe += k * lin(ein, uv + d * richtung).rgb;
-        gewichte += k;
-    }
-    imageStore(aus, g, vec4(summe / gewichte, 1.0));
+    vec3 c = nvhsECC_falten(ein, uv, richtung, p[1].x, p[1].y, int(p[1].z), false);
+    imageStore(aus, g, vec4(c, 1.0));
 }
