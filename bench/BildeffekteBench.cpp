@@ -3,12 +3,15 @@
 // split into upload, GPU work and read-back, over 60 frames after 10
 // warm-up frames; and the one-time compilation of all kernels. The ratio
 // "p95/Budget" is the p95 frame against 1 s, the most a frame may take on a
-// 2-core machine without a GPU (a gap over 1 s restarts a chain).
+// 2-core machine without a GPU (a gap over 1 s restarts a chain). An effect
+// with a realistic stage (option "stufe" = "Echt") is measured a second time
+// with it, as "Bildeffekt/<name>/Echt/<size>".
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <tuple>
 
 #include "Effektfamilien.h"
 #include "Effektmessung.h"
@@ -41,14 +44,16 @@ void uebersetzen(benchmark::State& state) {
     state.counters["Effekte"] = static_cast<double>(v->liste().size());
 }
 
-void effekt(benchmark::State& state, std::string name, int w, int h) {
+void effekt(benchmark::State& state, std::string name, int w, int h, bool echt) {
     Videoeffekte* v = effekte();
     if (!v) {
         state.SkipWithError("no GPU device");
         return;
     }
     effektmessung::Zahlen z;
+    effektmessung::stufeWaehlen(*v, name, echt);
     for (auto _ : state) z = effektmessung::messen(*v, name, w, h, 10, 60);
+    effektmessung::stufeWaehlen(*v, name, false);
     if (z.fehlgeschlagen) {
         state.SkipWithError("the effect gave no picture");
         return;
@@ -70,18 +75,24 @@ void effekt(benchmark::State& state, std::string name, int w, int h) {
 // GL), so the benchmarks exist before any context does.
 const bool angemeldet = [] {
     benchmark::RegisterBenchmark("Bildeffekte/Uebersetzen", uebersetzen)->Iterations(1);
-    std::vector<std::pair<int, std::string>> namen;
+    std::vector<std::tuple<int, std::string, bool>> namen;
     for (const Effektfabrik& f : alleEffekte()) {
-        const std::string n = f()->name();
-        if (!Videoeffekte::weggelassen().count(n)) namen.emplace_back(effekttabellenPlatz(n), n);
+        const auto e = f();
+        const std::string n = e->name();
+        if (!Videoeffekte::weggelassen().count(n))
+            namen.emplace_back(effekttabellenPlatz(n), n, effektmessung::hatEchtStufe(e->optionen()));
     }
     std::sort(namen.begin(), namen.end());
-    for (const auto& [platz, n] : namen)
-        for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
-            benchmark::RegisterBenchmark(("Bildeffekt/" + n + "/" + std::to_string(w) + "x" + std::to_string(h)).c_str(),
-                                         [n = n, w = w, h = h](benchmark::State& s) { effekt(s, n, w, h); })
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+    for (const auto& [platz, n, stufe] : namen)
+        for (const bool echt : {false, true}) {
+            if (echt && !stufe) continue;
+            for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
+                benchmark::RegisterBenchmark(
+                    ("Bildeffekt/" + n + (echt ? "/Echt/" : "/") + std::to_string(w) + "x" + std::to_string(h)).c_str(),
+                    [n = n, w = w, h = h, echt = echt](benchmark::State& s) { effekt(s, n, w, h, echt); })
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+        }
     return true;
 }();
 

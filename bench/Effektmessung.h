@@ -69,6 +69,22 @@ inline Zahlen messen(Videoeffekte& v, const std::string& name, int w, int h, int
     return z;
 }
 
+// The option that chooses an effect's realistic stage: the tape effects
+// offer "stufe" with the value "Echt" (their first value stays the default).
+inline constexpr const char* kStufe = "stufe";
+inline constexpr const char* kEcht = "Echt";
+inline bool hatEchtStufe(const EffektOptionen& optionen) {
+    const auto it = optionen.find(kStufe);
+    return it != optionen.end() && std::find(it->second.begin(), it->second.end(), kEcht) != it->second.end();
+}
+
+// Switches the stage of `name`: "Echt", or back to the option's first value.
+inline void stufeWaehlen(Videoeffekte& v, const std::string& name, bool echt) {
+    const EffektOptionen o = v.nativ().optionen(name);
+    if (!hatEchtStufe(o)) return;
+    v.nativ().option(name, kStufe, echt ? kEcht : o.at(kStufe).front());
+}
+
 // The q-quantile (0.5 median, 0.95 p95) by the nearest rank.
 inline double quantil(std::vector<double> w, double q) {
     if (w.empty()) return 0.0;

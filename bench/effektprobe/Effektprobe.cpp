@@ -5,7 +5,8 @@
 // each effect, and a frame may take at most 75 of its frames, never less
 // than 500 ms. On a quiet machine the vignette takes about 6.5 ms, so there
 // the limit is the same 500 ms; a machine busy with other work slows both
-// alike. No GPU device counts as a failure here (CI has Mesa).
+// alike. An effect with a realistic stage (option "stufe" = "Echt") runs a
+// second time with it. No GPU device counts as a failure here (CI has Mesa).
 
 #include <algorithm>
 #include <cstdio>
@@ -42,19 +43,30 @@ int main() {
             std::fprintf(stderr, "the peer \"%s\" gives no picture\n", kVergleich.c_str());
             return 1;
         }
+        int laeufe = 0;
         for (const auto& e : v.liste()) {
-            const auto z = effektmessung::messen(v, e.name, 384, 288, 2, 4);
-            const double nachher = gangart(v);
-            // The slower of the two peers: the load may have grown meanwhile.
-            const double grenze = std::max(kGrenze, kVerhaeltnis * std::max(vorher, nachher));
-            const double schlimmste = z.gesamt.empty() ? 0.0 : *std::max_element(z.gesamt.begin(), z.gesamt.end());
-            const bool gut = !z.fehlgeschlagen && nachher > 0.0 && schlimmste <= grenze;
-            std::printf("%-32s %8.1f ms (limit %6.1f ms) %s\n", e.name.c_str(), schlimmste * 1000.0, grenze * 1000.0,
-                        gut ? "ok" : "ZU LANGSAM ODER OHNE BILD");
-            if (!gut) ++fehler;
-            if (nachher > 0.0) vorher = nachher;
+            const bool stufe = effektmessung::hatEchtStufe(v.nativ().optionen(e.name));
+            for (const bool echt : {false, true}) {
+                if (echt && !stufe) continue;
+                effektmessung::stufeWaehlen(v, e.name, echt);
+                const auto z = effektmessung::messen(v, e.name, 384, 288, 2, 4);
+                effektmessung::stufeWaehlen(v, e.name, false);
+                const double nachher = gangart(v);
+                // The slower of the two peers: the load may have grown meanwhile.
+                const double grenze = std::max(kGrenze, kVerhaeltnis * std::max(vorher, nachher));
+                const double schlimmste =
+                    z.gesamt.empty() ? 0.0 : *std::max_element(z.gesamt.begin(), z.gesamt.end());
+                const bool gut = !z.fehlgeschlagen && nachher > 0.0 && schlimmste <= grenze;
+                const std::string titel = echt ? e.name + " [Echt]" : e.name;
+                std::printf("%-32s %8.1f ms (limit %6.1f ms) %s\n", titel.c_str(), schlimmste * 1000.0,
+                            grenze * 1000.0, gut ? "ok" : "ZU LANGSAM ODER OHNE BILD");
+                if (!gut) ++fehler;
+                if (nachher > 0.0) vorher = nachher;
+                ++laeufe;
+            }
         }
-        std::printf("%zu effects, compiled in %.0f ms\n", v.liste().size(), v.nativ().uebersetzDauer() * 1000.0);
+        std::printf("%zu effects in %d runs, compiled in %.0f ms\n", v.liste().size(), laeufe,
+                    v.nativ().uebersetzDauer() * 1000.0);
         return fehler == 0 ? 0 : 1;
     } catch (const GPUFehler& f) {
         std::fprintf(stderr, "no GPU: %s\n", f.what());

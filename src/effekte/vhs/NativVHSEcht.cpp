@@ -80,6 +80,50 @@ std::vector<Vier> Parameter::puffer(int breite, int hoehe) const {
     return p;
 }
 
+double normalWert(NativVHSSaat& g) {
+    const double u1 = g.gleich(2.220446049250313e-16, 1.0);
+    const double u2 = g.gleich(0.0, 1.0);
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+}
+
+std::optional<double> vhsZahl(const std::string& text) {
+    const char* a = text.data();
+    const char* e = a + text.size();
+    if (a != e && *a == '+') {
+        ++a;  // from_chars takes only the minus sign
+        if (a != e && (*a == '+' || *a == '-')) return std::nullopt;
+    }
+    if (a == e) return std::nullopt;
+    double x = 0;
+    const auto [ende, fehler] = std::from_chars(a, e, x, std::chars_format::general);
+    if (fehler != std::errc() || ende != e || !std::isfinite(x)) return std::nullopt;
+    return x;
+}
+
+Parameter NativVHSEcht::bandStandard() {
+    Parameter p;
+    p.lumaUnschaerfe = 1;
+    p.peaking = 0.55f;
+    p.lumaRauschen = 0.02f;
+    p.chromaRauschen = 0.03f;
+    p.zeitbasis = 0.0012f;
+    p.chromaVersatz = 0.0035f;
+    p.chromaTau = 1;
+    p.saettigung = 0.88f;
+    p.schwarz = 0.035f;
+    p.kopfumschaltung = 1;
+    p.dropouts = 0.0006f;
+    p.dropoutLaenge = 0.03f;
+    p.echo = 0;
+    p.echoAbstand = 0.012f;
+    p.farbphase = 0.03f;
+    p.halbbildVersatz = 0.0005f;
+    p.knie = 0.86f;
+    p.nachziehen = 0;
+    p.chromaProben = 192;
+    return p;
+}
+
 uint16_t halbBits(float x) {
     const uint32_t f = std::bit_cast<uint32_t>(x);
     const uint16_t vz = static_cast<uint16_t>((f >> 16) & 0x8000u);
@@ -97,6 +141,8 @@ uint16_t halbBits(float x) {
     if (rest > 0x1000u || (rest == 0x1000u && (h & 1u))) ++h;  // a carry may reach infinity
     return vz | static_cast<uint16_t>(h);
 }
+
+float halbGerundet(float x) { return halbZuFloat(halbBits(x)); }
 
 NativVHSEchtBasis::NativVHSEchtBasis() {
     std::random_device quelle;
@@ -207,11 +253,7 @@ std::vector<Vier> NativVHSEchtBasis::zeilenFertig(const std::vector<Vier>& zeile
 std::vector<uint16_t> NativVHSEchtBasis::rauschWerte() const {
     NativVHSSaat g(uint64_t{saat ^ 0xA5A55A5Au});
     std::vector<uint16_t> w(256 * 256 * 4);
-    for (auto& x : w) {
-        const double u1 = g.gleich(2.220446049250313e-16, 1.0);
-        const double u2 = g.gleich(0.0, 1.0);
-        x = halbBits(static_cast<float>(std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2)));
-    }
+    for (auto& x : w) x = halbBits(static_cast<float>(normalWert(g)));
     return w;
 }
 
@@ -302,6 +344,9 @@ size_t NativVHSEchtRing::bytes() const {
 
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
-                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau};
+                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
+                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
+                              &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell, &shader::vhs::nvhsECC_weich,
+                              &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende};
     return t;
 }

@@ -55,10 +55,24 @@ struct Parameter {
     // The playback record (10 records; time share, previous chroma and noise offsets still 0).
     std::vector<Vier> puffer(int breite, int hoehe) const;
 };
+
+// The settings of a plain worn tape that most stages start from and change in part.
+Parameter bandStandard();
 }  // namespace NativVHSEcht
+
+// A standard normal value by Box-Muller: u1 in [2^-52, 1), then u2 in [0, 1).
+double normalWert(NativVHSSaat& g);
+
+// An option's number: the whole text as a decimal floating-point number
+// (optional sign, no white space, nothing left over). Non-finite values
+// ("nan", "inf", out of range) are refused: the option keeps its value.
+std::optional<double> vhsZahl(const std::string& text);
 
 // IEEE 754 binary16 bits of x, rounded to nearest even.
 uint16_t halbBits(float x);
+// The value of x held in a half-float texture (x through halbBits and back);
+// textures of half floats are uploaded as these floats, exactly.
+float halbGerundet(float x);
 
 class NativVHSEchtBasis {
 public:

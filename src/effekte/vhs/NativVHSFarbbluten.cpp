@@ -1,10 +1,11 @@
 #include "NativVHSFarbbluten.h"
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtFarbbluten.h"
 #include "vhs_shader.h"
 
 NativVHSFarbbluten::NativVHSFarbbluten()
-    : NativVHSEffekt("VHS Farbbluten", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Farbbluten", std::make_unique<NativVHSEchtFarbbluten>()) {}
 
 const Shadertext& NativVHSFarbbluten::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsFB_haupt});

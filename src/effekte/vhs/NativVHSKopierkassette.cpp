@@ -1,10 +1,11 @@
 #include "NativVHSKopierkassette.h"
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtKopierkassette.h"
 #include "vhs_shader.h"
 
 NativVHSKopierkassette::NativVHSKopierkassette()
-    : NativVHSEffekt("VHS Kopierkassette", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Kopierkassette", std::make_unique<NativVHSEchtKopierkassette>()) {}
 
 const Shadertext& NativVHSKopierkassette::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsKK_haupt, &shader::vhs::nvhsKK_ende});

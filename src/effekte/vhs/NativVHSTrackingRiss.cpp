@@ -1,10 +1,11 @@
 #include "NativVHSTrackingRiss.h"
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtTrackingRiss.h"
 #include "vhs_shader.h"
 
 NativVHSTrackingRiss::NativVHSTrackingRiss()
-    : NativVHSEffekt("VHS Tracking-Riss", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Tracking-Riss", std::make_unique<NativVHSEchtTrackingRiss>()) {}
 
 const Shadertext& NativVHSTrackingRiss::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsTR_haupt});

@@ -6,32 +6,11 @@
 #include <cmath>
 #include <functional>
 
-#include "EffektSchritt.h"
-#include "GpuTestHilfen.h"
-#include "NativVHSEcht.h"
+#include "VhsEchtStand.h"
 
 namespace {
 
-// A test effect that runs the given body with the realistic stage's kernels compiled.
-struct EchtStand {
-    EchtStand() {
-        static const Shadertext text = [] {
-            Shadertext t = vhsKopfEintraege();
-            t.insert(t.end(), vhsEchtEintraege().begin(), vhsEchtEintraege().end());
-            return t;
-        }();
-        Effektliste l;
-        l.push_back([this] {
-            return std::make_unique<Testeffekt>("Echt", [this](EffektSchritt& s) { koerper(s); }, &text);
-        });
-        p = std::make_unique<Pruefstand>(l);
-    }
-    BGRABild rendern(const BGRABild& b, double zeit = 0.0) { return p->rendern(b, {"Echt"}, zeit); }
-    std::function<void(EffektSchritt&)> koerper;
-    std::unique_ptr<Pruefstand> p;
-    NativVHSEchtBasis stufe;  // its textures go before the context does
-    NativVHSEchtRing ring{3};
-};
+using EchtStand = VhsEchtStand<NativVHSEchtBasis>;
 
 NativVHSEcht::Parameter neutral(int proben) {
     NativVHSEcht::Parameter p;

@@ -1,0 +1,143 @@
+#include "NativVHSEchtCamcorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "EffektSchritt.h"
+
+namespace {
+double systemzeit() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+NativVHSEchtCamcorder::NativVHSEchtCamcorder(Anzeige anzeige) : jetzt(systemzeit), anzeige(std::move(anzeige)) {}
+
+void NativVHSEchtCamcorder::option(const std::string& schluessel, const std::string& wert) {
+    if (schluessel == "uhr") {
+        if (const std::optional<double> x = vhsZahl(wert)) {
+            const double fest = *x;
+            jetzt = [fest] { return fest; };
+            return;
+        }
+    }
+    NativVHSEchtBasis::option(schluessel, wert);
+}
+
+void NativVHSEchtCamcorder::aktivieren() {
+    NativVHSEchtBasis::aktivieren();
+    zustand = Puffer();
+    hatVorher = false;
+    fokus = 0;
+    fokusZiel = 0;
+}
+
+void NativVHSEchtCamcorder::fokusSchritt() {
+    NativVHSSaat g = zufall(0);
+    const long long c = tick % 150;
+    if (c == 60) fokusZiel = g.gleich(0.8, 1.8);
+    if (c == 85) fokusZiel = 0;
+    fokus += (fokusZiel - fokus) * 0.2;
+}
+
+std::vector<Vier> NativVHSEchtCamcorder::satz(int breite) const {
+    const double W = breite;
+    double sigma = 0, schritt = 1, n = 0;
+    if (fokus > 0.3) {
+        sigma = fokus * W / 384;
+        schritt = std::max(sigma / 1.5, 1.0);
+        n = std::ceil(3 * sigma / schritt);
+    }
+    const double sh = std::max(W / 90, 1.0) * 0.25;
+    const double schritt2 = std::max(sh / 3, 1.0);
+    const double nh = std::ceil(3 * sh / schritt2);
+    return {Vier{static_cast<float>(std::max(sigma, 0.01)), static_cast<float>(schritt), static_cast<float>(n), 0},
+            Vier{static_cast<float>(sh), static_cast<float>(schritt2), static_cast<float>(nh), 0},
+            Vier{576, hatVorher ? 1.0f : 0.0f, 0, 0}};
+}
+
+std::string NativVHSEchtCamcorder::datumText(const std::tm& t) {
+    static const char* const monate[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %02d 1994", monate[std::clamp(t.tm_mon, 0, 11)], t.tm_mday);
+    return text;
+}
+
+std::string NativVHSEchtCamcorder::uhrText(const std::tm& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+std::tm NativVHSEchtCamcorder::zeitpunkt(double sekunden) {
+    // About +-3 million years: the year still fits the calendar's int.
+    const auto t = static_cast<std::time_t>(std::clamp(std::floor(sekunden), -1e14, 1e14));
+    std::tm z{};
+    if (!localtime_r(&t, &z)) gmtime_r(&t, &z);
+    return z;
+}
+
+NativVHSEcht::Parameter NativVHSEchtCamcorder::parameter() {
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
+    p.peaking = 0.7f;
+    p.lumaRauschen = 0.014f;
+    p.chromaRauschen = 0.025f;
+    p.zeitbasis = 0.0006f;
+    p.saettigung = 0.95f;
+    p.schwarz = 0.03f;
+    p.dropouts = 0.0003f;
+    return p;
+}
+
+void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
+    ++tick;
+    const int W = s.ziel.breite(), H = s.ziel.hoehe();
+    if (!zustand) {
+        zustand = Puffer::erzeugen(2 * sizeof(float));
+        const float start[2] = {1.0f, 0.0f};
+        if (zustand) zustand.neuBeschreiben(start, sizeof start);
+    }
+    const int qw = W < 4 ? 1 : W / 4, qh = H < 4 ? 1 : H / 4;
+    Textur* mess = speicher.textur("mess", std::min(std::max(W, 1), 160), std::min(std::max(H, 1), 90));
+    Textur* a = speicher.textur("a", W, H, Texturformat::rgba16f);
+    Textur* b1 = speicher.textur("b1", W, H, Texturformat::rgba16f);
+    Textur* b2 = speicher.textur("b2", W, H, Texturformat::rgba16f);
+    Textur* quelle = speicher.textur("quelle", W, H, Texturformat::rgba16f);
+    Textur* hellA = speicher.textur("hellA", qw, qh, Texturformat::rgba16f);
+    Textur* hellB = speicher.textur("hellB", qw, qh, Texturformat::rgba16f);
+    Textur* schmier = speicher.textur("schmier", qw, 1, Texturformat::r16f);
+    if (!zustand || !mess || !a || !b1 || !b2 || !quelle || !hellA || !hellB || !schmier) return s.durchreichen();
+    vhsRechnen(s, "nvhs_flaeche", {&s.eingang, mess}, {}, mess->breite(), mess->hoehe(), Vier{0, 0, 0, 0});
+    vhsGruppe(s, "nvhsCC_belichtung", {mess}, {&zustand});
+    fokusSchritt();
+    std::vector<Vier> p = satz(W);
+    Textur* bild = wechsel ? b2 : b1;
+    Textur* vorher = wechsel ? b1 : b2;
+    const Puffer pw = vhsPuffer(p);
+    vhsRechnen(s, "nvhsECC_fokusH", {&s.eingang, a}, {&pw, &zustand}, W, H);
+    vhsRechnen(s, "nvhsECC_fokusV", {a, bild}, {&pw}, W, H);
+    vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
+    vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {&pw}, qw, qh);
+    p[1][3] = 1;  // vertical
+    const Puffer ps = vhsPuffer(p);
+    vhsRechnen(s, "nvhsECC_weich", {hellB, hellA}, {&ps}, qw, qh);
+    vhsRechnen(s, "nvhsECC_schmier", {hellA, schmier}, {}, qw, 1);
+    const std::tm moment = zeitpunkt(jetzt ? jetzt() : systemzeit());
+    const std::string datum = datumText(moment), uhr = uhrText(moment);
+    const bool rec = (tick / 18) % 2 == 0;
+    const Textur* schild =
+        osd.anfordern(datum + uhr + (rec ? "R" : ""), W, H, [&](NativVHSLeinwand& l, int w, int h) {
+            if (anzeige) anzeige(l, w, h, datum, uhr, rec);
+        });
+    const Textur* leer = leerTextur();
+    if (!schild) schild = leer;
+    if (!schild) return s.durchreichen();
+    vhsRechnen(s, "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {&pw}, W, H);
+    wechsel = !wechsel;
+    hatVorher = true;
+    wiedergabe(s, *quelle, parameter());
+}

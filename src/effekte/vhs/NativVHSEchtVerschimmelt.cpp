@@ -1,0 +1,61 @@
+#include "NativVHSEchtVerschimmelt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EffektSchritt.h"
+#include "Gpuprotokoll.h"
+
+Vier NativVHSEchtVerschimmelt::satz(int bandBreite) const {
+    const double sigma = std::max(bandBreite / 160.0, 1.0);
+    const double x = 8 * sigma + 1;
+    const auto gerundet = static_cast<long long>(std::floor(x + 0.5)) | 1;  // half away from zero (x > 0), odd
+    return {static_cast<float>(tick % kMasken), static_cast<float>(sigma), static_cast<float>(gerundet / 2), 0};
+}
+
+NativVHSEcht::Parameter NativVHSEchtVerschimmelt::parameter() {
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
+    p.lumaRauschen = 0.03f;
+    p.chromaRauschen = 0.045f;
+    p.zeitbasis = 0.0014f;
+    p.saettigung = 0.72f;
+    p.schwarz = 0.06f;
+    p.dropouts = 0.002f;
+    p.farbphase = 0.08f;
+    p.maskenSchritt = 0.006f;
+    return p;
+}
+
+void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
+    ++tick;
+    const int W = s.ziel.breite(), H = s.ziel.hoehe();
+    const auto [bw, bh] = NativVHS::bandGroesse(W, H);
+    if (!masken || !masken.passt(bw, bh)) {
+        masken = Textur();
+        const std::vector<std::vector<uint8_t>> roh =
+            rohMasken ? rohMasken(bw, bh, kMaskenSaat) : std::vector<std::vector<uint8_t>>{};
+        const size_t flaeche = static_cast<size_t>(bw) * bh;
+        const bool gut = roh.size() == static_cast<size_t>(kMasken) &&
+                         std::all_of(roh.begin(), roh.end(), [&](const auto& m) { return m.size() == flaeche; });
+        if (!gut) {
+            Gpuprotokoll::schreibe("VHS: Schimmelmasken fehlen");
+            return s.durchreichen();
+        }
+        Textur t = Textur::erzeugen({Texturformat::r8, bw, bh, kMasken});
+        if (!t) return s.durchreichen();
+        for (int i = 0; i < kMasken; ++i) t.rohHochladen(roh[static_cast<size_t>(i)].data(), i);
+        masken = std::move(t);
+    }
+    Textur* a = speicher.textur("a", bw, bh, Texturformat::r32f);
+    Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r16f);
+    if (!a || !maske) return s.durchreichen();
+    if (speicher.neuGemacht()) {
+        // Never read undefined content, should the softening kernels be missing.
+        const std::vector<float> null(static_cast<size_t>(bw) * bh, 0.0f);
+        maske->rohHochladen(null.data());
+    }
+    const Puffer p = vhsPuffer({satz(bw)});
+    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, bw, bh);
+    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, bw, bh);
+    wiedergabe(s, s.eingang, parameter(), nullptr, maske);
+}
