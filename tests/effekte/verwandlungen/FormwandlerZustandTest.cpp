@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "NativFluidVerwandlung.h"
 #include "VwFormwandlerZustand.h"
 #include "VwTestHilfen.h"
 #include "VwZufall.h"
@@ -139,6 +140,26 @@ TEST(FormwandlerZustand, SchleifeUndGewichte) {
     const auto ende = Z::gewichte(6.5);
     EXPECT_EQ(ende[0], 1.0f);
     EXPECT_EQ(ende[2], 1.0f);
+}
+
+TEST(FormwandlerZustand, ParameterRecord) {
+    const auto P = NativFluidVerwandlung::formParam(6, 6, 0.25f, 100, 36, 2.0f);
+    EXPECT_EQ(P.gw, 4);
+    EXPECT_EQ(P.gh, 4);
+    EXPECT_FLOAT_EQ(P.erwartet, 100.0f / 9.0f);
+    const auto Q = NativFluidVerwandlung::formParam(512, 384, 1.0f, 6000, 2, 0.0f);
+    EXPECT_EQ(Q.gw, 256);
+    EXPECT_EQ(Q.gh, 192);
+    EXPECT_FLOAT_EQ(Q.erwartet, 6000.0f);
+    const auto B = NativFluidVerwandlung::formBild(1.5, VwCV::Kasten{3, 4, 5, 6}, 40, 30, 27);
+    EXPECT_EQ(B.mm, 1.0f);
+    EXPECT_EQ(B.reveal, 1.0f);
+    EXPECT_EQ(B.art, 0);
+    EXPECT_EQ(B.n, 0);
+    EXPECT_EQ(B.sx, 1.0f);
+    EXPECT_EQ(B.gw2, 1);
+    EXPECT_EQ(B.soft, 0.0f);  // before the melt start of 1.7
+    EXPECT_EQ(B.bodenPx, 27.0f);
 }
 
 TEST(FormwandlerZustand, AnalyseDerZweitenPose) {
