@@ -71,23 +71,33 @@ int NativFluidVerwandlung::artWert(Art art) {
     }
 }
 
-NativFluidVerwandlung::Bild NativFluidVerwandlung::bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b,
-                                                             int h, int bodenPx, const VwSimStart& start) {
-    Bild B;
+namespace {
+
+// The fields of the drawing record that depend only on the scene and the time.
+NativFluidVerwandlung::Bild bildZeit(double t, const VwCV::Kasten& rahmen, int b, int h, int bodenPx, const VwStoff& st) {
+    NativFluidVerwandlung::Bild B;
     B.rahmen = {static_cast<float>(rahmen.x), static_cast<float>(rahmen.y), static_cast<float>(rahmen.b),
                 static_cast<float>(rahmen.h)};
     B.groesse = {static_cast<float>(b), static_cast<float>(h)};
     B.t = static_cast<float>(t);
     B.mm = static_cast<float>(glaetten(t / 1.5));
     B.bodenPx = static_cast<float>(bodenPx);
+    B.soft = static_cast<float>(glaetten((t - st.meltStart) / st.meltRamp));
+    B.kuehl = static_cast<float>(glaetten((t - 6.0) / 6.0));
+    B.hitze = static_cast<float>(glaetten((t - 0.3) / 2.2));
+    B.reveal = static_cast<float>(glaetten(t / 0.35));
+    return B;
+}
+
+}  // namespace
+
+NativFluidVerwandlung::Bild NativFluidVerwandlung::bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b,
+                                                             int h, int bodenPx, const VwSimStart& start) {
+    Bild B = bildZeit(t, rahmen, b, h, bodenPx, stoffVon(art));
     const int n = static_cast<int>(start.teilchen.size());
     B.initial = static_cast<float>(n);
     B.sx = start.sx;
     B.sy = start.sy;
-    B.soft = static_cast<float>(glaetten((t - 1.7) / stoffVon(art).meltRamp));
-    B.kuehl = static_cast<float>(glaetten((t - 6.0) / 6.0));
-    B.hitze = static_cast<float>(glaetten((t - 0.3) / 2.2));
-    B.reveal = static_cast<float>(glaetten(t / 0.35));
     B.art = artWert(art);
     B.n = n;
     B.gw2 = 2 * start.gw;
@@ -409,21 +419,11 @@ NativFluidVerwandlung::FormParam NativFluidVerwandlung::formParam(int b, int h, 
 
 NativFluidVerwandlung::Bild NativFluidVerwandlung::formBild(double g, const VwCV::Kasten& rahmen, int b, int h,
                                                            int bodenPx) {
-    const VwStoff st = stoffVon(Art::formwandler);
-    Bild B;
-    B.rahmen = {static_cast<float>(rahmen.x), static_cast<float>(rahmen.y), static_cast<float>(rahmen.b),
-                static_cast<float>(rahmen.h)};
-    B.groesse = {static_cast<float>(b), static_cast<float>(h)};
-    B.t = static_cast<float>(g);
-    B.mm = static_cast<float>(glaetten(g / 1.5));
-    B.bodenPx = static_cast<float>(bodenPx);
+    // No simulation: no particles, unit cells, chrome.
+    Bild B = bildZeit(g, rahmen, b, h, bodenPx, stoffVon(Art::formwandler));
     B.initial = 0.0f;
     B.sx = 1.0f;
     B.sy = 1.0f;
-    B.soft = static_cast<float>(glaetten((g - st.meltStart) / st.meltRamp));
-    B.kuehl = static_cast<float>(glaetten((g - 6.0) / 6.0));
-    B.hitze = static_cast<float>(glaetten((g - 0.3) / 2.2));
-    B.reveal = static_cast<float>(glaetten(g / 0.35));
     B.art = 0;
     B.n = 0;
     B.gw2 = 1;

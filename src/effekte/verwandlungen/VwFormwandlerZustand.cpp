@@ -149,23 +149,14 @@ std::shared_ptr<const VwFormwandlerZustand::Ergebnis> VwFormwandlerZustand::anal
         const auto masken = VwVorbereiten::maske(person.portrait.maske, b, h);
         if (!masken) return nullptr;
         auto e = std::make_shared<Ergebnis>();
+        // A scene of the person alone: no background, environment or repair.
         VwVorbereitung& v = e->vorbereitung;
-        v.b = b;
-        v.h = h;
-        v.szene = rgb;
+        v = VwVorbereiten::ohnePerson(rgb, b, h, "");
         v.maske = masken->weich;
         v.fest = masken->fest;
         v.rahmen = masken->rahmen;
-        v.tiefe = VwFeld(1, 1, 1);
-        v.hintergrund = VwFeld(1, 1, 3);
-        v.umgebung = VwFeld(1, 1, 3);
-        v.raum = VwFeld(1, 1, 3);
-        v.ausgebessert = VwFeld(1, 1, 3);
-        v.bodenPx = 0;
-        v.abdeckung = 0.0f;
         v.gesicht = person.portrait.gesicht;
         v.merkmale = person.portrait.merkmale;
-        v.segmentierung = "";
         VwVorbereiten::relief(v);
         Zuordnung z = zuordnen(fest, v.fest, b, h, rahmen);
         if (z.p0.empty()) return nullptr;
