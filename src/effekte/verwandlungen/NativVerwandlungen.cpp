@@ -13,11 +13,11 @@ const Effektliste& effekte() {
         Effektliste l;
         effektAnmelden<NativFluessigmetall>(l);
         using Fluid = NativFluidVerwandlung;
-        // "Formwandler" joins with the shape-shifter's drawing.
         for (Fluid::Art a : {Fluid::Art::metallII, Fluid::Art::gold, Fluid::Art::glas, Fluid::Art::lava, Fluid::Art::honig,
                              Fluid::Art::pfuetze})
             l.push_back([a] { return std::make_unique<Fluid>(a); });
         effektAnmelden<NativZerfallZuAsche>(l);
+        l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::formwandler); });
         return l;
     }();
     return liste;
