@@ -5,6 +5,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -122,6 +123,35 @@ void NativVHSOSD::text(NativVHSLeinwand& l, const std::string& str, double x, do
     };
     if (rand && s.strich) durchgang(true);
     durchgang(false);
+}
+
+void NativVHSOSD::dreieck(NativVHSLeinwand& l, const std::array<std::array<double, 2>, 3>& e,
+                          const std::array<double, 3>& farbe) {
+    const auto seite = [](const std::array<double, 2>& a, const std::array<double, 2>& b, double x, double y) {
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    };
+    const double flaeche = seite(e[0], e[1], e[2][0], e[2][1]);
+    if (flaeche == 0) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({e[0][0], e[1][0], e[2][0]}))));
+    const int x1 = std::min(l.breite - 1, static_cast<int>(std::floor(std::max({e[0][0], e[1][0], e[2][0]}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({e[0][1], e[1][1], e[2][1]}))));
+    const int y1 = std::min(l.hoehe - 1, static_cast<int>(std::floor(std::max({e[0][1], e[1][1], e[2][1]}))));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int drin = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const double px = x + (i + 0.5) / 4, py = y + (j + 0.5) / 4;
+                    const double a = seite(e[0], e[1], px, py), b = seite(e[1], e[2], px, py),
+                                 c = seite(e[2], e[0], px, py);
+                    drin += (flaeche > 0) ? (a >= 0 && b >= 0 && c >= 0) : (a <= 0 && b <= 0 && c <= 0);
+                }
+            if (drin == 0) continue;
+            const double al = drin / 16.0;
+            uint8_t* p = &l.rgba[(static_cast<size_t>(y) * l.breite + x) * 4];
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(farbe[k] * 255.0 * al + p[k] * (1.0 - al)));
+            p[3] = static_cast<uint8_t>(std::lround(255.0 * al + p[3] * (1.0 - al)));
+        }
 }
 
 const Textur* NativVHSOSD::anfordern(const std::string& k, int w, int h, const Zeichner& zeichnen) {

@@ -5,6 +5,7 @@
 #include "NativVHSKopierkassette.h"
 #include "NativVHSPause.h"
 #include "NativVHSSchwacherSender.h"
+#include "NativVHSVorspulen.h"
 #include "NativVHSTrackingRiss.h"
 
 void familie_vhs(Effektliste& liste) {
@@ -14,4 +15,5 @@ void familie_vhs(Effektliste& liste) {
     effektAnmelden<NativVHSPause>(liste);
     effektAnmelden<NativVHSSchwacherSender>(liste);
     effektAnmelden<NativVHSBandsalat>(liste);
+    effektAnmelden<NativVHSVorspulen>(liste);
 }
