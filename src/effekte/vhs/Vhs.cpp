@@ -5,6 +5,7 @@
 #include "NativVHSKopierkassette.h"
 #include "NativVHSPause.h"
 #include "NativVHSSchwacherSender.h"
+#include "NativVHSUeberspielt.h"
 #include "NativVHSVorspulen.h"
 #include "NativVHSTrackingRiss.h"
 
@@ -16,4 +17,5 @@ void familie_vhs(Effektliste& liste) {
     effektAnmelden<NativVHSSchwacherSender>(liste);
     effektAnmelden<NativVHSBandsalat>(liste);
     effektAnmelden<NativVHSVorspulen>(liste);
+    effektAnmelden<NativVHSUeberspielt>(liste);
 }
