@@ -41,6 +41,9 @@ public:
     static void dreieck(NativVHSLeinwand& l, const std::array<std::array<double, 2>, 3>& ecken,
                         const std::array<double, 3>& farbe);
 
+    // A filled circle around (mx, my) in the same pixel coordinates.
+    static void kreis(NativVHSLeinwand& l, double mx, double my, double r, const std::array<double, 3>& farbe);
+
     // Where the face is read from; an error text when it cannot be used.
     static const char* schriftPfad();
     static std::optional<std::string> schriftFehler();

@@ -1,6 +1,7 @@
 // The VHS family, in menu order.
 
 #include "NativVHSBandsalat.h"
+#include "NativVHSCamcorder.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSPause.h"
@@ -18,4 +19,5 @@ void familie_vhs(Effektliste& liste) {
     effektAnmelden<NativVHSBandsalat>(liste);
     effektAnmelden<NativVHSVorspulen>(liste);
     effektAnmelden<NativVHSUeberspielt>(liste);
+    effektAnmelden<NativVHSCamcorder>(liste);
 }

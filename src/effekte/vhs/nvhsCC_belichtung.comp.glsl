@@ -1,0 +1,30 @@
+// Camcorder exposure: the mean brightness of the band (one group, sums in
+// shared memory) drives a damped follower of the gain.
+#include "nvhsKopf.glsl"
+layout(local_size_x = 256) in;
+layout(binding = 0) uniform sampler2D ein;
+layout(std430, binding = 1) buffer Zustand { float zustand[]; };
+shared uint summen[256];
+
+void main() {
+    uint t = gl_LocalInvocationID.x;
+    ivec2 n = textureSize(ein, 0);
+    int anzahl = n.x * n.y;
+    uint s = 0u;
+    for (int i = int(t); i < anzahl; i += 256) {
+        vec3 c = nvhs_lies(ein, i % n.x, i / n.x);
+        s += uint(c.r + c.g + c.b);
+    }
+    summen[t] = s;
+    barrier();
+    for (uint schritt = 128u; schritt > 0u; schritt >>= 1u) {
+        if (t < schritt) summen[t] += summen[t + schritt];
+        barrier();
+    }
+    if (t == 0u) {
+        float mittel = float(summen[0]) / (3.0 * float(anzahl));
+        float ziel = clamp(118.0 / max(mittel, 8.0), 0.6, 1.8);
+        zustand[1] = 0.86 * zustand[1] + 0.035 * (ziel - zustand[0]);
+        zustand[0] = clamp(zustand[0] + zustand[1], 0.5, 2.0);
+    }
+}
