@@ -7,6 +7,7 @@
 #include "NativVHSPause.h"
 #include "NativVHSSchwacherSender.h"
 #include "NativVHSUeberspielt.h"
+#include "NativVHSVerschimmelt.h"
 #include "NativVHSVorspulen.h"
 #include "NativVHSTrackingRiss.h"
 
@@ -20,4 +21,5 @@ void familie_vhs(Effektliste& liste) {
     effektAnmelden<NativVHSVorspulen>(liste);
     effektAnmelden<NativVHSUeberspielt>(liste);
     effektAnmelden<NativVHSCamcorder>(liste);
+    effektAnmelden<NativVHSVerschimmelt>(liste);
 }
