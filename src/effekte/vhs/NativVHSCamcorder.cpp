@@ -13,7 +13,7 @@ NativVHSCamcorder::NativVHSCamcorder()
 
 const Shadertext& NativVHSCamcorder::shader() const {
     static const Shadertext t =
-        vhsShadertext({&shader::vhs::nvhsCC_belichtung, &shader::vhs::nvhsCC_bildH, &shader::vhs::nvhsCC_bildV,
+        vhsShadertext({&shader::vhs::nvhsCC_zeilen, &shader::vhs::nvhsCC_belichtung, &shader::vhs::nvhsCC_bildH, &shader::vhs::nvhsCC_bildV,
                        &shader::vhs::nvhsCC_hellH, &shader::vhs::nvhsCC_ende});
     return t;
 }
@@ -84,7 +84,9 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
         }
         zustand.neuBeschreiben(start, sizeof start);
     }
-    vhsGruppe(s, "nvhsCC_belichtung", {band}, {&zustand});
+    if (zeilenSummen.groesse() < static_cast<size_t>(h) * 4) zeilenSummen = Puffer::erzeugen(static_cast<size_t>(h) * 4);
+    vhsRechnen(s, "nvhsCC_zeilen", {band}, {nullptr, &zeilenSummen}, h, 1);
+    vhsGruppe(s, "nvhsCC_belichtung", {band}, {&zustand, &zeilenSummen});
     fokusSchritt(tick, fokus, fokusZiel, zufall);
     Textur* a = speicher.textur("a", w, h, Texturformat::rgba32f);
     Textur* bild = speicher.textur("bild", w, h, Texturformat::rgba32f);

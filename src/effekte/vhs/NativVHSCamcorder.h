@@ -34,6 +34,7 @@ public:
     double fokus = 0;
     double fokusZiel = 0;
     Puffer zustand;  // exposure gain and its velocity, written only by the GPU
+    Puffer zeilenSummen;  // channel sum per band row, for the exposure
     std::mt19937 zufall{std::random_device{}()};
     // The calendar clock (tests put a fixed one in place).
     std::function<std::time_t()> uhrzeit = [] { return std::time(nullptr); };

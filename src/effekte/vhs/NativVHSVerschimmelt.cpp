@@ -14,7 +14,7 @@ NativVHSVerschimmelt::NativVHSVerschimmelt()
 
 const Shadertext& NativVHSVerschimmelt::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsVM_weichH, &shader::vhs::nvhsVM_weichV,
-                                               &shader::vhs::nvhsVM_zeilen, &shader::vhs::nvhsVM_ende});
+                                               &shader::vhs::nvhsVM_treffer, &shader::vhs::nvhsVM_zeilen, &shader::vhs::nvhsVM_ende});
     return t;
 }
 
@@ -164,7 +164,9 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
     const Puffer p = vhsPuffer(saetze(tick, w, signal.saat));
     vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, w, h);
     vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, w, h);
-    vhsGruppe(s, "nvhsVM_zeilen", {maske}, {&zeilen});
+    if (treffer.groesse() < static_cast<size_t>(h) * 4) treffer = Puffer::erzeugen(static_cast<size_t>(h) * 4);
+    vhsRechnen(s, "nvhsVM_treffer", {maske}, {nullptr, &treffer}, h, 1);
+    vhsGruppe(s, "nvhsVM_zeilen", {maske}, {&zeilen, &treffer});
     vhsRechnen(s, "nvhsVM_ende", {band, maske, aus}, {&p, &zeilen}, w, h);
     vhsAusgeben(s, *aus);
 }

@@ -30,6 +30,7 @@ public:
 
     Textur masken;
     Puffer zeilen;
+    Puffer treffer;  // per band row: 1 when it crosses dense mould
 
 protected:
     void original(EffektSchritt& s) override;

@@ -1,9 +1,10 @@
-// Camcorder exposure: the mean brightness of the band (one group, sums in
-// shared memory) drives a damped follower of the gain.
+// Camcorder exposure: the mean brightness of the band (the row sums added
+// by one group in shared memory) drives a damped follower of the gain.
 #include "nvhsKopf.glsl"
 layout(local_size_x = 256) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(std430, binding = 1) buffer Zustand { float zustand[]; };
+layout(std430, binding = 2) readonly buffer Zeilen { uint zeilen[]; };
 shared uint summen[256];
 
 void main() {
@@ -11,10 +12,7 @@ void main() {
     ivec2 n = textureSize(ein, 0);
     int anzahl = n.x * n.y;
     uint s = 0u;
-    for (int i = int(t); i < anzahl; i += 256) {
-        vec3 c = nvhs_lies(ein, i % n.x, i / n.x);
-        s += uint(c.r + c.g + c.b);
-    }
+    for (int y = int(t); y < n.y; y += 256) s += zeilen[y];
     summen[t] = s;
     barrier();
     for (uint schritt = 128u; schritt > 0u; schritt >>= 1u) {

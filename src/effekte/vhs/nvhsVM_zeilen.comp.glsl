@@ -1,22 +1,15 @@
-// Mouldy tape: up to five rows crossing dense mould (above 0.9), spread
-// evenly over those rows, chosen by one group.
+// Mouldy tape: up to five rows crossing dense mould (above 0.9, flagged per
+// row by the step before), spread evenly over those rows.
 #include "nvhsKopf.glsl"
 layout(local_size_x = 256) in;
 layout(binding = 0) uniform sampler2D maske;
 layout(std430, binding = 1) buffer Zeilen { int zeilen[]; };
-shared uint treffer[1024];
+layout(std430, binding = 2) readonly buffer Treffer { uint treffer[]; };
 
 void main() {
     uint t = gl_LocalInvocationID.x;
     ivec2 n = textureSize(maske, 0);
     int h = min(n.y, 1024);
-    for (int y = int(t); y < 1024; y += 256) {
-        float m = 0.0;
-        if (y < h)
-            for (int x = 0; x < n.x; ++x) m = max(m, texelFetch(maske, ivec2(x, y), 0).r);
-        treffer[y] = m > 0.9 ? 1u : 0u;
-    }
-    barrier();
     if (t == 0u) {
         int anzahl = 0;
         for (int y = 0; y < h; ++y) anzahl += int(treffer[y]);
