@@ -193,3 +193,22 @@ TEST(VhsVorspulen, VorUndZurueckWieReferenz) {
     EXPECT_EQ(eins, p.rendern(bild, {"VHS Vorspulen"}, 6.1));
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }
+
+TEST(VhsRing, SpeicherBeiArbeitsgroesseEinmalJeGroesse) {
+    // Ring pictures at the 384 x 288 band of a 640 x 480 frame: 442,368 bytes each, so a full
+    // ring of 90 takes 39,813,120 and one of 150 takes 66,355,200 bytes.
+    constexpr size_t bild = 384 * 288 * 4;
+    Pruefstand p{nurEffekte<NativVHSVorspulen>()};
+    auto* e = effektVon<NativVHSVorspulen>(p, "VHS Vorspulen");
+    ASSERT_NE(e, nullptr);
+    const BGRABild gross = testbild::verlauf(640, 480);
+    for (int i = 0; i < 3; ++i) p.rendern(gross, {"VHS Vorspulen"}, i / 30.0);
+    EXPECT_EQ(e->ring.bytes(), 3 * bild);
+    // Refilled from slot 0 after aktivieren with the same textures.
+    const uint32_t id = e->ring.bilder[0].id();
+    e->aktivieren();
+    p.rendern(gross, {"VHS Vorspulen"}, 0.2);
+    EXPECT_EQ(e->ring.bilder[0].id(), id);
+    EXPECT_EQ(e->ring.anzahl, 1);
+    EXPECT_EQ(e->ring.bytes(), 3 * bild);
+}
