@@ -1,6 +1,7 @@
-// The glitch-retro family: realtime glitch, datamosh, pixel sorting and the old film.
+// The glitch-retro family: realtime glitch, datamosh, pixel sorting, the old film and the glitch dimension.
 
 #include "NativDatamosh.h"
+#include "NativGlitchDimension.h"
 #include "NativPixelSort.h"
 #include "NativRealtimeGlitch.h"
 #include "NativUralterFilm.h"
@@ -10,4 +11,5 @@ void familie_glitch(Effektliste& liste) {
     effektAnmelden<NativDatamosh>(liste);
     effektAnmelden<NativPixelSort>(liste);
     effektAnmelden<NativUralterFilm>(liste);
+    effektAnmelden<NativGlitchDimension>(liste);
 }
