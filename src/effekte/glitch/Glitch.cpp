@@ -1,6 +1,8 @@
-// The glitch-retro family: realtime glitch, datamosh, pixel sorting, the interference tape and the old film.
+// The glitch-retro family: realtime glitch, datamosh, pixel sorting, the interference tape, the old film
+// and the glitch dimension.
 
 #include "NativDatamosh.h"
+#include "NativGlitchDimension.h"
 #include "NativPixelSort.h"
 #include "NativRealtimeGlitch.h"
 #include "NativUralterFilm.h"
@@ -12,4 +14,5 @@ void familie_glitch(Effektliste& liste) {
     effektAnmelden<NativPixelSort>(liste);
     effektAnmelden<NativVHSStoerung>(liste);
     effektAnmelden<NativUralterFilm>(liste);
+    effektAnmelden<NativGlitchDimension>(liste);
 }
