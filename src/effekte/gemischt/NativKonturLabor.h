@@ -79,12 +79,12 @@ public:
     const Textur* abstand() const { return zeiger(abstand_); }
     const Textur* kontrast() const { return zeiger(kontrast_); }
     const Textur* feld() const { return zeiger(feld_); }
-    const Textur* spuren() const { return zeiger(spuren_); }
+    Textur* spuren() { return spuren_ ? &spuren_ : nullptr; }
     const Puffer* lut() const { return zeiger(lut_); }
     const Puffer* phisto() const { return zeiger(phisto_); }
     const Puffer* prm() const { return zeiger(prm_); }
     Puffer* zaehler() { return zaehler_ ? &zaehler_ : nullptr; }
-    const Puffer* teile() const { return zeiger(teile_); }
+    Puffer* teile() { return teile_ ? &teile_ : nullptr; }
     const Puffer* kandidaten() const { return zeiger(kandidaten_); }
     // Jump-flooding passes encoded in the last frame.
     int jfaDurchgaenge() const { return jfaDurchgaenge_; }

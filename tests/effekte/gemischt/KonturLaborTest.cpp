@@ -508,7 +508,7 @@ TEST(KonturLaborPartikel, SpurenUndGrenzeDerListe) {
         voll[size_t(8 * i + 1)] = 5.0f;
         voll[size_t(8 * i + 4)] = 40.0f;
     }
-    auto* teile = const_cast<Puffer*>(st.e->teile());
+    Puffer* teile = st.e->teile();
     ASSERT_TRUE(teile->schreiben(voll.data(), voll.size() * 4));
     const uint32_t zv[3] = {0, 215, 0};
     ASSERT_TRUE(st.e->zaehler()->schreiben(zv, sizeof(zv)));
@@ -517,6 +517,25 @@ TEST(KonturLaborPartikel, SpurenUndGrenzeDerListe) {
     EXPECT_EQ(z[1], 220u);
     for (int i = 0; i < 10; ++i) st.rendern(ein, 0.6 + i / 30.0);
     EXPECT_LE(lesen<uint32_t>(st.e->zaehler(), 3)[1], 220u);
+}
+
+TEST(KonturLaborPartikel, SpurenVerblassenBisDrei) {
+    // Full trails over a picture without contours: each frame keeps 87 % on
+    // the 8-bit scale, rounded, so 255 reaches 3 after 31 frames and stays.
+    const int b = 32, h = 24;
+    Stand st(Modus::partikel);
+    const BGRABild flach = testbild::flach(b, h, 90, 90, 90);
+    st.rendern(flach);
+    ASSERT_TRUE(st.e->spuren()->hochladen(testbild::flach(b, h, 255, 255, 255)));
+    int v = 255;
+    for (int n = 1; n <= 34; ++n) {
+        const BGRABild aus = st.rendern(flach);
+        v = static_cast<int>(std::lround(v * 0.87));
+        // The picture at 36 % (round(32.4) = 32) plus the trail.
+        const uint8_t soll = static_cast<uint8_t>(32 + v);
+        if (n == 1 || n == 10 || n >= 30) ASSERT_EQ(testbild::maxAbweichung(aus, testbild::flach(b, h, soll, soll, soll)), 0) << n;
+    }
+    EXPECT_EQ(v, 3);
 }
 
 TEST(KonturLaborPartikel, ZaehlerBeginntJedesBildBeiNull) {
