@@ -22,14 +22,17 @@ using gemischt_test::alsMat;
 
 namespace {
 
-Effektliste labor(Modus m) {
+// All four modes in one engine (their kernels compile once); `e` is the one in use.
+Effektliste labor() {
     Effektliste l;
-    l.push_back([m] { return std::make_unique<NativKonturLabor>(m); });
+    for (Modus m : {Modus::magnetfeld, Modus::wellen, Modus::skulptur, Modus::partikel})
+        l.push_back([m] { return std::make_unique<NativKonturLabor>(m); });
     return l;
 }
 
 struct Stand {
-    explicit Stand(Modus m) : p(labor(m)) {
+    explicit Stand(Modus m) : p(labor()) { waehlen(m); }
+    void waehlen(Modus m) {
         name = NativKonturLabor(m).name();
         e = dynamic_cast<NativKonturLabor*>(p.nativ.effekt(name));
     }
@@ -355,16 +358,16 @@ TEST(KonturLaborRechnung, KontrastGewichte) {
 }
 
 TEST(KonturLaborAnalyse, GrossesBildWirdFlaechigVerkleinert) {
-    // 1280 x 720 is analysed at 640 x 360 from the area average.
+    // 1000 x 250 is analysed at 640 x 160 from the area average (a scale of 1.5625).
     Stand st(Modus::skulptur);
-    const BGRABild ein = testbild::verlauf(1280, 720);
-    ASSERT_EQ(st.rendern(ein).breite, 1280);
-    ASSERT_EQ(st.e->analyse(), (std::pair{640, 360}));
+    const BGRABild ein = testbild::rauschen(1000, 250, 5);
+    ASSERT_EQ(st.rendern(ein).breite, 1000);
+    ASSERT_EQ(st.e->analyse(), (std::pair{640, 160}));
     cv::Mat klein;
-    cv::resize(alsMat(ein), klein, cv::Size(640, 360), 0, 0, cv::INTER_AREA);
-    const cv::Mat gpu = grauAlsMat(lesen(st.e->grauRoh(), 1), 640, 360);
+    cv::resize(alsMat(ein), klein, cv::Size(640, 160), 0, 0, cv::INTER_AREA);
+    const cv::Mat gpu = grauAlsMat(lesen(st.e->grauRoh(), 1), 640, 160);
     int abweichung = 0;
-    for (int y = 0; y < 360; ++y)
+    for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 640; ++x) {
             const cv::Vec4b q = klein.at<cv::Vec4b>(y, x);
             const int g = (q[2] * 4899 + q[1] * 9617 + q[0] * 1868 + 8192) >> 14;
@@ -378,8 +381,8 @@ TEST(KonturLaborAnalyse, GrossesBildWirdFlaechigVerkleinert) {
 TEST(KonturLaborModi, OhneKonturen) {
     const int b = 40, h = 30;
     const BGRABild ein = testbild::flach(b, h, 60, 120, 200);
+    Stand st(Modus::magnetfeld);
     {
-        Stand st(Modus::magnetfeld);
         const BGRABild aus = st.rendern(ein);
         for (float a : lesen(st.e->abstand(), 1)) ASSERT_EQ(a, 10000.0f);
         const auto prm = lesen<float>(st.e->prm(), 4);
@@ -387,7 +390,7 @@ TEST(KonturLaborModi, OhneKonturen) {
         EXPECT_EQ(testbild::maxAbweichung(aus, ein), 0);
     }
     {
-        Stand st(Modus::wellen);
+        st.waehlen(Modus::wellen);
         const BGRABild aus = st.rendern(ein);
         const uint8_t erwartet[3] = {46, 91, 152};  // round(0.76 v)
         for (int y = 0; y < h; ++y)
@@ -395,7 +398,7 @@ TEST(KonturLaborModi, OhneKonturen) {
                 for (int k = 0; k < 3; ++k) ASSERT_EQ(aus.pixel(x, y)[k], erwartet[k]) << x << "," << y;
     }
     {
-        Stand st(Modus::skulptur);
+        st.waehlen(Modus::skulptur);
         const BGRABild aus = st.rendern(ein);
         // grey (60, 120, 200 as b, g, r) = 138; metal x 0.63, floored; 87 : 13 with the colour.
         const float v = 138.0f;
@@ -411,7 +414,7 @@ TEST(KonturLaborModi, OhneKonturen) {
                   0);
     }
     {
-        Stand st(Modus::partikel);
+        st.waehlen(Modus::partikel);
         const BGRABild aus = st.rendern(ein);
         EXPECT_EQ(lesen<uint32_t>(st.e->zaehler(), 3), (std::vector<uint32_t>{0, 0, 0}));
         EXPECT_EQ(testbild::maxAbweichung(aus, testbild::flach(b, h, 22, 43, 72)), 0);
@@ -421,10 +424,13 @@ TEST(KonturLaborModi, OhneKonturen) {
 TEST(KonturLaborModi, MagnetUndWellenBewegenDieKonturen) {
     const int b = 64, h = 48;
     const BGRABild ein = formen(b, h);
-    Stand magnet(Modus::magnetfeld);
-    Stand wellen(Modus::wellen);
-    const BGRABild m1 = magnet.rendern(ein);
-    const BGRABild w1 = wellen.rendern(ein);
+    Stand st(Modus::magnetfeld);
+    const BGRABild m1 = st.rendern(ein);
+    EXPECT_EQ(st.e->tick(), 1);
+    st.waehlen(Modus::wellen);
+    const BGRABild w1 = st.rendern(ein);
+    st.waehlen(Modus::skulptur);
+    const BGRABild s1 = st.rendern(ein);
     EXPECT_GT(testbild::maxAbweichung(m1, ein), 20);
     // The light is cyan-blue: where the waves brighten the picture, blue gains most.
     int heller = 0;
@@ -434,14 +440,13 @@ TEST(KonturLaborModi, MagnetUndWellenBewegenDieKonturen) {
             heller += blau > 30;
         }
     EXPECT_GT(heller, 50);
-    EXPECT_EQ(magnet.e->tick(), 1);
     // Deterministic: another instance on the same frame gives the same bytes.
     Stand magnet2(Modus::magnetfeld);
     EXPECT_EQ(magnet2.rendern(ein).daten, m1.daten);
-    EXPECT_TRUE(goldbild::gleich(m1, "gemischt/kontur-magnetfeld", magnet.p.gpu.beschreibung()));
-    EXPECT_TRUE(goldbild::gleich(w1, "gemischt/silhouetten-wellen", wellen.p.gpu.beschreibung()));
-    Stand skulptur(Modus::skulptur);
-    EXPECT_TRUE(goldbild::gleich(skulptur.rendern(ein), "gemischt/lichtskulptur", skulptur.p.gpu.beschreibung()));
+    const std::string treiber = st.p.gpu.beschreibung();
+    EXPECT_TRUE(goldbild::gleich(m1, "gemischt/kontur-magnetfeld", treiber));
+    EXPECT_TRUE(goldbild::gleich(w1, "gemischt/silhouetten-wellen", treiber));
+    EXPECT_TRUE(goldbild::gleich(s1, "gemischt/lichtskulptur", treiber));
 }
 
 TEST(KonturLaborModi, ZugSchiebtUndVerebbt) {
