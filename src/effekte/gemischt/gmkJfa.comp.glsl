@@ -13,13 +13,19 @@ void main() {
     int schritt = int(u.extra.x);
     vec2 best = texelFetch(von, p, 0).xy;
     float bestD = best.x < 0.0 ? 3.0e38 : gmkMass(vec2(p), best);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            ivec2 q = p + ivec2(dx, dy) * schritt;
-            bool innen = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
-            vec2 s = texelFetch(von, clamp(q, ivec2(0), n - 1), 0).xy;
+    // The three columns and rows once; a position outside the grid reads
+    // the nearest inside and is skipped.
+    ivec3 xs = p.x + ivec3(-1, 0, 1) * schritt;
+    ivec3 ys = p.y + ivec3(-1, 0, 1) * schritt;
+    bvec3 xInnen = bvec3(xs.x >= 0, true, xs.z < n.x);
+    bvec3 yInnen = bvec3(ys.x >= 0, true, ys.z < n.y);
+    xs = clamp(xs, ivec3(0), ivec3(n.x - 1));
+    ys = clamp(ys, ivec3(0), ivec3(n.y - 1));
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            vec2 s = texelFetch(von, ivec2(xs[i], ys[j]), 0).xy;
             float d = gmkMass(vec2(p), s);
-            bool besser = innen && s.x >= 0.0 && d < bestD;
+            bool besser = xInnen[i] && yInnen[j] && s.x >= 0.0 && d < bestD;
             best = besser ? s : best;
             bestD = besser ? d : bestD;
         }
