@@ -1066,7 +1066,10 @@ TEST(Szenario, Video) {
 TEST(Szenario, Kamera) {
     VORAUSSETZUNG();
     Lauf l;
-    const auto o = l.starten({{"VINDORA_KAMERATEST", l.ergebnis().string()}, {"VINDORA_TESTKAMERA", "1"}}, 90);
+    const auto o = l.starten({{"VINDORA_KAMERATEST", l.ergebnis().string()},
+                              {"VINDORA_TESTKAMERA", "1"},
+                              {"VINDORA_MIKRO", "1"}},
+                             90);
     ASSERT_TRUE(o);
     schluesselPruefen(*o, {"mikrofon", "kameraAn", "kameraMeldung", "vorschauBild", "aufnahmeNachMs", "zustand",
                            "schleifeSekunden", "bilder", "bildgroesse", "quelle", "bilderJeSekunde", "meldung",
@@ -1074,12 +1077,14 @@ TEST(Szenario, Kamera) {
     EXPECT_EQ(text(*o, "mikrofon"), "erlaubt");
     EXPECT_TRUE(wahr(*o, "kameraAn"));
     text(*o, "kameraMeldung");
-    EXPECT_EQ(text(*o, "vorschauBild"), "640x480");
+    // 640 x 480 from the camera, brought to the working width of 384.
+    EXPECT_EQ(text(*o, "vorschauBild"), "384x288");
     EXPECT_GE(zahl(*o, "aufnahmeNachMs"), 0.0);
     EXPECT_LT(zahl(*o, "aufnahmeNachMs"), 3000.0);
     EXPECT_EQ(text(*o, "zustand"), "wiedergabe");
     const double sekunden = zahl(*o, "schleifeSekunden");
-    EXPECT_GT(sekunden, 2.0);
+    // About 3 s recorded; the model trims the loop to whole beats.
+    EXPECT_GT(sekunden, 1.0);
     EXPECT_LT(sekunden, 5.0);
     const double bilder = zahl(*o, "bilder");
     EXPECT_GT(bilder, 0.0);
