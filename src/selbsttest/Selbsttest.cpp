@@ -52,6 +52,8 @@ constexpr Eintrag kTreiber[] = {
     // The picture side.
     {"VINDORA_VIDEOTEST", video}, {"VINDORA_KAMERATEST", kamera},
     {"VINDORA_VIDEOSHOW", videoShow},
+    {"VINDORA_HANDBUCH", handbuch}, {"VINDORA_STOREFOTOS", storefotos},
+    {"VINDORA_EINFUEHRUNGSTEST", einfuehrung},
 };
 
 Wert alsWert(const std::optional<Glaette>& g) {

@@ -347,6 +347,17 @@ void videoShow(AppModell& modell, std::filesystem::path marken);
 // turns at `takt` Hz, hub · 2πf · sin(2πf · i/60) / 60.
 double drehSchritt(double hub, double takt, int64_t i);
 
+// Task-style: the screenshot scenes, each with a handshake folder: for every
+// scene "<scene>.bereit" is written once the program shows it, and the
+// driver waits (at most 10 s, 15 s for the store pictures) for a separate
+// screenshot program's "<scene>.fertig". The manual scenes (haupt, kiste,
+// taktstriche) and the store pictures (1-spielen ... 8-scratchen) end with
+// an "ende" file; the introduction test (seite1 ... seite8, then three keys)
+// with "ergebnis.json".
+void handbuch(AppModell& modell, std::filesystem::path ordner);
+void storefotos(AppModell& modell, std::filesystem::path ordner);
+void einfuehrung(AppModell& modell, std::filesystem::path ordner);
+
 // Loop positions (1.0 = one loop): the distance the shorter way round
 // (0 ... 0.5); a difference folded into -0.5 ... 0.5; how far an offset sits
 // from the nearest of `schlaege` beats (0 on a beat, 0.5 farthest), none

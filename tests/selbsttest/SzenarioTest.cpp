@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,9 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "Testvideo.h"
@@ -1144,4 +1149,160 @@ TEST(Szenario, VideoShow) {
     EXPECT_NEAR(zeiten[6] - zeiten[5], 3.0, 0.5);
     // The effect pass: the four of the five names the menu holds, 1.2 s each.
     EXPECT_GE(zeiten[5] - zeiten[4], 4.7);
+}
+
+namespace {
+
+// The scene scenarios: the program on Qt's VNC platform (a headless screen
+// another program may look at), the screenshot taker beside it.
+constexpr int kSchirmB = 1400, kSchirmH = 900;
+const QRect kFenster(40, 40, 1280, 800);
+
+// A free port on the loopback interface, as the system hands one out.
+int freierPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+struct Szenen {
+    std::map<std::string, QImage> bilder;
+    bool fertig = false;
+};
+
+// Runs the program with the scene driver `variable` and the taker; the
+// pictures of `namen`, each checked for its handshake files.
+Szenen szenenLaufen(Lauf& l, const std::string& variable, const std::vector<std::string>& namen,
+                    std::map<std::string, std::string> mehr, const std::string& schluss) {
+    Szenen s;
+    const char* nehmer = std::getenv("VINDORA_BILDNEHMER");
+    EXPECT_TRUE(nehmer) << "kein Bildnehmer";
+    if (!nehmer) return s;
+    l.erlauben("szenen");
+    const fs::path ordner = l.heim() / "szenen";
+    fs::create_directories(ordner);
+    const int port = freierPort();
+    EXPECT_GT(port, 0);
+    QProcess taker;
+    taker.setProcessChannelMode(QProcess::ForwardedChannels);
+    taker.start(QString::fromUtf8(nehmer), {QString::fromStdString(ordner.string()), QString::number(port), "150"});
+    EXPECT_TRUE(taker.waitForStarted(10000));
+    mehr[variable] = ordner.string();
+    mehr["QT_QPA_PLATFORM"] = "vnc:size=" + std::to_string(kSchirmB) + "x" + std::to_string(kSchirmH) +
+                              ":port=" + std::to_string(port);
+    mehr["VINDORA_FENSTER"] = std::to_string(kFenster.width()) + "x" + std::to_string(kFenster.height());
+    l.laufen(mehr, 150, [&] { return fs::exists(ordner / schluss); });
+    s.fertig = fs::exists(ordner / schluss);
+    taker.waitForFinished(5000);
+    if (taker.state() != QProcess::NotRunning) {
+        taker.kill();
+        taker.waitForFinished(5000);
+    }
+    for (const std::string& n : namen) {
+        EXPECT_TRUE(fs::exists(ordner / (n + ".bereit"))) << n;
+        EXPECT_TRUE(fs::exists(ordner / (n + ".fertig"))) << n;
+        QImage b(QString::fromStdString((ordner / (n + ".png")).string()));
+        EXPECT_EQ(b.size(), QSize(kSchirmB, kSchirmH)) << n;
+        s.bilder[n] = b.convertToFormat(QImage::Format_RGB32);
+        // On request, the pictures are kept for a person to look at.
+        if (const char* behalten = std::getenv("VINDORA_SZENEN_BEHALTEN"); behalten && *behalten && !b.isNull())
+            b.save(QString::fromStdString((fs::path(behalten) / (n + ".png")).string()));
+    }
+    return s;
+}
+
+// A grid of 32 x 20 points inside the main window.
+std::vector<QPoint> raster() {
+    std::vector<QPoint> p;
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 32; ++i)
+            p.emplace_back(kFenster.x() + (2 * i + 1) * kFenster.width() / 64,
+                           kFenster.y() + (2 * j + 1) * kFenster.height() / 40);
+    return p;
+}
+
+// How many grid points differ between two pictures.
+int verschieden(const QImage& a, const QImage& b) {
+    int n = 0;
+    if (a.isNull() || b.isNull()) return 0;
+    for (const QPoint& p : raster()) n += a.pixel(p) != b.pixel(p);
+    return n;
+}
+
+// How many colours the grid points show: a drawn window, not a plain area.
+size_t farben(const QImage& a) {
+    std::set<QRgb> f;
+    if (a.isNull()) return 0;
+    for (const QPoint& p : raster()) f.insert(a.pixel(p));
+    return f.size();
+}
+
+}  // namespace
+
+// The eight store pictures over the demo loops: four playing tracks with
+// their effects, the spectrum rings, the live scene, the crate, the bar-line
+// sheet, a session recording, two introduction pages.
+TEST(Szenario, Storefotos) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const std::vector<std::string> namen = {"1-spielen", "2-spektrum", "3-live",       "4-kiste",
+                                            "5-taktstriche", "6-session", "7-einfuehrung", "8-scratchen"};
+    l.erlauben("Vindora-Session");
+    const Szenen s = szenenLaufen(l, "VINDORA_STOREFOTOS", namen, {{"VINDORA_DEMO", "1"}}, "ende");
+    ASSERT_TRUE(s.fertig);
+    const QImage& spielen = s.bilder.at("1-spielen");
+    ASSERT_FALSE(spielen.isNull());
+    // The window is drawn: many colours inside; outside it the empty screen
+    // stays the same in every scene.
+    for (const auto& [n, b] : s.bilder) {
+        EXPECT_GE(farben(b), 20u) << n;
+        for (const QPoint p : {QPoint(10, 10), QPoint(kSchirmB - 10, kSchirmH - 10), QPoint(kSchirmB - 30, 20)})
+            EXPECT_EQ(b.pixel(p), spielen.pixel(p)) << n;
+    }
+    // Each scene changes what the window shows.
+    for (size_t i = 1; i < namen.size(); ++i)
+        EXPECT_GE(verschieden(s.bilder.at(namen[i - 1]), s.bilder.at(namen[i])), 10) << namen[i];
+}
+
+// The manual scenes over the demo loops: main window, crate, bar lines.
+TEST(Szenario, Handbuch) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const std::vector<std::string> namen = {"haupt", "kiste", "taktstriche"};
+    const Szenen s = szenenLaufen(l, "VINDORA_HANDBUCH", namen, {{"VINDORA_DEMO", "1"}}, "ende");
+    ASSERT_TRUE(s.fertig);
+    for (const auto& [n, b] : s.bilder) EXPECT_GE(farben(b), 20u) << n;
+    EXPECT_GE(verschieden(s.bilder.at("haupt"), s.bilder.at("kiste")), 10);
+    EXPECT_GE(verschieden(s.bilder.at("kiste"), s.bilder.at("taktstriche")), 10);
+}
+
+// Every introduction page as a scene, then its keys: "1" does not reach
+// the turntable, Return turns the page, Escape closes the card.
+TEST(Szenario, Einfuehrung) {
+    VORAUSSETZUNG();
+    Lauf l;
+    std::vector<std::string> namen;
+    for (int n = 1; n <= 8; ++n) namen.push_back("seite" + std::to_string(n));
+    const Szenen s = szenenLaufen(l, "VINDORA_EINFUEHRUNGSTEST", namen,
+                                  {{"VINDORA_DEMO", "1"}, {"VINDORA_EINFUEHRUNG", "1"}}, "ergebnis.json");
+    ASSERT_TRUE(s.fertig);
+    for (size_t i = 1; i < namen.size(); ++i)
+        EXPECT_GE(verschieden(s.bilder.at(namen[i - 1]), s.bilder.at(namen[i])), 3) << namen[i];
+    const std::string t = lies(l.heim() / "szenen" / "ergebnis.json");
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(t)).object();
+    std::cout << t << "\n";
+    schluesselPruefen(o, {"offenBeimStart", "taste1SchaltetNicht", "returnBlaettert", "escSchliesst"});
+    EXPECT_TRUE(wahr(o, "offenBeimStart"));
+    EXPECT_TRUE(wahr(o, "taste1SchaltetNicht"));
+    EXPECT_TRUE(wahr(o, "returnBlaettert"));
+    EXPECT_TRUE(wahr(o, "escSchliesst"));
+    EXPECT_FALSE(fs::exists(l.heim() / "szenen" / "ende"));
 }
