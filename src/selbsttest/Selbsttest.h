@@ -183,10 +183,10 @@ QWidget* erstesFenster();
 // The keys the scenarios press.
 enum class Taste { eins, zwei, drei, zeilenende, leertaste, loeschen, escape };
 
-// Presses and releases `taste` in the active window (skipped silently when
-// there is none): delivered at once, or with `ansEnde` queued behind the
-// events already waiting.
-void taste(Taste taste, bool ansEnde = false);
+// Presses and releases `taste` in the active window, or in `fenster` when
+// given (skipped silently when there is none): delivered at once, or with
+// `ansEnde` queued behind the events already waiting.
+void taste(Taste taste, bool ansEnde = false, QWidget* fenster = nullptr);
 
 // Activates the program and, unless the events go into a sheet, raises the
 // window and makes it active.

@@ -162,14 +162,16 @@ Aufgabe einfuehrungAblauf(AppModell& m, fs::path ordner) {
     const Spurzustand vorher = m.spur(0).zustand;
     // Queued behind waiting events: through the normal dispatch and the
     // program's key handling, like a player's key. Only into the main window.
-    const bool fenster = hauptfenster() != nullptr;
-    if (fenster) taste(Taste::eins, true);
+    auto druecken = [](Taste t) {
+        if (QWidget* f = hauptfenster()) taste(t, true, f);
+    };
+    druecken(Taste::eins);
     co_await warte(0.5);
     e["taste1SchaltetNicht"] = m.spur(0).zustand == vorher;
-    if (fenster) taste(Taste::zeilenende, true);
+    druecken(Taste::zeilenende);
     co_await warte(0.4);
     e["returnBlaettert"] = m.einfuehrungSeite() == 1;
-    if (fenster) taste(Taste::escape, true);
+    druecken(Taste::escape);
     co_await warte(0.5);
     e["escSchliesst"] = !m.einfuehrungOffen();
     schreibe(e, ordner / "ergebnis.json");

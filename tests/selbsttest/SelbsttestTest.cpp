@@ -790,3 +790,61 @@ TEST_F(SelbsttestTest, ShowHand) {
     const double t = 30.0 / 60.0;
     EXPECT_NEAR(summe, 0.08 * (1.0 - std::cos(2.0 * std::numbers::pi * 1.2 * t)), 0.004);
 }
+
+// The manual scenes without a taker: each scene announced, waited for 10 s,
+// and "ende" written after all three.
+TEST_F(SelbsttestTest, HandbuchOhneBildnehmer) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    handbuch(*a.m, o.pfad);
+    uhr.bis(4.55);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "haupt.bereit"));
+    uhr.bis(4.65);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "haupt.bereit"));
+    // Announced at 2.0 + 2.6, then 100 waits of 0.1 s and the crate's 1.4 s.
+    uhr.bis(15.95);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "kiste.bereit"));
+    uhr.bis(16.05);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "kiste.bereit"));
+    uhr.bis(40.0);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "taktstriche.bereit"));
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "ende"));
+    EXPECT_TRUE(std::filesystem::is_empty(o.pfad / "haupt.bereit"));
+}
+
+// Answers left from an earlier run end each wait at its first check: the
+// manual scenes are through after their settle times alone.
+TEST_F(SelbsttestTest, HandbuchMitAntworten) {
+    Ordner o;
+    Uhr uhr;
+    for (const char* n : {"haupt", "kiste", "taktstriche"}) std::ofstream(o.pfad / (std::string(n) + ".fertig")) << "x";
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    handbuch(*a.m, o.pfad);
+    uhr.bis(2.0 + 2.6 + 1.4 + 0.6 + 2.5 + 0.8 - 0.05);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
+    uhr.bis(2.0 + 2.6 + 1.4 + 0.6 + 2.5 + 0.8 + 0.05);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "ende"));
+}
+
+// Without a window the introduction test posts no key: the card stays as
+// it was, and the result says so.
+TEST_F(SelbsttestTest, EinfuehrungOhneFenster) {
+    Ordner o;
+    Uhr uhr;
+    for (int n = 1; n <= 8; ++n) std::ofstream(o.pfad / ("seite" + std::to_string(n) + ".fertig")) << "x";
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    einfuehrung(*a.m, o.pfad);
+    uhr.bis(20.0);
+    const QJsonObject e =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "ergebnis.json"))).object();
+    EXPECT_EQ(e.keys(), (QStringList{"escSchliesst", "offenBeimStart", "returnBlaettert", "taste1SchaltetNicht"}));
+    EXPECT_TRUE(e.value("taste1SchaltetNicht").toBool());
+    EXPECT_FALSE(e.value("returnBlaettert").toBool());
+    EXPECT_EQ(e.value("escSchliesst").toBool(), !e.value("offenBeimStart").toBool());
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(std::filesystem::exists(o.pfad / ("seite" + std::to_string(n) + ".bereit")));
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
+}

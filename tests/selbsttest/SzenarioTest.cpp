@@ -1255,7 +1255,6 @@ TEST(Szenario, Storefotos) {
     Lauf l;
     const std::vector<std::string> namen = {"1-spielen", "2-spektrum", "3-live",       "4-kiste",
                                             "5-taktstriche", "6-session", "7-einfuehrung", "8-scratchen"};
-    l.erlauben("Vindora-Session");
     const Szenen s = szenenLaufen(l, "VINDORA_STOREFOTOS", namen, {{"VINDORA_DEMO", "1"}}, "ende");
     ASSERT_TRUE(s.fertig);
     const QImage& spielen = s.bilder.at("1-spielen");
