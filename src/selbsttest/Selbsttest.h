@@ -358,6 +358,10 @@ void handbuch(AppModell& modell, std::filesystem::path ordner);
 void storefotos(AppModell& modell, std::filesystem::path ordner);
 void einfuehrung(AppModell& modell, std::filesystem::path ordner);
 
+// The nominal speed of the video track in loops per second: its rate over
+// its loop length (at least 1 ms).
+double videoNennRate(const AppModell& m);
+
 // Loop positions (1.0 = one loop): the distance the shorter way round
 // (0 ... 0.5); a difference folded into -0.5 ... 0.5; how far an offset sits
 // from the nearest of `schlaege` beats (0 on a beat, 0.5 farthest), none

@@ -55,13 +55,7 @@ class Antrieb {
 public:
     explicit Antrieb(AppModell& m) : m_(m) {}
 
-    // Loop fractions per second at the track's nominal speed.
-    double nennRate() const {
-        const Livewerte& l = m_.live();
-        const double rate = l.rate.size() > kSpur ? l.rate[kSpur] : 0.0;
-        const double sek = l.sekunden.size() > kSpur ? l.sekunden[kSpur] : 0.0;
-        return rate / std::max(sek, 0.001);
-    }
+    double nennRate() const { return videoNennRate(m_); }
 
     // One step: (sound position, picture position).
     std::pair<double, double> schritt() {
@@ -260,6 +254,13 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
 #undef LAUFEN
 
 }  // namespace
+
+double videoNennRate(const AppModell& m) {
+    const Livewerte& l = m.live();
+    const double rate = l.rate.size() > kSpur ? l.rate[kSpur] : 0.0;
+    const double sek = l.sekunden.size() > kSpur ? l.sekunden[kSpur] : 0.0;
+    return rate / std::max(sek, 0.001);
+}
 
 double kreisAbstand(double a, double b) {
     const double d = std::abs(a - b);

@@ -34,9 +34,10 @@ double wanduhr() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-class Show {
+// The caption file: the lines so far, written anew with each caption.
+class Marken {
 public:
-    Show(AppModell& m, fs::path datei) : m_(m), datei_(std::move(datei)) {}
+    explicit Marken(fs::path datei) : datei_(std::move(datei)) {}
 
     // One caption: its line added, the whole file written anew.
     void marke(const std::string& text) {
@@ -44,21 +45,13 @@ public:
         dateiSchreiben(datei_, zeilen_);
     }
 
-    double nennRate() const {
-        const Livewerte& l = m_.live();
-        const double rate = l.rate.size() > kSpur ? l.rate[kSpur] : 0.0;
-        const double sek = l.sekunden.size() > kSpur ? l.sekunden[kSpur] : 0.0;
-        return rate / std::max(sek, 0.001);
-    }
-
 private:
-    AppModell& m_;
     fs::path datei_;
     std::string zeilen_;
 };
 
 Aufgabe showAblauf(AppModell& m, fs::path datei) {
-    Show s(m, std::move(datei));
+    Marken s(std::move(datei));
     for (int i = 0; i < 300 && (!m.video() || m.spur(kSpur).zustand != Spurzustand::wiedergabe); ++i)
         co_await warte(0.1);
     const char* start = std::getenv("VINDORA_VIDEOSHOW_START");
@@ -79,7 +72,7 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
         // A hand swinging the platter out and back, 60 steps a second: on
         // the picture ring it turns the picture, elsewhere the sound.
         s.marke(z.text);
-        m.videoAntrieb().greifen(z.griff, s.nennRate());
+        m.videoAntrieb().greifen(z.griff, videoNennRate(m));
         const int64_t n = static_cast<int64_t>(4.0 * 60.0);
         for (int64_t i = 0; i < n; ++i) {
             const double d = drehSchritt(z.hub, z.takt, i);
