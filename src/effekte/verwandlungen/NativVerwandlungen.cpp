@@ -1,6 +1,7 @@
 #include "NativVerwandlungen.h"
 
 #include "NativFluessigmetall.h"
+#include "NativEisUndZerspringen.h"
 #include "NativFluidVerwandlung.h"
 #include "NativZerfallZuAsche.h"
 
@@ -18,6 +19,7 @@ const Effektliste& effekte() {
                              Fluid::Art::pfuetze})
             l.push_back([a] { return std::make_unique<Fluid>(a); });
         effektAnmelden<NativZerfallZuAsche>(l);
+        effektAnmelden<NativEisUndZerspringen>(l);
         return l;
     }();
     return liste;
