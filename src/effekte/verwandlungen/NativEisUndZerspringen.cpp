@@ -106,6 +106,9 @@ bool NativEisUndZerspringen::zeichnenLive(EffektSchritt& s, double t) {
     const std::size_t stBytes = st.size() * sizeof(EisVorbereitung::Vier4);
     Puffer& stPuffer = stuecke_.naechster(std::max<std::size_t>(16, stBytes));
     if (!stPuffer || !stPuffer.neuBeschreiben(st.data(), stBytes)) return false;
+    const std::vector<std::int32_t> kl = EisZeitplan::kacheln(st, b, h);
+    Puffer& klPuffer = kachelRing_.naechster(kl.size() * sizeof(std::int32_t));
+    if (!klPuffer || !klPuffer.neuBeschreiben(kl.data(), kl.size() * sizeof(std::int32_t))) return false;
     const bool staub = staubAktiv(z, tau);
     if (staub) {
         const float r = std::max(0.0f, 1.0f - tau / 0.9f);
@@ -117,7 +120,7 @@ bool NativEisUndZerspringen::zeichnenLive(EffektSchritt& s, double t) {
     Puffer& par = ring.naechster(sizeof(Param));
     if (!par || !par.neuBeschreiben(&p, sizeof(Param))) return false;
 
-    VwGPU::rechnen(s, "vwe_scherben", {&atlasA_, &atlasG_, &lage_}, {&par, &stPuffer}, b, h);
+    VwGPU::rechnen(s, "vwe_scherben", {&atlasA_, &atlasG_, &lage_}, {&par, &stPuffer, &klPuffer}, b, h);
     VwGPU::vwGauss(s, px(), lage_, zw_, deckBlur_, 2.5f);
     if (staub) {
         staubSumme_.fuellen(0);

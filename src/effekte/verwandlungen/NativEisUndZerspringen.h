@@ -63,7 +63,8 @@ private:
     Textur t1_, t2_, t3_, t4_, atlasA_, atlasG_;
     Textur lage_, deckBlur_, zw_, staubRoh_, staub_;
     Puffer staub0_, staub1_, staubSumme_;
-    VwRing stuecke_;  // the shard records of the last frames
+    VwRing stuecke_;     // the shard records of the last frames
+    VwRing kachelRing_;  // their tile lists
 };
 
 static_assert(sizeof(NativEisUndZerspringen::Param) == 64);

@@ -2,7 +2,10 @@
 // inverse motion, lit along its edge gradient; later shards lie over earlier
 // ones. Output: premultiplied colour and coverage.
 // Textures: colour atlas 0, gradient atlas 1, layer 2 (written);
-// buffers: record 1, shards 2 (five vec4 each).
+// buffers: record 1, shards 2 (five vec4 each), tile lists 3 (tiles across,
+// down, offsets per tile, shard indices): a work group is one 16 x 16 tile
+// and loops over the shards whose cover box meets it only (a CPU driver
+// would run every shard's body for every pixel otherwise).
 #include "vwe_kopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -10,6 +13,7 @@ layout(binding = 0) uniform sampler2D atlasFarbe;
 layout(binding = 1) uniform sampler2D atlasGrad;
 layout(binding = 2) writeonly uniform image2D lage;
 layout(std430, binding = 2) readonly buffer Stuecke { vec4 st[]; };
+layout(std430, binding = 3) readonly buffer Kacheln { int kachel[]; };
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -18,7 +22,15 @@ void main() {
     vec3 L = vec3(0.0);
     float deckung = 0.0;
     int n = min(P.n, st.length() / 5);
-    for (int k = 0; k < n; ++k) {
+    int kx = kachel[0], ky = kachel[1];
+    ivec2 kt = ivec2(gl_WorkGroupID.xy);
+    int t = kt.y * kx + kt.x;
+    bool da = kt.x < kx && kt.y < ky && 3 + t < kachel.length();
+    int von = da ? kachel[2 + t] : 0;
+    int bis = da ? min(kachel[3 + t], kachel.length()) : 0;
+    for (int j = von; j < bis; ++j) {
+        int k = kachel[j];
+        if (k < 0 || k >= n) continue;
         vec4 box = st[5 * k + 3];
         if (p.x < box.x || p.x >= box.z || p.y < box.y || p.y >= box.w) continue;
         vec4 inv = st[5 * k], tl = st[5 * k + 1], at = st[5 * k + 2];
