@@ -11,14 +11,6 @@ namespace {
 
 Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
-// A float4 list as a buffer; an empty list gives 16 bytes.
-Puffer liste(const std::vector<EisVorbereitung::Vier4>& l) {
-    const std::size_t bytes = l.size() * sizeof(EisVorbereitung::Vier4);
-    Puffer p = Puffer::erzeugen(std::max<std::size_t>(16, bytes));
-    if (p && bytes) p.schreiben(l.data(), bytes);
-    return p;
-}
-
 }  // namespace
 
 NativEisUndZerspringen::~NativEisUndZerspringen() { beenden(); }
@@ -50,8 +42,8 @@ void NativEisUndZerspringen::einrichten(EffektSchritt&, const VwVorbereitung& v)
     zw_ = feldPlatz(v.b, v.h);
     staubRoh_ = feldPlatz(v.b, v.h);
     staub_ = feldPlatz(v.b, v.h);
-    staub0_ = liste(z->staub0);
-    staub1_ = liste(z->staub1);
+    staub0_ = VwGPU::vierListe(z->staub0);
+    staub1_ = VwGPU::vierListe(z->staub1);
     staubSumme_ = Puffer::erzeugen(std::max<std::size_t>(16, 4 * std::size_t(std::max(0, v.b)) * std::size_t(std::max(0, v.h))));
     if (!t1_ || !t2_ || !t3_ || !t4_ || !atlasA_ || !atlasG_ || !lage_ || !deckBlur_ || !zw_ || !staubRoh_ || !staub_ ||
         !staub0_ || !staub1_ || !staubSumme_)

@@ -32,6 +32,30 @@ public:
     }
 };
 
+// Effect E on a 64 x 48 scene with a person of half width 10, its clock
+// at 20 s when the scene was taken over.
+template <class E>
+struct Gespielt {
+    vwtest::Buehne<E> st{"Eis & Zerspringen", 10};
+    Zeit::Ersatz uhr{20.0};
+    const BGRABild ein = vwtest::szenenBild(64, 48);
+    BGRABild erstes;  // the first frame that plays (t = 0)
+
+    // Freeze, analysis, take-over; true when it plays.
+    bool bereit() {
+        if (!st.e) return false;
+        erstes = st.anspielen(ein);
+        return st.e->phase() == VwVerwandlung::Phase::spielen;
+    }
+    // The frame t seconds into the play.
+    BGRABild bei(double t) {
+        uhr.setzen(20.0 + t);
+        return st.bild(ein);
+    }
+    const VwVorbereitung& v() const { return *st.e->szene(); }
+    const EisVorbereitung::Zusatz& z() const { return zusatzVon(*st.e); }
+};
+
 // Channel c (0 red) of pixel (x, y) of a BGRA picture.
 int kanal(const BGRABild& b, int x, int y, int c) { return b.pixel(x, y)[2 - c]; }
 
@@ -79,20 +103,15 @@ TEST(EisEffekt, StaubfensterBisAnderthalbSekunden) {
 }
 
 TEST(EisEffekt, EisWieAufDerCPUUndStartbildUnveraendert) {
-    vwtest::Buehne<Eis> st("Eis & Zerspringen", 10);
-    ASSERT_NE(st.e, nullptr);
-    Zeit::Ersatz uhr(20.0);
-    const BGRABild ein = vwtest::szenenBild(64, 48);
+    Gespielt<Eis> g;
+    ASSERT_TRUE(g.bereit());
     // t = 0: effect time 0, reveal 0: the frozen scene as it was.
-    const BGRABild null = st.anspielen(ein);
-    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
-    EXPECT_EQ(testbild::maxAbweichung(null, ein), 0);
-    const VwVorbereitung& v = *st.e->szene();
-    const auto& z = zusatzVon(*st.e);
+    EXPECT_EQ(testbild::maxAbweichung(g.erstes, g.ein), 0);
+    const VwVorbereitung& v = g.v();
+    const auto& z = g.z();
     // Frost growing, then cracks spreading: the CPU ice blended by the soft mask.
     for (const double L : {1.5, 3.3}) {
-        uhr.setzen(20.0 + L);
-        const BGRABild bild = st.bild(ein);
+        const BGRABild bild = g.bei(L);
         ASSERT_EQ(bild.breite, v.b);
         const VwFeld eis = EisVorbereitung::eisCPU(float(L), z.t1, z.t2, z.t3, z.t4, v.szene);
         int groesste = 0, geaendert = 0;
@@ -113,20 +132,15 @@ TEST(EisEffekt, EisWieAufDerCPUUndStartbildUnveraendert) {
 }
 
 TEST(EisEffekt, ScherbenWieDieReferenzUndWiederholbar) {
-    vwtest::Buehne<Eis> st("Eis & Zerspringen", 10);
-    ASSERT_NE(st.e, nullptr);
-    Zeit::Ersatz uhr(20.0);
-    const BGRABild ein = vwtest::szenenBild(64, 48);
-    st.anspielen(ein);
-    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
-    const VwVorbereitung& v = *st.e->szene();
-    const auto& z = zusatzVon(*st.e);
+    Gespielt<Eis> g;
+    ASSERT_TRUE(g.bereit());
+    const VwVorbereitung& v = g.v();
+    const auto& z = g.z();
     ASSERT_FALSE(z.scherben.empty());
     // 1.45 s after the burst: the dust has settled (lifetimes end by 1.4 s).
     const float tau = 1.45f;
-    uhr.setzen(20.0 + 3.6 + tau);
-    const BGRABild bild = st.bild(ein);
-    EXPECT_EQ(st.bild(ein).daten, bild.daten);
+    const BGRABild bild = g.bei(3.6 + tau);
+    EXPECT_EQ(g.bei(3.6 + tau).daten, bild.daten);
     const auto stuecke = EisZeitplan::bruchstuecke(z.scherben, tau, z.schwere, v.b, v.h);
     // The shards over the background, shadowed near the floor by their
     // coverage two rows higher (blurred with sigma 2.5).
@@ -157,8 +171,7 @@ TEST(EisEffekt, ScherbenWieDieReferenzUndWiederholbar) {
     EXPECT_GT(bedeckt, 20);  // shards are in the compared rows
     // At the burst every shard still sits where it was cut: the person's
     // pixels are covered (the atlas colour, not the background).
-    uhr.setzen(20.0 + 3.6);
-    const BGRABild bruch = st.bild(ein);
+    const BGRABild bruch = g.bei(3.6);
     const auto start = EisZeitplan::bruchstuecke(z.scherben, 0.0f, z.schwere, v.b, v.h);
     EXPECT_EQ(start.size(), 5 * z.scherben.size());
     for (size_t k = 0; k < start.size(); k += 5) {
@@ -178,19 +191,14 @@ TEST(EisEffekt, ScherbenWieDieReferenzUndWiederholbar) {
 }
 
 TEST(EisEffekt, OhneScherbenHintergrundStaubUndNebel) {
-    vwtest::Buehne<EisOhneScherben> st("Eis & Zerspringen", 10);
-    ASSERT_NE(st.e, nullptr);
-    Zeit::Ersatz uhr(20.0);
-    const BGRABild ein = vwtest::szenenBild(64, 48);
-    st.anspielen(ein);
-    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
-    const VwVorbereitung& v = *st.e->szene();
-    const auto& z = zusatzVon(*st.e);
+    Gespielt<EisOhneScherben> g;
+    ASSERT_TRUE(g.bereit());
+    const VwVorbereitung& v = g.v();
+    const auto& z = g.z();
     ASSERT_TRUE(z.scherben.empty());
     ASSERT_FALSE(z.staub0.empty());
     // Dust gone: the background without shadow.
-    uhr.setzen(20.0 + 3.6 + 1.45);
-    const BGRABild leer = st.bild(ein);
+    const BGRABild leer = g.bei(3.6 + 1.45);
     int groesste = 0;
     for (int y = 0; y < v.h; ++y)
         for (int x = 0; x < v.b; ++x)
@@ -200,8 +208,7 @@ TEST(EisEffekt, OhneScherbenHintergrundStaubUndNebel) {
     // 0.3 s after the burst: dust spots and mist over the background, as
     // the particles fall (fixed-point sums, blurred with sigma 0.8).
     const float tau = 0.3f;
-    uhr.setzen(20.0 + 3.6 + tau);
-    const BGRABild wolke = st.bild(ein);
+    const BGRABild wolke = g.bei(3.6 + tau);
     VwFeld dichte(v.b, v.h, 1);
     for (size_t i = 0; i < z.staub0.size(); ++i) {
         const Vier4 &a = z.staub0[i], &b = z.staub1[i];
