@@ -254,7 +254,9 @@ void SessionSpieler::spielen(const std::filesystem::path& datei, const std::stri
             l->wecker.wait_for(g, std::chrono::milliseconds(5));
             if (l->abbrechen) return;
         }
-        l->strom.reset();  // ended: the device is let go at once
+        // Ended: the end is told first and the device let go right after, so
+        // a slow close (a busy audio server) never delays the player's view.
+        std::unique_ptr<Wiedergabestrom> strom = std::move(l->strom);
         g.unlock();
         auto melden = [kern, generation] {
             auto k = kern.lock();
@@ -271,6 +273,7 @@ void SessionSpieler::spielen(const std::filesystem::path& datei, const std::stri
             zustellen(std::move(melden));
         else
             melden();
+        strom.reset();
     });
     lauf_ = std::move(lauf);
 }

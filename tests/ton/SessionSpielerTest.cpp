@@ -17,6 +17,8 @@ public:
     struct Strom : Wiedergabestrom {
         explicit Strom(FalschesGeraet& g) : geraet(g) {}
         ~Strom() override {
+            // A busy audio server can take its time to close a stream.
+            while (geraet.schliessenHalten.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::lock_guard<std::mutex> l(geraet.sperre);
             geraet.offen = false;
             geraet.fuellen = nullptr;
@@ -55,6 +57,7 @@ public:
     std::mutex sperre;
     bool offen = false;
     bool verweigern = false;
+    std::atomic<bool> schliessenHalten{false};
     std::string geraetUID;
     double abtastrate = 0;
     Fuellen fuellen;
@@ -94,6 +97,31 @@ TEST(SessionSpieler, SpieltDieDateiGanzUndMeldetDasEnde) {
     EXPECT_FALSE(spieler.spielt());
     spieler.stoppen();
     EXPECT_EQ(fertig.load(), 1);
+}
+
+TEST(SessionSpieler, MeldetDasEndeNochWaehrendDasGeraetSchliesst) {
+    testhilfe::Ordner ordner;
+    Audioformate::schreibe(testhilfe::signal24(4800, 48000), 48000, ordner / "vor.wav", Audioformat::wav);
+    FalschesGeraet geraet;
+    geraet.schliessenHalten = true;
+    SessionSpieler spieler(geraet);
+    std::atomic<int> fertig{0};
+    spieler.setzeFertig([&] { ++fertig; });
+    spieler.spielen(ordner / "vor.wav", "");
+    std::vector<float> aus;
+    EXPECT_TRUE(warteAuf([&] {
+        geraet.ziehe(aus);
+        return fertig.load() > 0;
+    }));
+    {
+        std::lock_guard<std::mutex> l(geraet.sperre);
+        EXPECT_TRUE(geraet.offen);  // still closing
+    }
+    geraet.schliessenHalten = false;
+    EXPECT_TRUE(warteAuf([&] {
+        std::lock_guard<std::mutex> l(geraet.sperre);
+        return !geraet.offen;
+    }));
 }
 
 TEST(SessionSpieler, StummSpieltStillUndEndetTrotzdem) {
