@@ -56,7 +56,7 @@ TEST(VwHinweis, WeisseSchriftMitSchwarzemRandUntenLinks) {
 
 TEST(Verwandlungen, FamilienlisteImRegister) {
     const Effektliste& l = NativVerwandlungen::effekte();
-    ASSERT_EQ(l.size(), 9u);
+    ASSERT_EQ(l.size(), 10u);
     struct Soll {
         const char* name;
         const char* kategorie;
