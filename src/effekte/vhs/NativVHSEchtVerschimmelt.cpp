@@ -47,7 +47,7 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
         masken = std::move(t);
     }
     Textur* a = speicher.textur("a", bw, bh, Texturformat::r32f);
-    Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r16f);
+    Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r32f);  // the softening kernel writes r32f
     if (!a || !maske) return s.durchreichen();
     if (speicher.neuGemacht()) {
         // Never read undefined content, should the softening kernels be missing.

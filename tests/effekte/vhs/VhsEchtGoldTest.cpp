@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "Goldbild.h"
 #include "GpuTestHilfen.h"
@@ -15,6 +19,13 @@
 #include "NativVHSEchtUeberspielt.h"
 #include "NativVHSEchtVorspulen.h"
 #include "NativVHSEchtVerschimmelt.h"
+#include "NativVHSBandsalat.h"
+#include "NativVHSCamcorder.h"
+#include "NativVHSPause.h"
+#include "NativVHSSchwacherSender.h"
+#include "NativVHSUeberspielt.h"
+#include "NativVHSVerschimmelt.h"
+#include "NativVHSVorspulen.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
@@ -279,4 +290,78 @@ TEST(VhsEchtGold, VerschimmeltMaskenJeBandgroesse) {
     st.stufe.masken = Textur();
     const BGRABild b = testbild::verlauf(48, 36);
     EXPECT_EQ(st.rendern(b, 3 / 30.0), b);
+}
+
+namespace {
+// Holds the process's time zone at UTC while it lives, so the camera clock
+// reads the same everywhere; the previous zone comes back afterwards.
+struct ZeitzoneUtc {
+    ZeitzoneUtc() {
+        if (const char* tz = std::getenv("TZ")) alt = tz;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    ~ZeitzoneUtc() {
+        if (alt) setenv("TZ", alt->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    std::optional<std::string> alt;
+};
+
+template <class Stufe>
+bool traegt(NativVHSEffekt& e) {
+    return dynamic_cast<Stufe*>(e.echt.get()) != nullptr;
+}
+}  // namespace
+
+// The effects carry their realistic stages with their own helpers (display,
+// enlargement, masks and kernels): golden pictures through the effects.
+TEST(VhsEchtGold, EffekteMitIhrerStufe) {
+    const ZeitzoneUtc utc;
+    Pruefstand p{nurEffekte<NativVHSPause, NativVHSSchwacherSender, NativVHSBandsalat, NativVHSVorspulen,
+                            NativVHSUeberspielt, NativVHSCamcorder, NativVHSVerschimmelt>()};
+    const struct {
+        const char* name;
+        const char* gold;
+        bool (*stufe)(NativVHSEffekt&);
+        int breite, hoehe;
+        long long tick;  // the stage's tick in the last frame
+    } faelle[] = {
+        {"VHS Pause", "vhs/echt_pause_effekt", traegt<NativVHSEchtPause>, 48, 36, 10},
+        {"VHS Schwacher Sender", "vhs/echt_schwacher_sender_effekt", traegt<NativVHSEchtSchwacherSender>, 48, 36, 3},
+        {"VHS Bandsalat", "vhs/echt_bandsalat_effekt", traegt<NativVHSEchtBandsalat>, 48, 36, 170},
+        // Large enough for the displays.
+        {"VHS Vorspulen", "vhs/echt_vorspulen_effekt", traegt<NativVHSEchtVorspulen>, 128, 72, 10},
+        {"VHS Überspielte Kassette", "vhs/echt_ueberspielt_effekt", traegt<NativVHSEchtUeberspielt>, 48, 36, 3},
+        {"VHS Camcorder-Heimvideo", "vhs/echt_camcorder_effekt", traegt<NativVHSEchtCamcorder>, 128, 72, 20},
+        {"VHS Verschimmeltes Band", "vhs/echt_verschimmelt", traegt<NativVHSEchtVerschimmelt>, 48, 36, 20},
+    };
+    for (const auto& f : faelle) {
+        auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(f.stufe(*e)) << f.name;
+        e->option("stufe", "Echt");
+        e->option("saat", "5");
+        e->option("uhr", "786000000");  // 1994-11-28 05:20:00 UTC; only the camcorder reads it
+        const BGRABild bild = testbild::szene(f.breite, f.hoehe);
+        const auto bilder = [&] {
+            p.rendern(bild, {f.name}, 0.0);
+            e->echt->tick = f.tick - 2;
+            p.rendern(bild, {f.name}, 1 / 30.0);
+            return p.rendern(bild, {f.name}, 2 / 30.0);
+        };
+        const BGRABild b = bilder();
+        EXPECT_EQ(e->echt->tick, f.tick) << f.name;
+        EXPECT_TRUE(goldbild::gleich(b, f.gold, p.gpu.beschreibung())) << f.name;
+        EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << f.name;
+        e->aktivieren();
+        EXPECT_EQ(bilder(), b) << f.name;
+        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+    }
+    // The camcorder hands its clock option to the stage.
+    auto* c = dynamic_cast<NativVHSEchtCamcorder*>(
+        dynamic_cast<NativVHSEffekt*>(p.nativ.effekt("VHS Camcorder-Heimvideo"))->echt.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->jetzt(), 786000000.0);
 }
