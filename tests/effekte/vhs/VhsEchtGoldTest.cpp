@@ -184,24 +184,14 @@ TEST(VhsEchtGold, VorspulenSpultZurueck) {
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 
-namespace {
-// A plain bilinear enlargement standing in for the effect's bicubic one.
-std::vector<float> grob(const std::vector<float>& r, int qw, int qh, int zw, int zh) {
-    std::vector<float> aus(static_cast<size_t>(zw) * zh);
-    for (int y = 0; y < zh; ++y)
-        for (int x = 0; x < zw; ++x) aus[static_cast<size_t>(y) * zw + x] = r[size_t(y * qh / zh) * qw + x * qw / zw];
-    return aus;
-}
-}  // namespace
-
 TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
-    VhsEchtStand<NativVHSEchtUeberspielt> st{grob};
+    VhsEchtStand<NativVHSEchtUeberspielt> st{&NativVHSUeberspielt::kubisch};
     st.stufe.option("saat", "40");
     const BGRABild szene = testbild::szene(48, 36);
     st.rendern(szene);
     ASSERT_TRUE(st.stufe.feldTextur);
     EXPECT_EQ(st.stufe.feldTextur.format(), Texturformat::r16f);
-    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_EQ(st.stufe.feld, NativVHSUeberspielt::kubisch(st.stufe.raster(), 3, 36, 64, 1152));
     EXPECT_EQ(st.stufe.ring.anzahl, 1);
     const BGRABild b = st.rendern(szene, 1 / 30.0);
     EXPECT_TRUE(goldbild::gleich(b, "vhs/echt_ueberspielt", st.p->gpu.beschreibung()));
@@ -210,7 +200,7 @@ TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
     EXPECT_FALSE(st.stufe.feldTextur);
     st.rendern(szene, 2 / 30.0);
     EXPECT_EQ(st.stufe.ring.anzahl, 1);
-    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_EQ(st.stufe.feld, NativVHSUeberspielt::kubisch(st.stufe.raster(), 3, 36, 64, 1152));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 
