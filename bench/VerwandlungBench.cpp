@@ -193,7 +193,8 @@ void vorbereitung(benchmark::State& state, int art, int w, int h) {
 
 const bool angemeldet = [] {
     for (const std::string n : {"Flüssigmetall-Schmelze", "Zerfall zu Asche", "Flüssigmetall-Schmelze II", "Flüssiggold",
-                                "Flüssigglas", "Lava-Schmelze", "Honig-Schmelze", "Aus der Pfütze", "Formwandler"})
+                                "Flüssigglas", "Lava-Schmelze", "Honig-Schmelze", "Aus der Pfütze", "Eis & Zerspringen",
+                                "Formwandler"})
         for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
             benchmark::RegisterBenchmark(("Verwandlung/" + n + "/" + std::to_string(w) + "x" + std::to_string(h)).c_str(),
                                          [n = n, w = w, h = h](benchmark::State& s) { spielen(s, n, w, h); })

@@ -1,5 +1,6 @@
 #include "NativVerwandlungen.h"
 
+#include "NativEisUndZerspringen.h"
 #include "NativFluessigmetall.h"
 #include "NativFluidVerwandlung.h"
 #include "NativZerfallZuAsche.h"
@@ -17,6 +18,7 @@ const Effektliste& effekte() {
                              Fluid::Art::pfuetze})
             l.push_back([a] { return std::make_unique<Fluid>(a); });
         effektAnmelden<NativZerfallZuAsche>(l);
+        effektAnmelden<NativEisUndZerspringen>(l);
         l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::formwandler); });
         return l;
     }();
