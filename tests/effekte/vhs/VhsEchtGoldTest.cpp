@@ -31,6 +31,30 @@
 #include "NativVHSTrackingRiss.h"
 #include "VhsEchtStand.h"
 
+namespace {
+// `name` with its realistic stage at seed 5 up to `tick` on `bild`: the
+// golden picture, a visible change, and the same bytes again after a reset.
+void echtGold(Pruefstand& p, NativVHSEffekt& e, const std::string& name, const std::string& gold, long long tick,
+              const BGRABild& bild) {
+    e.option("stufe", "Echt");
+    e.option("saat", "5");
+    // The engine resets the chain on its first frame; then two frames up to the tick.
+    const auto bilder = [&] {
+        p.rendern(bild, {name}, 0.0);
+        e.echt->tick = tick - 2;
+        p.rendern(bild, {name}, 1 / 30.0);
+        return p.rendern(bild, {name}, 2 / 30.0);
+    };
+    const BGRABild b = bilder();
+    EXPECT_EQ(e.echt->tick, tick) << name;
+    EXPECT_TRUE(goldbild::gleich(b, gold, p.gpu.beschreibung())) << name;
+    EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << name;
+    e.aktivieren();
+    EXPECT_EQ(bilder(), b) << name;
+    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+}
+}  // namespace
+
 TEST(VhsEchtGold, RissBlutenKopie) {
     Pruefstand p{nurEffekte<NativVHSTrackingRiss, NativVHSFarbbluten, NativVHSKopierkassette>()};
     const BGRABild bild = testbild::szene(48, 36);
@@ -44,22 +68,7 @@ TEST(VhsEchtGold, RissBlutenKopie) {
     for (const auto& f : faelle) {
         auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
         ASSERT_NE(e, nullptr);
-        e->option("stufe", "Echt");
-        e->option("saat", "5");
-        // The engine resets the chain on its first frame; then two frames up to the tick.
-        const auto bilder = [&] {
-            p.rendern(bild, {f.name}, 0.0);
-            e->echt->tick = f.tick - 2;
-            p.rendern(bild, {f.name}, 1 / 30.0);
-            return p.rendern(bild, {f.name}, 2 / 30.0);
-        };
-        const BGRABild b = bilder();
-        EXPECT_EQ(e->echt->tick, f.tick);
-        EXPECT_TRUE(goldbild::gleich(b, f.gold, p.gpu.beschreibung())) << f.name;
-        EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << f.name;
-        e->aktivieren();
-        EXPECT_EQ(bilder(), b) << f.name;
-        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+        echtGold(p, *e, f.name, f.gold, f.tick, bild);
     }
 }
 
@@ -331,23 +340,8 @@ TEST(VhsEchtGold, EffekteMitIhrerStufe) {
         auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(f.stufe(*e)) << f.name;
-        e->option("stufe", "Echt");
-        e->option("saat", "5");
         e->option("uhr", "786000000");  // 1994-11-28 05:20:00 UTC; only the camcorder reads it
-        const BGRABild bild = testbild::szene(f.breite, f.hoehe);
-        const auto bilder = [&] {
-            p.rendern(bild, {f.name}, 0.0);
-            e->echt->tick = f.tick - 2;
-            p.rendern(bild, {f.name}, 1 / 30.0);
-            return p.rendern(bild, {f.name}, 2 / 30.0);
-        };
-        const BGRABild b = bilder();
-        EXPECT_EQ(e->echt->tick, f.tick) << f.name;
-        EXPECT_TRUE(goldbild::gleich(b, f.gold, p.gpu.beschreibung())) << f.name;
-        EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << f.name;
-        e->aktivieren();
-        EXPECT_EQ(bilder(), b) << f.name;
-        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+        echtGold(p, *e, f.name, f.gold, f.tick, testbild::szene(f.breite, f.hoehe));
     }
     // The camcorder hands its clock option to the stage.
     auto* c = dynamic_cast<NativVHSEchtCamcorder*>(
