@@ -5,12 +5,13 @@
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
+#include "NativVHSCamcorder.h"
 
 Vier NativVHSEchtVerschimmelt::satz(int bandBreite) const {
     const double sigma = std::max(bandBreite / 160.0, 1.0);
-    const double x = 8 * sigma + 1;
-    const auto gerundet = static_cast<long long>(std::floor(x + 0.5)) | 1;  // half away from zero (x > 0), odd
-    return {static_cast<float>(tick % kMasken), static_cast<float>(sigma), static_cast<float>(gerundet / 2), 0};
+    // The same radius rule as the effect, for the same softening kernels.
+    return {static_cast<float>(tick % kMasken), static_cast<float>(sigma),
+            static_cast<float>(NativVHSCamcorder::radius(sigma)), 0};
 }
 
 NativVHSEcht::Parameter NativVHSEchtVerschimmelt::parameter() {
