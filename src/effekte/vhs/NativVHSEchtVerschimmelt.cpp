@@ -1,7 +1,6 @@
 #include "NativVHSEchtVerschimmelt.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
