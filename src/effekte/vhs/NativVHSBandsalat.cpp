@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtBandsalat.h"
 #include "vhs_shader.h"
 
-NativVHSBandsalat::NativVHSBandsalat() : NativVHSEffekt("VHS Bandsalat", std::make_unique<NativVHSEchtBasis>()) {}
+NativVHSBandsalat::NativVHSBandsalat() : NativVHSEffekt("VHS Bandsalat", std::make_unique<NativVHSEchtBandsalat>()) {}
 
 const Shadertext& NativVHSBandsalat::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsBS_welle, &shader::vhs::nvhsBS_blau});

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtCamcorder.h"
 #include "Gpuprotokoll.h"
 #include "vhs_shader.h"
 
 NativVHSCamcorder::NativVHSCamcorder()
-    : NativVHSEffekt("VHS Camcorder-Heimvideo", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Camcorder-Heimvideo", std::make_unique<NativVHSEchtCamcorder>(&NativVHSCamcorder::anzeige)) {}
 
 const Shadertext& NativVHSCamcorder::shader() const {
     static const Shadertext t =

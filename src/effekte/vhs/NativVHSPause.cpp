@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtPause.h"
 #include "vhs_shader.h"
 
-NativVHSPause::NativVHSPause() : NativVHSEffekt("VHS Pause", std::make_unique<NativVHSEchtBasis>()) {}
+NativVHSPause::NativVHSPause() : NativVHSEffekt("VHS Pause", std::make_unique<NativVHSEchtPause>()) {}
 
 const Shadertext& NativVHSPause::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsPA_haupt});

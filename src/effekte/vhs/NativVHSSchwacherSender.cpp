@@ -4,10 +4,11 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtSchwacherSender.h"
 #include "vhs_shader.h"
 
 NativVHSSchwacherSender::NativVHSSchwacherSender()
-    : NativVHSEffekt("VHS Schwacher Sender", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Schwacher Sender", std::make_unique<NativVHSEchtSchwacherSender>()) {}
 
 const Shadertext& NativVHSSchwacherSender::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsSS_haupt, &shader::vhs::nvhsSS_ende});

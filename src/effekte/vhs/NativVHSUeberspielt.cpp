@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtUeberspielt.h"
 #include "Gpuprotokoll.h"
 #include "vhs_shader.h"
 
 NativVHSUeberspielt::NativVHSUeberspielt()
-    : NativVHSEffekt("VHS Überspielte Kassette", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Überspielte Kassette", std::make_unique<NativVHSEchtUeberspielt>(&NativVHSUeberspielt::kubisch)) {}
 
 const Shadertext& NativVHSUeberspielt::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsUE_haupt});

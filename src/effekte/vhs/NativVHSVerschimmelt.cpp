@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtVerschimmelt.h"
 #include "Gpuprotokoll.h"
 #include "NativVHSCamcorder.h"
 #include "NativVHSSaat.h"
 #include "vhs_shader.h"
 
 NativVHSVerschimmelt::NativVHSVerschimmelt()
-    : NativVHSEffekt("VHS Verschimmeltes Band", std::make_unique<NativVHSEchtBasis>()) {}
+    : NativVHSEffekt("VHS Verschimmeltes Band", std::make_unique<NativVHSEchtVerschimmelt>(&NativVHSVerschimmelt::rohMasken)) {}
 
 const Shadertext& NativVHSVerschimmelt::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsVM_weichH, &shader::vhs::nvhsVM_weichV,

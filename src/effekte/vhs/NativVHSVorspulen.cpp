@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "NativVHSEchtVorspulen.h"
 #include "vhs_shader.h"
 
-NativVHSVorspulen::NativVHSVorspulen() : NativVHSEffekt("VHS Vorspulen", std::make_unique<NativVHSEchtBasis>()) {}
+NativVHSVorspulen::NativVHSVorspulen() : NativVHSEffekt("VHS Vorspulen", std::make_unique<NativVHSEchtVorspulen>(&NativVHSVorspulen::anzeige)) {}
 
 const Shadertext& NativVHSVorspulen::shader() const {
     static const Shadertext t = vhsShadertext({&shader::vhs::nvhsVS_haupt});

@@ -10,14 +10,5 @@ void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    float sigma = p[0].x;
-    int r = int(p[0].y);
-    vec3 s = vec3(0.0);
-    float G = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float gi = nvhsCC_g(i, sigma);
-        s += texelFetch(ein, ivec2(g.x, nvhs_r101(g.y + i, n.y)), 0).rgb * gi;
-        G += gi;
-    }
-    imageStore(aus, g, vec4(s / G, 1.0));
+    imageStore(aus, g, vec4(nvhsCC_gauss(ein, g, n, ivec2(0, 1), p[0].x, int(p[0].y), false), 1.0));
 }

@@ -12,17 +12,9 @@ void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    float sigma = p[0].z;
-    int r = int(p[0].w);
     uint t = uint(p[1].x), k = uint(p[1].y) * 64u;
-    vec3 s = vec3(0.0);
-    float G = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float gi = nvhsCC_g(i, sigma);
-        s += texelFetch(hell, ivec2(g.x, nvhs_r101(g.y + i, n.y)), 0).rgb * gi;
-        G += gi;
-    }
-    vec3 v = (texelFetch(bild, g, 0).rgb + s / G * 1.4) * vec3(1.07, 1.0, 0.88);
+    vec3 v = (texelFetch(bild, g, 0).rgb + nvhsCC_gauss(hell, g, n, ivec2(0, 1), p[0].z, int(p[0].w), false) * 1.4) *
+             vec3(1.07, 1.0, 0.88);
     v = floor(clamp(v, 0.0, 255.0));
     v = clamp(v + nvhs_ganz(-5, 5, uint(g.x), uint(g.y), t, k + 80u), 0.0, 255.0);
     nvhs_schreib(aus, g, nvhs_osd(v, osd, g));

@@ -10,14 +10,5 @@ void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
     if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    float sigma = p[0].z;
-    int r = int(p[0].w);
-    vec3 s = vec3(0.0);
-    float G = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float gi = nvhsCC_g(i, sigma);
-        s += max(texelFetch(ein, ivec2(nvhs_r101(g.x + i, n.x), g.y), 0).rgb - 190.0, 0.0) * gi;
-        G += gi;
-    }
-    imageStore(aus, g, vec4(s / G, 1.0));
+    imageStore(aus, g, vec4(nvhsCC_gauss(ein, g, n, ivec2(1, 0), p[0].z, int(p[0].w), true), 1.0));
 }

@@ -538,7 +538,9 @@ TEST(KonturLaborPartikel, SpurenVerblassenBisDrei) {
         v = static_cast<int>(std::lround(v * 0.87));
         // The picture at 36 % (round(32.4) = 32) plus the trail.
         const uint8_t soll = static_cast<uint8_t>(32 + v);
-        if (n == 1 || n == 10 || n >= 30) ASSERT_EQ(testbild::maxAbweichung(aus, testbild::flach(b, h, soll, soll, soll)), 0) << n;
+        if (n == 1 || n == 10 || n >= 30) {
+            ASSERT_EQ(testbild::maxAbweichung(aus, testbild::flach(b, h, soll, soll, soll)), 0) << n;
+        }
     }
     EXPECT_EQ(v, 3);
 }

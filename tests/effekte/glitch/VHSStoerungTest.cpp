@@ -126,7 +126,9 @@ TEST(VhsStoerung, StoerSaetzeUeberVieleBilder) {
         if (d[2][0] > 0) {
             ++linien;
             EXPECT_LE(d[2][2] - d[2][1], 2);
-            if (d[2][0] != 3) EXPECT_EQ(d[2][3], 0);
+            if (d[2][0] != 3) {
+                EXPECT_EQ(d[2][3], 0);
+            }
             EXPECT_GE(d[2][3], -15);
             EXPECT_LE(d[2][3], 14);
         }
@@ -158,7 +160,9 @@ TEST(VhsStoerung, StoerSaetzeUeberVieleBilder) {
     for (int i = 0; i < 400; ++i) {
         z.zaehler = i;
         const auto d = ST::stoerSaetze(z, 1, 20, 100.0 + 2.0 * i, g);
-        if (d[4][0] >= 0) EXPECT_EQ(d[4][0], 0);
+        if (d[4][0] >= 0) {
+            EXPECT_EQ(d[4][0], 0);
+        }
         for (int k = 0; k < int(d[3][0]); ++k) EXPECT_EQ(d[5 + k][0], 0);
     }
 }

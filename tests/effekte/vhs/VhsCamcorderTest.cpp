@@ -193,8 +193,9 @@ TEST(VhsCamcorder, BelichtungUndDurchgaengeWieReferenz) {
         EXPECT_NEAR(z[0], gewinn, 1e-4f) << i;
         EXPECT_NEAR(z[1], tempo, 1e-4f) << i;
         EXPECT_LE(z[0], 2.0f);
-        if (i == 0 || i >= 10)
+        if (i == 0 || i >= 10) {
             EXPECT_LE(vhs_ref::abstand(ccReferenz(tief, z[0], CC::saetze(e->fokus, e->tick, 40, 30, 14)), aus), 1) << i;
+        }
     }
     EXPECT_GT(gewinn, 1.5f);
     // Bright areas bloom: a white square on grey.
