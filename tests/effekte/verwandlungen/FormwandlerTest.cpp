@@ -22,14 +22,6 @@ struct FormBuehne : vwtest::Buehne<Fluid> {
     explicit FormBuehne(int halb) : vwtest::Buehne<Fluid>("Formwandler", halb, formListe()) {}
 };
 
-int abweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
-    int m = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])));
-    return m;
-}
-
 double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
     double s = 0;
     int n = 0;
@@ -62,8 +54,8 @@ TEST(FormwandlerGPU, ChromCountdownAufnahmeUndSchleife) {
     uhr.setzen(1.79);
     const BGRABild chrom = st.bild(ein);
     EXPECT_EQ(z->phase, Z::Phase::metall);
-    EXPECT_GT(abweichungIm(chrom, ein, 22, 14, 26, 30), 30);
-    EXPECT_LE(abweichungIm(chrom, ein, 0, 0, 4, 4), 3);
+    EXPECT_GT(testbild::maxAbweichungIm(chrom, ein, 22, 14, 26, 30), 30);
+    EXPECT_LE(testbild::maxAbweichungIm(chrom, ein, 0, 0, 4, 4), 3);
     EXPECT_EQ(st.bild(ein).daten, chrom.daten);
 
     // 1.8 s: the countdown starts in the same frame with 3, the live picture shown.
@@ -73,7 +65,7 @@ TEST(FormwandlerGPU, ChromCountdownAufnahmeUndSchleife) {
     EXPECT_DOUBLE_EQ(z->countdownAb, 1.8);
     EXPECT_EQ(z->textZahl, 3);
     // Below the caption the live picture, as it came in.
-    EXPECT_LE(abweichungIm(drei, ein, 0, 24, 48, 40), 1);
+    EXPECT_LE(testbild::maxAbweichungIm(drei, ein, 0, 24, 48, 40), 1);
     uhr.setzen(2.3);
     st.bild(ein);
     EXPECT_EQ(z->textZahl, 3);
