@@ -2,9 +2,10 @@
 // run: per frame at 384 x 288 and 640 x 480 (working size 512 x 384), 10
 // warm-up and 60 measured frames with the clock stepped 0.1 s a frame, so
 // the measured frames sweep the first 7 s of the transformation (the melt,
-// the flying ash). The person analysis is a fixed mask of a drawn figure and
+// the flying ash; the shape-shifter's chrome, countdown, and the start of
+// its loop once the second pose is analysed). The person analysis is a fixed mask of a drawn figure and
 // runs on the family's queues; the scene preparation (the CPU work of the
-// analysis queue) is measured apart. "p95/Budget" is the p95 frame against
+// analysis queue, and the shape-shifter's second pose) is measured apart. "p95/Budget" is the p95 frame against
 // the 25 ms budget; "zuBlur" the median against Blur's median.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "NativFluessigmetall.h"
 #include "NativVerwandlungen.h"
 #include "NativZerfallZuAsche.h"
+#include "VwFormwandlerZustand.h"
 #include "VwVerwandlung.h"
 #include "Zeit.h"
 
@@ -155,13 +157,20 @@ void vorbereitung(benchmark::State& state, int art, int w, int h) {
     NativZerfallZuAsche asche;
     metall.diensteSetzen(dienste());
     asche.diensteSetzen(dienste());
-    std::vector<double> eis;
+    std::vector<double> eis, form;
     for (auto _ : state) {
         if (art == 0) {
             benchmark::DoNotOptimize(metall.vorbereiten(rgb, b, hh, ergebnis));
         } else if (art == 1) {
             auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
             benchmark::DoNotOptimize(asche.zusatzVorbereiten(*v));
+        } else if (art == 3) {
+            // The shape-shifter's second pose: masks, relief and the point matching.
+            auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
+            const VwDienste::Portrait portrait = [&](const std::vector<uint8_t>&, int, int, bool) { return ergebnis; };
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(VwFormwandlerZustand::analysieren(rgb, b, hh, v->fest, v->rahmen, portrait));
+            form.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         } else {
             // The scene preparation of the base, then the ice's own half.
             auto v = asche.vorbereiten(rgb, b, hh, ergebnis);
@@ -175,18 +184,25 @@ void vorbereitung(benchmark::State& state, int art, int w, int h) {
         state.counters["Eis_med_ms"] = eis[eis.size() / 2] * 1000.0;
         state.counters["Eis/Budget"] = eis[eis.size() / 2] / 0.3;
     }
+    if (!form.empty()) {
+        // Off the render thread; against one 16 s loop of the effect it feeds.
+        std::sort(form.begin(), form.end());
+        state.counters["Pose_med_ms"] = form[form.size() / 2] * 1000.0;
+    }
 }
 
 const bool angemeldet = [] {
     for (const std::string n : {"Flüssigmetall-Schmelze", "Zerfall zu Asche", "Flüssigmetall-Schmelze II", "Flüssiggold",
-                                "Flüssigglas", "Lava-Schmelze", "Honig-Schmelze", "Aus der Pfütze"})
+                                "Flüssigglas", "Lava-Schmelze", "Honig-Schmelze", "Aus der Pfütze", "Eis & Zerspringen",
+                                "Formwandler"})
         for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
             benchmark::RegisterBenchmark(("Verwandlung/" + n + "/" + std::to_string(w) + "x" + std::to_string(h)).c_str(),
                                          [n = n, w = w, h = h](benchmark::State& s) { spielen(s, n, w, h); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
     for (const auto& [art, n] :
-         {std::pair{0, "Flüssigmetall-Schmelze"}, std::pair{1, "Zerfall zu Asche"}, std::pair{2, "Eis & Zerspringen"}})
+         {std::pair{0, "Flüssigmetall-Schmelze"}, std::pair{1, "Zerfall zu Asche"}, std::pair{2, "Eis & Zerspringen"},
+          std::pair{3, "Formwandler zweite Pose"}})
         for (const auto& [w, h] : {std::pair{384, 288}, std::pair{640, 480}})
             benchmark::RegisterBenchmark(("Verwandlung/Vorbereitung/" + std::string(n) + "/" + std::to_string(w) + "x" +
                                           std::to_string(h))

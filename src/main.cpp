@@ -4,6 +4,9 @@
 // VINDORA_ERSTBILD asks for the time from the process start to the main
 // view's first picture on standard output; with the value "beenden" the
 // program then quits (the start-up benchmark runs it so).
+//
+// VINDORA_TESTKAMERA=1 puts a synthetic camera in place of the system's
+// (machines without a capture device: CI, the camera self-test).
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,6 +30,7 @@
 #include "Dateiwahl.h"
 #include "Exportdialog.h"
 #include "Selbsttest.h"
+#include "Testbildkamera.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
 #include "Zahlenformat.h"
@@ -92,6 +96,8 @@ AppModell::Umfeld oberflaechenUmfeld() {
     u.audioDialog = &Dateiwahl::audiodateiOeffnen;
     u.videoDialog = &Dateiwahl::videodateiOeffnen;
     u.tastaturAnderswo = &VindoraApp::tastaturAnderswo;
+    if (const char* k = std::getenv("VINDORA_TESTKAMERA"); k && std::string(k) == "1")
+        u.kameraquelle = [] { return std::make_unique<Testbildkamera>(); };
     u.endgueltigLoeschen = [](const QString& frage) {
         return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("Vindora"), frage,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

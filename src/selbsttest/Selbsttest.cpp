@@ -49,6 +49,11 @@ constexpr Eintrag kTreiber[] = {
     {"VINDORA_BEDIENTEST", bedienung}, {"VINDORA_KISTENTEST", kiste}, {"VINDORA_KISTENFRISCH", kisteFrisch},
     {"VINDORA_STARTTEST", start}, {"VINDORA_LICHTTEST", licht}, {"VINDORA_WECHSELTEST", wechsel},
     {"VINDORA_ABLEGETEST", ablegen}, {"VINDORA_SESSIONANHOERTEST", sessionAnhoeren},
+    // The picture side.
+    {"VINDORA_VIDEOTEST", video}, {"VINDORA_KAMERATEST", kamera},
+    {"VINDORA_VIDEOSHOW", videoShow},
+    {"VINDORA_HANDBUCH", handbuch}, {"VINDORA_STOREFOTOS", storefotos},
+    {"VINDORA_EINFUEHRUNGSTEST", einfuehrung},
 };
 
 Wert alsWert(const std::optional<Glaette>& g) {

@@ -53,6 +53,7 @@
 #include "Tonmaschine.h"
 
 class AppModell;
+class QImage;
 class QLineEdit;
 class QWidget;
 
@@ -104,6 +105,12 @@ std::string json(const Ergebnis& ergebnis);
 // otherwise dropped. Then, when
 // VINDORA_BEENDEN is "1", asks the program to quit 0.5 s later.
 void schreibe(const Ergebnis& ergebnis, const std::filesystem::path& pfad);
+
+// The whole text into the file, replacing it at once: written to a hidden
+// file beside it and renamed over it, so a reader never sees half a file
+// and a link planted at the path is replaced, not followed. The reason of a
+// failure.
+std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, const std::string& text);
 
 // The same without the quit rule, for hooks whose files are no verdict.
 // True when the file was written.
@@ -176,10 +183,10 @@ QWidget* erstesFenster();
 // The keys the scenarios press.
 enum class Taste { eins, zwei, drei, zeilenende, leertaste, loeschen, escape };
 
-// Presses and releases `taste` in the active window (skipped silently when
-// there is none): delivered at once, or with `ansEnde` queued behind the
-// events already waiting.
-void taste(Taste taste, bool ansEnde = false);
+// Presses and releases `taste` in the active window, or in `fenster` when
+// given (skipped silently when there is none): delivered at once, or with
+// `ansEnde` queued behind the events already waiting.
+void taste(Taste taste, bool ansEnde = false, QWidget* fenster = nullptr);
 
 // Activates the program and, unless the events go into a sheet, raises the
 // window and makes it active.
@@ -303,8 +310,9 @@ bool kisteFreigegeben();
 bool kisteVerweigert(const std::filesystem::path& datei);
 
 // A private folder for a driver's own files in the system's temporary
-// folder: `vorsilbe` + a new UUID, owner only. Empty when it cannot be made.
-std::filesystem::path arbeitsordner(const std::string& vorsilbe);
+// folder: `vorsilbe` + a new UUID + `nachsilbe`, owner only. Empty when it
+// cannot be made.
+std::filesystem::path arbeitsordner(const std::string& vorsilbe, const std::string& nachsilbe = {});
 
 // How far a deck's play head sits from where the metronome says it should
 // be, in ms; positive: ahead. The nearer way round the loop, exactly half a
@@ -317,5 +325,58 @@ Liste versatz(AppModell& modell, double sr);
 std::string fachName(const AppModell& modell, int64_t teller, int64_t fach);
 // The five track states as their case names.
 Liste zustaende(const AppModell& modell);
+
+// --- The picture side
+
+// Task-style: the video test (VINDORA_VIDEOTEST, needs VINDORA_VIDEO): the
+// video's facts, the drive through its grips, the effect menu, one effect
+// rendered, the set round trip.
+void video(AppModell& modell, std::filesystem::path datei);
+
+// Task-style: the camera test (VINDORA_KAMERATEST): the camera on, its
+// preview, a loop recorded on turntable 5, the camera off.
+void kamera(AppModell& modell, std::filesystem::path datei);
+// The microphone state as its case name; a failure as fehler("text").
+std::string mikrofonText(const Tonmaschine::Mikrofonstatus& s);
+
+// Task-style: the video show (VINDORA_VIDEOSHOW = caption file, waits for
+// VINDORA_VIDEOSHOW_START when set): scenes of the video turntable with a
+// caption line "<wall-clock seconds>\t<text>" noted at each.
+void videoShow(AppModell& modell, std::filesystem::path marken);
+// The show's hand: the turn of step i (60 a second) of a swing of `hub`
+// turns at `takt` Hz, hub · 2πf · sin(2πf · i/60) / 60.
+double drehSchritt(double hub, double takt, int64_t i);
+
+// Task-style: the screenshot scenes, each with a handshake folder: for every
+// scene "<scene>.bereit" is written once the program shows it, and the
+// driver waits (at most 10 s, 15 s for the store pictures) for a separate
+// screenshot program's "<scene>.fertig". The manual scenes (haupt, kiste,
+// taktstriche) and the store pictures (1-spielen ... 8-scratchen) end with
+// an "ende" file; the introduction test (seite1 ... seite8, then three keys)
+// with "ergebnis.json".
+void handbuch(AppModell& modell, std::filesystem::path ordner);
+void storefotos(AppModell& modell, std::filesystem::path ordner);
+void einfuehrung(AppModell& modell, std::filesystem::path ordner);
+
+// The nominal speed of the video track in loops per second: its rate over
+// its loop length (at least 1 ms).
+double videoNennRate(const AppModell& m);
+
+// Loop positions (1.0 = one loop): the distance the shorter way round
+// (0 ... 0.5); a difference folded into -0.5 ... 0.5; how far an offset sits
+// from the nearest of `schlaege` beats (0 on a beat, 0.5 farthest), none
+// without beats.
+double kreisAbstand(double a, double b);
+double gefaltet(double d);
+std::optional<double> rasterAbstand(double versatz, int64_t schlaege);
+
+// The process's memory in MiB, one decimal (resident plus swapped out);
+// -1 when it cannot be read.
+double fussabdruckMB();
+double fussabdruckAus(std::optional<uint64_t> bytes);
+
+// The mean absolute difference of red, green and blue over two pictures of
+// one size, on the 0 ... 255 scale, alpha left out; -1 for different sizes.
+double unterschied(const QImage& a, const QImage& b);
 
 }  // namespace Selbsttest

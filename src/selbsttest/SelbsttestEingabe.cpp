@@ -78,8 +78,8 @@ QWidget* erstesFenster() {
     return nullptr;
 }
 
-void taste(Taste t, bool ansEnde) {
-    QWidget* fenster = QApplication::activeWindow();
+void taste(Taste t, bool ansEnde, QWidget* in) {
+    QWidget* fenster = in ? in : QApplication::activeWindow();
     if (!fenster) return;
     const Tastendaten d = daten(t);
     const QString text = QString::fromLatin1(d.zeichen);

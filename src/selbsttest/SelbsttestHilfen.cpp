@@ -25,12 +25,12 @@ bool kisteVerweigert(const std::filesystem::path& datei) {
     return true;
 }
 
-std::filesystem::path arbeitsordner(const std::string& vorsilbe) {
+std::filesystem::path arbeitsordner(const std::string& vorsilbe, const std::string& nachsilbe) {
     std::error_code f;
     const std::filesystem::path tmp = std::filesystem::temp_directory_path(f);
     if (f) return {};
     const std::filesystem::path ordner =
-        tmp / (vorsilbe + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+        tmp / (vorsilbe + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + nachsilbe);
     // A new name: an existing folder (or a link planted there) is not ours.
     if (!std::filesystem::create_directory(ordner, f) || f) return {};
     std::filesystem::permissions(ordner, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, f);

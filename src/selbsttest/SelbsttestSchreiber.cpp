@@ -125,10 +125,8 @@ void wertSchreiben(std::string& aus, const Wert& w, int tiefe) {
         w.inhalt);
 }
 
-// The whole text into the file, replacing it at once: written to a hidden
-// file beside it and renamed over it, so a reader never sees half a result
-// and a link planted at the path is replaced, not followed. The reason of a
-// failure.
+}  // namespace
+
 std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, const std::string& text) {
     if (pfad.filename().empty()) return std::string(std::strerror(ENOENT));
     const std::filesystem::path ordner = pfad.parent_path();
@@ -165,8 +163,6 @@ std::optional<std::string> dateiSchreiben(const std::filesystem::path& pfad, con
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 Ergebnis fehler(std::string text) { return {{"fehler", Wert(std::move(text))}}; }
 

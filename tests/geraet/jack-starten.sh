@@ -17,6 +17,18 @@ if [ -f "$ordner/pid" ] && [ -f "$ordner/name" ]; then
 fi
 rm -f "$ordner/pid" "$ordner/name"
 
+# JACK keeps its metadata in one database per user whose lock lives in
+# shared memory: a client killed while holding it leaves every later client
+# hanging in jack_client_open. With no server running nobody can be using
+# it, so it is made afresh.
+laeuft_ein_jackd() {
+  for c in /proc/[0-9]*/comm; do
+    [ "$(cat "$c" 2>/dev/null)" = jackd ] && return 0
+  done
+  return 1
+}
+if ! laeuft_ein_jackd; then rm -rf "/dev/shm/jack_db-$(id -u)"; fi
+
 # A new name each run: nothing left over can answer in its place.
 name="vindora-test-$$"
 jackd --no-realtime -n "$name" -d dummy -r 48000 -p 128 < /dev/null > "$ordner/jackd.log" 2>&1 &

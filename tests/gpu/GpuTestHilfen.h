@@ -105,6 +105,15 @@ inline int maxAbweichung(const BGRABild& a, const BGRABild& b) {
     return m;
 }
 
+// The same within the rectangle [x0, x1) × [y0, y1).
+inline int maxAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
+    int m = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])));
+    return m;
+}
+
 }  // namespace testbild
 
 // The engine with only the given effects, its GPU and a target texture:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -727,4 +728,123 @@ TEST_F(SelbsttestTest, EinsGanz) {
     EXPECT_NE(e.value("nadelErwartet").toString(), QStringLiteral("?"));
     EXPECT_DOUBLE_EQ(e.value("bpm16").toDouble(), 240.0);
     EXPECT_DOUBLE_EQ(e.value("bpmZurueck").toDouble(), 120.0);
+}
+
+// Loop arithmetic of the video test, with its own worked examples.
+TEST_F(SelbsttestTest, KreisUndRaster) {
+    EXPECT_NEAR(kreisAbstand(0.95, 0.05), 0.1, 1e-12);
+    EXPECT_NEAR(kreisAbstand(0.25, 0.75), 0.5, 1e-12);
+    EXPECT_NEAR(kreisAbstand(0.3, 1.3), 0.0, 1e-12);
+    EXPECT_NEAR(gefaltet(0.9), -0.1, 1e-12);
+    EXPECT_NEAR(gefaltet(-0.7), 0.3, 1e-12);
+    EXPECT_DOUBLE_EQ(gefaltet(0.5), 0.5);
+    EXPECT_NEAR(*rasterAbstand(0.26, 4), 0.04, 1e-12);
+    EXPECT_DOUBLE_EQ(*rasterAbstand(0.375, 4), 0.5);
+    EXPECT_FALSE(rasterAbstand(0.26, 0));
+    EXPECT_DOUBLE_EQ(fussabdruckAus(157286400), 150.0);
+    EXPECT_DOUBLE_EQ(fussabdruckAus(std::nullopt), -1.0);
+    EXPECT_GT(fussabdruckMB(), 0.0);
+}
+
+// The picture difference: equal pictures 0, black against white 255, other
+// sizes -1; alpha never counts.
+TEST_F(SelbsttestTest, Bildunterschied) {
+    QImage schwarz(8, 4, QImage::Format_ARGB32);
+    schwarz.fill(qRgba(0, 0, 0, 255));
+    QImage weiss(8, 4, QImage::Format_ARGB32);
+    weiss.fill(qRgba(255, 255, 255, 255));
+    EXPECT_DOUBLE_EQ(unterschied(schwarz, schwarz), 0.0);
+    EXPECT_DOUBLE_EQ(unterschied(schwarz, weiss), 255.0);
+    EXPECT_DOUBLE_EQ(unterschied(schwarz, QImage(8, 5, QImage::Format_ARGB32)), -1.0);
+    QImage halb(8, 4, QImage::Format_ARGB32);
+    halb.fill(qRgba(0, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(unterschied(schwarz, halb), 0.0);
+    QImage grau(8, 4, QImage::Format_RGB32);
+    grau.fill(qRgb(30, 60, 90));
+    EXPECT_DOUBLE_EQ(unterschied(schwarz, grau), 60.0);
+}
+
+// Without a video the test waits its 20 s and writes the failure object
+// with the one measurement taken before.
+TEST_F(SelbsttestTest, VideoOhneVideo) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    video(*a.m, o.pfad / "video.json");
+    uhr.bis(19.9);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "video.json"));
+    uhr.bis(20.1);
+    const QJsonObject e = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "video.json"))).object();
+    EXPECT_EQ(e.keys(), (QStringList{"fehler", "fussabdruckVorherMB"}));
+    EXPECT_EQ(e.value("fehler").toString(), "kein Video geladen: " + a.m->meldung());
+    EXPECT_GT(e.value("fussabdruckVorherMB").toDouble(), 0.0);
+}
+
+// The show's hand: no turn at the first step, and the turns add up to the
+// swing H(1 - cos 2πft).
+TEST_F(SelbsttestTest, ShowHand) {
+    EXPECT_DOUBLE_EQ(drehSchritt(0.08, 1.2, 0), 0.0);
+    double summe = 0.0;
+    for (int64_t i = 0; i < 30; ++i) summe += drehSchritt(0.08, 1.2, i);
+    const double t = 30.0 / 60.0;
+    EXPECT_NEAR(summe, 0.08 * (1.0 - std::cos(2.0 * std::numbers::pi * 1.2 * t)), 0.004);
+}
+
+// The manual scenes without a taker: each scene announced, waited for 10 s,
+// and "ende" written after all three.
+TEST_F(SelbsttestTest, HandbuchOhneBildnehmer) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    handbuch(*a.m, o.pfad);
+    uhr.bis(4.55);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "haupt.bereit"));
+    uhr.bis(4.65);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "haupt.bereit"));
+    // Announced at 2.0 + 2.6, then 100 waits of 0.1 s and the crate's 1.4 s.
+    uhr.bis(15.95);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "kiste.bereit"));
+    uhr.bis(16.05);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "kiste.bereit"));
+    uhr.bis(40.0);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "taktstriche.bereit"));
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "ende"));
+    EXPECT_TRUE(std::filesystem::is_empty(o.pfad / "haupt.bereit"));
+}
+
+// Answers left from an earlier run end each wait at its first check: the
+// manual scenes are through after their settle times alone.
+TEST_F(SelbsttestTest, HandbuchMitAntworten) {
+    Ordner o;
+    Uhr uhr;
+    for (const char* n : {"haupt", "kiste", "taktstriche"}) std::ofstream(o.pfad / (std::string(n) + ".fertig")) << "x";
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    handbuch(*a.m, o.pfad);
+    uhr.bis(2.0 + 2.6 + 1.4 + 0.6 + 2.5 + 0.8 - 0.05);
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
+    uhr.bis(2.0 + 2.6 + 1.4 + 0.6 + 2.5 + 0.8 + 0.05);
+    EXPECT_TRUE(std::filesystem::exists(o.pfad / "ende"));
+}
+
+// Without a window the introduction test posts no key: the card stays as
+// it was, and the result says so.
+TEST_F(SelbsttestTest, EinfuehrungOhneFenster) {
+    Ordner o;
+    Uhr uhr;
+    for (int n = 1; n <= 8; ++n) std::ofstream(o.pfad / ("seite" + std::to_string(n) + ".fertig")) << "x";
+    Aufbau a(48000.0, {{"VINDORA_OHNE_STARTTEMPO", "1"}});
+    a.starten();
+    einfuehrung(*a.m, o.pfad);
+    uhr.bis(20.0);
+    const QJsonObject e =
+        QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "ergebnis.json"))).object();
+    EXPECT_EQ(e.keys(), (QStringList{"escSchliesst", "offenBeimStart", "returnBlaettert", "taste1SchaltetNicht"}));
+    EXPECT_TRUE(e.value("taste1SchaltetNicht").toBool());
+    EXPECT_FALSE(e.value("returnBlaettert").toBool());
+    EXPECT_EQ(e.value("escSchliesst").toBool(), !e.value("offenBeimStart").toBool());
+    for (int n = 1; n <= 8; ++n) EXPECT_TRUE(std::filesystem::exists(o.pfad / ("seite" + std::to_string(n) + ".bereit")));
+    EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
 }

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,15 +22,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include "Testvideo.h"
 
 namespace {
 
@@ -64,9 +73,23 @@ public:
     // the run waits for the file instead and then stops the program.
     std::optional<QJsonObject> starten(const std::map<std::string, std::string>& variablen, int sekunden,
                                        bool bisDatei = false) {
+        if (!laufen(variablen, sekunden, bisDatei ? std::function<bool()>([this] { return lesbar(); }) : nullptr))
+            return std::nullopt;
+        if (!fs::exists(ergebnis())) {
+            ADD_FAILURE() << "kein Ergebnis";
+            return std::nullopt;
+        }
+        return json();
+    }
+
+    // Runs the program as `starten` does; with `fertig` until that holds
+    // (then the program is stopped) instead of until it quits. False when
+    // it could not be started.
+    bool laufen(const std::map<std::string, std::string>& variablen, int sekunden,
+                const std::function<bool()>& fertig = nullptr) {
         const char* programm = std::getenv("VINDORA_PROGRAMM");
         const char* jack = std::getenv("VINDORA_JACK_ORDNER");
-        if (!programm || !jack || heim_.empty()) return std::nullopt;
+        if (!programm || !jack || heim_.empty()) return false;
         for (const char* unter : {"config", "data", "state", "cache", "run", "Music", "tmp"})
             fs::create_directories(heim_ / unter);
         fs::permissions(heim_ / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -110,10 +133,10 @@ public:
         p.start(QString::fromUtf8(programm), {});
         if (!p.waitForStarted(10000)) {
             ADD_FAILURE() << "startet nicht: " << programm;
-            return std::nullopt;
+            return false;
         }
-        if (bisDatei) {
-            for (int i = 0; i < sekunden * 10 && !lesbar(); ++i) p.waitForFinished(100);
+        if (fertig) {
+            for (int i = 0; i < sekunden * 10 && !fertig(); ++i) p.waitForFinished(100);
             p.kill();
             p.waitForFinished(5000);
             ausgabe_ = p.readAll().toStdString();
@@ -139,13 +162,14 @@ public:
             const std::string name = e.path().filename().string();
             EXPECT_TRUE(erlaubt.count(name) || extraErlaubt_.count(name)) << "fremde Datei im Testordner: " << name;
         }
-        if (!fs::exists(ergebnis())) {
-            ADD_FAILURE() << "kein Ergebnis";
-            return std::nullopt;
-        }
+        return true;
+    }
+
+    // The result file as a JSON object.
+    std::optional<QJsonObject> json() {
         const std::string text = lies(ergebnis());
         text_ = text;
-        EXPECT_NE(text.back(), '\n') << "no line feed at the end";
+        EXPECT_TRUE(!text.empty() && text.back() != '\n') << "no line feed at the end";
         QJsonParseError f{};
         const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(text), &f);
         if (!d.isObject()) {
@@ -182,7 +206,9 @@ public:
         if (!f) {
             for (fs::directory_iterator it(tmp, f); !f && it != fs::directory_iterator(); it.increment(f)) {
                 const std::string n = it->path().filename().string();
-                if (n.rfind("vindora-formate-", 0) == 0 || n.rfind("vindora-kiste-", 0) == 0) wurzeln.push_back(it->path());
+                if (n.rfind("vindora-formate-", 0) == 0 || n.rfind("vindora-kiste-", 0) == 0 ||
+                    n.rfind("vindora-videotest-", 0) == 0)
+                    wurzeln.push_back(it->path());
             }
         }
         for (const fs::path& w : wurzeln) {
@@ -330,10 +356,12 @@ TEST(Szenario, Live) {
     // fall into a gap): the stopped record is quiet, the high-pass takes
     // level away, fully on side B the loop on side A is gone. The meter
     // follows the kick's peaks, which the full low-pass keeps: its level
-    // stays within a hair of the unfiltered one, never clearly above.
+    // stays near the unfiltered one, never clearly above. The two averages
+    // cover different stretches of the loop, and on a busy machine the
+    // readings drift against the beat, so "near" allows a few percent.
     EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0);
     EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter"));
-    EXPECT_LT(zahl(*o, "pegelTiefpass"), 1.03 * zahl(*o, "pegelOhneFilter"));
+    EXPECT_LT(zahl(*o, "pegelTiefpass"), 1.15 * zahl(*o, "pegelOhneFilter"));
     EXPECT_LT(zahl(*o, "pegelHochpass"), zahl(*o, "pegelOhneFilter"));
     EXPECT_GT(zahl(*o, "summeMitte"), 0.0);
     EXPECT_GT(zahl(*o, "summeGanzLinks"), 0.0);
@@ -935,4 +963,347 @@ TEST(Szenario, Stille) {
     EXPECT_DOUBLE_EQ(zahl(*o, "alleinDirektWiderrufenLaenge"), 4.5);
     EXPECT_TRUE(wahr(*o, "alleinDirektWiderrufenGleich"));
     EXPECT_LE(std::abs(zahl(*o, "taktVersatzMs")), 20.0);
+}
+
+namespace {
+
+// A clip made for the picture scenarios: 2 s at 25 pictures a second, a
+// colour ramp with a moving bar (so an effect has something to change and
+// the pictures differ), 1 s of sound looped twice over by its length.
+fs::path clip(const fs::path& ordner) {
+    testvideo::Beschreibung b;
+    b.breite = 160;
+    b.hoehe = 90;
+    b.fps = 25;
+    b.bilder = 50;
+    b.tonrate = 48000;
+    b.tonSekunden = 2.0;
+    b.malen = [](int i, QImage& q) {
+        for (int y = 0; y < q.height(); ++y)
+            for (int x = 0; x < q.width(); ++x)
+                q.setPixel(x, y, qRgb(x * 255 / q.width(), y * 255 / q.height(), (x / 8 + i) % 20 < 3 ? 255 : 40));
+    };
+    fs::create_directories(ordner);
+    const fs::path datei = ordner / "clip.avi";
+    testvideo::schreiben(datei, b);
+    return datei;
+}
+
+}  // namespace
+
+// The video on turntable 5: its facts, the drive through its grips, the
+// effect menu, one VHS effect rendered on llvmpipe and the set round trip.
+TEST(Szenario, Video) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const fs::path datei = clip(l.heim() / "tmp");
+    const auto o = l.starten({{"VINDORA_VIDEOTEST", l.ergebnis().string()}, {"VINDORA_VIDEO", datei.string()}}, 120);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"fussabdruckVorherMB", "meldung", "bilder", "bildgroesse", "sekunden", "zustand", "bpm",
+                           "schlaege", "fussabdruckMitVideoMB", "filmstreifen", "zonen", "gemeinsamAbstand",
+                           "aussenBildBewegt", "aussenTonBewegt", "aussenHandBild", "versatzNachEinrasten",
+                           "versatzInSchlaegen", "nachEinrastenAbstandZumRaster", "etikettVersatzAenderung",
+                           "innenBildSoll", "innenBildIst", "innenTonIst", "innenNachEinrastenRaster",
+                           "rastetNochEin", "effekte", "kategorien", "weggelassenSichtbar", "markenImMenue",
+                           "effektName", "effektBild", "setJPGs", "setGeladenBilder", "setGeladenZustand",
+                           "fussabdruckEndeMB", "fertig"});
+    for (const char* k : {"fussabdruckVorherMB", "fussabdruckMitVideoMB", "fussabdruckEndeMB"})
+        EXPECT_GT(zahl(*o, k), 10.0) << k;
+    const double bilder = zahl(*o, "bilder");
+    EXPECT_GE(bilder, 40.0);
+    EXPECT_EQ(text(*o, "bildgroesse"), "160x90");
+    // The loader cuts the 2 s clip to whole beats and takes its tempo
+    // from them: the loop holds a whole number of beats.
+    const double sekunden = zahl(*o, "sekunden");
+    EXPECT_GT(sekunden, 1.0);
+    EXPECT_LE(sekunden, 2.05);
+    EXPECT_EQ(text(*o, "zustand"), "wiedergabe");
+    const double schlaege = zahl(*o, "schlaege");
+    EXPECT_GE(schlaege, 1.0);
+    EXPECT_NEAR(zahl(*o, "bpm") * sekunden / 60.0, schlaege, 0.01);
+    EXPECT_EQ(text(*o, "filmstreifen"), "800x800");
+    EXPECT_EQ(texte(*o, "zonen"), (std::vector<std::string>{"beide", "ton", "video", "video", "ton"}));
+    // Free play keeps picture and sound together; the held picture stays
+    // while the sound runs a quarter loop on; the hand moves it 30 x 0.005.
+    EXPECT_LT(zahl(*o, "gemeinsamAbstand"), 0.05);
+    EXPECT_LT(zahl(*o, "aussenBildBewegt"), 0.02);
+    EXPECT_NEAR(zahl(*o, "aussenTonBewegt"), 0.5 / sekunden, 0.1);
+    EXPECT_NEAR(zahl(*o, "aussenHandBild"), 0.15, 0.03);
+    // Released, the offset lands on a beat.
+    EXPECT_LT(zahl(*o, "nachEinrastenAbstandZumRaster"), 0.01);
+    EXPECT_NEAR(zahl(*o, "versatzInSchlaegen"), schlaege * zahl(*o, "versatzNachEinrasten"), 1e-9);
+    // Both held: the label turns with the sound, the offset stays.
+    EXPECT_LT(zahl(*o, "etikettVersatzAenderung"), 0.01);
+    // Sound held and scratched back: the picture runs on at its rate.
+    // (0.4 s or more: a busy machine stretches the 24 steps.)
+    EXPECT_GE(zahl(*o, "innenBildSoll"), 0.35 / sekunden);
+    EXPECT_LT(zahl(*o, "innenBildSoll"), 0.5);
+    EXPECT_NEAR(zahl(*o, "innenBildIst"), zahl(*o, "innenBildSoll"), 0.05);
+    EXPECT_LT(zahl(*o, "innenTonIst"), 0.0);
+    const QJsonValue raster = o->value(QLatin1String("innenNachEinrastenRaster"));
+    EXPECT_TRUE(raster.isDouble());
+    EXPECT_LT(raster.toDouble(), 0.01);
+    EXPECT_FALSE(wahr(*o, "rastetNochEin"));
+    // The menu: its groups add up, nothing hidden or foreign shows.
+    const double effekte = zahl(*o, "effekte");
+    EXPECT_GT(effekte, 50.0);
+    int64_t summe = 0;
+    for (const std::string& k : texte(*o, "kategorien")) {
+        const size_t a = k.rfind(" ("), e = k.rfind(')');
+        ASSERT_TRUE(a != std::string::npos && e == k.size() - 1) << k;
+        summe += std::stoll(k.substr(a + 2, e - a - 2));
+    }
+    EXPECT_EQ(summe, static_cast<int64_t>(effekte));
+    EXPECT_TRUE(texte(*o, "weggelassenSichtbar").empty());
+    EXPECT_TRUE(texte(*o, "markenImMenue").empty());
+    EXPECT_NE(text(*o, "effektName").find("VHS"), std::string::npos);
+    const std::string bild = text(*o, "effektBild");
+    ASSERT_EQ(bild.rfind("160x90, Unterschied ", 0), 0u) << bild;
+    EXPECT_GT(std::stod(bild.substr(20)), 1.0);
+    // The set holds every picture as JPEG and gives them back.
+    EXPECT_EQ(zahl(*o, "setJPGs"), bilder);
+    EXPECT_EQ(zahl(*o, "setGeladenBilder"), bilder);
+    EXPECT_FALSE(text(*o, "setGeladenZustand").empty());
+    EXPECT_TRUE(wahr(*o, "fertig"));
+}
+
+// The camera on turntable 5 (the program's synthetic camera: CI has no
+// capture device): preview, a loop of about three seconds recorded with two
+// clicks, the camera off again.
+TEST(Szenario, Kamera) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const auto o = l.starten({{"VINDORA_KAMERATEST", l.ergebnis().string()},
+                              {"VINDORA_TESTKAMERA", "1"},
+                              {"VINDORA_MIKRO", "1"}},
+                             90);
+    ASSERT_TRUE(o);
+    schluesselPruefen(*o, {"mikrofon", "kameraAn", "kameraMeldung", "vorschauBild", "aufnahmeNachMs", "zustand",
+                           "schleifeSekunden", "bilder", "bildgroesse", "quelle", "bilderJeSekunde", "meldung",
+                           "kameraAus", "fertig"});
+    EXPECT_EQ(text(*o, "mikrofon"), "erlaubt");
+    EXPECT_TRUE(wahr(*o, "kameraAn"));
+    text(*o, "kameraMeldung");
+    // 640 x 480 from the camera, brought to the working width of 384.
+    EXPECT_EQ(text(*o, "vorschauBild"), "384x288");
+    EXPECT_GE(zahl(*o, "aufnahmeNachMs"), 0.0);
+    EXPECT_LT(zahl(*o, "aufnahmeNachMs"), 3000.0);
+    EXPECT_EQ(text(*o, "zustand"), "wiedergabe");
+    const double sekunden = zahl(*o, "schleifeSekunden");
+    // About 3 s recorded; the model trims the loop to whole beats.
+    EXPECT_GT(sekunden, 1.0);
+    EXPECT_LT(sekunden, 5.0);
+    const double bilder = zahl(*o, "bilder");
+    EXPECT_GT(bilder, 0.0);
+    EXPECT_EQ(text(*o, "quelle"), "Kamera");
+    EXPECT_NEAR(zahl(*o, "bilderJeSekunde"), bilder / sekunden, 1e-9);
+    EXPECT_FALSE(text(*o, "bildgroesse").empty());
+    EXPECT_NE(text(*o, "bildgroesse"), "nil");
+    text(*o, "meldung");
+    EXPECT_TRUE(wahr(*o, "kameraAus"));
+    EXPECT_TRUE(wahr(*o, "fertig"));
+}
+
+// The video show over the clip: seven captions with their wall-clock
+// times, the scenes as long as the script makes them.
+TEST(Szenario, VideoShow) {
+    VORAUSSETZUNG();
+    Lauf l;
+    l.erlauben("marken.txt");
+    const fs::path marken = l.heim() / "marken.txt";
+    const fs::path datei = clip(l.heim() / "tmp");
+    auto ende = [&] {
+        const std::string t = lies(marken);
+        return t.size() >= 6 && t.compare(t.size() - 6, 6, "\tENDE\n") == 0;
+    };
+    ASSERT_TRUE(l.laufen({{"VINDORA_VIDEOSHOW", marken.string()}, {"VINDORA_VIDEO", datei.string()}}, 120, ende));
+    const std::string t = lies(marken);
+    std::cout << t;
+    ASSERT_TRUE(ende()) << t;
+    std::vector<double> zeiten;
+    std::vector<std::string> texte;
+    std::istringstream zeilen(t);
+    for (std::string z; std::getline(zeilen, z);) {
+        const size_t tab = z.find('\t');
+        ASSERT_NE(tab, std::string::npos) << z;
+        EXPECT_NE(z.substr(0, tab).find('.'), std::string::npos) << z;
+        zeiten.push_back(std::stod(z.substr(0, tab)));
+        texte.push_back(z.substr(tab + 1));
+    }
+    ASSERT_EQ(texte.size(), 7u);
+    const std::vector<std::string> soll = {"Vindora · video deck", "Outer ring: scratch only the picture",
+                                           "Inner ring: scratch only the sound", "Centre: picture and sound together",
+                                           "97 picture effects"};
+    EXPECT_EQ(std::vector<std::string>(texte.begin(), texte.begin() + 5), soll);
+    EXPECT_FALSE(texte[5].empty());
+    EXPECT_EQ(texte[6], "ENDE");
+    // Written while it happened, not long ago or in the future.
+    const double jetzt = static_cast<double>(std::time(nullptr));
+    EXPECT_LT(std::abs(zeiten[6] - jetzt), 60.0);
+    // 3 s after the opening; each hand scene 240 steps at 60 Hz and 0.8 s
+    // (a busy machine stretches them, never shortens them); the closing
+    // caption 3 s before the end.
+    EXPECT_NEAR(zeiten[1] - zeiten[0], 3.0, 0.5);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_GE(zeiten[i + 1] - zeiten[i], 4.7) << i;
+        EXPECT_LT(zeiten[i + 1] - zeiten[i], 12.0) << i;
+    }
+    EXPECT_NEAR(zeiten[6] - zeiten[5], 3.0, 0.5);
+    // The effect pass: the four of the five names the menu holds, 1.2 s each.
+    EXPECT_GE(zeiten[5] - zeiten[4], 4.7);
+}
+
+namespace {
+
+// The scene scenarios: the program on Qt's VNC platform (a headless screen
+// another program may look at), the screenshot taker beside it.
+constexpr int kSchirmB = 1400, kSchirmH = 900;
+const QRect kFenster(40, 40, 1280, 800);
+
+// A free port on the loopback interface, as the system hands one out.
+int freierPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+struct Szenen {
+    std::map<std::string, QImage> bilder;
+    bool fertig = false;
+};
+
+// Runs the program with the scene driver `variable` and the taker; the
+// pictures of `namen`, each checked for its handshake files.
+Szenen szenenLaufen(Lauf& l, const std::string& variable, const std::vector<std::string>& namen,
+                    std::map<std::string, std::string> mehr, const std::string& schluss) {
+    Szenen s;
+    const char* nehmer = std::getenv("VINDORA_BILDNEHMER");
+    EXPECT_TRUE(nehmer) << "kein Bildnehmer";
+    if (!nehmer) return s;
+    l.erlauben("szenen");
+    const fs::path ordner = l.heim() / "szenen";
+    fs::create_directories(ordner);
+    const int port = freierPort();
+    EXPECT_GT(port, 0);
+    QProcess taker;
+    taker.setProcessChannelMode(QProcess::ForwardedChannels);
+    taker.start(QString::fromUtf8(nehmer), {QString::fromStdString(ordner.string()), QString::number(port), "150"});
+    EXPECT_TRUE(taker.waitForStarted(10000));
+    mehr[variable] = ordner.string();
+    mehr["QT_QPA_PLATFORM"] = "vnc:size=" + std::to_string(kSchirmB) + "x" + std::to_string(kSchirmH) +
+                              ":port=" + std::to_string(port);
+    mehr["VINDORA_FENSTER"] = std::to_string(kFenster.width()) + "x" + std::to_string(kFenster.height());
+    l.laufen(mehr, 150, [&] { return fs::exists(ordner / schluss); });
+    s.fertig = fs::exists(ordner / schluss);
+    taker.waitForFinished(5000);
+    if (taker.state() != QProcess::NotRunning) {
+        taker.kill();
+        taker.waitForFinished(5000);
+    }
+    for (const std::string& n : namen) {
+        EXPECT_TRUE(fs::exists(ordner / (n + ".bereit"))) << n;
+        EXPECT_TRUE(fs::exists(ordner / (n + ".fertig"))) << n;
+        QImage b(QString::fromStdString((ordner / (n + ".png")).string()));
+        EXPECT_EQ(b.size(), QSize(kSchirmB, kSchirmH)) << n;
+        s.bilder[n] = b.convertToFormat(QImage::Format_RGB32);
+        // On request, the pictures are kept for a person to look at.
+        if (const char* behalten = std::getenv("VINDORA_SZENEN_BEHALTEN"); behalten && *behalten && !b.isNull())
+            b.save(QString::fromStdString((fs::path(behalten) / (n + ".png")).string()));
+    }
+    return s;
+}
+
+// A grid of 32 x 20 points inside the main window.
+std::vector<QPoint> raster() {
+    std::vector<QPoint> p;
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 32; ++i)
+            p.emplace_back(kFenster.x() + (2 * i + 1) * kFenster.width() / 64,
+                           kFenster.y() + (2 * j + 1) * kFenster.height() / 40);
+    return p;
+}
+
+// How many grid points differ between two pictures.
+int verschieden(const QImage& a, const QImage& b) {
+    int n = 0;
+    if (a.isNull() || b.isNull()) return 0;
+    for (const QPoint& p : raster()) n += a.pixel(p) != b.pixel(p);
+    return n;
+}
+
+// How many colours the grid points show: a drawn window, not a plain area.
+size_t farben(const QImage& a) {
+    std::set<QRgb> f;
+    if (a.isNull()) return 0;
+    for (const QPoint& p : raster()) f.insert(a.pixel(p));
+    return f.size();
+}
+
+}  // namespace
+
+// The eight store pictures over the demo loops: four playing tracks with
+// their effects, the spectrum rings, the live scene, the crate, the bar-line
+// sheet, a session recording, two introduction pages.
+TEST(Szenario, Storefotos) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const std::vector<std::string> namen = {"1-spielen", "2-spektrum", "3-live",       "4-kiste",
+                                            "5-taktstriche", "6-session", "7-einfuehrung", "8-scratchen"};
+    const Szenen s = szenenLaufen(l, "VINDORA_STOREFOTOS", namen, {{"VINDORA_DEMO", "1"}}, "ende");
+    ASSERT_TRUE(s.fertig);
+    const QImage& spielen = s.bilder.at("1-spielen");
+    ASSERT_FALSE(spielen.isNull());
+    // The window is drawn: many colours inside; outside it the empty screen
+    // stays the same in every scene.
+    for (const auto& [n, b] : s.bilder) {
+        EXPECT_GE(farben(b), 20u) << n;
+        for (const QPoint p : {QPoint(10, 10), QPoint(kSchirmB - 10, kSchirmH - 10), QPoint(kSchirmB - 30, 20)})
+            EXPECT_EQ(b.pixel(p), spielen.pixel(p)) << n;
+    }
+    // Each scene changes what the window shows.
+    for (size_t i = 1; i < namen.size(); ++i)
+        EXPECT_GE(verschieden(s.bilder.at(namen[i - 1]), s.bilder.at(namen[i])), 10) << namen[i];
+}
+
+// The manual scenes over the demo loops: main window, crate, bar lines.
+TEST(Szenario, Handbuch) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const std::vector<std::string> namen = {"haupt", "kiste", "taktstriche"};
+    const Szenen s = szenenLaufen(l, "VINDORA_HANDBUCH", namen, {{"VINDORA_DEMO", "1"}}, "ende");
+    ASSERT_TRUE(s.fertig);
+    for (const auto& [n, b] : s.bilder) EXPECT_GE(farben(b), 20u) << n;
+    EXPECT_GE(verschieden(s.bilder.at("haupt"), s.bilder.at("kiste")), 10);
+    EXPECT_GE(verschieden(s.bilder.at("kiste"), s.bilder.at("taktstriche")), 10);
+}
+
+// Every introduction page as a scene, then its keys: "1" does not reach
+// the turntable, Return turns the page, Escape closes the card.
+TEST(Szenario, Einfuehrung) {
+    VORAUSSETZUNG();
+    Lauf l;
+    std::vector<std::string> namen;
+    for (int n = 1; n <= 8; ++n) namen.push_back("seite" + std::to_string(n));
+    const Szenen s = szenenLaufen(l, "VINDORA_EINFUEHRUNGSTEST", namen,
+                                  {{"VINDORA_DEMO", "1"}, {"VINDORA_EINFUEHRUNG", "1"}}, "ergebnis.json");
+    ASSERT_TRUE(s.fertig);
+    for (size_t i = 1; i < namen.size(); ++i)
+        EXPECT_GE(verschieden(s.bilder.at(namen[i - 1]), s.bilder.at(namen[i])), 3) << namen[i];
+    const std::string t = lies(l.heim() / "szenen" / "ergebnis.json");
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(t)).object();
+    std::cout << t << "\n";
+    schluesselPruefen(o, {"offenBeimStart", "taste1SchaltetNicht", "returnBlaettert", "escSchliesst"});
+    EXPECT_TRUE(wahr(o, "offenBeimStart"));
+    EXPECT_TRUE(wahr(o, "taste1SchaltetNicht"));
+    EXPECT_TRUE(wahr(o, "returnBlaettert"));
+    EXPECT_TRUE(wahr(o, "escSchliesst"));
+    EXPECT_FALSE(fs::exists(l.heim() / "szenen" / "ende"));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numbers>
 
 #include "VwCV.h"
@@ -30,11 +31,52 @@ int spiegel(int i, int n) {
 
 }  // namespace
 
-VwFeld rauschen(VwZufall& z, int b, int h, float sigmaX, std::optional<float> sigmaY) {
-    VwFeld g = VwCV::gauss(z.normalFeld(b, h), sigmaX, sigmaY, false);
+namespace {
+
+// The noise of already drawn normal values.
+VwFeld rauschenAus(const VwFeld& roh, float sigmaX, std::optional<float> sigmaY = std::nullopt) {
+    VwFeld g = VwCV::gauss(roh, sigmaX, sigmaY, false);
     const float teiler = g.streuung() + 0.000001f;
     for (float& w : g.d) w /= teiler;
     return g;
+}
+
+// A blur started now on its own thread; the result is the same as the
+// sequential call's, only earlier.
+template <class F>
+std::future<VwFeld> nebenher(F f) {
+    return std::async(std::launch::async, std::move(f));
+}
+
+}  // namespace
+
+VwFeld rauschen(VwZufall& z, int b, int h, float sigmaX, std::optional<float> sigmaY) {
+    return rauschenAus(z.normalFeld(b, h), sigmaX, sigmaY);
+}
+
+Ziehung vormerken(VwZufall& z, int b, int h) {
+    // The generator is a counter (SplitMix64 adds its step once per draw):
+    // the field's draws are skipped by moving the state past them; only the
+    // last pair is drawn here, for the value it leaves over.
+    constexpr std::uint64_t schritt = 0x9E3779B97F4A7C15ull;
+    Ziehung r{z, b, h};
+    std::uint64_t rest = std::uint64_t(std::max(0, b)) * std::uint64_t(std::max(0, h));
+    if (rest == 0) return r;
+    if (z.vorrat) {
+        z.vorrat.reset();
+        --rest;
+    }
+    const std::uint64_t paare = (rest + 1) / 2;
+    if (paare == 0) return r;
+    z.s += (2 * paare - 2) * schritt;
+    z.normal();
+    if (rest % 2 == 0) z.vorrat.reset();
+    return r;
+}
+
+VwFeld Ziehung::ziehen() const {
+    VwZufall z = start;
+    return z.normalFeld(b, h);
 }
 
 void linie(VwFeld& bild, int x0, int y0, int x1, int y1, float breite, float wert) {
@@ -125,10 +167,96 @@ Zusatz planen(const VwVorbereitung& v) {
             }
     const std::int64_t m = std::int64_t(lx.size());
 
+    // Every draw of the generator first, in the order the steps use them
+    // (none depends on a blurred field); the blurs then run side by side.
+    const float cx = bx + 0.5f * bw, cy = by + 0.45f * bh;
+    auto roh = [&] { return vormerken(z, b, h); };
+    // 1-2.
+    const auto r1 = roh(), r2 = roh(), r3 = roh(), r4 = roh(), r5 = roh();
+    // 5: the specks' pixels, radii and values.
+    struct Fleck {
+        std::int64_t j;
+        int r;
+        float w;
+    };
+    std::vector<Fleck> flecke;
+    for (const auto j : z.auswahl(m, std::min<std::int64_t>(std::int64_t(bw) * bh / 350, m))) {
+        const int r = int(z.ganz(2)) + 1;
+        const float w = z.gleich(0.3f, 1.0f);
+        flecke.push_back({j, r, w});
+    }
+    // 6: the crack lines.
+    struct Linie {
+        int x0, y0, x1, y1;
+        float grau;
+    };
+    std::vector<Linie> linien;
+    if (m > 0) {
+        const int anzahl = int(std::max(8.0f, std::min(float(bw) * float(bh) / 2500.0f, 60.0f)));
+        for (int l = 0; l < anzahl; ++l) {
+            const auto p = z.ganz(m);
+            const float alpha = z.gleich(0.0f, std::numbers::pi_v<float>);
+            const float laenge = z.gleich(0.03f, 0.12f) * bw;
+            const float dx = std::cos(alpha) * laenge, dy = std::sin(alpha) * laenge;
+            const float x = float(lx[p]), y = float(ly[p]);
+            const float grau = z.gleich(0.25f, 0.7f);
+            linien.push_back({int(x - dx), int(y - dy), int(x + dx), int(y + dy), grau});
+        }
+    }
+    // 7, 9.
+    const auto r6 = roh(), r7 = roh(), r8 = roh(), r9 = roh();
+    // 10: seeds.
+    const int K = int(klemm(float(bw) * float(bh) / 900.0f, 30.0f, 110.0f));
+    std::vector<std::int64_t> saaten;
+    for (const auto j : z.auswahl(m, K)) saaten.push_back(std::int64_t(ly[j]) * b + lx[j]);
+    for (int k = 0; k < K / 2; ++k) {
+        const float g1 = z.normal(), g2 = z.normal();
+        const float px = cx + g1 * 0.12f * bw, py = cy + g2 * 0.12f * bw;
+        if (px >= 0 && px < b && py >= 0 && py < h && P(std::size_t(int(py)) * b + int(px)))
+            saaten.push_back(std::int64_t(int(py)) * b + int(px));
+    }
+    // 11, 13.
+    const auto r10 = roh(), r11 = roh(), r12 = roh(), r13 = roh(), r14 = roh();
+
+    auto fz1 = nebenher([=] { return rauschenAus(r1.ziehen(), mind(bw / 30.0f)); });
+    auto fz2 = nebenher([=] { return rauschenAus(r2.ziehen(), mind(2.5f * s)); });
+    auto fz3 = nebenher([=] { return rauschenAus(r3.ziehen(), mind(0.8f * s)); });
+    auto fz4 = nebenher([=] { return rauschenAus(r4.ziehen(), mind(7 * s), mind(9.8f * s)); });
+    auto fz5 = nebenher([=] { return rauschenAus(r5.ziehen(), mind(2.5f * s)); });
+    auto fz6 = nebenher([=] { return rauschenAus(r6.ziehen(), mind(4 * s)); });
+    auto fz7 = nebenher([=] { return rauschenAus(r7.ziehen(), 0.6f); });
+    auto fz8 = nebenher([=] { return rauschenAus(r8.ziehen(), mind(1.2f * s)); });
+    auto fz9 = nebenher([=] { return rauschenAus(r9.ziehen(), mind(5 * s)); });
+    auto fz10 = nebenher([=] { return rauschenAus(r10.ziehen(), mind(3 * s)); });
+    auto fz11 = nebenher([=] { return rauschenAus(r11.ziehen(), mind(0.8f * s)); });
+    auto fz12 = nebenher([=] { return rauschenAus(r12.ziehen(), mind(3 * s)); });
+    auto fz13 = nebenher([=] { return rauschenAus(r13.ziehen(), mind(0.8f * s)); });
+    auto fz14 = nebenher([=] { return rauschenAus(r14.ziehen(), mind(2 * s)); });
+
+    // 5. Frost specks.
+    auto fS = nebenher([&] {
+        VwFeld S(b, h, 1);
+        for (const Fleck& f : flecke)
+            for (int dy = -f.r; dy <= f.r; ++dy)
+                for (int dx = -f.r; dx <= f.r; ++dx) {
+                    const int x = lx[f.j] + dx, y = ly[f.j] + dy;
+                    if (dx * dx + dy * dy <= f.r * f.r && x >= 0 && y >= 0 && x < b && y < h) S.at(x, y) = f.w;
+                }
+        return VwCV::gauss(S, 0.7f);
+    });
+    // 6. Crack lines.
+    auto fC = nebenher([&] {
+        VwFeld C(b, h, 1);
+        const float breite = float(std::max(1, int(1.5f * s)));
+        for (const Linie& l : linien) linie(C, l.x0, l.y0, l.x1, l.y1, breite, l.grau);
+        return VwCV::gauss(C, 1.2f + s);
+    });
+    // 3. Inner depth.
+    const VwFeld D = VwCV::abstand(v.fest, b, h, true);
+    auto fDb = nebenher([&] { return VwCV::gauss(D, 3.0f); });
+
     // 1. Frost arrival.
-    const VwFeld z1 = rauschen(z, b, h, mind(bw / 30.0f));
-    const VwFeld z2 = rauschen(z, b, h, mind(2.5f * s));
-    const VwFeld z3 = rauschen(z, b, h, mind(0.8f * s));
+    const VwFeld z1 = fz1.get(), z2 = fz2.get(), z3 = fz3.get();
     std::vector<float> T1(n);
     for (int y = 0; y < h; ++y) {
         const float N = float(by + bh - y) / float(std::max(1, bh));
@@ -140,8 +268,7 @@ Zusatz planen(const VwVorbereitung& v) {
     }
 
     // 2. Relief and normals.
-    const VwFeld z4 = rauschen(z, b, h, mind(7 * s), mind(9.8f * s));
-    const VwFeld z5 = rauschen(z, b, h, mind(2.5f * s));
+    const VwFeld z4 = fz4.get(), z5 = fz5.get();
     VwFeld relief(b, h, 1);
     for (std::size_t i = 0; i < n; ++i)
         relief.d[i] = 0.35f * (v.tiefe.d.size() == n ? v.tiefe.d[i] : 0.0f) + s * (0.45f * z4.d[i] + 0.12f * z5.d[i]);
@@ -155,14 +282,7 @@ Zusatz planen(const VwVorbereitung& v) {
         nz[i] = q;
     }
 
-    // 3. Inner depth.
-    const VwFeld D = VwCV::abstand(v.fest, b, h, true);
-    const VwFeld Db = VwCV::gauss(D, 3.0f);
-    const float teiler = 0.12f * bw < 4 ? 4.0f : 0.12f * bw;
-    std::vector<float> I(n);
-    for (std::size_t i = 0; i < n; ++i) I[i] = klemm(Db.d[i] / teiler, 0.0f, 1.0f);
-
-    // 4. Refracted body colour.
+    // 4. Refracted body colour (its blur beside the inner depth's).
     const VwFeld szene = VwFeld::rgb(v.szene, b, h);
     VwFeld kx(b, h, 1), ky(b, h, 1);
     for (int y = 0; y < h; ++y)
@@ -171,7 +291,22 @@ Zusatz planen(const VwVorbereitung& v) {
             kx.d[i] = x - 3 * s * nx[i];
             ky.d[i] = y - 3 * s * ny[i];
         }
-    const VwFeld gebrochen = VwCV::gauss(VwCV::remap(szene, kx, ky, 2), 0.25f * s + 0.6f);
+    auto fGebrochen = nebenher([&] { return VwCV::gauss(VwCV::remap(szene, kx, ky, 2), 0.25f * s + 0.6f); });
+    // 8 (look-up only): the reflection, independent of the colour.
+    VwFeld ex(b, h, 1), ey(b, h, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        ex.d[i] = klemm(230 * nx[i] + 256, 0.0f, 511.0f);
+        ey.d[i] = klemm(110 * ny[i] + 118 - 20, 0.0f, 255.0f);
+    }
+    auto fM = nebenher([&] { return VwCV::remap(v.umgebung, ex, ey, 0); });
+
+    // 3 (cont.).
+    const VwFeld Db = fDb.get();
+    const float teiler = 0.12f * bw < 4 ? 4.0f : 0.12f * bw;
+    std::vector<float> I(n);
+    for (std::size_t i = 0; i < n; ++i) I[i] = klemm(Db.d[i] / teiler, 0.0f, 1.0f);
+
+    const VwFeld gebrochen = fGebrochen.get();
     const float absorb[3] = {0.45f, 0.18f, 0.05f};
     const float toenung[3] = {178, 205, 225};
     std::vector<float> E(n * 3);
@@ -185,42 +320,11 @@ Zusatz planen(const VwVorbereitung& v) {
                            cs * std::exp(-(0.8f * I[i] + 0.3f) * absorb[k]) * (1 - 0.4f * (1 - a));
         }
     }
-
-    // 5. Frost specks.
-    VwFeld S(b, h, 1);
-    {
-        const auto wahl = z.auswahl(m, std::min<std::int64_t>(std::int64_t(bw) * bh / 350, m));
-        for (const auto j : wahl) {
-            const int r = int(z.ganz(2)) + 1;
-            const float w = z.gleich(0.3f, 1.0f);
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const int x = lx[j] + dx, y = ly[j] + dy;
-                    if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < b && y < h) S.at(x, y) = w;
-                }
-        }
-        S = VwCV::gauss(S, 0.7f);
-    }
-
-    // 6. Crack lines.
-    VwFeld C(b, h, 1);
-    if (m > 0) {
-        const int linien = int(std::max(8.0f, std::min(float(bw) * float(bh) / 2500.0f, 60.0f)));
-        const float breite = float(std::max(1, int(1.5f * s)));
-        for (int l = 0; l < linien; ++l) {
-            const auto p = z.ganz(m);
-            const float alpha = z.gleich(0.0f, std::numbers::pi_v<float>);
-            const float laenge = z.gleich(0.03f, 0.12f) * bw;
-            const float dx = std::cos(alpha) * laenge, dy = std::sin(alpha) * laenge;
-            const float x = float(lx[p]), y = float(ly[p]);
-            const float grau = z.gleich(0.25f, 0.7f);
-            linie(C, int(x - dx), int(y - dy), int(x + dx), int(y + dy), breite, grau);
-        }
-    }
-    C = VwCV::gauss(C, 1.2f + s);
+    const VwFeld S = fS.get();
+    const VwFeld C = fC.get();
 
     // 7. Crack and rim shading.
-    const VwFeld z6 = rauschen(z, b, h, mind(4 * s));
+    const VwFeld z6 = fz6.get();
     {
         const float A[3] = {0.9f, 1.0f, 1.08f}, B[3] = {0, 8, 20}, R[3] = {205, 228, 244};
         const float randBreite = std::max(1.5f, 2.5f * s);
@@ -236,12 +340,7 @@ Zusatz planen(const VwVorbereitung& v) {
     }
 
     // 8. Reflection and highlight.
-    VwFeld ex(b, h, 1), ey(b, h, 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        ex.d[i] = klemm(230 * nx[i] + 256, 0.0f, 511.0f);
-        ey.d[i] = klemm(110 * ny[i] + 118 - 20, 0.0f, 255.0f);
-    }
-    const VwFeld M = VwCV::remap(v.umgebung, ex, ey, 0);
+    const VwFeld M = fM.get();
     float H[3] = {licht[0], licht[1], licht[2] + 1.0f};
     {
         const float l = std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]);
@@ -257,9 +356,7 @@ Zusatz planen(const VwVorbereitung& v) {
     }
 
     // 9. Frost layer.
-    const VwFeld z7 = rauschen(z, b, h, 0.6f);
-    const VwFeld z8 = rauschen(z, b, h, mind(1.2f * s));
-    const VwFeld z9 = rauschen(z, b, h, mind(5 * s));
+    const VwFeld z7 = fz7.get(), z8 = fz8.get(), z9 = fz9.get();
     std::vector<float> frost(n * 3), klarheit(n);
     {
         const float W[3] = {226, 236, 245};
@@ -272,17 +369,7 @@ Zusatz planen(const VwVorbereitung& v) {
         }
     }
 
-    // 10. Shard seeds and cells.
-    const int K = int(klemm(float(bw) * float(bh) / 900.0f, 30.0f, 110.0f));
-    std::vector<std::int64_t> saaten;
-    for (const auto j : z.auswahl(m, K)) saaten.push_back(std::int64_t(ly[j]) * b + lx[j]);
-    const float cx = bx + 0.5f * bw, cy = by + 0.45f * bh;
-    for (int k = 0; k < K / 2; ++k) {
-        const float g1 = z.normal(), g2 = z.normal();
-        const float px = cx + g1 * 0.12f * bw, py = cy + g2 * 0.12f * bw;
-        if (px >= 0 && px < b && py >= 0 && py < h && P(std::size_t(int(py)) * b + int(px)))
-            saaten.push_back(std::int64_t(int(py)) * b + int(px));
-    }
+    // 10. Shard cells.
     std::sort(saaten.begin(), saaten.end());
     saaten.erase(std::unique(saaten.begin(), saaten.end()), saaten.end());
     std::vector<float> sx, sy;
@@ -312,10 +399,7 @@ Zusatz planen(const VwVorbereitung& v) {
     }
 
     // 11. Ragged cell borders.
-    const VwFeld z10 = rauschen(z, b, h, mind(3 * s));
-    const VwFeld z11 = rauschen(z, b, h, mind(0.8f * s));
-    const VwFeld z12 = rauschen(z, b, h, mind(3 * s));
-    const VwFeld z13 = rauschen(z, b, h, mind(0.8f * s));
+    const VwFeld z10 = fz10.get(), z11 = fz11.get(), z12 = fz12.get(), z13 = fz13.get();
     std::vector<std::int32_t> L(n, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x) {
@@ -339,11 +423,11 @@ Zusatz planen(const VwVorbereitung& v) {
             if (x > 0 && y > 0 && L[i - b - 1] != l) anders = true;
             Kr.d[i] = anders ? 1.0f : 0.0f;
         }
-    const VwFeld fein = VwCV::gauss(Kr, 0.5f);
-    const VwFeld breit = VwCV::gauss(Kr, 1.5f + s);
+    auto fFein = nebenher([&] { return VwCV::gauss(Kr, 0.5f); });
+    auto fBreit = nebenher([&] { return VwCV::gauss(Kr, 1.5f + s); });
 
     // 13. Crack arrival.
-    const VwFeld z14 = rauschen(z, b, h, mind(2 * s));
+    const VwFeld z14 = fz14.get();
     std::vector<float> rissZeit(n);
     {
         const float rho = 0.75f * float(std::max(bw, bh));
@@ -373,6 +457,7 @@ Zusatz planen(const VwVorbereitung& v) {
     const VwFeld verschoben = VwCV::remap(eis, rx, ry, 2);
 
     // 15. The four fields.
+    const VwFeld fein = fFein.get(), breit = fBreit.get();
     Zusatz e;
     e.t1 = VwFeld(b, h, 4);
     e.t2 = VwFeld(b, h, 4);

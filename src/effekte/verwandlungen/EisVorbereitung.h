@@ -61,7 +61,18 @@ inline constexpr int atlasBreite = 1024;
 // sigmas and divided by their spread (+1e-6).
 VwFeld rauschen(VwZufall& z, int b, int h, float sigmaX, std::optional<float> sigmaY = std::nullopt);
 
-// The whole preparation of a scene.
+// A normal field reserved now and drawn later, possibly on another thread:
+// `ziehen` gives exactly what `z.normalFeld(b, h)` would have given at
+// `vormerken`, which leaves z as that call would have.
+struct Ziehung {
+    VwZufall start;
+    int b = 0, h = 0;
+    VwFeld ziehen() const;
+};
+Ziehung vormerken(VwZufall& z, int b, int h);
+
+// The whole preparation of a scene (the noise fields are drawn and blurred
+// side by side on worker threads; the result is the same as drawn in turn).
 Zusatz planen(const VwVorbereitung& v);
 
 // The ice composite of every pixel at time t (b x h x 3, 0..255, unrounded);

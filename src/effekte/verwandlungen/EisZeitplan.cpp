@@ -73,4 +73,27 @@ std::vector<Vier4> bruchstuecke(const std::vector<EisVorbereitung::Scherbe>& sch
     return r;
 }
 
+std::vector<std::int32_t> kacheln(const std::vector<Vier4>& stuecke, int b, int h) {
+    const int kx = std::max(1, (b + kachel - 1) / kachel), ky = std::max(1, (h + kachel - 1) / kachel);
+    const std::size_t T = std::size_t(kx) * std::size_t(ky);
+    std::vector<std::vector<std::int32_t>> listen(T);
+    for (std::size_t k = 0; k + 4 < stuecke.size(); k += 5) {
+        const Vier4& box = stuecke[k + 3];
+        if (!(box[0] < box[2] && box[1] < box[3])) continue;
+        const int x0 = std::clamp(int(box[0]) / kachel, 0, kx - 1), x1 = std::clamp((int(box[2]) - 1) / kachel, 0, kx - 1);
+        const int y0 = std::clamp(int(box[1]) / kachel, 0, ky - 1), y1 = std::clamp((int(box[3]) - 1) / kachel, 0, ky - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) listen[std::size_t(y) * kx + x].push_back(std::int32_t(k / 5));
+    }
+    std::vector<std::int32_t> r{kx, ky};
+    std::int32_t off = std::int32_t(2 + T + 1);
+    for (const auto& l : listen) {
+        r.push_back(off);
+        off += std::int32_t(l.size());
+    }
+    r.push_back(off);
+    for (const auto& l : listen) r.insert(r.end(), l.begin(), l.end());
+    return r;
+}
+
 }  // namespace EisZeitplan

@@ -6,6 +6,7 @@
 // kernel. Pure functions; the render thread calls them once per frame.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "EisVorbereitung.h"
@@ -32,5 +33,15 @@ std::array<float, 3> pose(const EisVorbereitung::Scherbe& s, float tau, float g)
 // cover box misses the picture are left out.
 std::vector<Vier4> bruchstuecke(const std::vector<EisVorbereitung::Scherbe>& scherben, float tau, float g, int b,
                                 int h);
+
+// Side of the square tiles the shard pass works in (its work-group size).
+inline constexpr int kachel = 16;
+
+// For the tiles of a b x h picture, the drawn shards (indices into the
+// records, ascending) whose cover box meets the tile, so that a tile of the
+// shard pass loops over its few shards only: {tiles across, tiles down,
+// T + 1 offsets into this list (tile t's shards are [off t, off t+1)), the
+// indices}. The picture is the same as looping over every shard.
+std::vector<std::int32_t> kacheln(const std::vector<Vier4>& stuecke, int b, int h);
 
 }  // namespace EisZeitplan

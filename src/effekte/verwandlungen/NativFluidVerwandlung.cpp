@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "EffektSchritt.h"
+#include "NativVerwandlungen.h"
 #include "VwCV.h"
 #include "VwZufall.h"
 #include "verwandlungen_shader.h"
@@ -33,7 +35,8 @@ const Shadertext& NativFluidVerwandlung::shader() const {
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
                               &k::vwf_szene,  &k::vwf_sim,     &k::vwf_merken,      &k::vwf_streuen,
                               &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
-                              &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende};
+                              &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
+                              &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
     return t;
 }
 
@@ -68,23 +71,33 @@ int NativFluidVerwandlung::artWert(Art art) {
     }
 }
 
-NativFluidVerwandlung::Bild NativFluidVerwandlung::bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b,
-                                                             int h, int bodenPx, const VwSimStart& start) {
-    Bild B;
+namespace {
+
+// The fields of the drawing record that depend only on the scene and the time.
+NativFluidVerwandlung::Bild bildZeit(double t, const VwCV::Kasten& rahmen, int b, int h, int bodenPx, const VwStoff& st) {
+    NativFluidVerwandlung::Bild B;
     B.rahmen = {static_cast<float>(rahmen.x), static_cast<float>(rahmen.y), static_cast<float>(rahmen.b),
                 static_cast<float>(rahmen.h)};
     B.groesse = {static_cast<float>(b), static_cast<float>(h)};
     B.t = static_cast<float>(t);
     B.mm = static_cast<float>(glaetten(t / 1.5));
     B.bodenPx = static_cast<float>(bodenPx);
+    B.soft = static_cast<float>(glaetten((t - st.meltStart) / st.meltRamp));
+    B.kuehl = static_cast<float>(glaetten((t - 6.0) / 6.0));
+    B.hitze = static_cast<float>(glaetten((t - 0.3) / 2.2));
+    B.reveal = static_cast<float>(glaetten(t / 0.35));
+    return B;
+}
+
+}  // namespace
+
+NativFluidVerwandlung::Bild NativFluidVerwandlung::bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b,
+                                                             int h, int bodenPx, const VwSimStart& start) {
+    Bild B = bildZeit(t, rahmen, b, h, bodenPx, stoffVon(art));
     const int n = static_cast<int>(start.teilchen.size());
     B.initial = static_cast<float>(n);
     B.sx = start.sx;
     B.sy = start.sy;
-    B.soft = static_cast<float>(glaetten((t - 1.7) / stoffVon(art).meltRamp));
-    B.kuehl = static_cast<float>(glaetten((t - 6.0) / 6.0));
-    B.hitze = static_cast<float>(glaetten((t - 0.3) / 2.2));
-    B.reveal = static_cast<float>(glaetten(t / 0.35));
     B.art = artWert(art);
     B.n = n;
     B.gw2 = 2 * start.gw;
@@ -189,7 +202,10 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
         if (richtung1_) richtung1_.schreiben(eins, 16);
     }
     // 2: the shape-shifter draws with these textures alone.
-    if (art_ == Art::formwandler) return;
+    if (art_ == Art::formwandler) {
+        form_ = std::make_unique<VwFormwandlerZustand>();
+        return;
+    }
     // 3.
     const auto* z = dynamic_cast<const Zusatz*>(v.zusatz.get());
     if (!z) return;
@@ -234,12 +250,11 @@ void NativFluidVerwandlung::zuruecksetzen() {
     vorausK_ = 0;
     pfuetzenEintrag_.reset();
     risseTex_ = Textur();
+    form_.reset();
 }
 
 bool NativFluidVerwandlung::zeichnenLive(EffektSchritt& s, double t) {
-    // The shape-shifter's drawing joins here with its own issue; until then
-    // this art shows the frozen picture.
-    if (art_ == Art::formwandler) return false;
+    if (art_ == Art::formwandler) return formwandlerZeichnen(s, t);
     if (!sim_) return false;
     if (art_ == Art::pfuetze) return pfuetzeZeichnen(s, t);
     if (!schleifenEnde_) {
@@ -385,4 +400,222 @@ bool NativFluidVerwandlung::pfuetzeZeichnen(EffektSchritt& s, double t) {
     const double sZeit = pfuetzenZeit(t - versatz_, *schleifenEnde_);
     const auto e = verlauf_->sperre.mit([&] { return eintrag(sZeit); });
     return e && zeichnen(s, sZeit, *e);
+}
+
+// ---- The shape-shifter ----
+
+NativFluidVerwandlung::FormParam NativFluidVerwandlung::formParam(int b, int h, float s, int n, long long festAnzahl,
+                                                                 float sag) {
+    FormParam P;
+    P.groesse = {static_cast<float>(b), static_cast<float>(h)};
+    P.s = s;
+    P.erwartet = static_cast<float>(static_cast<double>(n) / std::max(0.25 * static_cast<double>(festAnzahl), 1.0));
+    P.sag = sag;
+    P.n = n;
+    P.gw = std::max(static_cast<int>(std::trunc(0.5 * b)), 4);
+    P.gh = std::max(static_cast<int>(std::trunc(0.5 * h)), 4);
+    return P;
+}
+
+NativFluidVerwandlung::Bild NativFluidVerwandlung::formBild(double g, const VwCV::Kasten& rahmen, int b, int h,
+                                                           int bodenPx) {
+    // No simulation: no particles, unit cells, chrome.
+    Bild B = bildZeit(g, rahmen, b, h, bodenPx, stoffVon(Art::formwandler));
+    B.initial = 0.0f;
+    B.sx = 1.0f;
+    B.sy = 1.0f;
+    B.art = 0;
+    B.n = 0;
+    B.gw2 = 1;
+    B.gh2 = 1;
+    return B;
+}
+
+namespace {
+
+Puffer punktPuffer(const VwFormwandlerZustand::Punkte& l) {
+    Puffer p = Puffer::erzeugen(std::max<std::size_t>(16, 16 * l.size()));
+    if (p && !l.empty()) p.schreiben(l.data(), 16 * l.size());
+    return p;
+}
+
+}  // namespace
+
+bool NativFluidVerwandlung::formwandlerZeichnen(EffektSchritt& s, double t) {
+    // 1.
+    if (!v || !form_) return false;
+    VwFormwandlerZustand& z = *form_;
+    // 2: the static form on the first frame of a scene.
+    if (!z.p0) {
+        const auto st = VwFormwandlerZustand::statisch(v->fest, v->b, v->h);
+        z.p0 = punktPuffer(st.p0);
+        z.p1 = punktPuffer(st.p1);
+        z.n = static_cast<int>(st.p0.size());
+        z.sag = 0.0f;
+    }
+    // 3.
+    ausgabeText = nullptr;
+    // 4.
+    switch (z.phase) {
+        case VwFormwandlerZustand::Phase::metall:
+            if (t < 1.8) return formMorph(s, std::min(1.5, t), z);
+            z.phase = VwFormwandlerZustand::Phase::countdown;
+            z.countdownAb = t;
+            return formCountdown(s, t, z);
+        case VwFormwandlerZustand::Phase::countdown:
+            return formCountdown(s, t, z);
+        case VwFormwandlerZustand::Phase::analyse: {
+            auto lieferung = z.post->sperre.mit([&] { return std::exchange(z.post->ergebnis, std::nullopt); });
+            if (!lieferung) return formMorph(s, 1.5, z);
+            if (!*lieferung) {
+                // Nobody in the new pose: the next frame shows a new countdown.
+                z.phase = VwFormwandlerZustand::Phase::countdown;
+                z.countdownAb = t;
+                return formMorph(s, 1.5, z);
+            }
+            zweitePoseLaden(z, **lieferung);
+            z.phase = VwFormwandlerZustand::Phase::schleife;
+            z.versatz = t - 1.5;
+            break;
+        }
+        case VwFormwandlerZustand::Phase::schleife:
+            break;
+    }
+    // 7: the loop.
+    return formMorph(s, VwFormwandlerZustand::schleifenG(t - z.versatz), z);
+}
+
+void NativFluidVerwandlung::zweitePoseLaden(VwFormwandlerZustand& z, const VwFormwandlerZustand::Ergebnis& e) {
+    const VwVorbereitung& zw = e.vorbereitung;
+    const int b = std::max(zw.b, 1), h = std::max(zw.h, 1);
+    BGRABild bild(b, h);
+    if (zw.szene.size() >= 3 * static_cast<std::size_t>(b) * static_cast<std::size_t>(h))
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x) {
+                const std::uint8_t* q = zw.szene.data() + 3 * (static_cast<std::size_t>(y) * b + x);
+                std::uint8_t* p = bild.pixel(x, y);
+                p[0] = q[2];
+                p[1] = q[1];
+                p[2] = q[0];
+                p[3] = 255;
+            }
+    auto szene = std::make_shared<Textur>(VwGPU::platz(Texturformat::bgra8, b, h));
+    if (*szene && szene->hochladen(bild)) z.zweitSzene = std::move(szene);
+    z.zweitMaske = VwGPU::feldTextur(zw.maske);
+    z.zweitTiefe = VwGPU::feldTextur(zw.tiefe);
+    z.p0 = punktPuffer(e.p0);
+    z.p1 = punktPuffer(e.p1);
+    z.n = static_cast<int>(e.p0.size());
+    z.sag = e.sag;
+}
+
+bool NativFluidVerwandlung::formCountdown(EffektSchritt& s, double t, VwFormwandlerZustand& z) {
+    const int b = std::max(v->b, 1), h = std::max(v->h, 1);
+    if (!z.liveIntern || !*z.liveIntern || !z.liveIntern->passt(b, h))
+        z.liveIntern = std::make_shared<Textur>(VwGPU::platz(Texturformat::bgra8, b, h));
+    if (!*z.liveIntern) return false;
+    const double rest = z.countdownAb - t + 3.0;
+    VwGPU::vwFlaeche(s, px(), s.eingang, *z.liveIntern);
+    if (rest <= 0.0) {
+        formAufnehmen(s, z);
+        return formMorph(s, 1.5, z);
+    }
+    if (!ergebnis) return false;
+    VwGPU::rechnen(s, "vwf_live255", {z.liveIntern.get(), &ergebnis}, {}, ergebnis.breite(), ergebnis.hoehe());
+    // The caption, remade only for a new number or output width.
+    const int zahl = static_cast<int>(std::ceil(rest));
+    const int w = s.ziel.breite(), hz = s.ziel.hoehe();
+    if (!(zahl == z.textZahl && z.text && z.text.breite() == w)) {
+        z.text = Textur();
+        z.textZahl = zahl;
+        if (auto bild = VwFormwandlerZustand::beschriftung(w, hz, v->b, v->h, zahl)) {
+            Textur neu = VwGPU::platz(Texturformat::bgra8, bild->breite, bild->hoehe);
+            if (neu && neu.hochladen(*bild)) z.text = std::move(neu);
+        }
+    }
+    if (z.text) ausgabeText = &z.text;
+    return true;
+}
+
+void NativFluidVerwandlung::formAufnehmen(EffektSchritt& s, VwFormwandlerZustand& z) {
+    z.phase = VwFormwandlerZustand::Phase::analyse;
+    z.post->sperre.mit([&] { z.post->ergebnis.reset(); });
+    auto platz = NativVerwandlungen::arbeit().eintreten();
+    const VwDienste& d = dienste();
+    // The job holds the mailbox and the first pose, never the state's GL objects.
+    std::shared_ptr<const VwVorbereitung> erst = v;
+    auto post = z.post;
+    auto tex = z.liveIntern;
+    const int b = v->b, h = v->h;
+    s.cb.beiAbschluss([tex, platz, post, erst, b, h, arbeiter = d.analyse, portrait = d.portrait] {
+        auto rgb = std::make_shared<const std::vector<std::uint8_t>>(VwGPU::rgbLesen(*tex));
+        arbeiter->einreihen([platz, post, erst, b, h, rgb, portrait] {
+            auto e = VwFormwandlerZustand::analysieren(*rgb, b, h, erst->fest, erst->rahmen, portrait);
+            post->sperre.mit([&] { post->ergebnis = std::move(e); });
+        });
+    });
+}
+
+bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZustand& z) {
+    // 1: every input, else nothing is drawn.
+    const Textur* szeneB = z.zweitSzene && *z.zweitSzene ? z.zweitSzene.get() : szeneTex.get();
+    const Textur& maskeB = z.zweitMaske ? z.zweitMaske : maskeTex;
+    const Textur& tiefeB = z.zweitTiefe ? z.zweitTiefe : tiefeTex;
+    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_) return false;
+    for (const Textur* t : std::initializer_list<const Textur*>{&ergebnis, szeneTex.get(), &hgTex, &maskeTex, &tiefeTex, &umgebungTex, &raumTex, &maskeB,
+                            &tiefeB, &tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_})
+        if (!*t) return false;
+    const int b = v->b, h = v->h;
+    // 2: weights, grid, and the working resources once per scene.
+    const auto k = VwFormwandlerZustand::gewichte(g);
+    if (z.festAnzahl < 0) {
+        long long summe = 0;
+        for (std::uint8_t x : v->fest) summe += x;
+        z.festAnzahl = summe;
+    }
+    const FormParam P = formParam(b, h, k[0], z.n, z.festAnzahl, z.sag);
+    if (!z.t1) {
+        for (Textur* t : {&z.t1, &z.t2, &z.b1, &z.w2, &z.w1, &z.zw}) *t = feldPlatz(P.gw, P.gh);
+        z.s3 = feldPlatz(b, h);
+        z.s3zw = feldPlatz(b, h);
+        z.puffer.clear();
+        const std::size_t bytes = 4 * static_cast<std::size_t>(P.gw) * static_cast<std::size_t>(P.gh);
+        for (int i = 0; i < 5; ++i) z.puffer.push_back(Puffer::erzeugen(bytes));
+        z.kopf = Puffer::erzeugen(16 * sizeof(float));
+    }
+    for (const Textur* t : {&z.t1, &z.t2, &z.b1, &z.w2, &z.w1, &z.zw, &z.s3, &z.s3zw})
+        if (!*t) return false;
+    for (const Puffer& p : z.puffer)
+        if (!p) return false;
+    if (z.puffer.size() != 5 || !z.kopf) return false;
+    Puffer& param = ring.naechster(sizeof(FormParam));
+    if (!param || !param.neuBeschreiben(&P, sizeof P)) return false;
+    const Bild B = formBild(g, v->rahmen, b, h, v->bodenPx);
+    Puffer& bild = ring.naechster(sizeof(Bild));
+    if (!bild || !bild.neuBeschreiben(&B, sizeof B)) return false;
+    Puffer& gewichte = ring.naechster(sizeof k);
+    if (!gewichte || !gewichte.neuBeschreiben(k.data(), sizeof k)) return false;
+    // 4: accumulators to zero, the extent below every column.
+    for (Puffer& p : z.puffer) p.fuellen(0);
+    rahmenPuffer_.fuellen(0x80808080u);
+    Puffer &AX = z.puffer[0], &AY = z.puffer[1], &BX = z.puffer[2], &BY = z.puffer[3], &W = z.puffer[4];
+    // 5-8: scatter, sums to textures, blurs, quotient on the half grid.
+    VwGPU::rechnen(s, "vwf_formStreuen", {}, {&param, &z.p0, &z.p1, &AX, &AY, &BX, &BY, &W}, std::max(z.n, 1), 1);
+    VwGPU::rechnen(s, "vwf_formTex", {&z.t1, &z.t2}, {&param, &AX, &AY, &BX, &BY, &W}, P.gw, P.gh);
+    VwGPU::vwGauss(s, px(), z.t1, z.zw, z.b1, 2.0f);
+    VwGPU::vwGauss(s, px(), z.t2, z.zw, z.w2, 2.0f);
+    VwGPU::vwGauss(s, px(), z.t2, z.zw, z.w1, 1.0f);
+    VwGPU::rechnen(s, "vwf_formQuot", {&z.b1, &z.w2, &z.t1}, {}, P.gw, P.gh);
+    // 9-13: the figure at full size, its chrome, its shadow and the frame.
+    const int wb = std::max(b, 1), hb = std::max(h, 1);
+    VwGPU::rechnen(s, "vwf_formFeld",
+                   {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
+                   {&param, &rahmenPuffer_}, wb, hb);
+    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
+    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
+                   {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);
+    VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
+    VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},
+                   wb, hb);
+    return true;
 }

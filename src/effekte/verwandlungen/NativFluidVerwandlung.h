@@ -6,7 +6,10 @@
 // loop: the end held, the melt backwards, the intact person held, the melt
 // forwards again. "Aus der Pfütze" computes its whole melt first and then
 // shows it starting from the puddle. "Formwandler" uses this class only as
-// the frame of the shape-shifter, which draws with its textures.
+// the frame of the shape-shifter (`VwFormwandlerZustand`), which draws with
+// its full-size textures: chrome, a countdown for a new pose, then the figure
+// flowing between the two poses in a loop (`formwandlerZeichnen`,
+// `formMorph`).
 //
 // Each frame shows one snapshot of the simulation: the particles are
 // splatted into a displacement field that warps the frozen photo, which then
@@ -32,6 +35,7 @@
 
 #include "Sperre.h"
 #include "Textur.h"
+#include "VwFormwandlerZustand.h"
 #include "VwSimStart.h"
 #include "VwVerwandlung.h"
 #include "VwfSimulation.h"
@@ -118,6 +122,23 @@ public:
     std::vector<std::shared_ptr<VwfEintrag>> verlaufKopie() const;
     std::int64_t generation() const;
 
+    // The shape-shifter's state of the current scene; none before a scene
+    // and for the other arts.
+    const VwFormwandlerZustand* formZustand() const { return form_.get(); }
+    // The parameter record of the morph kernels (buffer 1), 32 bytes.
+    struct FormParam {
+        std::array<float, 2> groesse{};
+        float s = 0.0f;
+        float erwartet = 0.0f;
+        float sag = 0.0f;
+        std::int32_t n = 0;
+        std::int32_t gw = 0, gh = 0;
+    };
+    // The record for a working picture of b x h at pose blend s.
+    static FormParam formParam(int b, int h, float s, int n, long long festAnzahl, float sag);
+    // The surface record of the morph at time g.
+    static Bild formBild(double g, const VwCV::Kasten& rahmen, int b, int h, int bodenPx);
+
     // The history entry to show at t (the caller holds the history's lock).
     std::shared_ptr<VwfEintrag> eintrag(double t) const { return eintragIn(verlauf_->eintraege, t); }
 
@@ -128,6 +149,12 @@ private:
     // False when a resource is missing (nothing drawn).
     bool zeichnen(EffektSchritt& s, double t, const VwfEintrag& e);
     bool darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& schnapp, const Textur& felder);
+    // The shape-shifter: one frame at t, and the morph at time g into `ergebnis`.
+    bool formwandlerZeichnen(EffektSchritt& s, double t);
+    bool formMorph(EffektSchritt& s, double g, VwFormwandlerZustand& z);
+    bool formCountdown(EffektSchritt& s, double t, VwFormwandlerZustand& z);
+    void formAufnehmen(EffektSchritt& s, VwFormwandlerZustand& z);
+    void zweitePoseLaden(VwFormwandlerZustand& z, const VwFormwandlerZustand::Ergebnis& e);
     // The puddle art.
     void vorausStarten(EffektSchritt& s);
     void vorausWeiter(EffektSchritt& s);
@@ -147,6 +174,8 @@ private:
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
     Puffer richtung0_, richtung1_;  // the puddle blur's directions 0 and 1
+    std::unique_ptr<VwFormwandlerZustand> form_;
 };
 
 static_assert(sizeof(NativFluidVerwandlung::Bild) == 80);
+static_assert(sizeof(NativFluidVerwandlung::FormParam) == 32);

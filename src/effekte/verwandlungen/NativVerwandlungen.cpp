@@ -1,5 +1,6 @@
 #include "NativVerwandlungen.h"
 
+#include "NativEisUndZerspringen.h"
 #include "NativFluessigmetall.h"
 #include "NativFluidVerwandlung.h"
 #include "NativZerfallZuAsche.h"
@@ -13,11 +14,12 @@ const Effektliste& effekte() {
         Effektliste l;
         effektAnmelden<NativFluessigmetall>(l);
         using Fluid = NativFluidVerwandlung;
-        // "Formwandler" joins with the shape-shifter's drawing.
         for (Fluid::Art a : {Fluid::Art::metallII, Fluid::Art::gold, Fluid::Art::glas, Fluid::Art::lava, Fluid::Art::honig,
                              Fluid::Art::pfuetze})
             l.push_back([a] { return std::make_unique<Fluid>(a); });
         effektAnmelden<NativZerfallZuAsche>(l);
+        effektAnmelden<NativEisUndZerspringen>(l);
+        l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::formwandler); });
         return l;
     }();
     return liste;

@@ -12,14 +12,6 @@ namespace {
 
 Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
-// A grain list as a buffer; an empty list gives 16 bytes.
-Puffer liste(const std::vector<NativZerfallZuAsche::Vier4>& l) {
-    const std::size_t bytes = l.size() * sizeof(NativZerfallZuAsche::Vier4);
-    Puffer p = Puffer::erzeugen(std::max<std::size_t>(16, bytes));
-    if (p && bytes) p.schreiben(l.data(), bytes);
-    return p;
-}
-
 // A field divided by its spread.
 VwFeld normiert(VwFeld f) {
     const float teiler = f.streuung() + 0.000001f;
@@ -131,10 +123,10 @@ void NativZerfallZuAsche::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     const auto* plan = dynamic_cast<const Zusatz*>(v.zusatz.get());
     if (!plan) return;
     abloesenTex_ = VwGPU::feldTextur(plan->abloesen);
-    k0_ = liste(plan->k0);
-    k1_ = liste(plan->k1);
-    k2_ = liste(plan->k2);
-    farbe_ = liste(plan->farbe);
+    k0_ = VwGPU::vierListe(plan->k0);
+    k1_ = VwGPU::vierListe(plan->k1);
+    k2_ = VwGPU::vierListe(plan->k2);
+    farbe_ = VwGPU::vierListe(plan->farbe);
     n_ = static_cast<int>(plan->k0.size());
     ende_ = plan->ende;
     summen_.clear();

@@ -112,6 +112,13 @@ std::vector<std::uint8_t> rgbLesen(const Textur& t) {
     return rgb;
 }
 
+Puffer vierListe(const std::vector<std::array<float, 4>>& liste) {
+    const std::size_t bytes = liste.size() * sizeof(std::array<float, 4>);
+    Puffer p = Puffer::erzeugen(std::max<std::size_t>(16, bytes));
+    if (p && bytes) p.schreiben(liste.data(), bytes);
+    return p;
+}
+
 Textur platz(Texturformat format, int breite, int hoehe) {
     TexturBeschreibung d;
     d.format = format;

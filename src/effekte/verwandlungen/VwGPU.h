@@ -16,6 +16,7 @@
 // entries "vwa_gauss", "vwa_flaeche", "vwa_ausgabe", "vwa_live" and
 // "vwa_szene"; these helpers look them up as prefix + "_gauss" and so on.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -78,6 +79,10 @@ std::vector<std::uint8_t> rgbLesen(const Textur& t);
 // An empty texture of the format with sides of at least 1 (empty when the
 // GPU refuses).
 Textur platz(Texturformat format, int breite, int hoehe);
+
+// A list of float4 records as a storage buffer; an empty list gives 16 bytes
+// of zeros. Empty when the GPU refuses.
+Puffer vierListe(const std::vector<std::array<float, 4>>& liste);
 
 // A float field as a texture: one channel as r32f, any other count widened
 // to rgba32f (VwFeld::rgba); sides at least 1 (a field of size 0 gives a 1 x 1

@@ -88,25 +88,31 @@ Lage lage(int breite, int hoehe) {
     return l;
 }
 
-std::optional<BGRABild> zeichnen(int breite, int hoehe) {
+std::optional<BGRABild> zeile(int breite, int hoehe, const std::string& zeilenText, double x, double grundlinie,
+                              double groesse, double linie) {
     if (breite < 1 || hoehe < 1 || breite > kBildGrenze || hoehe > kBildGrenze) return std::nullopt;
+    if (!(groesse > 0.0) || groesse > 4096.0 || !std::isfinite(x) || !std::isfinite(grundlinie)) return std::nullopt;
     std::lock_guard<std::mutex> halt(schriftSperre);
     Schrift& sch = schrift();
     if (!sch.geladen) return std::nullopt;
-    const Lage l = lage(breite, hoehe);
-    if (FT_Set_Char_Size(sch.gesicht, 0, static_cast<FT_F26Dot6>(std::lround(l.groesse * 64.0)), 72, 72) != 0)
+    if (FT_Set_Char_Size(sch.gesicht, 0, static_cast<FT_F26Dot6>(std::lround(groesse * 64.0)), 72, 72) != 0)
         return std::nullopt;
 
-    Deckung schwarz{breite, hoehe, l.grundlinie, std::vector<std::uint8_t>(static_cast<std::size_t>(breite) * hoehe, 0)};
+    // A fractional baseline: the coverage rows start at the next whole row
+    // and the outlines move up by the rest.
+    const double zeileUnten = std::ceil(std::clamp(grundlinie, -1.0e6, 1.0e6));
+    const auto hoch = static_cast<FT_Pos>(std::lround((zeileUnten - grundlinie) * 64.0));
+    Deckung schwarz{breite, hoehe, static_cast<int>(zeileUnten),
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(breite) * hoehe, 0)};
     Deckung weiss = schwarz;
     FT_Stroker strich = nullptr;
     if (FT_Stroker_New(sch.bibliothek, &strich) != 0) return std::nullopt;
-    FT_Stroker_Set(strich, static_cast<FT_Fixed>(std::lround(l.linie * 0.5 * 64.0)), FT_STROKER_LINECAP_ROUND,
+    FT_Stroker_Set(strich, static_cast<FT_Fixed>(std::lround(linie * 0.5 * 64.0)), FT_STROKER_LINECAP_ROUND,
                    FT_STROKER_LINEJOIN_ROUND, 0);
 
-    FT_Pos stift = static_cast<FT_Pos>(l.spalte) * 64;
-    for (const char* c = text; *c; ++c) {
-        if (FT_Load_Char(sch.gesicht, static_cast<unsigned char>(*c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    FT_Pos stift = static_cast<FT_Pos>(std::lround(std::clamp(x, -1.0e6, 1.0e6) * 64.0));
+    for (const char c : zeilenText) {
+        if (FT_Load_Char(sch.gesicht, static_cast<unsigned char>(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
             continue;
         FT_GlyphSlot slot = sch.gesicht->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -115,12 +121,12 @@ std::optional<BGRABild> zeichnen(int breite, int hoehe) {
             if (FT_Get_Glyph(slot, &glyphe) == 0) {
                 if (FT_Glyph_Stroke(&glyphe, strich, 1) == 0 && glyphe->format == FT_GLYPH_FORMAT_OUTLINE) {
                     FT_Outline* o = &reinterpret_cast<FT_OutlineGlyph>(glyphe)->outline;
-                    FT_Outline_Translate(o, stift, 0);
+                    FT_Outline_Translate(o, stift, hoch);
                     fuellen(sch.bibliothek, o, schwarz);
                 }
                 FT_Done_Glyph(glyphe);
             }
-            FT_Outline_Translate(&slot->outline, stift, 0);
+            FT_Outline_Translate(&slot->outline, stift, hoch);
             fuellen(sch.bibliothek, &slot->outline, schwarz);
             fuellen(sch.bibliothek, &slot->outline, weiss);
         }
@@ -139,6 +145,28 @@ std::optional<BGRABild> zeichnen(int breite, int hoehe) {
         p[3] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
     }
     return bild;
+}
+
+std::optional<double> zeilenBreite(const std::string& zeilenText, double groesse) {
+    if (!(groesse > 0.0) || groesse > 4096.0) return std::nullopt;
+    std::lock_guard<std::mutex> halt(schriftSperre);
+    Schrift& sch = schrift();
+    if (!sch.geladen) return std::nullopt;
+    if (FT_Set_Char_Size(sch.gesicht, 0, static_cast<FT_F26Dot6>(std::lround(groesse * 64.0)), 72, 72) != 0)
+        return std::nullopt;
+    FT_Pos summe = 0;
+    for (const char c : zeilenText) {
+        if (FT_Load_Char(sch.gesicht, static_cast<unsigned char>(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            continue;
+        summe += sch.gesicht->glyph->advance.x;
+    }
+    return static_cast<double>(summe) / 64.0;
+}
+
+std::optional<BGRABild> zeichnen(int breite, int hoehe) {
+    if (breite < 1 || hoehe < 1 || breite > kBildGrenze || hoehe > kBildGrenze) return std::nullopt;
+    const Lage l = lage(breite, hoehe);
+    return zeile(breite, hoehe, text, l.spalte, l.grundlinie, l.groesse, l.linie);
 }
 
 }  // namespace VwHinweis

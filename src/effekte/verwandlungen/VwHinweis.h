@@ -7,6 +7,7 @@
 // Threads: any; the font is loaded once under a lock and used under it.
 
 #include <optional>
+#include <string>
 
 #include "BGRABild.h"
 
@@ -28,6 +29,15 @@ struct Lage {
     double linie = 0.0;
 };
 Lage lage(int breite, int hoehe);
+
+// One line of text, white over a black outline, on a transparent picture of
+// breite x hoehe: the pen starts at column x, the baseline lies `grundlinie`
+// rows below the top (both may be fractional); font size and outline width
+// in pixels. None when the size is unusable or the font cannot be loaded.
+std::optional<BGRABild> zeile(int breite, int hoehe, const std::string& text, double x, double grundlinie,
+                              double groesse, double linie);
+// The advance width of the line at the font size; none without the font.
+std::optional<double> zeilenBreite(const std::string& text, double groesse);
 
 // The hint picture; none when the size is unusable or the font cannot be
 // loaded (the live picture is then shown without the hint).

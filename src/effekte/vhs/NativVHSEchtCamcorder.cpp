@@ -112,7 +112,12 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* schmier = speicher.textur("schmier", qw, 1, Texturformat::r16f);
     if (!zustand || !mess || !a || !b1 || !b2 || !quelle || !hellA || !hellB || !schmier) return s.durchreichen();
     vhsRechnen(s, "nvhs_flaeche", {&s.eingang, mess}, {}, mess->breite(), mess->hoehe(), Vier{0, 0, 0, 0});
-    vhsGruppe(s, "nvhsCC_belichtung", {mess}, {&zustand});
+    // The exposure kernel adds the rows' channel sums, made by the effect's row kernel.
+    const size_t zeilenBytes = static_cast<size_t>(mess->hoehe()) * 4;
+    if (zeilenSummen.groesse() < zeilenBytes) zeilenSummen = Puffer::erzeugen(zeilenBytes);
+    if (!zeilenSummen) return s.durchreichen();
+    vhsRechnen(s, "nvhsCC_zeilen", {mess}, {nullptr, &zeilenSummen}, mess->hoehe(), 1);
+    vhsGruppe(s, "nvhsCC_belichtung", {mess}, {&zustand, &zeilenSummen});
     fokusSchritt();
     std::vector<Vier> p = satz(W);
     Textur* bild = wechsel ? b2 : b1;

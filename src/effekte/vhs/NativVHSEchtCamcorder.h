@@ -1,7 +1,7 @@
 #pragma once
 // The realistic stage of "VHS Camcorder-Heimvideo": before the tape
 // playback it models the camera: a sluggish automatic exposure (the
-// effect's own exposure kernel "nvhsCC_belichtung", found by name), a focus
+// effect's own kernels "nvhsCC_zeilen" and "nvhsCC_belichtung", found by name), a focus
 // that hunts every 150 frames, a warm white balance, highlights that bloom
 // and smear down their column as on a CCD, interlaced fields (odd lines from
 // the previous frame) and the camera's date, clock and blinking "REC",
@@ -43,6 +43,7 @@ public:
     double fokus = 0;
     double fokusZiel = 0;
     Puffer zustand;
+    Puffer zeilenSummen;  // channel sum per measured row, for the exposure
     bool wechsel = false;
     bool hatVorher = false;
     NativVHSOSD osd;

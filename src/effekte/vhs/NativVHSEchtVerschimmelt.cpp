@@ -1,16 +1,16 @@
 #include "NativVHSEchtVerschimmelt.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
+#include "NativVHSCamcorder.h"
 
 Vier NativVHSEchtVerschimmelt::satz(int bandBreite) const {
     const double sigma = std::max(bandBreite / 160.0, 1.0);
-    const double x = 8 * sigma + 1;
-    const auto gerundet = static_cast<long long>(std::floor(x + 0.5)) | 1;  // half away from zero (x > 0), odd
-    return {static_cast<float>(tick % kMasken), static_cast<float>(sigma), static_cast<float>(gerundet / 2), 0};
+    // The same radius rule as the effect, for the same softening kernels.
+    return {static_cast<float>(tick % kMasken), static_cast<float>(sigma),
+            static_cast<float>(NativVHSCamcorder::radius(sigma)), 0};
 }
 
 NativVHSEcht::Parameter NativVHSEchtVerschimmelt::parameter() {
@@ -47,7 +47,7 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
         masken = std::move(t);
     }
     Textur* a = speicher.textur("a", bw, bh, Texturformat::r32f);
-    Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r16f);
+    Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r32f);  // the softening kernel writes r32f
     if (!a || !maske) return s.durchreichen();
     if (speicher.neuGemacht()) {
         // Never read undefined content, should the softening kernels be missing.

@@ -5,6 +5,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -122,6 +123,47 @@ void NativVHSOSD::text(NativVHSLeinwand& l, const std::string& str, double x, do
     };
     if (rand && s.strich) durchgang(true);
     durchgang(false);
+}
+
+namespace {
+// Lays colour `farbe` over the pixels inside `drin` (tested at 4 x 4 samples per pixel) of the box x0..x1, y0..y1.
+template <class Drin>
+void abdecken(NativVHSLeinwand& l, double ax, double ay, double bx, double by, const std::array<double, 3>& farbe,
+              Drin drin) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(ax))), x1 = std::min(l.breite - 1, static_cast<int>(std::floor(bx)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(ay))), y1 = std::min(l.hoehe - 1, static_cast<int>(std::floor(by)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) n += drin(x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+            if (n == 0) continue;
+            const double al = n / 16.0;
+            uint8_t* p = &l.rgba[(static_cast<size_t>(y) * l.breite + x) * 4];
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(farbe[k] * 255.0 * al + p[k] * (1.0 - al)));
+            p[3] = static_cast<uint8_t>(std::lround(255.0 * al + p[3] * (1.0 - al)));
+        }
+}
+}  // namespace
+
+void NativVHSOSD::kreis(NativVHSLeinwand& l, double mx, double my, double r, const std::array<double, 3>& farbe) {
+    abdecken(l, mx - r, my - r, mx + r, my + r, farbe,
+             [&](double x, double y) { return (x - mx) * (x - mx) + (y - my) * (y - my) <= r * r; });
+}
+
+void NativVHSOSD::dreieck(NativVHSLeinwand& l, const std::array<std::array<double, 2>, 3>& e,
+                          const std::array<double, 3>& farbe) {
+    const auto seite = [](const std::array<double, 2>& a, const std::array<double, 2>& b, double x, double y) {
+        return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
+    };
+    const double flaeche = seite(e[0], e[1], e[2][0], e[2][1]);
+    if (flaeche == 0) return;
+    abdecken(l, std::min({e[0][0], e[1][0], e[2][0]}), std::min({e[0][1], e[1][1], e[2][1]}),
+             std::max({e[0][0], e[1][0], e[2][0]}), std::max({e[0][1], e[1][1], e[2][1]}), farbe,
+             [&](double px, double py) {
+                 const double a = seite(e[0], e[1], px, py), b = seite(e[1], e[2], px, py), c = seite(e[2], e[0], px, py);
+                 return flaeche > 0 ? (a >= 0 && b >= 0 && c >= 0) : (a <= 0 && b <= 0 && c <= 0);
+             });
 }
 
 const Textur* NativVHSOSD::anfordern(const std::string& k, int w, int h, const Zeichner& zeichnen) {

@@ -36,6 +36,14 @@ public:
     static void text(NativVHSLeinwand& l, const std::string& s, double x, double y, double skala,
                      const std::array<double, 3>& farbe, int hoehe, bool rand);
 
+    // A filled triangle, corners in pixels from the left and top edge (pixel
+    // (x, y) covers x..x+1, y..y+1), coverage from 4 x 4 samples per pixel.
+    static void dreieck(NativVHSLeinwand& l, const std::array<std::array<double, 2>, 3>& ecken,
+                        const std::array<double, 3>& farbe);
+
+    // A filled circle around (mx, my) in the same pixel coordinates.
+    static void kreis(NativVHSLeinwand& l, double mx, double my, double r, const std::array<double, 3>& farbe);
+
     // Where the face is read from; an error text when it cannot be used.
     static const char* schriftPfad();
     static std::optional<std::string> schriftFehler();

@@ -22,6 +22,10 @@ TEST(GemischtFamilie, ImMenuMitGruppeUndTitel) {
         std::string gruppe;
     };
     const std::vector<Zeile> soll = {
+        {"Kontur-Magnetfeld", "Kontur-Magnetfeld", "Kontur-Labor"},
+        {"Silhouetten-Wellen", "Silhouetten-Wellen", "Kontur-Labor"},
+        {"Lichtskulptur", "Lichtskulptur", "Kontur-Labor"},
+        {"Kontur-Partikel", "Kontur-Partikel", "Kontur-Labor"},
         {"Matrix-Code", "Code-Regen", "Raum & Illusion"},
         {"Kaleidoskop-Tunnel", "Kaleidoskop-Tunnel", "Raum & Illusion"},
         {"Zeitwelle", "Zeitwelle", "Raum & Illusion"},
@@ -47,7 +51,7 @@ TEST(GemischtFamilie, JedesMitgliedRendertDeckendOhneFehler) {
     NativGemischt::effekte(l);
     Pruefstand p{l};
     const BGRABild ein = testbild::verlauf(40, 30);
-    ASSERT_EQ(p.nativ.namen().size(), 8u);
+    ASSERT_EQ(p.nativ.namen().size(), 12u);
     for (const std::string& name : p.nativ.namen()) {
         for (int i = 0; i < 2; ++i) {
             const BGRABild a = p.rendern(ein, {name}, 1.0 + 0.1 * i, 1.0f, {}, Vier{0.6f, 0.5f, 0.4f, 0.3f});

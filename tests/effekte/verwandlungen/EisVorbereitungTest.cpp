@@ -219,3 +219,23 @@ TEST(EisVorbereitung, RauschenUndLinie) {
     E::linie(bild, 8, 0, 8, 9, 1.0f, 0.25f);
     EXPECT_NEAR(bild.at(8, 5), 0.25f, 1e-6f);
 }
+
+TEST(EisVorbereitung, VorgemerktesRauschenGleichtDemGezogenen) {
+    // Even and odd counts, with and without a value left over from a pair.
+    for (const bool rest : {false, true})
+        for (const auto& [b, h] : {std::pair{4, 3}, std::pair{5, 3}, std::pair{1, 1}, std::pair{0, 7}}) {
+            VwZufall a(E::saatZustand), z(E::saatZustand);
+            if (rest) {
+                a.normal();
+                z.normal();
+            }
+            const VwFeld soll = a.normalFeld(b, h);
+            const E::Ziehung zg = E::vormerken(z, b, h);
+            EXPECT_EQ(zg.ziehen().d, soll.d) << b << "x" << h << " " << rest;
+            // The generator goes on as after the drawn field.
+            EXPECT_EQ(z.s, a.s);
+            EXPECT_EQ(z.vorrat, a.vorrat);
+            EXPECT_EQ(z.normal(), a.normal());
+            EXPECT_EQ(z.normal(), a.normal());
+        }
+}

@@ -80,3 +80,20 @@ TEST(EisZeitplan, BruchstueckBeimBruch) {
     weg.box = {-103, 37, -97, 44};
     EXPECT_EQ(Z::bruchstuecke({weg, s}, 0.0f, 500.0f, 64, 48).size(), 5u);
 }
+
+TEST(EisZeitplan, KachellistenNachDeckkasten) {
+    // 40 x 20: three tiles across, two down. Shard 0 covers x 0..17 (two
+    // tiles) in the top row, shard 1 only tile (2, 1), shard 2 an empty box.
+    auto satz = [](float x0, float y0, float x1, float y1) {
+        return std::vector<Z::Vier4>{{1, 0, 0, 1}, {0, 0, 0, 0}, {1, 1, 4, 4}, {x0, y0, x1, y1}, {0, 0, 0, 0}};
+    };
+    std::vector<Z::Vier4> st = satz(0, 2, 17, 16);
+    for (const auto& r : satz(33, 16, 40, 20)) st.push_back(r);
+    for (const auto& r : satz(5, 5, 5, 9)) st.push_back(r);
+    const std::vector<int32_t> k = Z::kacheln(st, 40, 20);
+    // Header, 6 + 1 offsets (from index 9), then the lists in tile order.
+    const std::vector<int32_t> soll{3, 2, 9, 10, 11, 11, 11, 11, 12, 0, 0, 1};
+    EXPECT_EQ(k, soll);
+    // No shard: every list empty.
+    EXPECT_EQ(Z::kacheln({}, 16, 1), (std::vector<int32_t>{1, 1, 4, 4}));
+}

@@ -23,14 +23,6 @@ struct FluidBuehne : vwtest::Buehne<Fluid> {
     FluidBuehne(Fluid::Art art, int halb) : vwtest::Buehne<Fluid>(Fluid::nameVon(art), halb, fluidListe(art)) {}
 };
 
-int abweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
-    int m = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])));
-    return m;
-}
-
 }  // namespace
 
 TEST(FluidEffektGPU, ErstEingefrorenDannMaterialUndSchleife) {
@@ -49,8 +41,8 @@ TEST(FluidEffektGPU, ErstEingefrorenDannMaterialUndSchleife) {
     // Material at 1.5 s: the body changes, the far corner of the room does not.
     uhr.setzen(21.5);
     const BGRABild chrom = st.bild(ein);
-    EXPECT_GT(abweichungIm(chrom, ein, 22, 14, 26, 30), 30);
-    EXPECT_LE(abweichungIm(chrom, ein, 0, 0, 4, 4), 2);
+    EXPECT_GT(testbild::maxAbweichungIm(chrom, ein, 22, 14, 26, 30), 30);
+    EXPECT_LE(testbild::maxAbweichungIm(chrom, ein, 0, 0, 4, 4), 2);
     EXPECT_EQ(st.bild(ein).daten, chrom.daten);
     // The history grows by one finished snapshot per live frame.
     const auto l = st.e->verlaufKopie();
@@ -124,7 +116,7 @@ TEST(FluidEffektGPU, PfuetzeRechntVorausUndBeginntAufDerPfuetze) {
     const double E = *st.e->schleifenEnde();
     uhr.setzen(30.0 + 1.0 + E + 0.5);
     const BGRABild heil = st.bild(ein);
-    EXPECT_LE(abweichungIm(heil, ein, 0, 0, 4, 4), 2);
+    EXPECT_LE(testbild::maxAbweichungIm(heil, ein, 0, 0, 4, 4), 2);
     uhr.setzen(30.0 + 0.5);
     EXPECT_GT(testbild::maxAbweichung(st.bild(ein), heil), 10);
 }

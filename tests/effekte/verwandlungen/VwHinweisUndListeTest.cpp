@@ -56,7 +56,7 @@ TEST(VwHinweis, WeisseSchriftMitSchwarzemRandUntenLinks) {
 
 TEST(Verwandlungen, FamilienlisteImRegister) {
     const Effektliste& l = NativVerwandlungen::effekte();
-    ASSERT_EQ(l.size(), 8u);
+    ASSERT_EQ(l.size(), 10u);
     struct Soll {
         const char* name;
         const char* kategorie;
@@ -69,7 +69,9 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
                          {"Lava-Schmelze", "Verwandlungen", "vwf"},
                          {"Honig-Schmelze", "Verwandlungen", "vwf"},
                          {"Aus der Pfütze", "Verwandlungen", "vwf"},
-                         {"Zerfall zu Asche", "Verwandlungen", "vwa"}};
+                         {"Zerfall zu Asche", "Verwandlungen", "vwa"},
+                         {"Eis & Zerspringen", "Verwandlungen", "vwe"},
+                         {"Formwandler", "Verwandlungen", "vwf"}};
     for (size_t i = 0; i < l.size(); ++i) {
         auto e = l[i]();
         auto* v = dynamic_cast<VwVerwandlung*>(e.get());
@@ -89,6 +91,8 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
     EXPECT_EQ(p.nativ.kategorie("Flüssigmetall-Schmelze"), "Natur & Material");
     EXPECT_EQ(p.nativ.kategorie("Zerfall zu Asche"), "Verwandlungen");
     EXPECT_EQ(p.nativ.kategorie("Aus der Pfütze"), "Verwandlungen");
+    EXPECT_EQ(p.nativ.kategorie("Eis & Zerspringen"), "Verwandlungen");
+    EXPECT_EQ(p.nativ.kategorie("Formwandler"), "Verwandlungen");
     EXPECT_TRUE(p.nativ.shaderFehler().empty());
 }
 

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "Goldbild.h"
 #include "GpuTestHilfen.h"
@@ -15,10 +19,41 @@
 #include "NativVHSEchtUeberspielt.h"
 #include "NativVHSEchtVorspulen.h"
 #include "NativVHSEchtVerschimmelt.h"
+#include "NativVHSBandsalat.h"
+#include "NativVHSCamcorder.h"
+#include "NativVHSPause.h"
+#include "NativVHSSchwacherSender.h"
+#include "NativVHSUeberspielt.h"
+#include "NativVHSVerschimmelt.h"
+#include "NativVHSVorspulen.h"
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
 #include "VhsEchtStand.h"
+
+namespace {
+// `name` with its realistic stage at seed 5 up to `tick` on `bild`: the
+// golden picture, a visible change, and the same bytes again after a reset.
+void echtGold(Pruefstand& p, NativVHSEffekt& e, const std::string& name, const std::string& gold, long long tick,
+              const BGRABild& bild) {
+    e.option("stufe", "Echt");
+    e.option("saat", "5");
+    // The engine resets the chain on its first frame; then two frames up to the tick.
+    const auto bilder = [&] {
+        p.rendern(bild, {name}, 0.0);
+        e.echt->tick = tick - 2;
+        p.rendern(bild, {name}, 1 / 30.0);
+        return p.rendern(bild, {name}, 2 / 30.0);
+    };
+    const BGRABild b = bilder();
+    EXPECT_EQ(e.echt->tick, tick) << name;
+    EXPECT_TRUE(goldbild::gleich(b, gold, p.gpu.beschreibung())) << name;
+    EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << name;
+    e.aktivieren();
+    EXPECT_EQ(bilder(), b) << name;
+    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+}
+}  // namespace
 
 TEST(VhsEchtGold, RissBlutenKopie) {
     Pruefstand p{nurEffekte<NativVHSTrackingRiss, NativVHSFarbbluten, NativVHSKopierkassette>()};
@@ -33,22 +68,7 @@ TEST(VhsEchtGold, RissBlutenKopie) {
     for (const auto& f : faelle) {
         auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
         ASSERT_NE(e, nullptr);
-        e->option("stufe", "Echt");
-        e->option("saat", "5");
-        // The engine resets the chain on its first frame; then two frames up to the tick.
-        const auto bilder = [&] {
-            p.rendern(bild, {f.name}, 0.0);
-            e->echt->tick = f.tick - 2;
-            p.rendern(bild, {f.name}, 1 / 30.0);
-            return p.rendern(bild, {f.name}, 2 / 30.0);
-        };
-        const BGRABild b = bilder();
-        EXPECT_EQ(e->echt->tick, f.tick);
-        EXPECT_TRUE(goldbild::gleich(b, f.gold, p.gpu.beschreibung())) << f.name;
-        EXPECT_GT(testbild::maxAbweichung(b, bild), 8) << f.name;
-        e->aktivieren();
-        EXPECT_EQ(bilder(), b) << f.name;
-        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+        echtGold(p, *e, f.name, f.gold, f.tick, bild);
     }
 }
 
@@ -173,24 +193,14 @@ TEST(VhsEchtGold, VorspulenSpultZurueck) {
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 
-namespace {
-// A plain bilinear enlargement standing in for the effect's bicubic one.
-std::vector<float> grob(const std::vector<float>& r, int qw, int qh, int zw, int zh) {
-    std::vector<float> aus(static_cast<size_t>(zw) * zh);
-    for (int y = 0; y < zh; ++y)
-        for (int x = 0; x < zw; ++x) aus[static_cast<size_t>(y) * zw + x] = r[size_t(y * qh / zh) * qw + x * qw / zw];
-    return aus;
-}
-}  // namespace
-
 TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
-    VhsEchtStand<NativVHSEchtUeberspielt> st{grob};
+    VhsEchtStand<NativVHSEchtUeberspielt> st{&NativVHSUeberspielt::kubisch};
     st.stufe.option("saat", "40");
     const BGRABild szene = testbild::szene(48, 36);
     st.rendern(szene);
     ASSERT_TRUE(st.stufe.feldTextur);
     EXPECT_EQ(st.stufe.feldTextur.format(), Texturformat::r16f);
-    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_EQ(st.stufe.feld, NativVHSUeberspielt::kubisch(st.stufe.raster(), 3, 36, 64, 1152));
     EXPECT_EQ(st.stufe.ring.anzahl, 1);
     const BGRABild b = st.rendern(szene, 1 / 30.0);
     EXPECT_TRUE(goldbild::gleich(b, "vhs/echt_ueberspielt", st.p->gpu.beschreibung()));
@@ -199,7 +209,7 @@ TEST(VhsEchtGold, UeberspieltMischtDasAlteBild) {
     EXPECT_FALSE(st.stufe.feldTextur);
     st.rendern(szene, 2 / 30.0);
     EXPECT_EQ(st.stufe.ring.anzahl, 1);
-    EXPECT_EQ(st.stufe.feld, grob(st.stufe.raster(), 3, 36, 64, 1152));
+    EXPECT_EQ(st.stufe.feld, NativVHSUeberspielt::kubisch(st.stufe.raster(), 3, 36, 64, 1152));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 
@@ -279,4 +289,63 @@ TEST(VhsEchtGold, VerschimmeltMaskenJeBandgroesse) {
     st.stufe.masken = Textur();
     const BGRABild b = testbild::verlauf(48, 36);
     EXPECT_EQ(st.rendern(b, 3 / 30.0), b);
+}
+
+namespace {
+// Holds the process's time zone at UTC while it lives, so the camera clock
+// reads the same everywhere; the previous zone comes back afterwards.
+struct ZeitzoneUtc {
+    ZeitzoneUtc() {
+        if (const char* tz = std::getenv("TZ")) alt = tz;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    ~ZeitzoneUtc() {
+        if (alt) setenv("TZ", alt->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    std::optional<std::string> alt;
+};
+
+template <class Stufe>
+bool traegt(NativVHSEffekt& e) {
+    return dynamic_cast<Stufe*>(e.echt.get()) != nullptr;
+}
+}  // namespace
+
+// The effects carry their realistic stages with their own helpers (display,
+// enlargement, masks and kernels): golden pictures through the effects.
+TEST(VhsEchtGold, EffekteMitIhrerStufe) {
+    const ZeitzoneUtc utc;
+    Pruefstand p{nurEffekte<NativVHSPause, NativVHSSchwacherSender, NativVHSBandsalat, NativVHSVorspulen,
+                            NativVHSUeberspielt, NativVHSCamcorder, NativVHSVerschimmelt>()};
+    const struct {
+        const char* name;
+        const char* gold;
+        bool (*stufe)(NativVHSEffekt&);
+        int breite, hoehe;
+        long long tick;  // the stage's tick in the last frame
+    } faelle[] = {
+        {"VHS Pause", "vhs/echt_pause_effekt", traegt<NativVHSEchtPause>, 48, 36, 10},
+        {"VHS Schwacher Sender", "vhs/echt_schwacher_sender_effekt", traegt<NativVHSEchtSchwacherSender>, 48, 36, 3},
+        {"VHS Bandsalat", "vhs/echt_bandsalat_effekt", traegt<NativVHSEchtBandsalat>, 48, 36, 170},
+        // Large enough for the displays.
+        {"VHS Vorspulen", "vhs/echt_vorspulen_effekt", traegt<NativVHSEchtVorspulen>, 128, 72, 10},
+        {"VHS Überspielte Kassette", "vhs/echt_ueberspielt_effekt", traegt<NativVHSEchtUeberspielt>, 48, 36, 3},
+        {"VHS Camcorder-Heimvideo", "vhs/echt_camcorder_effekt", traegt<NativVHSEchtCamcorder>, 128, 72, 20},
+        {"VHS Verschimmeltes Band", "vhs/echt_verschimmelt", traegt<NativVHSEchtVerschimmelt>, 48, 36, 20},
+    };
+    for (const auto& f : faelle) {
+        auto* e = dynamic_cast<NativVHSEffekt*>(p.nativ.effekt(f.name));
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(f.stufe(*e)) << f.name;
+        e->option("uhr", "786000000");  // 1994-11-28 05:20:00 UTC; only the camcorder reads it
+        echtGold(p, *e, f.name, f.gold, f.tick, testbild::szene(f.breite, f.hoehe));
+    }
+    // The camcorder hands its clock option to the stage.
+    auto* c = dynamic_cast<NativVHSEchtCamcorder*>(
+        dynamic_cast<NativVHSEffekt*>(p.nativ.effekt("VHS Camcorder-Heimvideo"))->echt.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->jetzt(), 786000000.0);
 }

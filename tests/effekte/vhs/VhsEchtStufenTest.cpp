@@ -22,24 +22,9 @@
 #include "NativVHSFarbbluten.h"
 #include "NativVHSKopierkassette.h"
 #include "NativVHSTrackingRiss.h"
+#include "NativVHSUeberspielt.h"
 
 namespace {
-// A plain bilinear enlargement standing in for the effect's bicubic one.
-std::vector<float> bilinear(const std::vector<float>& r, int qw, int qh, int zw, int zh) {
-    std::vector<float> aus(static_cast<size_t>(zw) * zh);
-    for (int y = 0; y < zh; ++y)
-        for (int x = 0; x < zw; ++x) {
-            const double fx = std::clamp((x + 0.5) * qw / zw - 0.5, 0.0, qw - 1.0);
-            const double fy = std::clamp((y + 0.5) * qh / zh - 0.5, 0.0, qh - 1.0);
-            const int x0 = std::min(int(fx), qw - 2), y0 = std::min(int(fy), qh - 2);
-            const double ax = fx - x0, ay = fy - y0;
-            const auto w = [&](int i, int j) { return r[static_cast<size_t>(j) * qw + i]; };
-            aus[static_cast<size_t>(y) * zw + x] =
-                float((1 - ay) * ((1 - ax) * w(x0, y0) + ax * w(x0 + 1, y0)) +
-                      ay * ((1 - ax) * w(x0, y0 + 1) + ax * w(x0 + 1, y0 + 1)));
-        }
-    return aus;
-}
 
 bool neutral(const std::vector<Vier>& z, int l) {
     const std::vector<Vier> n = NativVHSEchtBasis::zeilenStandard();
@@ -393,7 +378,7 @@ TEST(VhsEchtStufen, VorspulenBaender) {
 }
 
 TEST(VhsEchtStufen, UeberspieltKantenUndFeld) {
-    NativVHSEchtUeberspielt s(bilinear);
+    NativVHSEchtUeberspielt s(&NativVHSUeberspielt::kubisch);
     s.option("saat", "17");
     const std::vector<float> r = s.raster();
     ASSERT_EQ(r.size(), 108u);

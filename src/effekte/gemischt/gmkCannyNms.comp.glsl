@@ -1,0 +1,3 @@
+// The Canny nms pass of the member with prefix "gmk".
+#define GM_CANNY_NMS
+#include "gmCanny.glsl"

@@ -1,0 +1,2 @@
+// The shared ausgabe pass under the prefix "vwe".
+#include "vw_ausgabe.glsl"
