@@ -160,27 +160,27 @@ void Maschinenschloss::auftraegeAusfuehren() noexcept {
     const int64_t vorher = renderZuletzt_.exchange(anfang, std::memory_order_relaxed);
     if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
     renderFaden_.store(pthread_self(), std::memory_order_relaxed);
-    // A caller whose work just finished is still running and often hands
-    // over its next piece at once (a loop copied in pieces): the slots are
-    // looked at again for a few microseconds after each piece, within a
-    // fixed share of the block.
-    int64_t zuletzt = 0;
-    for (;;) {
-        bool gelaufen = false;
-        for (Auftrag& a : auftraege_) {
-            int erwartet = bereit;
-            if (a.stand.load(std::memory_order_acquire) != bereit ||
-                !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
-                continue;
-            a.lauf(a.kontext);
-            a.stand.store(fertig, std::memory_order_release);
-            gelaufen = true;
-        }
-        const int64_t jetzt = jetztNs();
-        if (gelaufen) zuletzt = jetzt;
-        if (zuletzt == 0 || jetzt - zuletzt > kNachlaufNs || jetzt - anfang > kBedienzeitNs) return;
-        verschnaufen();
+    // One look at every slot, no waiting for more: a caller with several
+    // pieces hands over the next one for the next block (or does its
+    // pieces in one region, `imRenderFaden`). Work beyond the block's share
+    // waits for the next block.
+    for (Auftrag& a : auftraege_) {
+        if (jetztNs() - anfang > kBedienzeitNs) return;
+        int erwartet = bereit;
+        if (a.stand.load(std::memory_order_acquire) != bereit ||
+            !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
+            continue;
+        a.lauf(a.kontext);
+        a.stand.store(fertig, std::memory_order_release);
     }
+}
+
+bool Maschinenschloss::imRenderFaden() const noexcept {
+    return pthread_equal(pthread_self(), renderFaden_.load(std::memory_order_relaxed)) != 0;
+}
+
+bool Maschinenschloss::bloeckeKommen() const noexcept {
+    return jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) <= grenzeNs() && !imRenderFaden();
 }
 
 void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {

@@ -57,8 +57,9 @@ public:
     using Lauf = void (*)(void*) noexcept;
     void ausfuehren(Lauf lauf, void* kontext) noexcept;
     // The render thread only, holding the lock, at the start of a block:
-    // runs every piece of work handed over so far. Allocates nothing and
-    // waits for nothing: it reads a few slots and runs short regions.
+    // runs the work handed over so far, within `kBedienzeitNs`. Allocates
+    // nothing and waits for nothing: it reads a few slots and runs short
+    // regions.
     void auftraegeAusfuehren() noexcept;
     // The render stream stopped: no block is coming to run handed-over work.
     void renderSteht() noexcept { renderZuletzt_.store(INT64_MIN / 2, std::memory_order_relaxed); }
@@ -69,11 +70,19 @@ public:
     int64_t grenzeNs() const noexcept;
     static constexpr int64_t kGrenzeMinNs = 100'000'000;
     static constexpr int64_t kGrenzeMaxNs = 250'000'000;
-    // After a piece of work, how long the render thread looks for the next
-    // one (long enough for a caller waking from a nap), and the most time
-    // of a block it spends on handed-over work.
-    static constexpr int64_t kNachlaufNs = 120'000;
+    // The most time of a block the render thread spends on handed-over
+    // work; what is left runs at the next block.
     static constexpr int64_t kBedienzeitNs = 300'000;
+    // A region that works through several pieces (a loop copied in pieces)
+    // stops after this long when it runs on the render thread, so one
+    // hand-over does many pieces and the block keeps its time.
+    static constexpr int64_t kStueckzeitNs = 100'000;
+    // True on the thread that runs the render blocks (handed-over regions).
+    bool imRenderFaden() const noexcept;
+    // True when render blocks come (the last within `grenzeNs()`) and the
+    // caller is not the thread that runs them: work left for the next block
+    // start will be done there. Any thread; real-time safe.
+    bool bloeckeKommen() const noexcept;
     // How often a caller gave up waiting for a block (for diagnostics).
     int64_t rueckfaelle() const noexcept { return rueckfaelle_.load(std::memory_order_relaxed); }
 

@@ -15,7 +15,6 @@ namespace {
 
 // Room for snap onsets between two snapshots: at the detector's shortest
 // dead time a tick never brings more than a handful.
-constexpr size_t kEinsatzPlatz = 4096;
 
 // The input scratch before the first build: blocks up to this size and a
 // resampling ratio of up to 4 need no piecing.
@@ -39,10 +38,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
     sessionRing_.assign(static_cast<size_t>(ringGroesse), 0.0f);
-    // Written once, so the input thread's appends under the lock never
-    // fault in a fresh page.
-    neueEinsaetze_.resize(kEinsatzPlatz);
-    neueEinsaetze_.clear();
+    eingangAblage_.assign(4096, 0.0f);
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);
 

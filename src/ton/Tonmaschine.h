@@ -8,9 +8,12 @@
 //   It takes the engine lock for the whole block, computes every output
 //   sample and is the only place where the engine clock `zaehler` advances.
 // - Input thread (the driver's input stream): `eingabe`, once per block. It
-//   mixes the chosen channels to mono and resamples without the lock, then
-//   records and hands over snap onsets in two short locked regions; the snap
-//   detector itself runs outside the lock and belongs to this thread.
+//   mixes the chosen channels to mono and resamples, then, while render
+//   blocks come, puts the block into a ring the render thread records from
+//   at its next block start (`eingangVerbuchen`), so it takes no lock; when
+//   none come (or the ring is full) it records in one short locked region
+//   itself. Snap onsets go to the tick through a ring of their own; the
+//   snap detector belongs to this thread.
 // - Main thread: everything else. Every read or change of core state is a
 //   host operation whose locked regions (`imSchloss`) do a few reads and
 //   writes under the engine lock; no operation calls another inside one,
@@ -20,8 +23,10 @@
 //   never keeps the render thread waiting); when none comes (streams
 //   stopped, offline rendering on the caller's own thread, a stream that
 //   stalled for 0.1 s or more), the caller takes the lock itself. Regions
-//   therefore keep the render thread's rules. The mixdown renders its
-//   tracks on short-lived helper threads, from copies.
+//   therefore keep the render thread's rules. A chunked edit does several
+//   pieces per handed-over region (`stueckweise`); an operation with several
+//   regions waits a block for each. The mixdown renders its tracks on
+//   short-lived helper threads, from copies.
 // - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`,
 //   `rueckfaelle()`.
 //
@@ -30,7 +35,8 @@
 //   take no lock but the engine lock. Their scratch buffers are sized on the
 //   main thread at each build.
 // - Every locked region of a host operation is short: it copies or writes
-//   at most one piece of `stueck` samples (the chunked edits, with the
+//   one piece of `stueck` samples, or on the render thread pieces for at
+//   most 0.1 ms (the chunked edits, with the
 //   content version `fassung` telling readers whether a copy is
 //   consistent); analysis, rendering and file work run on copies outside
 //   the lock. Whole loops change by exchanging storage: the record swap
@@ -47,9 +53,9 @@
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
 // - The lock (`Maschinenschloss`): while blocks come, the render thread
-//   runs the main thread's regions itself, so only the input thread can
-//   hold the lock when a block starts. Otherwise only the two audio threads
-//   ever sleep inside it (after trying for a while, with no system call);
+//   runs the main thread's regions and records the input itself, so no
+//   other thread holds the lock when a block starts. Otherwise only the two
+//   audio threads ever sleep inside it (after trying for a while, with no system call);
 //   every other thread tries, yields and naps, so the lock is never handed
 //   to a main thread that is not running, and a thread that has run long
 //   without a break yields before a region. A holder put aside inside its
@@ -69,6 +75,7 @@
 // them), starts the streams, re-applies the persisted settings and then calls
 // the model's hook `nachAufbau`, so nothing set before a rebuild is lost.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -88,6 +95,7 @@
 #include "Echtzeit.h"
 #include "Effekte.h"
 #include "Filter.h"
+#include "Ringpuffer.h"
 #include "KernModul.h"
 #include "Metronom.h"
 #include "Schleifenspur.h"
@@ -98,7 +106,8 @@
 
 class Tonmaschine final : private Audioverbraucher {
 public:
-    // Longest piece of a loop copied or written in one locked region.
+    // Piece of a loop copied or written at a time (a region holding the
+    // lock itself does one; see `stueckweise`).
     static constexpr int64_t stueck = 8192;
     // Session ring: a power of two, so the indices wrap by masking.
     static constexpr int64_t ringGroesse = int64_t{1} << 20;
@@ -411,6 +420,12 @@ private:
     // the whole block goes in with the last piece. Input thread; allocates nothing.
     void eingabeStueck(std::span<const float* const> gewaehlt, int64_t ab, int64_t n, double rate, bool umtasten,
                        bool letztes, float& pegelSumme, int64_t gesamt) noexcept;
+    // Holding the lock (render thread at block start, or the input thread
+    // when no blocks come): records what waits in the input ring, in order.
+    // Allocates nothing.
+    void eingangVerbuchen() noexcept;
+    // Holding the lock: one input block into every recording or overdubbing track.
+    void aufnehmen(std::span<const float> block) noexcept;
 
     // Every locked region of a host operation goes through here: runs `f()`
     // holding the engine lock and returns what it returns. While render
@@ -435,6 +450,32 @@ private:
             }, &a);
             return std::move(*a.ergebnis);
         }
+    }
+
+    // A chunked edit of `n` samples: `f(ab, bis)` for each piece of at most
+    // `stueck` samples in order, each under the lock, until one returns
+    // false (then false). Handed over, one region does pieces for up to
+    // `Maschinenschloss::kStueckzeitNs`, so a whole loop takes a few blocks,
+    // not one block per piece; a caller holding the lock itself does one
+    // piece per region. `f` keeps the rules of `imSchloss`.
+    template <class F>
+    bool stueckweise(int64_t n, F&& f) {
+        int64_t ab = 0;
+        while (ab < n) {
+            const bool weiter = imSchloss([&] {
+                const auto anfang = std::chrono::steady_clock::now();
+                const bool mehrere = schloss_.imRenderFaden();
+                do {
+                    const int64_t bis = std::min(n, ab + stueck);
+                    if (!f(ab, bis)) return false;
+                    ab = bis;
+                } while (ab < n && mehrere &&
+                         std::chrono::steady_clock::now() - anfang < std::chrono::nanoseconds(Maschinenschloss::kStueckzeitNs));
+                return true;
+            });
+            if (!weiter) return false;
+        }
+        return true;
     }
 
     // --- Building (main thread)
@@ -559,15 +600,20 @@ private:
     std::vector<float> rtLaut_;
     std::vector<float> rtAnteil_;
     float summeQuadrat_ = 0.0f;
-    float eingangQuadrat_ = 0.0f;
+    std::atomic<float> eingangQuadrat_{0.0f};  // written by the input thread alone
     int64_t gerendert_ = 0;
     std::atomic<int64_t> zaehler_{0};  // written by the render thread under the lock
-    bool hoeren_ = false;
-    bool erkennungZuruecksetzen_ = false;
+    std::atomic<bool> hoeren_{false};  // read by the input thread without the lock
+    std::atomic<bool> erkennungZuruecksetzen_{false};
     float hauptlautstaerke_ = 1.0f;
-    // Fixed capacity: the input thread appends without allocating and drops
-    // onsets beyond it (the tick collects them 30 times a second).
-    std::vector<int64_t> neueEinsaetze_;
+    // Snap onsets from the input thread to the tick, without the lock; fixed
+    // capacity: onsets beyond it are dropped (the tick collects them 30
+    // times a second).
+    Ringpuffer<int64_t> einsatzRing_{4096};
+    // Input blocks waiting for the render thread's next block start (1.4 s
+    // at 48 kHz), and the scratch it records them from.
+    Ringpuffer<> eingangRing_{65536};
+    std::vector<float> eingangAblage_;
     double crossfaderStellung_ = 0.0;
     Crossfader::Kurve crossfaderKurve_ = Crossfader::Kurve::mittel;
     std::array<float, 2> seitenZiel_{1.0f, 1.0f};

@@ -196,6 +196,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     // The streams stop before anything of the core is touched.
     treiber_.anhalten();
     schloss_.renderSteht();
+    imSchloss([&] { eingangVerbuchen(); });  // what came last still goes into the old core
     const Geraetewahl wahl = geraeteWahl(mitEingang);
     const Geraetelage lage = treiber_.oeffnen(wahl);
     for (const std::string& m : lage.meldungen) protokoll(m);

@@ -1,5 +1,5 @@
-// Loop content: copies and edits in pieces of `stueck` samples, one locked
-// region per piece, with the heavy work on copies outside the lock; whole
+// Loop content: copies and edits in pieces of `stueck` samples
+// (`stueckweise`), with the heavy work on copies outside the lock; whole
 // loops change by exchanging storage prepared outside it. Main thread.
 
 #include <algorithm>
@@ -38,19 +38,19 @@ bool Tonmaschine::kopieren(int64_t i, Quelle quelle, Inhalt& k) {
         // Sized (and its pages touched) outside the lock, so the pieces
         // copy without allocating or faulting inside it.
         k.werte.resize(n);
-        for (size_t ab = 0; ab < n; ab += static_cast<size_t>(stueck)) {
-            const size_t bis = std::min(n, ab + static_cast<size_t>(stueck));
-            imSchloss([&] {
-                const auto q = ansicht();
-                const size_t da = q ? std::min(q->size(), bis) : 0;
-                if (fassungen_[f] != k.fassung || !q || q->size() != n) k.stetig = false;
-                // A loop that got shorter meanwhile leaves silence.
-                if (da > ab) std::copy(q->begin() + static_cast<std::ptrdiff_t>(ab), q->begin() + static_cast<std::ptrdiff_t>(da),
-                                       k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
-                if (da < bis) std::fill(k.werte.begin() + static_cast<std::ptrdiff_t>(std::max(da, ab)),
-                                        k.werte.begin() + static_cast<std::ptrdiff_t>(bis), 0.0f);
-            });
-        }
+        stueckweise(static_cast<int64_t>(n), [&](int64_t von, int64_t zu) {
+            const auto ab = static_cast<size_t>(von);
+            const auto bis = static_cast<size_t>(zu);
+            const auto q = ansicht();
+            const size_t da = q ? std::min(q->size(), bis) : 0;
+            if (fassungen_[f] != k.fassung || !q || q->size() != n) k.stetig = false;
+            // A loop that got shorter meanwhile leaves silence.
+            if (da > ab) std::copy(q->begin() + static_cast<std::ptrdiff_t>(ab), q->begin() + static_cast<std::ptrdiff_t>(da),
+                                   k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
+            if (da < bis) std::fill(k.werte.begin() + static_cast<std::ptrdiff_t>(std::max(da, ab)),
+                                    k.werte.begin() + static_cast<std::ptrdiff_t>(bis), 0.0f);
+            return true;
+        });
         if (k.stetig || versuch == kVersuche) return true;
     }
 }
@@ -62,13 +62,12 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
 }
 
 void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben) {
-    for (size_t ab = 0; ab < werte.size(); ab += static_cast<size_t>(stueck)) {
-        const auto teil = werte.subspan(ab, std::min(werte.size() - ab, static_cast<size_t>(stueck)));
-        imSchloss([&] {
-            if (ueberschreiben) spur(i).teilUeberschreiben(teil, static_cast<int64_t>(ab));
-            else spur(i).teilSchreiben(teil, static_cast<int64_t>(ab));
-        });
-    }
+    stueckweise(static_cast<int64_t>(werte.size()), [&](int64_t ab, int64_t bis) {
+        const auto teil = werte.subspan(static_cast<size_t>(ab), static_cast<size_t>(bis - ab));
+        if (ueberschreiben) spur(i).teilUeberschreiben(teil, ab);
+        else spur(i).teilSchreiben(teil, ab);
+        return true;
+    });
 }
 
 std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
@@ -232,8 +231,7 @@ bool Tonmaschine::rueckgaengig(int64_t i) {
         return true;
     });
     if (!da) return false;
-    for (int64_t ab = 0; ab < n; ab += stueck)
-        if (!imSchloss([&] { return spur(i).rueckgaengigTeil(ab, ab + stueck); })) return false;
+    if (!stueckweise(n, [&](int64_t ab, int64_t) { return spur(i).rueckgaengigTeil(ab, ab + stueck); })) return false;
     std::optional<std::vector<float>> alt;  // freed after the lock
     return imSchloss([&]() -> bool {
         alt = spur(i).sicherungNehmen();
@@ -263,11 +261,10 @@ std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
         Normalisierung::faktor(Normalisierung::spitze(k.werte), Normalisierung::ziel);
     if (!faktor) return std::nullopt;
     if (std::abs(*faktor - 1.0f) <= 0.001f) return Normalisiert{*faktor, false};
-    for (int64_t ab = 0; ab < static_cast<int64_t>(k.werte.size()); ab += stueck) {
-        imSchloss([&] {
-            spur(i).skalieren(ab, ab + stueck, *faktor);
-        });
-    }
+    stueckweise(static_cast<int64_t>(k.werte.size()), [&](int64_t ab, int64_t) {
+        spur(i).skalieren(ab, ab + stueck, *faktor);
+        return true;
+    });
     return imSchloss([&]() -> std::optional<Normalisiert> {
         fassungen_[static_cast<size_t>(i)] += 1;
         return Normalisiert{*faktor, true};

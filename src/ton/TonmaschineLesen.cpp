@@ -41,7 +41,7 @@ void Tonmaschine::momentaufnahme(Momentaufnahme& a) {
     platz(a.tempoFaktoren, n);
     platz(a.aufnahmenFertig, n);
     platz(a.kunststuecke, n);
-    platz(a.einsaetze, neueEinsaetze_.capacity());
+    platz(a.einsaetze, einsatzRing_.kapazitaet());
     a.referenzTempo.reset();
     a.wiedergabeRate = 1.0;
 
@@ -59,11 +59,11 @@ void Tonmaschine::momentaufnahme(Momentaufnahme& a) {
             a.aufnahmenFertig.push_back(s.aufnahmenFertig());
             a.kunststuecke.push_back(s.kunststueck());
         }
-        // Fits: the input thread never holds more than the room it was given.
-        a.einsaetze.assign(neueEinsaetze_.begin(), neueEinsaetze_.end());
-        neueEinsaetze_.clear();  // keeps its room for the input thread
+        // Fits: the ring never holds more than the room made above.
+        a.einsaetze.resize(einsatzRing_.verfuegbar());
+        a.einsaetze.resize(einsatzRing_.lies(a.einsaetze));
         a.summe = std::sqrt(summeQuadrat_);
-        a.eingang = std::sqrt(eingangQuadrat_);
+        a.eingang = std::sqrt(eingangQuadrat_.load(std::memory_order_relaxed));
         a.zaehler = zaehler();
         a.schlagLaenge = schlagLaengeVon(*metronom_);
         a.schlagPhase = metronom_->phase();

@@ -23,9 +23,11 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     const int64_t t0 = jetztNs();
     schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
-    // The host operations handed over since the last block, before this
-    // block sounds, as if they had taken the lock between the two. Each is
-    // a short region that allocates and waits for nothing.
+    // The input that came since the last block, then the host operations
+    // handed over meanwhile, before this block sounds, as if they had taken
+    // the lock between the two. Each is a short region that allocates and
+    // waits for nothing.
+    eingangVerbuchen();
     schloss_.auftraegeAusfuehren();
 
     Schleifenverbund& v = *verbund_;

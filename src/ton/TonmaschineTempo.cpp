@@ -121,7 +121,7 @@ void Tonmaschine::metronomAn(bool an) {
 
 void Tonmaschine::hoeren(bool an) {
     imSchloss([&] {
-        hoeren_ = an;
-        if (an) erkennungZuruecksetzen_ = true;
+        if (an) erkennungZuruecksetzen_.store(true, std::memory_order_relaxed);
+        hoeren_.store(an, std::memory_order_release);
     });
 }

@@ -289,3 +289,79 @@ TEST(TonmaschineRendern, HostOperationenLaufenImRenderblock) {
     EXPECT_TRUE(pthread_equal(wo(), hier));
     EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
 }
+
+// While a render thread plays, the input thread takes no lock: its blocks
+// wait in a ring and the render thread records them at its next block
+// start, every sample in order; a host operation handed over after them
+// sees them all.
+TEST(TonmaschineRendern, EingangWirdImRenderblockAufgenommen) {
+    Aufbau a;
+    a.einstellungen.latenz = 0.0;
+    a.einstellungen.dehnen = false;
+    a.m->starten();
+    a.m->quantisierenSetzen(false);
+    std::atomic<bool> ende{false};
+    std::atomic<int64_t> bloecke{0};
+    std::thread render([&] {
+        std::vector<float> l(128), r(128);
+        while (!ende.load()) {
+            if (a.treiber.ausgabeBlock(l, r)) bloecke.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    });
+    while (bloecke.load() < 3) std::this_thread::yield();
+
+    ASSERT_EQ(a.m->klick(0), Spurzustand::aufnahme);
+    constexpr int64_t kBloecke = 80;  // 0.21 s, longer than the shortest loop
+    std::vector<float> signal(static_cast<size_t>(kBloecke * 128));
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] = static_cast<float>(i + 1) / 8192.0f;
+    int64_t sperrungen = 0, renderbloecke = 0;
+    std::thread eingang([&] {
+        const int64_t s0 = a.m->sperrungen(), b0 = bloecke.load();
+        for (int64_t b = 0; b < kBloecke; ++b) {
+            const std::span<const float> kanal = std::span<const float>(signal).subspan(static_cast<size_t>(b * 128), 128);
+            const std::span<const float> kanaele[] = {kanal};
+            ASSERT_TRUE(a.treiber.eingabeBlock(kanaele, 48000.0));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sperrungen = a.m->sperrungen() - s0;
+        renderbloecke = bloecke.load() - b0;
+    });
+    eingang.join();
+    ASSERT_EQ(a.m->klick(0), Spurzustand::wiedergabe);
+    const auto werte = a.m->abtastwerte(0).werte;
+    ende.store(true);
+    render.join();
+
+    // One lock per render block (give or take the ones under way at either
+    // end); had the input locked, there would be one more per input block.
+    EXPECT_LE(sperrungen, renderbloecke + 3);
+    ASSERT_EQ(werte.size(), signal.size());
+    for (size_t i = 0; i < werte.size(); ++i) ASSERT_EQ(werte[i], signal[i]) << i;
+}
+
+// Chunked edits on the render thread: a loop of many pieces goes in and
+// comes out whole, a few pieces per handed-over region.
+TEST(TonmaschineRendern, StueckweiseImRenderblock) {
+    Aufbau a;
+    bereit(a);
+    std::atomic<bool> ende{false};
+    std::atomic<int64_t> bloecke{0};
+    std::thread render([&] {
+        std::vector<float> l(128), r(128);
+        while (!ende.load()) {
+            if (a.treiber.ausgabeBlock(l, r)) bloecke.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(700));
+        }
+    });
+    while (bloecke.load() < 3) std::this_thread::yield();
+
+    std::vector<float> werte(30 * Tonmaschine::stueck + 17);
+    for (size_t i = 0; i < werte.size(); ++i) werte[i] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;
+    a.m->laden(1, werte, false);
+    const auto zurueck = a.m->abtastwerte(1).werte;
+    ende.store(true);
+    render.join();
+    ASSERT_EQ(zurueck.size(), werte.size());
+    for (size_t i = 0; i < werte.size(); ++i) ASSERT_EQ(zurueck[i], werte[i]) << i;
+}
