@@ -335,8 +335,10 @@ void main() {
             float rhoAlt = 0.0;
             // Residual sums of iteration 0; later ones are made with the update.
             float rrT = 0.0, rzT = 0.0;
+            // cq holds z = M^-1 r from here to the search direction, then q.
             for (int k = 0; k < K; ++k) {
                 float z = (cbits[k] & 1) != 0 ? cr[k] / max(cdiag[k], 1.0) : 0.0;
+                cq[k] = z;
                 rrT += cr[k] * cr[k];
                 rzT += cr[k] * z;
             }
@@ -350,7 +352,7 @@ void main() {
                 float beta = it == 0 ? 0.0 : rho / rhoAlt;
                 for (int k = 0; k < K; ++k) {
                     int i = tid + k * VWF_NT;
-                    float z = (cbits[k] & 1) != 0 ? cr[k] / max(cdiag[k], 1.0) : 0.0;
+                    float z = cq[k];
                     if (i < G) dSetzen(i, it == 0 ? z : z + beta * dLesen(i));
                 }
                 sperre();
@@ -377,6 +379,7 @@ void main() {
                     cx[k] += alpha * dLesen(i);
                     cr[k] -= alpha * cq[k];
                     float z = (cbits[k] & 1) != 0 ? cr[k] / max(cdiag[k], 1.0) : 0.0;
+                    cq[k] = z;
                     rrT += cr[k] * cr[k];
                     rzT += cr[k] * z;
                 }
