@@ -42,6 +42,14 @@ struct Formen {
     void ellipse(double cx, double cy, double halbX, double halbY, double grad, float farbe);
     // One line per consecutive pair of points.
     void polylinie(const std::vector<GanzPunkt>& punkte, int64_t dicke, float farbe);
+    // Tile lists for a breite x hoehe target, to be placed at some record
+    // k > 0 of a pass: (tiles across, tiles down, 0, 0), then per tile of
+    // kKachel x kKachel pixels, row by row, (first, end) into the numbers
+    // that follow four to a record: the shapes whose box (one pixel wider
+    // than any pixel they can cover) meets the tile, in painting order.
+    std::vector<Vier> kachelListen(int breite, int hoehe) const;
+
+    static constexpr int kKachel = 16;
 };
 
 }  // namespace gd

@@ -192,6 +192,12 @@ std::vector<NativGlitchDimension::Durchgang> NativGlitchDimension::dim3(int W, i
     }
     d[2] = Vier{f(int64_t{formen.zahl()}), f(3 + 11 * s), 0, 0};
     d.insert(d.end(), formen.saetze.begin(), formen.saetze.end());
+    if (formen.zahl() > 0) {
+        // Up to 300 veins: the kernel tests only those of its pixel's tile.
+        d[2][2] = f(static_cast<int64_t>(d.size()));
+        const std::vector<Vier> kacheln = formen.kachelListen(W, H);
+        d.insert(d.end(), kacheln.begin(), kacheln.end());
+    }
     passes.push_back({"grDim3", Z::kette, {Q::kette, Q::maske}, d});
     if (rng.gleich() < 0.7) {
         passes.push_back({"grDim3DunkelA", Z::maske2, {Q::kette}, {}});

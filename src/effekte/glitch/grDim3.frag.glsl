@@ -45,6 +45,6 @@ void main() {
         if (f.w < 0.5) c = floor(c * (1.0 - 0.9 * m) + vec3(e.x, 0.0, e.y) * 0.9 * m);
         else c = floor(c * (1.0 - 0.7 * m) + (255.0 - c) * 0.7 * m);
     }
-    grFormen(p, int(d[2].y), int(d[2].x), c);
+    grFormen(p, int(d[2].y), int(d[2].x), int(d[2].z), c);
     farbe = grAus(c);
 }

@@ -58,10 +58,25 @@ float grLinieAbstand(vec2 p, vec2 a, vec2 b) {
 }
 
 // Paints the n shapes from record `basis` on; the last shape that covers p wins.
-bool grFormen(ivec2 p, int basis, int n, inout vec3 c) {
+// With tile lists from record k > 0 on (tiles across and down, then one
+// (first, end) record per tile of 16 x 16 pixels, then the shape numbers four
+// to a record) only the shapes of p's tile are tested: a CPU driver runs every
+// branch of every shape at every pixel otherwise. k = 0 tests all n shapes.
+bool grFormen(ivec2 p, int basis, int n, int k, inout vec3 c) {
     vec2 q = vec2(p);
     bool treffer = false;
-    for (int i = 0; i < n; ++i) {
+    bool liste = k > 0;
+    vec4 kopf = d[max(k, 0)];
+    int kx = int(kopf.x);
+    ivec2 kt = p >> 4;
+    bool da = liste && kt.x < kx && kt.y < int(kopf.y);
+    vec4 bereich = d[da ? k + 1 + kt.y * kx + kt.x : 0];
+    int von = da ? int(bereich.x) : 0;
+    int bis = liste ? (da ? int(bereich.y) : 0) : n;
+    int nummern = liste ? k + 1 + kx * int(kopf.y) : 0;
+    for (int j = von; j < bis; ++j) {
+        int i = liste ? int(d[nummern + (j >> 2)][j & 3]) : j;
+        if (i < 0 || i >= n) continue;
         vec4 a = d[basis + 2 * i];
         vec4 b = d[basis + 2 * i + 1];
         int art = int(a.x);
