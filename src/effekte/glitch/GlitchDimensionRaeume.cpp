@@ -140,7 +140,8 @@ std::vector<NativGlitchDimension::Durchgang> NativGlitchDimension::dim3(int W, i
                 if (i * i + j * j <= groesster * groesster) innen += w;
             }
         const double hoechstens = std::max(0.001, innen / alle);
-        passes.push_back({"grDim3MaskeA", Z::maske, {Q::kette}, m});
+        passes.push_back({"grDim3Vereinigung", Z::maske2, {}, m});
+        passes.push_back({"grDim3MaskeA", Z::maske, {Q::kette, Q::maske2}, m});
         d[0] = Vier{1.0f, f(cx), f(cy), f(R)};
         d[1] = Vier{f(sigma), f(hoechstens), f(staerke), 0};
     }

@@ -339,7 +339,12 @@ TEST(GlitchDimension, DimensionenBauer) {
         EXPECT_TRUE(d0[1][2] >= 5.0f && d0[1][2] < 20.0f);
         EXPECT_EQ(e.dim1(64, 48).size(), 40u);
         const auto d3 = e.dim3(96, 64);
-        const auto& haupt = d3[d3.size() > 1 && std::string(d3[0].name) == "grDim3MaskeA" ? 1 : 0];
+        // With the void's pull its mask comes first: the union of circles, then the smoothing.
+        const bool zug = std::string(d3[0].name) == "grDim3Vereinigung";
+        if (zug) {
+            ASSERT_EQ(std::string(d3[1].name), "grDim3MaskeA");
+        }
+        const auto& haupt = d3[zug ? 2 : 0];
         ASSERT_EQ(std::string(haupt.name), "grDim3");
         const int s = static_cast<int>(haupt.daten[1][3]);
         EXPECT_TRUE(s >= 2 && s <= 7);
