@@ -199,6 +199,16 @@ std::vector<NativGlitchDimension::Durchgang> NativGlitchDimension::dim3(int W, i
         const std::vector<Vier> kacheln = formen.kachelListen(W, H);
         d.insert(d.end(), kacheln.begin(), kacheln.end());
     }
+    // The stains too: each reaches 2 r + 16 pixels from its centre at most.
+    std::vector<gd::Kasten> flecken;
+    for (int64_t k = 0; k < s; ++k) {
+        const Vier& st = d[static_cast<size_t>(3 + 11 * k)];
+        const double w = 2.0 * st[2] + 16.0;
+        flecken.push_back({st[0] - w, st[1] - w, st[0] + w, st[1] + w});
+    }
+    d[2][3] = f(static_cast<int64_t>(d.size()));
+    const std::vector<Vier> fleckKacheln = gd::kachelListen(flecken, W, H);
+    d.insert(d.end(), fleckKacheln.begin(), fleckKacheln.end());
     passes.push_back({"grDim3", Z::kette, {Q::kette, Q::maske}, d});
     if (rng.gleich() < 0.7) {
         passes.push_back({"grDim3DunkelA", Z::maske2, {Q::kette}, {}});

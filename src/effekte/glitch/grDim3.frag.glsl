@@ -28,7 +28,10 @@ void main() {
         c = grLies(quelle, p);
     }
     int flecken = int(d[1].w);
-    for (int i = 0; i < flecken; ++i) {
+    GrKacheln fk = grKacheln(p, int(d[2].w), flecken);
+    for (int j = fk.von; j < fk.bis; ++j) {
+        int i = grKachelNummer(fk, j);
+        if (i < 0 || i >= flecken) continue;
         int b = 3 + 11 * i;
         vec4 f = d[b];
         float r = f.z;

@@ -57,25 +57,37 @@ float grLinieAbstand(vec2 p, vec2 a, vec2 b) {
     return length(p - a - t * v);
 }
 
-// Paints the n shapes from record `basis` on; the last shape that covers p wins.
-// With tile lists from record k > 0 on (tiles across and down, then one
-// (first, end) record per tile of 16 x 16 pixels, then the shape numbers four
-// to a record) only the shapes of p's tile are tested: a CPU driver runs every
-// branch of every shape at every pixel otherwise. k = 0 tests all n shapes.
-bool grFormen(ivec2 p, int basis, int n, int k, inout vec3 c) {
-    vec2 q = vec2(p);
-    bool treffer = false;
-    bool liste = k > 0;
+// Tile lists from record k > 0 on (tiles across and down, then one (first,
+// end) record per tile of 16 x 16 pixels, then item numbers four to a
+// record): only the items of p's tile are visited, as a CPU driver runs every
+// branch of every item at every pixel otherwise. k = 0 visits all n items.
+struct GrKacheln {
+    bool liste;
+    int von, bis, nummern;
+};
+GrKacheln grKacheln(ivec2 p, int k, int n) {
+    GrKacheln t;
+    t.liste = k > 0;
     vec4 kopf = d[max(k, 0)];
     int kx = int(kopf.x);
     ivec2 kt = p >> 4;
-    bool da = liste && kt.x < kx && kt.y < int(kopf.y);
+    bool da = t.liste && kt.x < kx && kt.y < int(kopf.y);
     vec4 bereich = d[da ? k + 1 + kt.y * kx + kt.x : 0];
-    int von = da ? int(bereich.x) : 0;
-    int bis = liste ? (da ? int(bereich.y) : 0) : n;
-    int nummern = liste ? k + 1 + kx * int(kopf.y) : 0;
-    for (int j = von; j < bis; ++j) {
-        int i = liste ? int(d[nummern + (j >> 2)][j & 3]) : j;
+    t.von = da ? int(bereich.x) : 0;
+    t.bis = t.liste ? (da ? int(bereich.y) : 0) : n;
+    t.nummern = t.liste ? k + 1 + kx * int(kopf.y) : 0;
+    return t;
+}
+int grKachelNummer(GrKacheln t, int j) { return t.liste ? int(d[t.nummern + (j >> 2)][j & 3]) : j; }
+
+// Paints the n shapes from record `basis` on; the last shape that covers p
+// wins. Tile lists from record k on (k = 0: none).
+bool grFormen(ivec2 p, int basis, int n, int k, inout vec3 c) {
+    vec2 q = vec2(p);
+    bool treffer = false;
+    GrKacheln t = grKacheln(p, k, n);
+    for (int j = t.von; j < t.bis; ++j) {
+        int i = grKachelNummer(t, j);
         if (i < 0 || i >= n) continue;
         vec4 a = d[basis + 2 * i];
         vec4 b = d[basis + 2 * i + 1];

@@ -351,14 +351,21 @@ TEST(GlitchDimension, DimensionenBauer) {
         EXPECT_EQ(haupt.daten[2][1], 3.0f + 11.0f * s);
         // Shapes come with tile lists for the 6 x 4 tiles of 96 x 64 pixels.
         const size_t formenEnde = 3u + 11u * s + 2u * static_cast<size_t>(haupt.daten[2][0]);
+        size_t flecken = formenEnde;
         if (haupt.daten[2][0] > 0) {
             ASSERT_EQ(haupt.daten[2][2], static_cast<float>(formenEnde));
             ASSERT_GT(haupt.daten.size(), formenEnde + 24u);
             EXPECT_EQ(haupt.daten[formenEnde], (Vier{6, 4, 0, 0}));
+            flecken = formenEnde + 25u + static_cast<size_t>(haupt.daten[formenEnde + 24][1] + 3) / 4;
         } else {
             EXPECT_EQ(haupt.daten[2][2], 0.0f);
-            EXPECT_EQ(haupt.daten.size(), formenEnde);
         }
+        // Then the stains' tile lists, each stain in at least one tile.
+        ASSERT_EQ(haupt.daten[2][3], static_cast<float>(flecken));
+        ASSERT_GT(haupt.daten.size(), flecken + 24u);
+        EXPECT_EQ(haupt.daten[flecken], (Vier{6, 4, 0, 0}));
+        EXPECT_GE(haupt.daten[flecken + 24][1], static_cast<float>(s));
+        EXPECT_EQ(haupt.daten.size(), flecken + 25u + static_cast<size_t>(haupt.daten[flecken + 24][1] + 3) / 4);
     }
     // The veins of a frame share 300 segments.
     gd::Formen f;
@@ -482,6 +489,26 @@ TEST(GlitchDimension, KachelnMalenWieAlleFormen) {
     const BGRABild gekachelt = st.rendern(bild, "grDim3", d);
     EXPECT_NE(alle, bild);
     EXPECT_EQ(gekachelt, alle);
+
+    // The builder's own records with stains and veins on a larger frame, against no lists at all.
+    const BGRABild gross = testbild::rauschen(160, 96, 4);
+    std::vector<Vier> r;
+    for (uint64_t saat = 1; saat < 500 && r.empty(); ++saat) {
+        e.rng = GRZufall(saat);
+        for (const auto& g : e.dim3(160, 96))
+            if (std::string(g.name) == "grDim3" && g.daten[2][0] > 100 && g.daten[1][3] >= 5) r = g.daten;
+    }
+    ASSERT_FALSE(r.empty());
+    ASSERT_GT(r[2][2], 0.0f);
+    ASSERT_GT(r[2][3], 0.0f);
+    r[0][0] = 0;  // no pull: this frame has no mask
+    const int basis = static_cast<int>(r[2][1]);
+    for (int i = 0; i < static_cast<int>(r[2][0]); ++i)
+        r[basis + 2 * static_cast<size_t>(i) + 1][3] = gd::farbe((53 * i) % 256, (29 * i) % 256, i % 256);
+    const BGRABild mitListen = st.rendern(gross, "grDim3", r);
+    r[2][2] = 0;
+    r[2][3] = 0;
+    EXPECT_EQ(mitListen, st.rendern(gross, "grDim3", r));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 
