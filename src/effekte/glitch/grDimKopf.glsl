@@ -118,6 +118,18 @@ bool grFormen(ivec2 p, int basis, int n, int k, inout vec3 c) {
 float grGw(int i, float sigma) { return exp(-float(i * i) / (2.0 * sigma * sigma)); }
 float grDim2Gewicht(int i, float sigma) { return grGw(i, sigma); }
 
+// A mask's red channel smoothed down the column over -r ... r (mirrored rows), normalised.
+float grDimSpalte(sampler2D t, ivec2 p, int r, float sigma) {
+    int h = textureSize(t, 0).y;
+    float s = 0.0, g = 0.0;
+    for (int i = -r; i <= r; ++i) {
+        float k = grGw(i, sigma);
+        s += texelFetch(t, ivec2(p.x, grSpiegel(p.y + i, h)), 0).r * k;
+        g += k;
+    }
+    return s / g;
+}
+
 // Colour tables: 0 jet, 1 viridis, 2 plasma (nine supporting colours), at v = 0 ... 255.
 const vec3 viridis[9] = vec3[9](vec3(68, 1, 84), vec3(71, 44, 122), vec3(59, 81, 139), vec3(44, 113, 142),
                                 vec3(33, 144, 141), vec3(39, 173, 129), vec3(92, 200, 99), vec3(170, 220, 50),
