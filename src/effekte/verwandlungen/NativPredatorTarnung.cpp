@@ -29,6 +29,8 @@ constexpr double kFrontBreite = 0.02;
 constexpr float kPersonAnteil = 0.01f;
 
 Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+// The grey and height planes carry one value a pixel.
+Textur ebenePlatz(int b, int h) { return VwGPU::platz(Texturformat::r32f, b, h); }
 
 // A one-channel field into `t`, reusing the texture when it fits.
 void einKanalHochladen(Textur& t, const VwFeld& f) {
@@ -90,11 +92,11 @@ void NativPredatorTarnung::neuStart(int w, int h) {
     eingeschaltet_.reset();
     const auto [iw, ih] = intern_;
     klein_ = std::make_shared<Textur>(VwGPU::platz(Texturformat::bgra8, iw, ih));
-    grau_ = feldPlatz(iw, ih);
-    grauBlur_ = feldPlatz(iw, ih);
-    zw_ = feldPlatz(iw, ih);
-    hoehe_ = feldPlatz(iw, ih);
-    hoeheBlur_ = feldPlatz(iw, ih);
+    grau_ = ebenePlatz(iw, ih);
+    grauBlur_ = ebenePlatz(iw, ih);
+    zw_ = ebenePlatz(iw, ih);
+    hoehe_ = ebenePlatz(iw, ih);
+    hoeheBlur_ = ebenePlatz(iw, ih);
     ergebnis_ = feldPlatz(iw, ih);
 }
 
