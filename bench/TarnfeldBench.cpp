@@ -23,6 +23,7 @@
 #include <mutex>
 
 #include "Effektmessung.h"
+#include "Figurszene.h"
 #include "NativBlur.h"
 #include "NativPredatorTarnung.h"
 #include "NativVerwandlungen.h"
@@ -78,26 +79,8 @@ private:
     double cpuSumme_ = 0.0;
 };
 
-bool inFigur(int x, int y, int w, int h) {
-    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-    return kopf || koerper;
-}
-
 // The benchmark's pattern, standing still, optionally with the figure in it.
-BGRABild raum(int w, int h, bool mitFigur) {
-    BGRABild b = effektmessung::muster(w, h, 0);
-    if (mitFigur)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (inFigur(x, y, w, h)) {
-                    uint8_t* p = b.pixel(x, y);
-                    p[0] = 70;
-                    p[1] = 110;
-                    p[2] = 200;
-                }
-    return b;
-}
+BGRABild raum(int w, int h, bool mitFigur) { return mitFigur ? figurszene::szene(w, h, 0) : effektmessung::muster(w, h, 0); }
 
 std::vector<uint8_t> alsRGB(const BGRABild& b) {
     std::vector<uint8_t> rgb;

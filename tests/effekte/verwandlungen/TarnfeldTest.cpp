@@ -33,14 +33,7 @@ struct TarnBuehne {
 // The figure of vwtest::szenenBild at 160 x 120: body x 61..98, rows 31..107.
 constexpr int W = 160, H = 120;
 
-double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
-    double s = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) s += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
-    return s / (3.0 * std::max(n, 1));
-}
+using vwtest::mittelAbweichungIm;
 
 }  // namespace
 
