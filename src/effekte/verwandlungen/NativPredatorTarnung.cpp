@@ -32,9 +32,14 @@ Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h
 // The grey and height planes carry one value a pixel.
 Textur ebenePlatz(int b, int h) { return VwGPU::platz(Texturformat::r32f, b, h); }
 
-// A one-channel field into `t`, reusing the texture when it fits.
-void einKanalHochladen(Textur& t, const VwFeld& f) {
-    if (t.passt(f.b, f.h) && t.format() == Texturformat::r32f && t.rohHochladen(f.d.data())) return;
+// A field into `t` as `VwGPU::feldTextur` makes it, reusing the texture when
+// it fits: the data arrive every few frames, the sparks every frame.
+void feldHochladen(Textur& t, const VwFeld& f) {
+    const bool einKanal = f.k == 1;
+    const bool voll = f.b >= 1 && f.h >= 1 && f.k >= 1 && f.d.size() == f.pixel() * static_cast<std::size_t>(f.k);
+    if (voll && t.passt(f.b, f.h) && t.format() == (einKanal ? Texturformat::r32f : Texturformat::rgba32f) &&
+        (einKanal ? t.rohHochladen(f.d.data()) : t.rohHochladen(f.rgba().data())))
+        return;
     t = VwGPU::feldTextur(f);
 }
 
@@ -131,8 +136,8 @@ void NativPredatorTarnung::rendern(EffektSchritt& s) {
             laeuft_ = false;
             daten_ = *lieferung;
             if (daten_) {
-                t1_ = VwGPU::feldTextur(daten_->t1);
-                t2_ = VwGPU::feldTextur(daten_->hg);
+                feldHochladen(t1_, daten_->t1);
+                feldHochladen(t2_, daten_->hg);
             }
         }
     }
@@ -166,7 +171,7 @@ void NativPredatorTarnung::rendern(EffektSchritt& s) {
     if (glitch) {
         VwFeld rauschen(iw / 24, ih / 24, 1);
         for (float& v : rauschen.d) v = zufall_.gleich(0.0f, 1.0f);
-        einKanalHochladen(rauschTex_, rauschen);
+        feldHochladen(rauschTex_, rauschen);
         funken = boegen(*daten_, iw, ih, 10, std::nullopt);
     }
     // 10: sparks along the front, only on the person.
@@ -187,7 +192,7 @@ void NativPredatorTarnung::rendern(EffektSchritt& s) {
     // 11.
     bool funkenDa = false;
     if (funken) {
-        einKanalHochladen(funken_, *funken);
+        feldHochladen(funken_, *funken);
         funkenDa = static_cast<bool>(funken_);
     }
 

@@ -112,6 +112,10 @@ TEST(TarnfeldGPU, EinschaltenAussetzerUndVerlust) {
     const uint64_t zustand = st.e->zufall().s;
     EXPECT_EQ(st.bild(ein).daten, an.daten);
     EXPECT_EQ(st.e->zufall().s, zustand);
+    // A chain change keeps it going.
+    st.e->aktivieren();
+    EXPECT_EQ(st.bild(ein).daten, an.daten);
+    EXPECT_DOUBLE_EQ(*st.e->eingeschaltet(), 100.0);
 
     // The glitch: sparks again after the engage, the next one 6 to 10 s later.
     uhr.setzen(erster);
