@@ -17,6 +17,7 @@
 #include "EffektSchritt.h"
 #include "EisVorbereitung.h"
 #include "Effektmessung.h"
+#include "Figurszene.h"
 #include "NativBlur.h"
 #include "NativFluessigmetall.h"
 #include "NativVerwandlungen.h"
@@ -29,25 +30,8 @@ namespace {
 
 constexpr double kBudget = 0.025;
 
-bool inFigur(int x, int y, int w, int h) {
-    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-    return kopf || koerper;
-}
-
-// The moving pattern of the effect benchmark with a figure standing in it.
-BGRABild szene(int w, int h, int bild) {
-    BGRABild b = effektmessung::muster(w, h, bild);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (inFigur(x, y, w, h)) {
-                uint8_t* p = b.pixel(x, y);
-                p[0] = 70;
-                p[1] = 110;
-                p[2] = 200;
-            }
-    return b;
-}
+using figurszene::inFigur;
+using figurszene::szene;
 
 std::vector<uint8_t> figurMaske(int b, int h) {
     std::vector<uint8_t> m(size_t(b) * h, 0);
