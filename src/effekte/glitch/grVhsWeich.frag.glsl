@@ -3,8 +3,19 @@
 #include "grKopf.glsl"
 layout(binding = 0) uniform sampler2D vor;
 layout(binding = 1) uniform sampler2D letztes;
-const float grVhsK3[3] = float[3](0.25, 0.5, 0.25);
-const float grVhsK5[5] = float[5](0.0625, 0.25, 0.375, 0.25, 0.0625);
+// Tap i of the 3-tap (0.25, 0.5, 0.25) or 5-tap (0.0625, 0.25, 0.375, 0.25,
+// 0.0625) kernel, by selects: an indexed constant array is slow there too.
+float grVhsK(int k, int i) {
+    int a = abs(i);
+    return k == 3 ? (a == 0 ? 0.5 : 0.25) : (a == 0 ? 0.375 : a == 1 ? 0.25 : 0.0625);
+}
+// grSpiegel for i at most two outside 0...n-1 (the kernels' reach), with
+// no integer division (one per lane costs dearly on a vector CPU driver).
+int grVhsSpiegel(int i, int n) {
+    if (n <= 1) return 0;
+    int m = abs(i);
+    return abs(m >= n ? 2 * n - 2 - m : m);
+}
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     int k = int(d[0].x);
@@ -14,11 +25,14 @@ void main() {
     } else {
         int r = k / 2;
         c = vec3(0.0);
-        for (int j = -r; j <= r; ++j)
+        ivec2 n = textureSize(vor, 0);
+        for (int j = -r; j <= r; ++j) {
+            int y = grVhsSpiegel(p.y + j, n.y);
             for (int i = -r; i <= r; ++i) {
-                float g = k == 3 ? grVhsK3[i + 1] * grVhsK3[j + 1] : grVhsK5[i + 2] * grVhsK5[j + 2];
-                c += grLiesSpiegel(vor, p + ivec2(i, j)) * g;
+                float g = grVhsK(k, i) * grVhsK(k, j);
+                c += grLies(vor, ivec2(grVhsSpiegel(p.x + i, n.x), y)) * g;
             }
+        }
         c = roundEven(c);
     }
     if (d[0].y > 0.5) c = roundEven(c * d[0].z + grLies(letztes, p) * (1.0 - d[0].z));
