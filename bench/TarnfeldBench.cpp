@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Budgetzahlen.h"
 #include "Effektmessung.h"
 #include "Figurszene.h"
 #include "NativBlur.h"
@@ -166,15 +167,8 @@ void spielen(benchmark::State& state, int w, int h) {
         const double wand = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double kern = (faden->cpuSumme() - cpu0) / std::max(1e-9, wand);
         const auto [jobWand, jobCPU] = faden->jobs();
-        using effektmessung::quantil;
+        effektmessung::budgetZahlen(state, z, blur, kBudget);
         const auto ms = [](double s) { return s * 1000.0; };
-        state.counters["Bild_med_ms"] = ms(quantil(z.gesamt, 0.5));
-        state.counters["Bild_p95_ms"] = ms(quantil(z.gesamt, 0.95));
-        state.counters["GPU_med_ms"] = ms(quantil(z.rechnen, 0.5));
-        state.counters["Blur_med_ms"] = ms(quantil(blur.gesamt, 0.5));
-        state.counters["p95/Budget"] = quantil(z.gesamt, 0.95) / kBudget;
-        state.counters["med/Budget"] = quantil(z.gesamt, 0.5) / kBudget;
-        state.counters["zuBlur"] = quantil(z.gesamt, 0.5) / std::max(1e-9, quantil(blur.gesamt, 0.5));
         state.counters["Analyse_med_ms"] = ms(median(jobWand));
         state.counters["Analyse_CPU_med_ms"] = ms(median(jobCPU));
         state.counters["Analysen"] = static_cast<double>(jobWand.size());

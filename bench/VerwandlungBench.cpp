@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 
+#include "Budgetzahlen.h"
 #include "EffektSchritt.h"
 #include "EisVorbereitung.h"
 #include "Effektmessung.h"
@@ -114,15 +115,7 @@ void spielen(benchmark::State& state, const std::string& name, int w, int h) {
             z.gesamt.push_back(m.hochladen + m.rechnen + m.auslesen);
             z.rechnen.push_back(m.rechnen);
         }
-        using effektmessung::quantil;
-        const auto ms = [](double s) { return s * 1000.0; };
-        state.counters["Bild_med_ms"] = ms(quantil(z.gesamt, 0.5));
-        state.counters["Bild_p95_ms"] = ms(quantil(z.gesamt, 0.95));
-        state.counters["GPU_med_ms"] = ms(quantil(z.rechnen, 0.5));
-        state.counters["Blur_med_ms"] = ms(quantil(blur.gesamt, 0.5));
-        state.counters["Blur_p95_ms"] = ms(quantil(blur.gesamt, 0.95));
-        state.counters["p95/Budget"] = quantil(z.gesamt, 0.95) / kBudget;
-        state.counters["zuBlur"] = quantil(z.gesamt, 0.5) / std::max(1e-9, quantil(blur.gesamt, 0.5));
+        effektmessung::budgetZahlen(state, z, blur, kBudget);
     }
     NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
 }
