@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
@@ -179,6 +180,8 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     zeichner_.zeichnen(s, "grVhsBand", &band_, {&signal_}, stoer);
     zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
     zeichner_.zeichnen(s, "grVhsWeich", &nach_, {&vor_, &letztes_}, {weichSatz(z)});
-    if (z % 2 == 0) s.kopieren(nach_, letztes_);
-    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{&nach_});
+    // Even frames keep the result as the ghost by trading the two textures
+    // instead of copying; the next blur writes over the old ghost.
+    if (z % 2 == 0) std::swap(nach_, letztes_);
+    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
 }
