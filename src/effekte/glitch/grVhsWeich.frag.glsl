@@ -26,12 +26,16 @@ void main() {
         int r = k / 2;
         c = vec3(0.0);
         ivec2 n = textureSize(vor, 0);
+        // Row sums first: every partial sum is a whole multiple of 1/256
+        // below 256, exact in a float, so the order changes no bit. The
+        // mirrored taps are in range and the levels are not negative.
         for (int j = -r; j <= r; ++j) {
             int y = grVhsSpiegel(p.y + j, n.y);
-            for (int i = -r; i <= r; ++i) {
-                float g = grVhsK(k, i) * grVhsK(k, j);
-                c += grLies(vor, ivec2(grVhsSpiegel(p.x + i, n.x), y)) * g;
-            }
+            vec3 zeile = vec3(0.0);
+            for (int i = -r; i <= r; ++i)
+                zeile += floor(texelFetch(vor, ivec2(grVhsSpiegel(p.x + i, n.x), y), 0).rgb * 255.0 + 0.5) *
+                         grVhsK(k, i);
+            c += zeile * grVhsK(k, j);
         }
         c = roundEven(c);
     }
