@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Budgetzahlen.h"
+#include "Effektbench.h"
 #include "Effektmessung.h"
 #include "NativBlur.h"
 #include "NativGlitchDimension.h"
@@ -22,16 +22,11 @@ namespace {
 constexpr double kBudget = 0.015;
 
 void dimension(benchmark::State& state, int dim, int w, int h) {
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        Effektliste l;
-        effektAnmelden<NativBlur>(l);
-        effektAnmelden<NativGlitchDimension>(l);
-        v = std::make_unique<Videoeffekte>(l);
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    Effektliste l;
+    effektAnmelden<NativBlur>(l);
+    effektAnmelden<NativGlitchDimension>(l);
+    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
+    if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<NativGlitchDimension*>(v->nativ().effekt("Glitch-Dimension"));
     if (!e) {

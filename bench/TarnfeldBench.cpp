@@ -22,7 +22,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Budgetzahlen.h"
+#include "Effektbench.h"
 #include "Effektmessung.h"
 #include "Figurszene.h"
 #include "NativBlur.h"
@@ -97,13 +97,8 @@ void spielen(benchmark::State& state, int w, int h) {
     Effektliste l;
     effektAnmelden<NativBlur>(l);
     effektAnmelden<NativPredatorTarnung>(l);
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        v = std::make_unique<Videoeffekte>(l);
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
+    if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<NativPredatorTarnung*>(v->nativ().effekt(kName));
     if (!e) {

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "Budgetzahlen.h"
+#include "Effektbench.h"
 #include "EffektSchritt.h"
 #include "EisVorbereitung.h"
 #include "Effektmessung.h"
@@ -66,18 +66,8 @@ Effektliste liste() {
     return l;
 }
 
-// The engine with Blur and the family; none (the run skipped) without a device.
-std::unique_ptr<Videoeffekte> maschine(benchmark::State& state) {
-    try {
-        return std::make_unique<Videoeffekte>(liste());
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return nullptr;
-    }
-}
-
 void spielen(benchmark::State& state, const std::string& name, int w, int h) {
-    std::unique_ptr<Videoeffekte> v = maschine(state);
+    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
     if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
@@ -196,7 +186,7 @@ namespace {
 
 // The family's separable blur alone: two passes over a 384 x 288 float picture.
 void gaussAllein(benchmark::State& state, float sigma) {
-    std::unique_ptr<Videoeffekte> v = maschine(state);
+    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
     if (!v) return;
     GPU& gpu = v->gpu();
     gpu.aktivieren();
