@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "Effektbench.h"
 #include "Effektmessung.h"
 #include "EffektSchritt.h"
 #include "NativFluidVerwandlung.h"
@@ -32,15 +33,10 @@ VwFeld figur(int w, int h) {
 }
 
 void simulation(benchmark::State& state, int w, int h) {
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        Effektliste l;
-        for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
-        v = std::make_unique<Videoeffekte>(l);
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    Effektliste l;
+    for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
+    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
+    if (!v) return;
     GPU& gpu = v->gpu();
     gpu.aktivieren();
     Textur ein = gpu.zielTextur(4, 4), ziel = gpu.zielTextur(4, 4);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Effektbench.h"
 #include "Effektmessung.h"
 #include "NativBlur.h"
 #include "NativGlitchDimension.h"
@@ -21,16 +22,11 @@ namespace {
 constexpr double kBudget = 0.015;
 
 void dimension(benchmark::State& state, int dim, int w, int h) {
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        Effektliste l;
-        effektAnmelden<NativBlur>(l);
-        effektAnmelden<NativGlitchDimension>(l);
-        v = std::make_unique<Videoeffekte>(l);
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    Effektliste l;
+    effektAnmelden<NativBlur>(l);
+    effektAnmelden<NativGlitchDimension>(l);
+    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
+    if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<NativGlitchDimension*>(v->nativ().effekt("Glitch-Dimension"));
     if (!e) {
@@ -55,15 +51,7 @@ void dimension(benchmark::State& state, int dim, int w, int h) {
             z.gesamt.push_back(m.hochladen + m.rechnen + m.auslesen);
             z.rechnen.push_back(m.rechnen);
         }
-        using effektmessung::quantil;
-        const auto ms = [](double s) { return s * 1000.0; };
-        state.counters["Bild_med_ms"] = ms(quantil(z.gesamt, 0.5));
-        state.counters["Bild_p95_ms"] = ms(quantil(z.gesamt, 0.95));
-        state.counters["GPU_med_ms"] = ms(quantil(z.rechnen, 0.5));
-        state.counters["Blur_med_ms"] = ms(quantil(blur.gesamt, 0.5));
-        state.counters["med/Budget"] = quantil(z.gesamt, 0.5) / kBudget;
-        state.counters["p95/Budget"] = quantil(z.gesamt, 0.95) / kBudget;
-        state.counters["zuBlur"] = quantil(z.gesamt, 0.5) / std::max(1e-9, quantil(blur.gesamt, 0.5));
+        effektmessung::budgetZahlen(state, z, blur, kBudget);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "EffektSchritt.h"
+#include "Effektbench.h"
 #include "Effektmessung.h"
 #include "NativBlur.h"
 #include "NativKonturLabor.h"
@@ -42,13 +43,8 @@ void messen(benchmark::State& state, NativKonturLabor::Modus modus, int w, int h
     effektAnmelden<NativBlur>(l);
     l.push_back([modus] { return std::make_unique<NativKonturLabor>(modus); });
     l.push_back([modus] { return std::make_unique<NurAnalyse>(modus); });
-    std::unique_ptr<Videoeffekte> v;
-    try {
-        v = std::make_unique<Videoeffekte>(l);
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
+    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
+    if (!v) return;
     v->vorbereiten();
     const std::string name = NativKonturLabor(modus).name();
     const std::string analyse = NurAnalyse(modus).name();

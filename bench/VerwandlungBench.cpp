@@ -14,9 +14,11 @@
 #include <chrono>
 #include <memory>
 
+#include "Effektbench.h"
 #include "EffektSchritt.h"
 #include "EisVorbereitung.h"
 #include "Effektmessung.h"
+#include "Figurszene.h"
 #include "NativBlur.h"
 #include "NativFluessigmetall.h"
 #include "NativVerwandlungen.h"
@@ -29,25 +31,8 @@ namespace {
 
 constexpr double kBudget = 0.025;
 
-bool inFigur(int x, int y, int w, int h) {
-    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-    return kopf || koerper;
-}
-
-// The moving pattern of the effect benchmark with a figure standing in it.
-BGRABild szene(int w, int h, int bild) {
-    BGRABild b = effektmessung::muster(w, h, bild);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (inFigur(x, y, w, h)) {
-                uint8_t* p = b.pixel(x, y);
-                p[0] = 70;
-                p[1] = 110;
-                p[2] = 200;
-            }
-    return b;
-}
+using figurszene::inFigur;
+using figurszene::szene;
 
 std::vector<uint8_t> figurMaske(int b, int h) {
     std::vector<uint8_t> m(size_t(b) * h, 0);
@@ -81,18 +66,8 @@ Effektliste liste() {
     return l;
 }
 
-// The engine with Blur and the family; none (the run skipped) without a device.
-std::unique_ptr<Videoeffekte> maschine(benchmark::State& state) {
-    try {
-        return std::make_unique<Videoeffekte>(liste());
-    } catch (const GPUFehler&) {
-        state.SkipWithError("no GPU device");
-        return nullptr;
-    }
-}
-
 void spielen(benchmark::State& state, const std::string& name, int w, int h) {
-    std::unique_ptr<Videoeffekte> v = maschine(state);
+    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
     if (!v) return;
     v->vorbereiten();
     auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
@@ -130,15 +105,7 @@ void spielen(benchmark::State& state, const std::string& name, int w, int h) {
             z.gesamt.push_back(m.hochladen + m.rechnen + m.auslesen);
             z.rechnen.push_back(m.rechnen);
         }
-        using effektmessung::quantil;
-        const auto ms = [](double s) { return s * 1000.0; };
-        state.counters["Bild_med_ms"] = ms(quantil(z.gesamt, 0.5));
-        state.counters["Bild_p95_ms"] = ms(quantil(z.gesamt, 0.95));
-        state.counters["GPU_med_ms"] = ms(quantil(z.rechnen, 0.5));
-        state.counters["Blur_med_ms"] = ms(quantil(blur.gesamt, 0.5));
-        state.counters["Blur_p95_ms"] = ms(quantil(blur.gesamt, 0.95));
-        state.counters["p95/Budget"] = quantil(z.gesamt, 0.95) / kBudget;
-        state.counters["zuBlur"] = quantil(z.gesamt, 0.5) / std::max(1e-9, quantil(blur.gesamt, 0.5));
+        effektmessung::budgetZahlen(state, z, blur, kBudget);
     }
     NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
 }
@@ -219,7 +186,7 @@ namespace {
 
 // The family's separable blur alone: two passes over a 384 x 288 float picture.
 void gaussAllein(benchmark::State& state, float sigma) {
-    std::unique_ptr<Videoeffekte> v = maschine(state);
+    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
     if (!v) return;
     GPU& gpu = v->gpu();
     gpu.aktivieren();

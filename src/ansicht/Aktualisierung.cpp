@@ -13,8 +13,6 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Aktualisierung", text); }
-
 // A feed is a line or two; anything longer is not one.
 constexpr qint64 kHoechstGroesse = 4096;
 constexpr int kWarteMs = 10000;

@@ -20,8 +20,6 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("EinstellungenAnsicht", text); }
-
 // A printf format applied without a locale (decimal point).
 QString format(const char* f, double wert) {
     char text[256];

@@ -12,8 +12,6 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Menueleiste", text); }
-
 // The text field that has the keyboard, when one has it.
 QObject* textfeld() {
     QWidget* f = QApplication::focusWidget();

@@ -494,20 +494,34 @@ std::vector<float> Schleifenspur::gerendert(double rate, std::optional<int64_t> 
 
 void Schleifenspur::gerendertIn(std::span<const float> werte, double abtastrate, double rate, const Schnittplan* plan,
                                 double plattenFaktor, bool zeitdehnen, std::span<float> ziel) {
+    Abspielung(werte, abtastrate, rate, plan, plattenFaktor, zeitdehnen).weiter(ziel);
+}
+
+Schleifenspur::Abspielung::Abspielung(std::span<const float> werte, double abtastrate, double rate,
+                                      const Schnittplan* plan, double plattenFaktor, bool zeitdehnen)
+    : werte_(werte), rate_(rate) {
     const auto l = static_cast<int64_t>(werte.size());
-    if (l <= 0 || !(rate > 0.0) || !std::isfinite(rate)) {
+    if (l <= 0 || !(rate > 0.0) || !std::isfinite(rate)) return;
+    // A track's own reader holds at most kHoechstStuecke slices.
+    leser_.emplace(abtastrate, plan ? std::max<int64_t>(2, std::min(plan->anzahl(), kHoechstStuecke)) : 2);
+    leser_->planSetzen(plan);
+    gedehnt_ = plattenFaktor == 1.0 && (leser_->hatPlan() || (zeitdehnen && std::fabs(rate - 1.0) > 0.0005));
+    if (gedehnt_) leser_->sofort();
+}
+
+void Schleifenspur::Abspielung::weiter(std::span<float> ziel) {
+    if (!leser_) {
         std::fill(ziel.begin(), ziel.end(), 0.0f);
         return;
     }
+    Dehnleser& leser = *leser_;
+    const std::span<const float> werte = werte_;
+    const auto l = static_cast<int64_t>(werte.size());
     const double ld = static_cast<double>(l);
-    // A track's own reader holds at most kHoechstStuecke slices.
-    Dehnleser leser(abtastrate, plan ? std::max<int64_t>(2, std::min(plan->anzahl(), kHoechstStuecke)) : 2);
-    leser.planSetzen(plan);
-    const bool gedehnt = plattenFaktor == 1.0 && (leser.hatPlan() || (zeitdehnen && std::fabs(rate - 1.0) > 0.0005));
-    if (gedehnt) leser.sofort();
-
+    const double rate = rate_;
+    const bool gedehnt = gedehnt_;
     const float* p = werte.data();
-    double q = 0.0;
+    double q = stellung_;
     for (float& w : ziel) {
         w = leser.wert(werte, l, q, rate, interpoliertIn(p, l, q), gedehnt);
         q += rate;
@@ -515,4 +529,5 @@ void Schleifenspur::gerendertIn(std::span<const float> werte, double abtastrate,
         // A rate beyond the loop length would leave the loop after one subtraction.
         if (q >= ld) q = Zahl::modulo(q, ld);
     }
+    stellung_ = q;
 }

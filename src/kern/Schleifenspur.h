@@ -201,6 +201,24 @@ public:
     // private reader; never on the render thread.
     static void gerendertIn(std::span<const float> werte, double abtastrate, double rate, const Schnittplan* plan,
                             double plattenFaktor, bool zeitdehnen, std::span<float> ziel);
+    // `gerendertIn` in pieces: each `weiter` continues where the previous
+    // one stopped, with the same samples as one call over the whole length,
+    // so a caller can work on a long rendering block by block while the
+    // block is still in the cache. `werte` must outlive it. Allocates only
+    // when made; never on the render thread.
+    class Abspielung {
+    public:
+        Abspielung(std::span<const float> werte, double abtastrate, double rate, const Schnittplan* plan,
+                   double plattenFaktor, bool zeitdehnen);
+        void weiter(std::span<float> ziel);
+
+    private:
+        std::span<const float> werte_;
+        double rate_;
+        double stellung_ = 0.0;
+        bool gedehnt_ = false;
+        std::optional<Dehnleser> leser_;  // none for a silent rendering
+    };
 
 private:
     // x wrapped into [0, laenge); 0 for an empty loop. Used wherever a stored

@@ -10,6 +10,8 @@
 #include <new>
 #include <semaphore>
 
+#include <sys/mman.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,6 +20,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "Echtzeit.h"
 #include "Lesedatei.h"
 #include "Tonprotokoll.h"
 
@@ -226,8 +229,50 @@ void summiere(const AVFrame* f, int kanaele, int n, bool planar, float* ziel) {
     }
 }
 
+// The list's room made present a few MiB ahead of the decoder: one system
+// call instead of a fault per page (a first touch is costly on a virtual
+// machine, and a ten-minute file has tens of thousands of pages), in huge
+// pages where the system grants them on request. Only the room decoded
+// samples are about to fill is made present, so a header that lies about
+// the length still costs no memory.
+class Vorbelegung {
+public:
+    // Room for `bis` samples in `werte`, present; beyond the reservation the
+    // list grows by doubling.
+    void vor(std::vector<float>& werte, size_t bis) {
+        if (bis > werte.capacity()) werte.reserve(std::max(bis, 2 * werte.capacity()));
+        if (werte.data() != basis_) {
+            // New storage: what the list holds was copied in, so it is present.
+            basis_ = werte.data();
+            belegt_ = werte.size();
+            grossSeiten(werte);
+        }
+        if (bis <= belegt_) return;
+        const size_t neu = std::min(werte.capacity(), std::max(bis, belegt_ + kSchritt));
+        seitenBelegen(std::span<const float>(basis_ + belegt_, neu - belegt_));
+        belegt_ = neu;
+    }
+
+private:
+    static constexpr size_t kSchritt = size_t{1} << 20;  // samples, 4 MiB
+
+    static void grossSeiten(const std::vector<float>& werte) {
+#ifdef MADV_HUGEPAGE
+        constexpr uintptr_t seite = uintptr_t{1} << 21;
+        const auto anfang = (reinterpret_cast<uintptr_t>(werte.data()) + seite - 1) & ~(seite - 1);
+        const auto ende = reinterpret_cast<uintptr_t>(werte.data() + werte.capacity()) & ~(seite - 1);
+        if (ende > anfang) madvise(reinterpret_cast<void*>(anfang), ende - anfang, MADV_HUGEPAGE);
+#else
+        (void)werte;
+#endif
+    }
+
+    const float* basis_ = nullptr;
+    size_t belegt_ = 0;
+};
+
 // Appends the frame's mono average; false for a sample format we do not know.
-bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens) {
+bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens, Vorbelegung& vorbelegung) {
     const int kanaele = f->ch_layout.nb_channels;
     int n = f->nb_samples;
     if (kanaele < 1 || n <= 0) return true;
@@ -235,7 +280,7 @@ bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens) 
     if (platz <= 0) return true;
     if (n > platz) n = static_cast<int>(platz);
     const size_t anfang = werte.size();
-    // Beyond the reservation the list grows by doubling.
+    vorbelegung.vor(werte, anfang + static_cast<size_t>(n));
     werte.resize(anfang + static_cast<size_t>(n));
     float* ziel = werte.data() + anfang;
     const auto format = static_cast<AVSampleFormat>(f->format);
@@ -346,6 +391,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
         throw AudiodateiFehler::lesefehler(ffmpegText(r));
     };
 
+    Vorbelegung vorbelegung;
     bool voll = false;
     auto abholen = [&] {
         for (;;) {
@@ -353,7 +399,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
             if (r == AVERROR_INVALIDDATA) continue;  // a damaged frame is left out
             if (r < 0) fehlschlag(r);
-            const bool bekannt = anhaengen(rahmen.p, inhalt.werte, hoechstens);
+            const bool bekannt = anhaengen(rahmen.p, inhalt.werte, hoechstens, vorbelegung);
             av_frame_unref(rahmen.p);
             if (!bekannt) throw AudiodateiFehler::unlesbar(datei);
             frist.fortschritt();

@@ -548,6 +548,8 @@ private:
         bool zeitdehnen = true;
     };
     Spurkopie spurKopieren(int64_t i);
+    // The same into `k`, keeping the room of its samples.
+    void spurKopieren(int64_t i, Spurkopie& k);
     std::vector<float> rendern(int64_t i, const Spurkopie& k, double rate, std::optional<int64_t> anzahl) const;
     Leerung ringLeeren();
 
@@ -579,6 +581,16 @@ private:
     Inhalt arbeit_;
     std::optional<Nullpuffer> vorrat_;
     size_t speicherGroesse_ = 0;  // of every track's storage
+    // The mixdown's storage, kept from call to call (under `mischSchloss_`):
+    // per contributing track its loop copy and its rendered part of the mix,
+    // so a repeated mixdown neither allocates nor faults in loop-sized blocks.
+    struct Mischspur {
+        Spurkopie kopie;
+        std::unique_ptr<float[]> ton;
+        size_t platz = 0;
+    };
+    std::mutex mischSchloss_;
+    std::vector<Mischspur> mischSpuren_;
 
     // --- Under the engine lock
     mutable Maschinenschloss schloss_;

@@ -3,6 +3,7 @@
 // edit is held up or read half-way.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -14,7 +15,15 @@
 
 Tonmaschine::Spurkopie Tonmaschine::spurKopieren(int64_t i) {
     Spurkopie k;
-    k.werte = abtastwerte(i).werte;
+    spurKopieren(i, k);
+    return k;
+}
+
+void Tonmaschine::spurKopieren(int64_t i, Spurkopie& k) {
+    Inhalt inhalt;
+    inhalt.werte = std::move(k.werte);
+    abtastwerte(i, inhalt);
+    k.werte = std::move(inhalt.werte);
     k.plan = planKopieren(i);
     bool mitPlan = false;
     imSchloss([&] {
@@ -24,7 +33,6 @@ Tonmaschine::Spurkopie Tonmaschine::spurKopieren(int64_t i) {
         k.zeitdehnen = s.zeitdehnen();
     });
     if (!mitPlan) k.plan.reset();
-    return k;
 }
 
 std::vector<float> Tonmaschine::rendern(int64_t i, const Spurkopie& k, double rate,
@@ -92,20 +100,19 @@ std::vector<float> Tonmaschine::mischung() {
         filter.push_back(f);
     }
 
+    std::lock_guard speicher(mischSchloss_);
+    if (mischSpuren_.size() < beitraege.size()) mischSpuren_.resize(beitraege.size());
+
     // Every copy is taken before any rendering starts: the copies lock in
     // many short regions, and a busy helper of this very process would
     // otherwise use up the time slice of a thread inside one of them.
-    std::vector<Spurkopie> kopien;
-    kopien.reserve(beitraege.size());
-    for (const Beitrag& b : beitraege) kopien.push_back(spurKopieren(b.spur));
+    for (size_t j = 0; j < beitraege.size(); ++j) spurKopieren(beitraege[j].spur, mischSpuren_[j].kopie);
 
     // The tracks do not meet before they are summed: each is rendered and
-    // run through its effect and filter on a thread of its own, the first
-    // straight into the result, the others into storage that is written
+    // run through its effect and filter on a thread of its own, 512 samples
+    // at a time while they are in the cache, into storage that is written
     // before it is read (no zero fill).
-    std::vector<float> aus(static_cast<size_t>(laenge));
-    std::vector<std::unique_ptr<float[]>> ton(beitraege.size());
-    for (size_t j = 1; j < beitraege.size(); ++j) ton[j].reset(new float[static_cast<size_t>(laenge)]);
+    const auto l = static_cast<size_t>(laenge);
     std::vector<std::future<void>> arbeiten;
     for (size_t j = 0; j < beitraege.size(); ++j) {
         arbeiten.push_back(std::async(std::launch::async, [&, j] {
@@ -113,33 +120,48 @@ std::vector<float> Tonmaschine::mischung() {
             // tail must not fall into slow denormal arithmetic.
             const Nullungsschutz nullung;
             const Beitrag& b = beitraege[j];
-            float* t = j == 0 ? aus.data() : ton[j].get();
-            const std::span<float> ziel(t, static_cast<size_t>(laenge));
-            seitenBelegen(ziel);
-            const Spurkopie k = std::exchange(kopien[j], {});
+            Mischspur& m = mischSpuren_[j];
+            if (m.platz < l) {
+                m.ton.reset();
+                m.ton.reset(new float[l]);
+                m.platz = l;
+                seitenBelegen(std::span<const float>(m.ton.get(), l));
+            }
+            const Spurkopie& k = m.kopie;
             // A track emptied since the first look renders silence.
-            Schleifenspur::gerendertIn(k.werte, abtastrate_, b.rate, k.plan ? &*k.plan : nullptr, k.plattenFaktor,
-                                       k.zeitdehnen, ziel);
+            Schleifenspur::Abspielung abspielung(k.werte, abtastrate_, b.rate, k.plan ? &*k.plan : nullptr,
+                                                 k.plattenFaktor, k.zeitdehnen);
             Effekt& e = *effekte[j];
             DJFilter& f = filter[j];
             // Driven in blocks of 512 as in a live render.
-            for (int64_t w = 0; w < laenge; w += 512) {
-                const int64_t n = std::min<int64_t>(512, laenge - w);
+            for (size_t w = 0; w < l; w += 512) {
+                const size_t n = std::min<size_t>(512, l - w);
+                float* x = m.ton.get() + w;
+                abspielung.weiter(std::span<float>(x, n));
                 f.blockAnfang(512);
-                float* x = t + w;
-                for (int64_t q = 0; q < n; ++q) x[q] *= b.lautstaerke;
-                e.verarbeiteBlock(x, n, b.anteil);
-                f.verarbeiteBlock(x, n);
+                for (size_t q = 0; q < n; ++q) x[q] *= b.lautstaerke;
+                e.verarbeiteBlock(x, static_cast<int64_t>(n), b.anteil);
+                f.verarbeiteBlock(x, static_cast<int64_t>(n));
             }
         }));
     }
     for (auto& a : arbeiten) a.get();
 
-    // Summed in track order, sample by sample, as a single pass would.
-    for (size_t w = 0; w < aus.size(); ++w) {
-        float summe = 0.0f + aus[w];
-        for (size_t j = 1; j < ton.size(); ++j) summe += ton[j][w];
-        aus[w] = summe;
+    // Summed in track order, sample by sample, as a single pass would; the
+    // result is written once, never zero-filled first.
+    std::vector<float> aus;
+    aus.reserve(l);
+    seitenBelegen(std::span<const float>(aus.data(), l));
+    std::array<float, 512> stueck{};
+    for (size_t w = 0; w < l; w += stueck.size()) {
+        const size_t n = std::min(stueck.size(), l - w);
+        const float* t0 = mischSpuren_[0].ton.get() + w;
+        for (size_t q = 0; q < n; ++q) stueck[q] = 0.0f + t0[q];
+        for (size_t j = 1; j < beitraege.size(); ++j) {
+            const float* t = mischSpuren_[j].ton.get() + w;
+            for (size_t q = 0; q < n; ++q) stueck[q] += t[q];
+        }
+        aus.insert(aus.end(), stueck.begin(), stueck.begin() + static_cast<std::ptrdiff_t>(n));
     }
     return aus;
 }

@@ -232,8 +232,7 @@ TEST(PlattenFach, LeererRingAnMesspunkten) {
     PlattenFach fach(5, 0, 76, a.aktionen());
     fach.show();
     const QImage bild = bildVon(fach);
-    const QColor c = Plattenkiste::farbe(5);  // blue
-    // The plus in the middle of the square, in the slot colour.
+    // The plus in the middle of the square, in the slot colour (slot 5 is blue).
     const QRectF q((fach.width() - 76) / 2.0, 4, 76, 76);
     const QColor mitte = bild.pixelColor(q.center().toPoint());
     EXPECT_GT(mitte.blue(), 150);

@@ -623,3 +623,31 @@ TEST(Schleifenspur, GerendertInGleichtGerendert) {
     Schleifenspur::gerendertIn(inhalt, 48000.0, std::nan(""), nullptr, 1.0, true, ohneRate);
     EXPECT_EQ(ohneRate, std::vector<float>(100, 0.0f));
 }
+
+// Rendered in uneven pieces, the loop gives the same samples as in one call,
+// across the wrap and through the stretch and the slices.
+TEST(Schleifenspur, AbspielungInStueckenGleichtEinemStueck) {
+    const int64_t l = 20000;
+    const std::vector<float> inhalt = SpurHilfen::rauschen(l, 5);
+    const Schnittplan plan = SpurHilfen::gemischterPlan(l, 16);
+    for (const bool mitPlan : {false, true}) {
+        for (const double rate : {1.0, 0.8, 1.3, 25000.0}) {
+            std::vector<float> soll(30000);
+            Schleifenspur::gerendertIn(inhalt, 48000.0, rate, mitPlan ? &plan : nullptr, 1.0, true, soll);
+            std::vector<float> ist(30000, 7.0f);
+            Schleifenspur::Abspielung a(inhalt, 48000.0, rate, mitPlan ? &plan : nullptr, 1.0, true);
+            size_t ab = 0;
+            for (size_t n = 1; ab < ist.size(); n = n * 3 + 1) {
+                const size_t k = std::min(n % 1500 + 1, ist.size() - ab);
+                a.weiter(std::span<float>(ist).subspan(ab, k));
+                ab += k;
+            }
+            ASSERT_EQ(std::memcmp(soll.data(), ist.data(), soll.size() * sizeof(float)), 0) << rate << mitPlan;
+        }
+    }
+    std::vector<float> still(100, 7.0f);
+    Schleifenspur::Abspielung leer({}, 48000.0, 1.0, nullptr, 1.0, true);
+    leer.weiter(std::span<float>(still).first(40));
+    leer.weiter(std::span<float>(still).subspan(40));
+    EXPECT_EQ(still, std::vector<float>(100, 0.0f));
+}

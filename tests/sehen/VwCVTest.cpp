@@ -115,7 +115,7 @@ TEST(VwCV, GaussMitEinemTapLaesstWerte) {
 
 TEST(VwCV, LinearWieOpenCV) {
     const VwFeld feld = zufallsFeld(23, 17, 3, 8);
-    for (const auto [b, h] : {std::pair{11, 9}, std::pair{40, 31}, std::pair{23, 5}, std::pair{7, 17}, std::pair{1, 1}}) {
+    for (const auto& [b, h] : {std::pair{11, 9}, std::pair{40, 31}, std::pair{23, 5}, std::pair{7, 17}, std::pair{1, 1}}) {
         cv::Mat ocv;
         cv::resize(alsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_LINEAR);
         EXPECT_LT(groessteAbweichung(VwCV::linear(feld, b, h), ocv), 2e-3f) << b << "x" << h;
@@ -127,7 +127,7 @@ TEST(VwCV, LinearWieOpenCV) {
 
 TEST(VwCV, FlaecheWieOpenCVUndIhreGewichte) {
     const VwFeld feld = zufallsFeld(30, 21, 2, 9);
-    for (const auto [b, h] : {std::pair{15, 7}, std::pair{11, 8}, std::pair{7, 20}, std::pair{1, 1}}) {
+    for (const auto& [b, h] : {std::pair{15, 7}, std::pair{11, 8}, std::pair{7, 20}, std::pair{1, 1}}) {
         cv::Mat ocv;
         cv::resize(alsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_AREA);
         EXPECT_LT(groessteAbweichung(VwCV::flaeche(feld, b, h), ocv), 2e-3f) << b << "x" << h;
@@ -161,7 +161,7 @@ TEST(VwCV, RemapWieOpenCV) {
             my.at(x, y) = std::round((y * 1.07f - 2.3f + 0.3f * std::cos(0.2f * x)) * 32.0f) / 32.0f;
         }
     const std::pair<int, int> modi[3] = {{0, cv::BORDER_CONSTANT}, {1, cv::BORDER_REPLICATE}, {2, cv::BORDER_REFLECT}};
-    for (const auto [rand, ocvRand] : modi) {
+    for (const auto& [rand, ocvRand] : modi) {
         cv::Mat ocv;
         cv::remap(alsMat(quelle), ocv, alsMat(mx), alsMat(my), cv::INTER_LINEAR, ocvRand, cv::Scalar::all(0));
         EXPECT_LT(groessteAbweichung(VwCV::remap(quelle, mx, my, rand), ocv), 2e-3f) << "rand " << rand;
@@ -199,7 +199,7 @@ TEST(VwCV, Gradient) {
 }
 
 TEST(VwCV, AbstandWieOpenCV) {
-    for (const auto [b, h, anteil] : {std::tuple{31, 22, 0.9f}, std::tuple{17, 40, 0.98f}, std::tuple{1, 12, 0.7f}}) {
+    for (const auto& [b, h, anteil] : {std::tuple{31, 22, 0.9f}, std::tuple{17, 40, 0.98f}, std::tuple{1, 12, 0.7f}}) {
         const std::vector<std::uint8_t> maske = zufallsMaske(b, h, anteil, 21);
         for (bool randNull : {false, true}) {
             cv::Mat m(h, b, CV_8U, const_cast<std::uint8_t*>(maske.data())), ocv;

@@ -115,7 +115,9 @@ TEST(VwGrabCut, AussenWirdNieVordergrund) {
     const Bytes m = maske(p, b, h, r, 3, 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x)
-            if (x < r.x || x >= r.x + r.b || y < r.y || y >= r.y + r.h) EXPECT_EQ(m[y * b + x], 0);
+            if (x < r.x || x >= r.x + r.b || y < r.y || y >= r.y + r.h) {
+                EXPECT_EQ(m[y * b + x], 0);
+            }
 }
 
 TEST(VwGrabCut, GleicheSaatGleichesErgebnis) {

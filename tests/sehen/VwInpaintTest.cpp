@@ -59,8 +59,9 @@ TEST(VwInpaint, NurMaskiertePixelAendernSich) {
     const Bytes r = VwInpaint::telea(p, b, h, m, 3);
     ASSERT_EQ(r.size(), p.size());
     for (std::size_t i = 0; i < m.size(); ++i)
-        if (!m[i])
+        if (!m[i]) {
             for (int k = 0; k < 3; ++k) ASSERT_EQ(r[3 * i + k], p[3 * i + k]) << i;
+        }
     // Any non-zero byte marks a pixel.
     Bytes eins = m;
     for (auto& v : eins) v = v ? 1 : 0;
@@ -77,8 +78,9 @@ TEST(VwInpaint, RandPixelOhneBeitragDesRahmens) {
     for (int x = 0; x < b; ++x) m[(h - 1) * b + x] = 255;
     const Bytes r = VwInpaint::telea(p, b, h, m, 2);
     for (std::size_t i = 0; i < m.size(); ++i)
-        if (m[i])
+        if (m[i]) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(r[3 * i + k], 200) << i;
+        }
 }
 
 TEST(VwInpaint, RadiusNullGibtSchwarz) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "MaschinenHilfen.h"
 
 using maschine::Aufbau;
@@ -66,4 +69,35 @@ TEST(TonmaschineMischung, WieDieSpurenEinzeln) {
         const auto s1 = vonHand(a, 1, 48000, -1.0);
         for (size_t w = 0; w < mix.size(); ++w) ASSERT_NEAR(mix[w], s0[w] + s1[w], 1e-6f) << rate << " bei " << w;
     }
+}
+
+// The mixdown keeps its storage from call to call: a second call gives the
+// same samples, and after a track is emptied and another shortened the mix
+// holds only what the tracks now play, as long as they now are.
+TEST(TonmaschineMischung, WiederholtNachAenderung) {
+    Aufbau a;
+    bereit(a);
+    a.m->tempoSetzen(120.0, std::nullopt);
+    a.m->laden(0, maschine::rauschen(96000, 4), false);
+    a.m->laden(1, maschine::rauschen(48000, 5), false);
+    a.m->laden(2, maschine::rauschen(30000, 6), false);
+    a.m->effektAnteilSetzen(1, 0.4f);
+    a.spielen(3000);
+    const auto erste = a.m->mischung();
+    const auto zweite = a.m->mischung();
+    ASSERT_FALSE(erste.empty());
+    ASSERT_EQ(erste.size(), zweite.size());
+    EXPECT_EQ(std::memcmp(erste.data(), zweite.data(), erste.size() * sizeof(float)), 0);
+
+    a.m->loeschen(0);
+    a.m->laden(2, maschine::rauschen(24000, 7), false);
+    const auto laenge = a.m->gesperrt([](Schleifenverbund& v, Metronom&) {
+        return std::max(std::lround(48000.0 / v.rate(v.spur(1))), std::lround(24000.0 / v.rate(v.spur(2))));
+    });
+    const auto mix = a.m->mischung();
+    ASSERT_EQ(static_cast<long>(mix.size()), laenge);
+    ASSERT_LT(mix.size(), erste.size());
+    const auto s1 = vonHand(a, 1, laenge, 0.0);
+    const auto s2 = vonHand(a, 2, laenge, 0.0);
+    for (size_t w = 0; w < mix.size(); ++w) ASSERT_NEAR(mix[w], s1[w] + s2[w], 1e-6f) << " bei " << w;
 }

@@ -1,5 +1,6 @@
 #include "GdGeometrie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -80,6 +81,68 @@ void Formen::polylinie(const std::vector<GanzPunkt>& punkte, int64_t dicke, floa
     for (size_t i = 1; i < punkte.size(); ++i)
         linie(static_cast<double>(punkte[i - 1].x), static_cast<double>(punkte[i - 1].y),
               static_cast<double>(punkte[i].x), static_cast<double>(punkte[i].y), dicke, farbe);
+}
+
+std::vector<Vier> Formen::kachelListen(int breite, int hoehe) const {
+    std::vector<Kasten> kaesten;
+    kaesten.reserve(static_cast<size_t>(zahl()));
+    for (int i = 0; i < zahl(); ++i) {
+        const Vier& a = saetze[2 * static_cast<size_t>(i)];
+        const Vier& b = saetze[2 * static_cast<size_t>(i) + 1];
+        Kasten k{0, 0, -1, -1};  // empty unless the kind is painted
+        const int art = static_cast<int>(a[0]);
+        if (art == 1) {
+            const double r = b[2] > 1.0f ? (static_cast<double>(b[2]) + 1.0) / 2.0 : 0.5;
+            k = {std::min(a[1], a[3]) - r, std::min(a[2], b[0]) - r, std::max(a[1], a[3]) + r, std::max(a[2], b[0]) + r};
+        } else if (art == 2 || art == 3) {
+            const double r = art == 2 ? std::abs(static_cast<double>(a[3]))
+                                      : std::max({std::abs(static_cast<double>(a[3])), std::abs(static_cast<double>(b[0])), 0.5});
+            k = {a[1] - r, a[2] - r, a[1] + r, a[2] + r};
+        }
+        kaesten.push_back(k);
+    }
+    return gd::kachelListen(kaesten, breite, hoehe);
+}
+
+std::vector<Vier> kachelListen(const std::vector<Kasten>& kaesten, int breite, int hoehe) {
+    const int kx = std::max(0, (breite + kKachel - 1) / kKachel), ky = std::max(0, (hoehe + kKachel - 1) / kKachel);
+    const size_t kacheln = static_cast<size_t>(kx) * static_cast<size_t>(ky);
+    // Per box the tile rectangle [x0, x1] x [y0, y1] it meets; empty when outside.
+    struct Bereich {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Bereich> bereiche;
+    bereiche.reserve(kaesten.size());
+    for (const Kasten& k : kaesten) {
+        // Pixels on the target only; NaN fails every comparison and stays empty.
+        const auto ganz = [](double v, int n) { return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(n))); };
+        Bereich b{0, 0, -1, -1};
+        if (k.x0 <= k.x1 && k.y0 <= k.y1) {
+            const int x0 = std::max(0, ganz(std::floor(k.x0) - 1.0, breite)), x1 = std::min(breite - 1, ganz(std::ceil(k.x1) + 1.0, breite));
+            const int y0 = std::max(0, ganz(std::floor(k.y0) - 1.0, hoehe)), y1 = std::min(hoehe - 1, ganz(std::ceil(k.y1) + 1.0, hoehe));
+            if (x0 <= x1 && y0 <= y1) b = {x0 / kKachel, y0 / kKachel, x1 / kKachel, y1 / kKachel};
+        }
+        bereiche.push_back(b);
+    }
+    std::vector<uint32_t> zahlen(kacheln + 1, 0);
+    for (const Bereich& b : bereiche)
+        for (int ty = b.y0; ty <= b.y1; ++ty)
+            for (int tx = b.x0; tx <= b.x1; ++tx) ++zahlen[static_cast<size_t>(ty) * kx + tx + 1];
+    for (size_t t = 1; t <= kacheln; ++t) zahlen[t] += zahlen[t - 1];
+    const size_t nummern = zahlen[kacheln];
+    std::vector<Vier> d(1 + kacheln + (nummern + 3) / 4, Vier{});
+    d[0] = Vier{f(kx), f(ky), 0, 0};
+    for (size_t t = 0; t < kacheln; ++t) d[1 + t] = Vier{f(zahlen[t]), f(zahlen[t + 1]), 0, 0};
+    std::vector<uint32_t> frei(zahlen.begin(), zahlen.end() - 1);
+    for (size_t i = 0; i < bereiche.size(); ++i) {
+        const Bereich& b = bereiche[i];
+        for (int ty = b.y0; ty <= b.y1; ++ty)
+            for (int tx = b.x0; tx <= b.x1; ++tx) {
+                const uint32_t j = frei[static_cast<size_t>(ty) * kx + tx]++;
+                d[1 + kacheln + j / 4][j % 4] = f(static_cast<double>(i));
+            }
+    }
+    return d;
 }
 
 }  // namespace gd

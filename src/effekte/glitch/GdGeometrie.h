@@ -42,6 +42,19 @@ struct Formen {
     void ellipse(double cx, double cy, double halbX, double halbY, double grad, float farbe);
     // One line per consecutive pair of points.
     void polylinie(const std::vector<GanzPunkt>& punkte, int64_t dicke, float farbe);
+    // Tile lists (see `kachelListen` below) of the shapes' boxes.
+    std::vector<Vier> kachelListen(int breite, int hoehe) const;
 };
+
+// A box of pixel positions, bounds included; empty when lo > hi (or NaN).
+struct Kasten {
+    double x0, y0, x1, y1;
+};
+constexpr int kKachel = 16;
+// Tile lists for a breite x hoehe target, to be placed at some record k > 0
+// of a pass: (tiles across, tiles down, 0, 0), then per tile of kKachel x
+// kKachel pixels, row by row, (first, end) into the numbers that follow four
+// to a record: the boxes (widened by one pixel) that meet the tile, in order.
+std::vector<Vier> kachelListen(const std::vector<Kasten>& kaesten, int breite, int hoehe);
 
 }  // namespace gd

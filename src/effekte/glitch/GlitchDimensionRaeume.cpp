@@ -5,15 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "GdZuege.h"
 #include "NativGlitchDimension.h"
 
 namespace {
-float f(double v) { return static_cast<float>(v); }
-float f(int64_t v) { return static_cast<float>(v); }
-double gleich(GRZufall& r, double a, double b) { return a + (b - a) * r.gleich(); }
-int64_t abwaerts(double v) { return static_cast<int64_t>(std::floor(v)); }
-int64_t ganz(double v) { return static_cast<int64_t>(std::trunc(v)); }
-constexpr uint64_t kSaat = 1u << 24;
+using gd::abwaerts;
+using gd::f;
+using gd::ganz;
+using gd::gleich;
+using gd::kSaat;
 constexpr double kPi = 3.141592653589793;
 using Q = NativGlitchDimension::Quelle;
 using Z = NativGlitchDimension::Ziel;
@@ -140,7 +140,8 @@ std::vector<NativGlitchDimension::Durchgang> NativGlitchDimension::dim3(int W, i
                 if (i * i + j * j <= groesster * groesster) innen += w;
             }
         const double hoechstens = std::max(0.001, innen / alle);
-        passes.push_back({"grDim3MaskeA", Z::maske, {Q::kette}, m});
+        passes.push_back({"grDim3Vereinigung", Z::maske2, {}, m});
+        passes.push_back({"grDim3MaskeA", Z::maske, {Q::kette, Q::maske2}, m});
         d[0] = Vier{1.0f, f(cx), f(cy), f(R)};
         d[1] = Vier{f(sigma), f(hoechstens), f(staerke), 0};
     }
@@ -192,6 +193,22 @@ std::vector<NativGlitchDimension::Durchgang> NativGlitchDimension::dim3(int W, i
     }
     d[2] = Vier{f(int64_t{formen.zahl()}), f(3 + 11 * s), 0, 0};
     d.insert(d.end(), formen.saetze.begin(), formen.saetze.end());
+    if (formen.zahl() > 0) {
+        // Up to 300 veins: the kernel tests only those of its pixel's tile.
+        d[2][2] = f(static_cast<int64_t>(d.size()));
+        const std::vector<Vier> kacheln = formen.kachelListen(W, H);
+        d.insert(d.end(), kacheln.begin(), kacheln.end());
+    }
+    // The stains too: each reaches 2 r + 16 pixels from its centre at most.
+    std::vector<gd::Kasten> flecken;
+    for (int64_t k = 0; k < s; ++k) {
+        const Vier& st = d[static_cast<size_t>(3 + 11 * k)];
+        const double w = 2.0 * st[2] + 16.0;
+        flecken.push_back({st[0] - w, st[1] - w, st[0] + w, st[1] + w});
+    }
+    d[2][3] = f(static_cast<int64_t>(d.size()));
+    const std::vector<Vier> fleckKacheln = gd::kachelListen(flecken, W, H);
+    d.insert(d.end(), fleckKacheln.begin(), fleckKacheln.end());
     passes.push_back({"grDim3", Z::kette, {Q::kette, Q::maske}, d});
     if (rng.gleich() < 0.7) {
         passes.push_back({"grDim3DunkelA", Z::maske2, {Q::kette}, {}});

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GdZuege.h"
 #include "NativGlitchDimension.h"
 
 namespace {
-float f(double v) { return static_cast<float>(v); }
-float f(int64_t v) { return static_cast<float>(v); }
-double gleich(GRZufall& r, double a, double b) { return a + (b - a) * r.gleich(); }
-int64_t abwaerts(double v) { return static_cast<int64_t>(std::floor(v)); }
-int64_t ganz(double v) { return static_cast<int64_t>(std::trunc(v)); }
-constexpr uint64_t kSaat = 1u << 24;
+using gd::abwaerts;
+using gd::f;
+using gd::ganz;
+using gd::gleich;
+using gd::kSaat;
 constexpr double kZweiPi = 6.283185307179586;
 }  // namespace
 

@@ -22,9 +22,9 @@ const Shadertext& NativGlitchDimension::shader() const {
     static const Shadertext text{
         &g::grDimBasis,      &g::grDimRauschen,    &g::grDimSprung,    &g::grDimZeitA,       &g::grDimZeitB,
         &g::grDim0,          &g::grDim1,           &g::grDim2BlurA,    &g::grDim2BlurB,      &g::grDim2,
-        &g::grDim3MaskeA,    &g::grDim3,           &g::grDim3DunkelA,  &g::grDim3DunkelB,    &g::grDim4Verzerrung,
-        &g::grDim4Ebenen,    &g::grDim4Streifen,   &g::grDimRiss,      &g::grDimAuraKreise,  &g::grDimAuraA,
-        &g::grDimAuraB,      &g::grDimWirbel,      &g::grDimAberration, &g::grDimEnde};
+        &g::grDim3Vereinigung, &g::grDim3MaskeA,  &g::grDim3,         &g::grDim3DunkelA,    &g::grDim3DunkelB,
+        &g::grDim4Verzerrung, &g::grDim4Ebenen,   &g::grDim4Streifen, &g::grDimRiss,        &g::grDimAuraKreise,
+        &g::grDimAuraA,      &g::grDimAuraB,      &g::grDimWirbel,    &g::grDimAberration,  &g::grDimEnde};
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
@@ -21,8 +22,9 @@ int bit(GRZufall& r) { return static_cast<int>(r.naechster() % 2); }
 
 const Shadertext& NativVHSStoerung::shader() const {
     static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsChroma,
-                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsStoer,
-                              &shader::glitch::grVhsWeich,   &shader::glitch::grHochLinear};
+                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,
+                              &shader::glitch::grVhsStoer,   &shader::glitch::grVhsWeich,
+                              &shader::glitch::grHochLinear};
     return t;
 }
 
@@ -153,10 +155,11 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
         ycc_ = Textur::erzeugen({Texturformat::bgra8, w, h});
         chroma_ = Textur::erzeugen({Texturformat::bgra8, cw, ch});
         signal_ = Textur::erzeugen({Texturformat::bgra8, w, h});
+        band_ = Textur::erzeugen({Texturformat::bgra8, w, h});
         vor_ = Textur::erzeugen({Texturformat::bgra8, w, h});
         nach_ = Textur::erzeugen({Texturformat::bgra8, w, h});
         letztes_ = Textur::erzeugen({Texturformat::bgra8, w, h});
-        if (!ycc_ || !chroma_ || !signal_ || !vor_ || !nach_ || !letztes_) {
+        if (!ycc_ || !chroma_ || !signal_ || !band_ || !vor_ || !nach_ || !letztes_) {
             Gpuprotokoll::schreibe("VHS Störung: Texturen können nicht angelegt werden");
             ycc_ = Textur();
             return s.durchreichen();
@@ -173,8 +176,12 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     zeichner_.zeichnen(s, "grVhsChroma", &chroma_, {&ycc_}, {Vier{float(cw), float(ch), 0, 0}});
     zeichner_.zeichnen(s, "grVhsSignal", &signal_, {&ycc_, &chroma_}, signalSaetze(z, w, h, rng));
     if (z == 1) s.kopieren(signal_, letztes_);
-    zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&signal_}, stoerSaetze(zustand, w, h, jetzt, rng));
+    const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
+    zeichner_.zeichnen(s, "grVhsBand", &band_, {&signal_}, stoer);
+    zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
     zeichner_.zeichnen(s, "grVhsWeich", &nach_, {&vor_, &letztes_}, {weichSatz(z)});
-    if (z % 2 == 0) s.kopieren(nach_, letztes_);
-    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{&nach_});
+    // Even frames keep the result as the ghost by trading the two textures
+    // instead of copying; the next blur writes over the old ghost.
+    if (z % 2 == 0) std::swap(nach_, letztes_);
+    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
 }

@@ -49,7 +49,7 @@ public:
 
     GRZufall rng;
     Zustand zustand;
-    Textur ycc_, chroma_, signal_, vor_, nach_, letztes_;
+    Textur ycc_, chroma_, signal_, band_, vor_, nach_, letztes_;
     std::pair<int, int> groesse{0, 0};
 
 private:

@@ -6,17 +6,9 @@ layout(binding = 1) uniform sampler2D maske;
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec2 pf = vec2(p);
-    ivec2 n = textureSize(quelle, 0);
     vec3 c;
     if (d[0].x > 0.5) {
-        float sigma = d[1].x;
-        float s = 0.0, g = 0.0;
-        for (int i = -10; i <= 10; ++i) {
-            float k = exp(-float(i * i) / (2.0 * sigma * sigma));
-            s += texelFetch(maske, ivec2(p.x, grSpiegel(p.y + i, n.y)), 0).r * k;
-            g += k;
-        }
-        float m = s / g / max(d[1].y, 1e-6);
+        float m = grDimSpalte(maske, p, 10, d[1].x) / max(d[1].y, 1e-6);
         vec2 v = pf - d[0].yz;
         float dist = length(v);
         float R = d[0].w;
@@ -28,7 +20,10 @@ void main() {
         c = grLies(quelle, p);
     }
     int flecken = int(d[1].w);
-    for (int i = 0; i < flecken; ++i) {
+    GrKacheln fk = grKacheln(p, int(d[2].w), flecken);
+    for (int j = fk.von; j < fk.bis; ++j) {
+        int i = grKachelNummer(fk, j);
+        if (i < 0 || i >= flecken) continue;
         int b = 3 + 11 * i;
         vec4 f = d[b];
         float r = f.z;
@@ -45,6 +40,6 @@ void main() {
         if (f.w < 0.5) c = floor(c * (1.0 - 0.9 * m) + vec3(e.x, 0.0, e.y) * 0.9 * m);
         else c = floor(c * (1.0 - 0.7 * m) + (255.0 - c) * 0.7 * m);
     }
-    grFormen(p, int(d[2].y), int(d[2].x), c);
+    grFormen(p, int(d[2].y), int(d[2].x), int(d[2].z), c);
     farbe = grAus(c);
 }

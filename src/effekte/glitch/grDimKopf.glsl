@@ -57,11 +57,38 @@ float grLinieAbstand(vec2 p, vec2 a, vec2 b) {
     return length(p - a - t * v);
 }
 
-// Paints the n shapes from record `basis` on; the last shape that covers p wins.
-bool grFormen(ivec2 p, int basis, int n, inout vec3 c) {
+// Tile lists from record k > 0 on (tiles across and down, then one (first,
+// end) record per tile of 16 x 16 pixels, then item numbers four to a
+// record): only the items of p's tile are visited, as a CPU driver runs every
+// branch of every item at every pixel otherwise. k = 0 visits all n items.
+struct GrKacheln {
+    bool liste;
+    int von, bis, nummern;
+};
+GrKacheln grKacheln(ivec2 p, int k, int n) {
+    GrKacheln t;
+    t.liste = k > 0;
+    vec4 kopf = d[max(k, 0)];
+    int kx = int(kopf.x);
+    ivec2 kt = p >> 4;
+    bool da = t.liste && kt.x < kx && kt.y < int(kopf.y);
+    vec4 bereich = d[da ? k + 1 + kt.y * kx + kt.x : 0];
+    t.von = da ? int(bereich.x) : 0;
+    t.bis = t.liste ? (da ? int(bereich.y) : 0) : n;
+    t.nummern = t.liste ? k + 1 + kx * int(kopf.y) : 0;
+    return t;
+}
+int grKachelNummer(GrKacheln t, int j) { return t.liste ? int(d[t.nummern + (j >> 2)][j & 3]) : j; }
+
+// Paints the n shapes from record `basis` on; the last shape that covers p
+// wins. Tile lists from record k on (k = 0: none).
+bool grFormen(ivec2 p, int basis, int n, int k, inout vec3 c) {
     vec2 q = vec2(p);
     bool treffer = false;
-    for (int i = 0; i < n; ++i) {
+    GrKacheln t = grKacheln(p, k, n);
+    for (int j = t.von; j < t.bis; ++j) {
+        int i = grKachelNummer(t, j);
+        if (i < 0 || i >= n) continue;
         vec4 a = d[basis + 2 * i];
         vec4 b = d[basis + 2 * i + 1];
         int art = int(a.x);
@@ -90,6 +117,18 @@ bool grFormen(ivec2 p, int basis, int n, inout vec3 c) {
 
 float grGw(int i, float sigma) { return exp(-float(i * i) / (2.0 * sigma * sigma)); }
 float grDim2Gewicht(int i, float sigma) { return grGw(i, sigma); }
+
+// A mask's red channel smoothed down the column over -r ... r (mirrored rows), normalised.
+float grDimSpalte(sampler2D t, ivec2 p, int r, float sigma) {
+    int h = textureSize(t, 0).y;
+    float s = 0.0, g = 0.0;
+    for (int i = -r; i <= r; ++i) {
+        float k = grGw(i, sigma);
+        s += texelFetch(t, ivec2(p.x, grSpiegel(p.y + i, h)), 0).r * k;
+        g += k;
+    }
+    return s / g;
+}
 
 // Colour tables: 0 jet, 1 viridis, 2 plasma (nine supporting colours), at v = 0 ... 255.
 const vec3 viridis[9] = vec3[9](vec3(68, 1, 84), vec3(71, 44, 122), vec3(59, 81, 139), vec3(44, 113, 142),

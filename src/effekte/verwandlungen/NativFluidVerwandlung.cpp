@@ -33,7 +33,7 @@ NativFluidVerwandlung::~NativFluidVerwandlung() { beenden(); }
 const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
-                              &k::vwf_szene,  &k::vwf_sim,     &k::vwf_merken,      &k::vwf_streuen,
+                              &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
                               &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
                               &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
                               &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};

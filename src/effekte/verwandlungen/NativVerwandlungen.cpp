@@ -3,13 +3,14 @@
 #include "NativEisUndZerspringen.h"
 #include "NativFluessigmetall.h"
 #include "NativFluidVerwandlung.h"
+#include "NativPredatorTarnung.h"
 #include "NativZerfallZuAsche.h"
 
 namespace NativVerwandlungen {
 
 const Effektliste& effekte() {
     // Menu order: the liquid-metal melt, the fluid arts, the ash, the ice,
-    // the shape-shifter and the camouflage; each joins here as it is built.
+    // the shape-shifter and the camouflage.
     static const Effektliste liste = [] {
         Effektliste l;
         effektAnmelden<NativFluessigmetall>(l);
@@ -20,6 +21,7 @@ const Effektliste& effekte() {
         effektAnmelden<NativZerfallZuAsche>(l);
         effektAnmelden<NativEisUndZerspringen>(l);
         l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::formwandler); });
+        effektAnmelden<NativPredatorTarnung>(l);
         return l;
     }();
     return liste;

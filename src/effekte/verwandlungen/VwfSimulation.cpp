@@ -43,7 +43,7 @@ VwfSimulation::VwfSimulation(const VwSimStart& s, const VwStoff& st)
     u0 = mindestens(4 * static_cast<std::size_t>(GU));
     v0 = mindestens(4 * static_cast<std::size_t>(GV));
     zaehl = mindestens(4 * (static_cast<std::size_t>(G) + static_cast<std::size_t>(start.gw)));
-    gitter = mindestens(4 * (16 * static_cast<std::size_t>(G) + 4096));  // zero-filled
+    gitter = mindestens(4 * 16 * static_cast<std::size_t>(G));  // zero-filled
     bits = mindestens(4 * static_cast<std::size_t>(G));
     bereit_ = G <= maxZellen && parameter && zustand && teilchen && lebt && herkunft && streu && u && v && u0 && v0 && zaehl && gitter && bits;
 }
@@ -78,8 +78,8 @@ std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double zie
     // A fresh store per run (orphaning): a run issued earlier keeps its record.
     const bool mitParam = parameter && parameter.neuBeschreiben(&p, sizeof p);
     if (n > 0 && bereit_ && mitParam)
-        VwGPU::rechnen(s, "vwf_sim", {}, {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits},
-                       1, 1);
+        VwGPU::rechnen(s, G <= geteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
+                       {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits}, 1, 1);
     auto e = std::make_shared<VwfEintrag>();
     e->puffer = Puffer::erzeugen(4 * schnappGroesse(n));
     e->zeit = ziel;

@@ -85,6 +85,11 @@ public:
     // Largest grid the kernel takes: 88 cells for each of its 128 threads
     // (every working size fits: at most 171 x 64 cells).
     static constexpr int maxZellen = 88 * 128;
+    // Grids up to this many cells keep the solver's search direction in
+    // shared memory (`vwf_sim`); larger ones in a plane (`vwf_simGross`).
+    static constexpr int geteiltZellen = 7680;
+    // Takes `vwf_simGross` whatever the grid (tests: both give the same bytes).
+    bool dImPuffer = false;
 
     VwfSimulation(const VwSimStart& start, const VwStoff& stoff);
 
@@ -122,7 +127,7 @@ public:
     Puffer u, v, u0, v0;
     // Particle counts per cell (G) followed by those per column (gw).
     Puffer zaehl;
-    // Sixteen planes of G floats, then 4 x 1024 floats of per-thread partial sums.
+    // Sixteen planes of G floats.
     Puffer gitter;
     Puffer bits;
 

@@ -94,10 +94,20 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     Textur* hell = speicher.textur("hell", w, h, Texturformat::rgba32f);
     Textur* aus = speicher.textur("aus", w, h);
     if (!a || !bild || !hell || !aus) return s.durchreichen();
-    const Puffer p = vhsPuffer(saetze(fokus, tick, w, h, signal.saat));
-    vhsRechnen(s, "nvhsCC_bildH", {band, a}, {&p, &zustand}, w, h);
-    vhsRechnen(s, "nvhsCC_bildV", {a, bild}, {&p}, w, h);
-    vhsRechnen(s, "nvhsCC_hellH", {bild, hell}, {&p}, w, h);
+    const std::vector<Vier> satz = saetze(fokus, tick, w, h, signal.saat);
+    const Puffer p = vhsPuffer(satz);
+    // The blurs give each invocation a run of kLauf pixels along the blur.
+    const int laengs = (w + kLauf - 1) / kLauf, quer = (h + kLauf - 1) / kLauf;
+    // A sharp focus leaves the picture the band times the gain: the later
+    // passes make it from the band as they read it.
+    const bool scharf = satz[0][1] == 0;
+    const Textur* quelle = band;
+    if (!scharf) {
+        vhsRechnen(s, "nvhsCC_bildH", {band, a}, {&p, &zustand}, laengs, h);
+        vhsRechnen(s, "nvhsCC_bildV", {a, bild}, {&p}, w, quer);
+        quelle = bild;
+    }
+    vhsRechnen(s, "nvhsCC_hellH", {quelle, hell}, {&p, &zustand}, laengs, h);
     const std::time_t jetzt = uhrzeit();
     std::tm lokal{};
     localtime_r(&jetzt, &lokal);
@@ -106,6 +116,6 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     const Textur* layer = osd.anfordern(datum + uhr + (zeigen ? "R" : ""), w, h,
                                         [&](NativVHSLeinwand& l, int bw, int bh) { anzeige(l, bw, bh, datum, uhr, zeigen); });
     if (!layer) return s.durchreichen();
-    vhsRechnen(s, "nvhsCC_ende", {bild, hell, layer, aus}, {&p}, w, h);
+    vhsRechnen(s, "nvhsCC_ende", {quelle, hell, layer, aus}, {&p, &zustand}, w, quer);
     vhsAusgeben(s, *aus);
 }

@@ -19,6 +19,8 @@ public:
     const Shadertext& shader() const override;
     void aktivieren() override;
 
+    // Pixels per invocation of the blurs (NVHSCC_K in the kernels).
+    static constexpr int kLauf = 8;
     // Radius of a Gaussian of sigma s: half the odd size made from round(8 s + 1).
     static int radius(double s);
     // The focus after one frame at the (advanced) tick; the target is drawn from `zufall` at position 60.

@@ -287,6 +287,8 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const double halb = static_cast<double>(tick) * 0.5;
     const auto n = static_cast<int64_t>(std::floor(halb));
     P[0][3] = static_cast<float>(halb - static_cast<double>(n));
+    // Noise offsets: the row offsets (y, w; P[9].y) are whole texels, so every noise read
+    // lies on a texel row and the playback blends only along the row.
     P[8] = {static_cast<float>(g.gleich(0.0, 256.0)), static_cast<float>(g.unter(256)),
             static_cast<float>(256.0 * hash(n, 0, 7)), std::floor(static_cast<float>(256.0 * hash(n, 1, 7)))};
     P[9] = {static_cast<float>(256.0 * hash(n + 1, 0, 7)), std::floor(static_cast<float>(256.0 * hash(n + 1, 1, 7))),
@@ -310,7 +312,11 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer zp = vhsPuffer(tabelle);
     Puffer gp = Puffer::erzeugen(gew.size() * sizeof(float));
     if (gp) gp.neuBeschreiben(gew.data(), gew.size() * sizeof(float));
-    vhsZeichnen(s, "nvhsE_wiedergabe", {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen},
+    // Without echo or mask their reads would add exactly nothing: a program without them.
+    const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
+    const char* programm = echo ? (mitMaske ? "nvhsE_wiedergabe" : "nvhsE_wiedergabeE")
+                                : (mitMaske ? "nvhsE_wiedergabeM" : "nvhsE_wiedergabeN");
+    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen},
                 {&pp, &zp, &gp});
 }
 
@@ -344,6 +350,8 @@ size_t NativVHSEchtRing::bytes() const {
 
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
+                              &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
+                              &shader::vhs::nvhsE_wiedergabeN,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
                               &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell, &shader::vhs::nvhsECC_weich,

@@ -5,6 +5,7 @@
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
 #include "NativVHSCamcorder.h"
+#include "NativVHSVerschimmelt.h"
 
 Vier NativVHSEchtVerschimmelt::satz(int bandBreite) const {
     const double sigma = std::max(bandBreite / 160.0, 1.0);
@@ -55,7 +56,9 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
         maske->rohHochladen(null.data());
     }
     const Puffer p = vhsPuffer({satz(bw)});
-    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, bw, bh);
-    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, bw, bh);
+    // The blurs give each invocation a run of kLauf pixels along the blur.
+    constexpr int lauf = NativVHSVerschimmelt::kLauf;
+    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, (bw + lauf - 1) / lauf, bh);
+    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, bw, (bh + lauf - 1) / lauf);
     wiedergabe(s, s.eingang, parameter(), nullptr, maske);
 }

@@ -163,8 +163,9 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
     Textur* aus = speicher.textur("aus", w, h);
     if (!a || !maske || !aus) return s.durchreichen();
     const Puffer p = vhsPuffer(saetze(tick, w, signal.saat));
-    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, w, h);
-    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, w, h);
+    // The blurs give each invocation a run of kLauf pixels along the blur.
+    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, (w + kLauf - 1) / kLauf, h);
+    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, w, (h + kLauf - 1) / kLauf);
     if (treffer.groesse() < static_cast<size_t>(h) * 4) treffer = Puffer::erzeugen(static_cast<size_t>(h) * 4);
     vhsRechnen(s, "nvhsVM_treffer", {maske}, {nullptr, &treffer}, h, 1);
     vhsGruppe(s, "nvhsVM_zeilen", {maske}, {&zeilen, &treffer});

@@ -14,6 +14,8 @@
 class NativVHSVerschimmelt : public NativVHSEffekt {
 public:
     static constexpr int kMasken = 120;
+    // Pixels per invocation of the mask blurs (NVHSVM_K in the kernels).
+    static constexpr int kLauf = 8;
     static constexpr uint64_t kSaat = 13;
 
     NativVHSVerschimmelt();

@@ -1,14 +1,19 @@
-// Camcorder: focus blur down.
+// Camcorder: focus blur down (only while the focus is soft). Lanes run
+// along the rows, runs down the columns.
 #include "nvhsKopf.glsl"
 #include "nvhsCC_kopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
+layout(local_size_x = 64, local_size_y = 1) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba32f) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    imageStore(aus, g, vec4(nvhsCC_gauss(ein, g, n, ivec2(0, 1), p[0].x, int(p[0].y), false), 1.0));
+    ivec2 e = ivec2(gl_GlobalInvocationID.x, gl_GlobalInvocationID.y * NVHSCC_K);
+    if (!imGitter(ivec2(gl_GlobalInvocationID.xy)) || e.x >= n.x || e.y >= n.y) return;
+    vec3 s[NVHSCC_K];
+    float G;
+    nvhsCC_gaussK(ein, e, n, ivec2(0, 1), p[0].x, int(p[0].y), NvhsCC_lesen(0, false, 1.0, 1.0), s, G);
+    for (int k = 0; k < NVHSCC_K; ++k)
+        if (e.y + k < n.y) imageStore(aus, e + ivec2(0, k), vec4(s[k] / G, 1.0));
 }

@@ -1,18 +1,51 @@
 // Camcorder: the Gaussian weight of tap i.
 float nvhsCC_g(int i, float sigma) { return exp(-float(i * i) / (2.0 * sigma * sigma)); }
-// The normalised Gaussian of sigma and radius r around g along `schritt`
-// ((1, 0) across, (0, 1) down), borders of the n-sized picture reflected;
-// with `hell` only what lies above 190.
-vec3 nvhsCC_gauss(sampler2D t, ivec2 g, ivec2 n, ivec2 schritt, float sigma, int r, bool hell) {
-    vec3 s = vec3(0.0);
-    float G = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float gi = nvhsCC_g(i, sigma);
-        ivec2 q = g + schritt * i;
-        vec3 c = texelFetch(t, ivec2(nvhs_r101(q.x, n.x), nvhs_r101(q.y, n.y)), 0).rgb;
-        if (hell) c = max(c - 190.0, 0.0);
-        s += c * gi;
-        G += gi;
+
+// The blurs work on runs of NVHSCC_K pixels along the blur per invocation:
+// a window of NVHSCC_K texels slides over the taps, so each texel is read
+// and each weight worked out once per run instead of once per pixel, while
+// every pixel still adds its taps in the order -r...r (the same sums).
+#define NVHSCC_K 8
+
+// How a read texel enters a blur: as stored (0), as a band pixel in whole
+// numbers (1), as the sharp picture made from a band pixel (2); with `hell`
+// only what lies above 190.
+struct NvhsCC_lesen {
+    int art;
+    bool hell;
+    float g0;      // the weight of the centre tap of a blur of radius 0
+    float gewinn;  // the exposure gain
+};
+
+// The sharp picture from band pixel c (0...255): both focus passes at
+// radius 0, computed as they are, so equal to what they store.
+vec3 nvhsCC_scharf(vec3 c, float g0, float gewinn) { return (c * g0) / g0 * gewinn * g0 / g0; }
+
+vec3 nvhsCC_texel(sampler2D t, ivec2 q, NvhsCC_lesen l) {
+    vec3 c = texelFetch(t, q, 0).rgb;
+    if (l.art >= 1) c = roundEven(c * 255.0);
+    if (l.art == 2) c = nvhsCC_scharf(c, l.g0, l.gewinn);
+    return l.hell ? max(c - 190.0, 0.0) : c;
+}
+
+// The normalised Gaussian of sigma and radius r (un-normalised sums in s,
+// weight sum in G) at the NVHSCC_K pixels e, e + d, ... along d ((1, 0)
+// across, (0, 1) down), borders of the n-sized picture reflected.
+void nvhsCC_gaussK(sampler2D t, ivec2 e, ivec2 n, ivec2 d, float sigma, int r, NvhsCC_lesen l,
+                   out vec3 s[NVHSCC_K], out float G) {
+    vec3 w[NVHSCC_K];
+    for (int k = 0; k < NVHSCC_K; ++k) s[k] = vec3(0.0);
+    for (int k = 0; k < NVHSCC_K - 1; ++k) {
+        ivec2 q = e + d * (k - r);
+        w[k] = nvhsCC_texel(t, ivec2(nvhs_r101(q.x, n.x), nvhs_r101(q.y, n.y)), l);
     }
-    return s / G;
+    G = 0.0;
+    for (int i = -r; i <= r; ++i) {
+        ivec2 q = e + d * (i + NVHSCC_K - 1);
+        w[NVHSCC_K - 1] = nvhsCC_texel(t, ivec2(nvhs_r101(q.x, n.x), nvhs_r101(q.y, n.y)), l);
+        float gi = nvhsCC_g(i, sigma);
+        for (int k = 0; k < NVHSCC_K; ++k) s[k] += w[k] * gi;
+        G += gi;
+        for (int k = 0; k < NVHSCC_K - 1; ++k) w[k] = w[k + 1];
+    }
 }

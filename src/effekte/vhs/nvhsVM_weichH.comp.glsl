@@ -1,20 +1,30 @@
-// Mouldy tape: the frame's mask slice blurred across.
+// Mouldy tape: the frame's mask slice blurred across. Each invocation
+// takes a run of NVHSVM_K pixels along the row and slides a window over
+// the taps (each texel read, each weight worked out once per run); every
+// pixel still adds its taps in the order -r...r.
 #include "nvhsKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
+#define NVHSVM_K 8
+layout(local_size_x = 16, local_size_y = 4) in;
 layout(binding = 0) uniform sampler2DArray roh;
 layout(binding = 1, r32f) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    ivec2 e = ivec2(gl_GlobalInvocationID.x * NVHSVM_K, gl_GlobalInvocationID.y);
+    if (!imGitter(ivec2(gl_GlobalInvocationID.xy)) || e.x >= n.x || e.y >= n.y) return;
     int lage = int(p[0].x), r = int(p[0].z);
-    float sigma = p[0].y, s = 0.0, G = 0.0;
+    float sigma = p[0].y, G = 0.0;
+    float s[NVHSVM_K], w[NVHSVM_K];
+    for (int k = 0; k < NVHSVM_K; ++k) s[k] = 0.0;
+    for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = texelFetch(roh, ivec3(nvhs_r101(e.x + k - r, n.x), e.y, lage), 0).r;
     for (int i = -r; i <= r; ++i) {
-        float k = exp(-float(i * i) / (2.0 * sigma * sigma));
-        s += texelFetch(roh, ivec3(nvhs_r101(g.x + i, n.x), g.y, lage), 0).r * k;
-        G += k;
+        w[NVHSVM_K - 1] = texelFetch(roh, ivec3(nvhs_r101(e.x + i + NVHSVM_K - 1, n.x), e.y, lage), 0).r;
+        float g = exp(-float(i * i) / (2.0 * sigma * sigma));
+        for (int k = 0; k < NVHSVM_K; ++k) s[k] += w[k] * g;
+        G += g;
+        for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = w[k + 1];
     }
-    imageStore(aus, g, vec4(s / G, 0.0, 0.0, 1.0));
+    for (int k = 0; k < NVHSVM_K; ++k)
+        if (e.x + k < n.x) imageStore(aus, e + ivec2(k, 0), vec4(s[k] / G, 0.0, 0.0, 1.0));
 }

@@ -1,22 +1,33 @@
 // Mouldy tape: blurred down, strengthened, never below 0.6 of the raw mask.
+// Runs of NVHSVM_K pixels down a column per invocation, as across.
 #include "nvhsKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
+#define NVHSVM_K 8
+layout(local_size_x = 64, local_size_y = 1) in;
 layout(binding = 0) uniform sampler2D a;
 layout(binding = 1) uniform sampler2DArray roh;
 layout(binding = 2, r32f) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    ivec2 e = ivec2(gl_GlobalInvocationID.x, gl_GlobalInvocationID.y * NVHSVM_K);
+    if (!imGitter(ivec2(gl_GlobalInvocationID.xy)) || e.x >= n.x || e.y >= n.y) return;
     int lage = int(p[0].x), r = int(p[0].z);
-    float sigma = p[0].y, s = 0.0, G = 0.0;
+    float sigma = p[0].y, G = 0.0;
+    float s[NVHSVM_K], w[NVHSVM_K];
+    for (int k = 0; k < NVHSVM_K; ++k) s[k] = 0.0;
+    for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = texelFetch(a, ivec2(e.x, nvhs_r101(e.y + k - r, n.y)), 0).r;
     for (int i = -r; i <= r; ++i) {
-        float k = exp(-float(i * i) / (2.0 * sigma * sigma));
-        s += texelFetch(a, ivec2(g.x, nvhs_r101(g.y + i, n.y)), 0).r * k;
-        G += k;
+        w[NVHSVM_K - 1] = texelFetch(a, ivec2(e.x, nvhs_r101(e.y + i + NVHSVM_K - 1, n.y)), 0).r;
+        float g = exp(-float(i * i) / (2.0 * sigma * sigma));
+        for (int k = 0; k < NVHSVM_K; ++k) s[k] += w[k] * g;
+        G += g;
+        for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = w[k + 1];
     }
-    float m = clamp(max(s / G * 1.1, texelFetch(roh, ivec3(g, lage), 0).r * 0.6), 0.0, 1.0);
-    imageStore(aus, g, vec4(m, 0.0, 0.0, 1.0));
+    for (int k = 0; k < NVHSVM_K; ++k) {
+        ivec2 q = e + ivec2(0, k);
+        if (q.y >= n.y) continue;
+        float m = clamp(max(s[k] / G * 1.1, texelFetch(roh, ivec3(q, lage), 0).r * 0.6), 0.0, 1.0);
+        imageStore(aus, q, vec4(m, 0.0, 0.0, 1.0));
+    }
 }

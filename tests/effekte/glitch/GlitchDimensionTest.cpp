@@ -92,6 +92,31 @@ TEST(GlitchDimensionGeometrie, Formen) {
     EXPECT_EQ(f.saetze[5], (Vier{7, 30, 0, 0}));
 }
 
+TEST(GlitchDimensionGeometrie, KachelListen) {
+    gd::Formen f;
+    f.linie(10, 5, 20, 5, 1, 0.0f);      // 0: crosses from tile 0 into tile 1
+    f.kreis(40, 20, 3, 0.0f);           // 1: inside tile 2 of the second row
+    f.kreis(100, 100, 5, 0.0f);         // 2: off the frame
+    f.ellipse(30, 10, 2, 5, 90, 0.0f);  // 3: reaches row 15; one pixel of margin reaches row 16
+    f.linie(0, 0, 47, 0, 3, 0.0f);      // 4: along the whole top row
+    const std::vector<Vier> d = f.kachelListen(40, 30);  // 3 x 2 tiles, the last ones partial
+    ASSERT_EQ(d[0], (Vier{3, 2, 0, 0}));
+    const auto liste = [&](int t) {
+        std::vector<int> l;
+        for (int j = static_cast<int>(d[1 + t][0]); j < static_cast<int>(d[1 + t][1]); ++j)
+            l.push_back(static_cast<int>(d[7 + j / 4][j % 4]));
+        return l;
+    };
+    EXPECT_EQ(liste(0), (std::vector<int>{0, 4}));
+    EXPECT_EQ(liste(1), (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(liste(2), (std::vector<int>{3, 4}));
+    EXPECT_EQ(liste(3), (std::vector<int>{}));
+    EXPECT_EQ(liste(4), (std::vector<int>{3}));
+    EXPECT_EQ(liste(5), (std::vector<int>{1, 3}));
+    EXPECT_EQ(d.size(), 7u + 3u);  // ten numbers, four to a record
+    EXPECT_EQ(gd::Formen{}.kachelListen(40, 30).size(), 7u);
+}
+
 TEST(GlitchDimension, FarbtabellenEnden) {
     EXPECT_EQ(GD::farbtabelle(0, 0), (std::array<int, 3>{0, 0, 128}));
     EXPECT_EQ(GD::farbtabelle(0, 255), (std::array<int, 3>{128, 0, 0}));
@@ -314,12 +339,33 @@ TEST(GlitchDimension, DimensionenBauer) {
         EXPECT_TRUE(d0[1][2] >= 5.0f && d0[1][2] < 20.0f);
         EXPECT_EQ(e.dim1(64, 48).size(), 40u);
         const auto d3 = e.dim3(96, 64);
-        const auto& haupt = d3[d3.size() > 1 && std::string(d3[0].name) == "grDim3MaskeA" ? 1 : 0];
+        // With the void's pull its mask comes first: the union of circles, then the smoothing.
+        const bool zug = std::string(d3[0].name) == "grDim3Vereinigung";
+        if (zug) {
+            ASSERT_EQ(std::string(d3[1].name), "grDim3MaskeA");
+        }
+        const auto& haupt = d3[zug ? 2 : 0];
         ASSERT_EQ(std::string(haupt.name), "grDim3");
         const int s = static_cast<int>(haupt.daten[1][3]);
         EXPECT_TRUE(s >= 2 && s <= 7);
         EXPECT_EQ(haupt.daten[2][1], 3.0f + 11.0f * s);
-        EXPECT_EQ(haupt.daten.size(), 3u + 11u * s + 2u * static_cast<size_t>(haupt.daten[2][0]));
+        // Shapes come with tile lists for the 6 x 4 tiles of 96 x 64 pixels.
+        const size_t formenEnde = 3u + 11u * s + 2u * static_cast<size_t>(haupt.daten[2][0]);
+        size_t flecken = formenEnde;
+        if (haupt.daten[2][0] > 0) {
+            ASSERT_EQ(haupt.daten[2][2], static_cast<float>(formenEnde));
+            ASSERT_GT(haupt.daten.size(), formenEnde + 24u);
+            EXPECT_EQ(haupt.daten[formenEnde], (Vier{6, 4, 0, 0}));
+            flecken = formenEnde + 25u + static_cast<size_t>(haupt.daten[formenEnde + 24][1] + 3) / 4;
+        } else {
+            EXPECT_EQ(haupt.daten[2][2], 0.0f);
+        }
+        // Then the stains' tile lists, each stain in at least one tile.
+        ASSERT_EQ(haupt.daten[2][3], static_cast<float>(flecken));
+        ASSERT_GT(haupt.daten.size(), flecken + 24u);
+        EXPECT_EQ(haupt.daten[flecken], (Vier{6, 4, 0, 0}));
+        EXPECT_GE(haupt.daten[flecken + 24][1], static_cast<float>(s));
+        EXPECT_EQ(haupt.daten.size(), flecken + 25u + static_cast<size_t>(haupt.daten[flecken + 24][1] + 3) / 4);
     }
     // The veins of a frame share 300 segments.
     gd::Formen f;
@@ -412,6 +458,57 @@ TEST(GlitchDimension, KernelFaelle) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(0, std::memcmp(t.pixel(x, y), (x == 5 && y == 5) ? bild.pixel(20, 30) : bild.pixel(x, y), 3));
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+// Many coloured veins, circles and ellipses over tile borders: the kernel with
+// tile lists paints the same bytes as the one that tests every shape.
+TEST(GlitchDimension, KachelnMalenWieAlleFormen) {
+    Durchgangsstand st;
+    const BGRABild bild = testbild::rauschen(72, 40, 3);  // tiles of 16 leave a partial column and row
+    GD e;
+    e.rng = GRZufall(5);
+    gd::Formen formen;
+    for (int k = 0; k < 12; ++k) {
+        formen.kreis(6.0 * k, 3.0 * k, 2 + k % 5, 0.0f);
+        formen.ellipse(70.0 - 6.0 * k, 4.0 * k, 2 + k % 4, 5, 20.0 * k, 0.0f);
+    }
+    int64_t budget = 300;
+    for (int k = 0; k < 40 && budget > 0; ++k) e.adern(formen, 8 + 5 * k % 64, 6 + 7 * k % 30, 0, 6, budget, 72, 40);
+    ASSERT_GT(formen.zahl(), 250);
+    for (int i = 0; i < formen.zahl(); ++i)  // distinct colours make the painting order visible
+        formen.saetze[2 * static_cast<size_t>(i) + 1][3] = gd::farbe((37 * i) % 256, (91 * i) % 256, 255 - i % 256);
+    std::vector<Vier> d(3, Vier{});
+    d[2] = Vier{static_cast<float>(formen.zahl()), 3, 0, 0};
+    d.insert(d.end(), formen.saetze.begin(), formen.saetze.end());
+    const BGRABild alle = st.rendern(bild, "grDim3", d);
+    const std::vector<Vier> kacheln = formen.kachelListen(72, 40);
+    ASSERT_GT(kacheln[1 + 14][1], static_cast<float>(formen.zahl()) * 1.2f);  // many shapes lie in several tiles
+    d[2][2] = static_cast<float>(d.size());
+    d.insert(d.end(), kacheln.begin(), kacheln.end());
+    const BGRABild gekachelt = st.rendern(bild, "grDim3", d);
+    EXPECT_NE(alle, bild);
+    EXPECT_EQ(gekachelt, alle);
+
+    // The builder's own records with stains and veins on a larger frame, against no lists at all.
+    const BGRABild gross = testbild::rauschen(160, 96, 4);
+    std::vector<Vier> r;
+    for (uint64_t saat = 1; saat < 500 && r.empty(); ++saat) {
+        e.rng = GRZufall(saat);
+        for (const auto& g : e.dim3(160, 96))
+            if (std::string(g.name) == "grDim3" && g.daten[2][0] > 100 && g.daten[1][3] >= 5) r = g.daten;
+    }
+    ASSERT_FALSE(r.empty());
+    ASSERT_GT(r[2][2], 0.0f);
+    ASSERT_GT(r[2][3], 0.0f);
+    r[0][0] = 0;  // no pull: this frame has no mask
+    const int basis = static_cast<int>(r[2][1]);
+    for (int i = 0; i < static_cast<int>(r[2][0]); ++i)
+        r[basis + 2 * static_cast<size_t>(i) + 1][3] = gd::farbe((53 * i) % 256, (29 * i) % 256, i % 256);
+    const BGRABild mitListen = st.rendern(gross, "grDim3", r);
+    r[2][2] = 0;
+    r[2][3] = 0;
+    EXPECT_EQ(mitListen, st.rendern(gross, "grDim3", r));
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
 

@@ -181,3 +181,22 @@ TEST(FluidSim, OhneTeilchenKeinDurchlauf) {
     EXPECT_EQ(p->lebend, 0);
     EXPECT_EQ(sim.anfang()->puffer.groesse(), 40u);
 }
+
+TEST(FluidSim, SuchrichtungImPufferGibtDieGleichenBytes) {
+    SimStand st;
+    VwfSimulation a(start(true), Fluid::stoffVon(Fluid::Art::lava)), b(start(true), Fluid::stoffVon(Fluid::Art::lava));
+    b.dImPuffer = true;
+    std::shared_ptr<VwfEintrag> ea, eb;
+    st.schritt([&](EffektSchritt& s) {
+        for (int k = 0; k <= 12; ++k) {
+            ea = a.kodieren(s, 1.7 + k / 30.0);
+            eb = b.kodieren(s, 1.7 + k / 30.0);
+        }
+    });
+    const VwfSimZustand za = a.zustandLesen(), zb = b.zustandLesen();
+    EXPECT_GT(za.r1, 0);
+    EXPECT_EQ(za.r1, zb.r1);
+    EXPECT_EQ(za.schritt, zb.schritt);
+    EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
+    EXPECT_EQ(werte(*ea, a.n), werte(*eb, b.n));
+}

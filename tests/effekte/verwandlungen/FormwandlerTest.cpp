@@ -22,14 +22,7 @@ struct FormBuehne : vwtest::Buehne<Fluid> {
     explicit FormBuehne(int halb) : vwtest::Buehne<Fluid>("Formwandler", halb, formListe()) {}
 };
 
-double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
-    double s = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++n)
-            for (int c = 0; c < 3; ++c) s += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
-    return s / (3.0 * std::max(n, 1));
-}
+using vwtest::mittelAbweichungIm;
 
 }  // namespace
 

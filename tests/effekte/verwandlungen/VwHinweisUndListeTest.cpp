@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NativFluessigmetall.h"
+#include "NativPredatorTarnung.h"
 #include "NativVerwandlungen.h"
 #include "NativZerfallZuAsche.h"
 #include "VwHinweis.h"
@@ -56,7 +57,7 @@ TEST(VwHinweis, WeisseSchriftMitSchwarzemRandUntenLinks) {
 
 TEST(Verwandlungen, FamilienlisteImRegister) {
     const Effektliste& l = NativVerwandlungen::effekte();
-    ASSERT_EQ(l.size(), 10u);
+    ASSERT_EQ(l.size(), 11u);
     struct Soll {
         const char* name;
         const char* kategorie;
@@ -72,7 +73,8 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
                          {"Zerfall zu Asche", "Verwandlungen", "vwa"},
                          {"Eis & Zerspringen", "Verwandlungen", "vwe"},
                          {"Formwandler", "Verwandlungen", "vwf"}};
-    for (size_t i = 0; i < l.size(); ++i) {
+    // The camouflage comes last; it is an effect of its own, not a frozen-scene transformation.
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
         auto e = l[i]();
         auto* v = dynamic_cast<VwVerwandlung*>(e.get());
         ASSERT_NE(v, nullptr);
@@ -85,6 +87,15 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
         EXPECT_EQ(v->phase(), VwVerwandlung::Phase::keine);
         EXPECT_NE(l[i]().get(), e.get());
     }
+    {
+        auto e = l.back()();
+        EXPECT_NE(dynamic_cast<NativPredatorTarnung*>(e.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<VwVerwandlung*>(e.get()), nullptr);
+        EXPECT_EQ(e->name(), "Predator-Tarnung");
+        EXPECT_EQ(e->kategorie(), "Verwandlungen");
+        EXPECT_TRUE(e->optionen().empty());
+        EXPECT_FALSE(e->nutztZellen());
+    }
     // The registry files them under the menu's groups.
     Pruefstand p(l);
     ASSERT_NE(p.nativ.pipeline("lm36_ausgabe"), nullptr);  // compiles every kernel of the family
@@ -93,6 +104,8 @@ TEST(Verwandlungen, FamilienlisteImRegister) {
     EXPECT_EQ(p.nativ.kategorie("Aus der Pfütze"), "Verwandlungen");
     EXPECT_EQ(p.nativ.kategorie("Eis & Zerspringen"), "Verwandlungen");
     EXPECT_EQ(p.nativ.kategorie("Formwandler"), "Verwandlungen");
+    EXPECT_EQ(p.nativ.kategorie("Predator-Tarnung"), "Verwandlungen");
+    ASSERT_NE(p.nativ.computePipeline("vwp_tarnung"), nullptr);
     EXPECT_TRUE(p.nativ.shaderFehler().empty());
 }
 

@@ -111,6 +111,16 @@ inline std::vector<uint8_t> rechteckMaske(int b, int h, int x0, int y0, int x1, 
     return m;
 }
 
+// The mean channel difference of two pictures within [x0, x1) x [y0, y1).
+inline double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, int y0, int x1, int y1) {
+    double s = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) s += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
+    return s / (3.0 * std::max(n, 1));
+}
+
 // A room of soft stripes with a bright figure (head and body) in the middle.
 inline BGRABild szenenBild(int w, int h) {
     BGRABild b(w, h);

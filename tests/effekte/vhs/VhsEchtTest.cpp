@@ -145,3 +145,48 @@ TEST(VhsEchtGpu, RingUeberschreibtDasAeltesteUndLeertSichBeiNeuerGroesse) {
     EXPECT_EQ(st.ring.bilder.size(), 1u);
     EXPECT_EQ(st.ring.bild(0).auslesen().pixel(0, 0)[0], 90);
 }
+
+// The playback runs a program without the echo or mask reads when their weight
+// is zero: each program gives the bytes of the full one where its reads add
+// nothing, and the reads it keeps still act.
+TEST(VhsEchtGpu, ProgrammeOhneEchoUndMaskeGebenDieselbenBytes) {
+    EchtStand st;
+    st.stufe.option("saat", "9");
+    NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
+    Textur maske;
+    uint8_t maskenWert = 0;
+    bool mitMaske = false;
+    st.koerper = [&](EffektSchritt& s) {
+        st.stufe.tick = 7;
+        const int w = s.ziel.breite(), h = s.ziel.hoehe();
+        if (!maske.passt(w, h)) maske = Textur::erzeugen({Texturformat::r8, w, h});
+        ASSERT_TRUE(maske);
+        std::vector<uint8_t> roh(static_cast<size_t>(w) * h, 0);
+        for (int y = h / 3; y < h / 2; ++y)
+            for (int x = w / 4; x < w / 2; ++x) roh[static_cast<size_t>(y) * w + x] = maskenWert;
+        maske.rohHochladen(roh.data());
+        st.stufe.wiedergabe(s, s.eingang, p, nullptr, mitMaske ? &maske : nullptr);
+    };
+    const BGRABild bild = testbild::szene(64, 48);
+    const auto rendern = [&](float echo, float schritt, bool mit, uint8_t wert) {
+        p.echo = echo;
+        p.maskenSchritt = schritt;
+        mitMaske = mit;
+        maskenWert = wert;
+        return st.rendern(bild);
+    };
+    // Echo 0 and a black mask: all four programs, the same bytes.
+    const BGRABild ohne = rendern(0.0f, 0.0f, false, 0);
+    EXPECT_EQ(rendern(0.0f, 0.006f, true, 0), ohne);   // mask only
+    EXPECT_EQ(rendern(0.0f, 0.0f, true, 255), ohne);   // a mask at step 0 is not read
+    const BGRABild echo = rendern(0.2f, 0.0f, false, 0);
+    EXPECT_GT(testbild::maxAbweichung(echo, ohne), 2);
+    EXPECT_EQ(rendern(0.2f, 0.006f, true, 0), echo);  // echo and mask
+    // A white patch in the mask drops out in both programs that read it.
+    const BGRABild fleck = rendern(0.0f, 0.006f, true, 255);
+    EXPECT_GT(testbild::maxAbweichung(fleck, ohne), 40);
+    EXPECT_EQ(testbild::maxAbweichungIm(fleck, ohne, 0, 0, 64, 15), 0);  // above the patch
+    const BGRABild beides = rendern(0.2f, 0.006f, true, 255);
+    EXPECT_GT(testbild::maxAbweichung(beides, echo), 40);
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}

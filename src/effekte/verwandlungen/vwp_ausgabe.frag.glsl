@@ -1,0 +1,2 @@
+// The shared ausgabe pass under the prefix "vwp".
+#include "vw_ausgabe.glsl"

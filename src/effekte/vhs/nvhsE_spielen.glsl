@@ -1,0 +1,95 @@
+// Realistic stage: the playback of one frame (see NativVHSEcht.h). The entry
+// that pulls this in sets nvhsE_mitEcho and nvhsE_mitMaske: a stage without
+// echo or dropout mask runs a program without their texture reads (with a
+// zero weight they add exactly nothing).
+#include "nvhsEKopf.glsl"
+layout(binding = 0) uniform sampler2D quelle;
+layout(binding = 1) uniform sampler2D chromaBild;
+layout(binding = 2) uniform sampler2D maske;
+layout(binding = 3) uniform sampler2D osd;
+layout(binding = 4) uniform sampler2D rausch;
+layout(std430, binding = 1) readonly buffer Satz { vec4 P[]; };
+layout(std430, binding = 2) readonly buffer Zeilen { vec4 zeilen[]; };
+layout(std430, binding = 3) readonly buffer Gewichte { float gew[]; };
+
+float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
+
+// The repeating linear read of the 256 x 256 noise texture at horizontal
+// coordinate u (texture units) on texel row `zeile`. Every noise read lies on
+// a row centre, so the vertical weight is exactly 0 and only the row's two
+// texels count; 256 is a power of two, so the wrap is a mask.
+vec4 nvhsE_rauschen(float u, int zeile) {
+    float q = u * 256.0 - 0.5;
+    float f = floor(q);
+    int i = int(f);
+    int y = zeile & 255;
+    vec4 a = texelFetch(rausch, ivec2(i & 255, y), 0);
+    vec4 b = texelFetch(rausch, ivec2((i + 1) & 255, y), 0);
+    return mix(a, b, q - f);
+}
+
+void main() {
+    vec2 pos = gl_FragCoord.xy;
+    float W = P[6].x, H = P[6].y, Z = P[0].x;
+    int L = clamp(int(pos.y / H * Z), 0, int(Z) - 1);
+    vec4 z0 = zeilen[4 * L], z1 = zeilen[4 * L + 1], z2 = zeilen[4 * L + 2], z3 = zeilen[4 * L + 3];
+    float xs = pos.x - z0.x;
+    float vy = nvhsE_quellY(pos.y, H, Z, P[5].x, P[5].y) / H;
+
+    int r = int(P[0].y);
+    float Y = 0.0;
+    for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r];
+
+    float s1 = P[1].x;
+    if (nvhsE_mitEcho && P[4].x > 0.0) {
+        float e = 0.0;
+        for (int i = -1; i <= 1; ++i) e += luma(vec2((xs - P[4].y + float(i) * s1 * 2.6) / W, vy));
+        Y = Y * (1.0 - P[4].x) + e / 3.0 * P[4].x;
+    }
+
+    float st = P[2].z * 0.6;
+    vec2 c = vec2(0.0);
+    for (int i = 0; i < 8; ++i) c += lin(chromaBild, vec2((xs - P[2].y - float(i) * st) / W, vy)).rg * nvhsE_cgew[i];
+    c /= 2.1981;
+
+    float phi = P[4].z + z1.x;
+    float rest = ((L & 1) == 1 ? 0.35 : -0.35) * phi;
+    c = vec2(c.x * cos(rest) - c.y * sin(rest), c.x * sin(rest) + c.y * cos(rest)) * cos(phi);
+
+    // The noise rows: line L (luma) and line pair L / 2 (chroma), shifted by
+    // the frame's whole-texel row offsets.
+    float nl = nvhsE_rauschen((xs / max(1.0, s1 * 1.5) + P[8].x) / 256.0, L + int(P[8].y)).r;
+    float uz = xs / max(1.0, s1 * 3.0);
+    float nlz = 0.6 * mix(nvhsE_rauschen((uz + P[8].z) / 256.0, L + int(P[8].w)).g,
+                          nvhsE_rauschen((uz + P[9].x) / 256.0, L + int(P[9].y)).g, P[0].w);
+    float uc = xs / (W / 48.0);
+    int Lc = L / 2;
+    vec2 nc = 0.6 * mix(nvhsE_rauschen((uc + P[8].z) / 256.0, Lc + int(P[8].w)).ba,
+                        nvhsE_rauschen((uc + P[9].x) / 256.0, Lc + int(P[9].y)).ba, P[0].w);
+    float schnee = z0.y;
+    Y += (0.8 * nl + 0.6 * nlz) * (P[1].z + 0.32 * schnee);
+    if (schnee > 0.0) Y += max(nl - 1.5, 0.0) * 0.7 * schnee;
+    c += nc * (P[1].w + 0.08 * schnee);
+
+    float drop = 0.0;
+    if (z2.z > 0.0) drop = max(drop, z2.z * nvhsE_strich(xs, z2.x, z2.y, W));
+    if (z3.z > 0.0) drop = max(drop, z3.z * nvhsE_strich(xs, z3.x, z3.y, W));
+    if (nvhsE_mitMaske && P[5].z > 0.0)
+        for (int i = 0; i < 5; ++i)
+            drop = max(drop, lin(maske, vec2((xs - float(i) * P[5].z) / W, vy)).r * exp(-0.7 * float(i)));
+    drop = clamp(drop, 0.0, 1.0);
+    Y = mix(Y, 0.9 + 0.1 * nl, drop);
+    c *= 1.0 - drop;
+
+    Y = Y * z0.z + z1.z;
+    c *= P[2].w * z0.w;
+    Y = P[3].x + Y * (1.0 - P[3].x);
+    float kn = P[5].w;
+    // A knee at 1 or above is the limit of the curve: a hard ceiling (no 0 / 0).
+    if (Y > kn) Y = kn < 1.0 ? kn + (1.0 - kn) * tanh((Y - kn) / (1.0 - kn)) : kn;
+
+    vec3 rgb = clamp(nvhsE_rgb(Y, c.x, c.y), 0.0, 1.0);
+    vec4 o = nah(osd, pos / vec2(W, H));
+    rgb = rgb * (1.0 - o.a) + o.rgb;
+    farbe = vec4(rgb, 1.0);
+}

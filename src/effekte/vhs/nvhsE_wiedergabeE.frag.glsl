@@ -1,0 +1,4 @@
+// Realistic stage: the playback of one frame with echo, without dropout mask.
+const bool nvhsE_mitEcho = true;
+const bool nvhsE_mitMaske = false;
+#include "nvhsE_spielen.glsl"
