@@ -9,7 +9,12 @@
 // blocks waited longer, its longest block, and the blocks that finished
 // after their deadline (one period after they were due); `verpasst_schloss`
 // counts those the lock made late: without the wait they would have been in
-// time; `rueckfaelle` counts the host regions that waited in vain for a
+// time; `verpasst_spaet` those that started a whole period late (the thread
+// was not scheduled: nothing inside the block could have saved them),
+// `verpasst_uebergeben` those that would have been in time without the
+// input and host regions run at their start (`uebergeben_max_ms` the most
+// a block spent on them), `verpasst_je_1000` the late blocks per thousand
+// (runs of different length compare by it); `rueckfaelle` counts the host regions that waited in vain for a
 // render block and took the lock themselves. The label names the operation
 // that ran during the longest wait;
 // VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
@@ -127,6 +132,9 @@ struct Renderbild {
     int64_t verpasst = 0;
     int64_t verpasstSchloss = 0;
     int64_t ueberBudget = 0;
+    int64_t verpasstSpaet = 0;
+    int64_t verpasstUebergeben = 0;
+    int64_t uebergebenMax = 0;
     int schlimmsteOp = -1;
     // The longest wait while each operation ran (index 0: between them).
     std::array<int64_t, 96> jeOp{};
@@ -176,7 +184,9 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
             const bool lief = a.treiber.ausgabeBlock(l, r);
             const int64_t t1 = jetztNs();
             if (lief) {
-                const int64_t warten = m.letzterBlock().warten.count();
+                const Tonmaschine::Blockzeiten zeiten = m.letzterBlock();
+                const int64_t warten = zeiten.warten.count();
+                const int64_t uebergeben = zeiten.uebergeben.count();
                 const int64_t frist = soll + kPeriodeNs;
                 const int op = aktuelleOp.load(std::memory_order_relaxed);
                 bild.bloecke += 1;
@@ -185,7 +195,10 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
                 if (t1 > frist) {
                     bild.verpasst += 1;
                     if (t1 - warten <= frist) bild.verpasstSchloss += 1;
+                    if (t0 - soll > kPeriodeNs) bild.verpasstSpaet += 1;
+                    if (t1 - uebergeben <= frist) bild.verpasstUebergeben += 1;
                 }
+                bild.uebergebenMax = std::max(bild.uebergebenMax, uebergeben);
                 auto& w = bild.jeOp[static_cast<size_t>(op + 1)];
                 w = std::max(w, warten);
                 if (warten > bild.warteMax) {
@@ -339,6 +352,11 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     state.counters["periode_ms"] = static_cast<double>(kPeriodeNs) / 1e6;
     state.counters["verpasst"] = static_cast<double>(bild.verpasst);
     state.counters["verpasst_schloss"] = static_cast<double>(bild.verpasstSchloss);
+    state.counters["verpasst_spaet"] = static_cast<double>(bild.verpasstSpaet);
+    state.counters["verpasst_uebergeben"] = static_cast<double>(bild.verpasstUebergeben);
+    state.counters["verpasst_je_1000"] =
+        1000.0 * static_cast<double>(bild.verpasst) / static_cast<double>(std::max<int64_t>(1, bild.bloecke));
+    state.counters["uebergeben_max_ms"] = static_cast<double>(bild.uebergebenMax) / 1e6;
     state.counters["rueckfaelle"] = static_cast<double>(m.rueckfaelle());
     if (bild.schlimmsteOp >= 0)
         state.SetLabel("laengstes Warten bei " + operationen[static_cast<size_t>(bild.schlimmsteOp)].name);

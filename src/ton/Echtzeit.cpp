@@ -155,15 +155,34 @@ int64_t Maschinenschloss::grenzeNs() const noexcept {
     return std::clamp<int64_t>(16 * renderAbstand_.load(std::memory_order_relaxed), kGrenzeMinNs, kGrenzeMaxNs);
 }
 
+bool Maschinenschloss::Blocktakt::verspaetet(int64_t anfang) noexcept {
+    const int64_t abstand = anfang - zuletzt_;
+    zuletzt_ = anfang;
+    if (abstand < 0 || abstand > 1'000'000'000) {  // the first block, or after a long pause
+        soll_ = anfang;
+        return false;
+    }
+    periode_ = periode_ == 0 ? abstand : periode_ + (abstand - periode_) / 32;
+    soll_ += periode_;
+    if (anfang < soll_ || anfang - soll_ > 4 * periode_) soll_ = anfang;
+    return anfang - soll_ > periode_ / 2;
+}
+
 void Maschinenschloss::auftraegeAusfuehren() noexcept {
     const int64_t anfang = jetztNs();
     const int64_t vorher = renderZuletzt_.exchange(anfang, std::memory_order_relaxed);
     if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
     renderFaden_.store(pthread_self(), std::memory_order_relaxed);
+    // A late block needs all its time for its own samples; the work waits
+    // for a block in time, but not for long.
+    if (takt_.verspaetet(anfang) && ausgelassen_ < kHoechstensAuslassen) {
+        ausgelassen_ += 1;
+        return;
+    }
+    ausgelassen_ = 0;
     // One look at every slot, no waiting for more: a caller with several
     // pieces hands over the next one for the next block (or does its
-    // pieces in one region, `imRenderFaden`). Work beyond the block's share
-    // waits for the next block.
+    // pieces in one region, `imRenderFaden`).
     for (Auftrag& a : auftraege_) {
         if (jetztNs() - anfang > kBedienzeitNs) return;
         int erwartet = bereit;
@@ -209,12 +228,14 @@ void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
     a->lauf = lauf;
     a->kontext = kontext;
     a->stand.store(bereit, std::memory_order_release);
-    // Watched closely at first (the render thread may be looking for the
-    // next piece right now), then with naps: a caller that spun or yielded
-    // until the block came would take processor time from the render
-    // thread, above all when both share a scheduling group.
+    // Watched closely for a moment (the render thread may be at its block
+    // start right now), then asleep until the next block should have run
+    // its share of handed-over work: a caller that spun, yielded or woke
+    // every few microseconds until then would take processor time from the
+    // render thread, above all when both share a scheduling group.
     for (int versuch = 0;; ++versuch) {
-        if (a->stand.load(std::memory_order_acquire) == fertig) break;
+        const int stand = a->stand.load(std::memory_order_acquire);
+        if (stand == fertig) break;
         const int64_t jetzt = jetztNs();
         int64_t zuletzt = renderZuletzt_.load(std::memory_order_relaxed);
         if (jetzt - zuletzt > grenzeNs()) {
@@ -228,12 +249,20 @@ void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
                 break;
             }
         }
-        if (versuch < 500) {
+        if (versuch < 32) {
             for (int i = 0; i < 8; ++i) verschnaufen();
-        } else {
-            const timespec nap{0, 50'000};
-            nanosleep(&nap, nullptr);
+            continue;
         }
+        int64_t schlaf = 50'000;
+        const int64_t abstand = renderAbstand_.load(std::memory_order_relaxed);
+        if (stand == bereit && abstand > 0) {
+            // The next block start after now, and its share of work.
+            int64_t ziel = zuletzt + abstand;
+            if (ziel < jetzt) ziel += ((jetzt - ziel) / abstand + 1) * abstand;
+            schlaf = std::clamp<int64_t>(ziel + kBedienzeitNs - jetzt, 50'000, 2'000'000);
+        }
+        const timespec nap{0, static_cast<long>(schlaf)};
+        nanosleep(&nap, nullptr);
     }
     a->stand.store(leer, std::memory_order_release);
 }

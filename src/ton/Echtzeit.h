@@ -57,9 +57,11 @@ public:
     using Lauf = void (*)(void*) noexcept;
     void ausfuehren(Lauf lauf, void* kontext) noexcept;
     // The render thread only, holding the lock, at the start of a block:
-    // runs the work handed over so far, within `kBedienzeitNs`. Allocates
-    // nothing and waits for nothing: it reads a few slots and runs short
-    // regions.
+    // runs the work handed over so far, starting no region later than
+    // `kBedienzeitNs` into the block. A block that started late (`Blocktakt`)
+    // runs none, for at most `kHoechstensAuslassen` blocks in a row: its
+    // time belongs to its own samples. Allocates nothing and waits for
+    // nothing: it reads a few slots and runs short regions.
     void auftraegeAusfuehren() noexcept;
     // The render stream stopped: no block is coming to run handed-over work.
     void renderSteht() noexcept { renderZuletzt_.store(INT64_MIN / 2, std::memory_order_relaxed); }
@@ -70,9 +72,12 @@ public:
     int64_t grenzeNs() const noexcept;
     static constexpr int64_t kGrenzeMinNs = 100'000'000;
     static constexpr int64_t kGrenzeMaxNs = 250'000'000;
-    // The most time of a block the render thread spends on handed-over
-    // work; what is left runs at the next block.
-    static constexpr int64_t kBedienzeitNs = 300'000;
+    // How far into a block the render thread still starts handed-over
+    // work; with regions of at most `kStueckzeitNs` (a few microseconds, or
+    // the pieces of a chunked edit) it is done within 0.25 ms. What is left
+    // runs at the next block.
+    static constexpr int64_t kBedienzeitNs = 150'000;
+    static constexpr int kHoechstensAuslassen = 8;
     // A region that works through several pieces (a loop copied in pieces)
     // stops after this long when it runs on the render thread, so one
     // hand-over does many pieces and the block keeps its time.
@@ -99,6 +104,24 @@ public:
         return zuruecksetzen ? laengste_.exchange(0, std::memory_order_relaxed) : laengste_.load(std::memory_order_relaxed);
     }
 
+    // The render thread's pace, fed at each block start: the usual
+    // distance between blocks (a slow average) and when the current block
+    // was due, had none come late. Real-time safe; one thread only.
+    class Blocktakt {
+    public:
+        // A block starts at `anfangNs`: true when that is more than half a
+        // period after it was due. A block that comes early, or more than
+        // four periods late (a device that skipped ahead after an underrun),
+        // starts the timeline afresh.
+        bool verspaetet(int64_t anfangNs) noexcept;
+        int64_t periode() const noexcept { return periode_; }
+
+    private:
+        int64_t zuletzt_ = INT64_MIN / 2;
+        int64_t periode_ = 0;
+        int64_t soll_ = 0;
+    };
+
 private:
     // One piece of handed-over work: leer -> belegt (the caller fills it) ->
     // bereit -> laeuft (the render thread runs it) -> fertig -> leer (the
@@ -116,6 +139,8 @@ private:
     std::atomic<int64_t> renderZuletzt_{INT64_MIN / 2};  // when the last render block started
     std::atomic<int64_t> renderAbstand_{0};              // between the last two blocks
     std::atomic<int64_t> rueckfaelle_{0};
+    Blocktakt takt_;       // the render thread's alone
+    int ausgelassen_ = 0;  // blocks in a row that ran no handed-over work; the render thread's alone
 
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};

@@ -63,7 +63,8 @@
 //   waiting only briefly (it inherits the priority); without, until the
 //   holder's turn comes again. The render callback measures how long it
 //   waited for the lock and how long it held it (handed-over regions
-//   included, at most 0.3 ms of a block); `gesundheit()` reports both.
+//   included: they start within the first 0.15 ms of a block and none
+//   start in a block that began late); `gesundheit()` reports both.
 // - Longer by design, where nobody waits or little is done: a core rebuild
 //   swaps the core in one region while the streams stand; `loeschen`
 //   clears the track's effect rings (up to two seconds of delay) in its one
@@ -264,15 +265,18 @@ public:
     // How often a host operation waited in vain for a render block and took the lock itself.
     int64_t rueckfaelle() const { return schloss_.rueckfaelle(); }
     // How long the latest render block waited for the lock and worked under
-    // it (any thread; for a caller that drives the render thread itself and
-    // wants each block's figures, as the load benchmark does).
+    // it, and how much of that went to recorded input and handed-over
+    // regions (any thread; for a caller that drives the render thread
+    // itself and wants each block's figures, as the load benchmark does).
     struct Blockzeiten {
         std::chrono::nanoseconds warten{0};
         std::chrono::nanoseconds rechnen{0};
+        std::chrono::nanoseconds uebergeben{0};
     };
     Blockzeiten letzterBlock() const {
         return {std::chrono::nanoseconds(letzteWarte_.load(std::memory_order_relaxed)),
-                std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed))};
+                std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed)),
+                std::chrono::nanoseconds(letzteUebergabe_.load(std::memory_order_relaxed))};
     }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
@@ -643,6 +647,7 @@ private:
     int64_t ungueltige_ = 0;
     std::atomic<int64_t> letzteWarte_{0};     // written by the render thread
     std::atomic<int64_t> letzteRechnung_{0};
+    std::atomic<int64_t> letzteUebergabe_{0};
 
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;

@@ -189,3 +189,35 @@ TEST(Maschinenschloss, VieleAufruferJedeArbeitGenauEinmal) {
     EXPECT_EQ(z.summe, 24 * 40);
     EXPECT_EQ(z.ueberschneidungen.load(), 0);
 }
+
+// The render thread's pace: blocks on time are never late; a block more than
+// half a period after it was due is, and the next one on time is not again;
+// one far behind (a device that skipped ahead) starts the timeline afresh.
+TEST(Maschinenschloss, BlocktaktErkenntVerspaetung) {
+    constexpr int64_t p = 2'666'667;  // 128 frames at 48 kHz
+    Maschinenschloss::Blocktakt takt;
+    int64_t t = 5'000'000'000;
+    for (int k = 0; k < 100; ++k, t += p) EXPECT_FALSE(takt.verspaetet(t)) << k;
+    EXPECT_NEAR(static_cast<double>(takt.periode()), static_cast<double>(p), 1000.0);
+
+    EXPECT_FALSE(takt.verspaetet(t + p / 3));  // a little late is in time
+    t += p;
+    EXPECT_TRUE(takt.verspaetet(t + 7 * p / 10));
+    t += p;
+    EXPECT_FALSE(takt.verspaetet(t));  // back on time
+    t += p;
+    EXPECT_FALSE(takt.verspaetet(t));
+
+    // Ten periods late: the device went on from there.
+    t += 10 * p;
+    EXPECT_FALSE(takt.verspaetet(t));
+    for (int k = 0; k < 10; ++k) {
+        t += p;
+        EXPECT_FALSE(takt.verspaetet(t)) << k;
+    }
+    // A block that comes early does not make the next ones late.
+    t += p / 2;
+    EXPECT_FALSE(takt.verspaetet(t));
+    t += p;
+    EXPECT_FALSE(takt.verspaetet(t));
+}
