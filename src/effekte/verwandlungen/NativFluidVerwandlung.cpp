@@ -35,7 +35,8 @@ const Shadertext& NativFluidVerwandlung::shader() const {
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
                               &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
                               &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
-                              &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
+                              &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
+                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
                               &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
     return t;
 }
@@ -68,6 +69,16 @@ int NativFluidVerwandlung::artWert(Art art) {
         case Art::lava: return 3;
         case Art::honig: return 4;
         default: return 0;
+    }
+}
+
+std::string NativFluidVerwandlung::oberflaecheKernel(int artWert) {
+    switch (artWert) {
+        case 1: return "vwf_oberflaecheGold";
+        case 2: return "vwf_oberflaecheGlas";
+        case 3: return "vwf_oberflaecheLava";
+        case 4: return "vwf_oberflaecheHonig";
+        default: return "vwf_oberflaeche";
     }
 }
 
@@ -333,8 +344,8 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     VwGPU::rechnen(s, "vwf_gaussPool", {&tKlein_, &tKleinZw_}, {&bild, &H, &richtung0_}, kb, kh);
     VwGPU::rechnen(s, "vwf_gaussPool", {&tKleinZw_, &tS2_}, {&bild, &H, &richtung1_}, kb, kh);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
-    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_},
-                   {&bild, &H, &rahmenPuffer_}, w, h);
+    VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
+                   {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
@@ -612,7 +623,8 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
                    {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
                    {&param, &rahmenPuffer_}, wb, hb);
     VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
-    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
+    // Chrome (the record's art is 0).
+    VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
                    {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);
     VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
     VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},

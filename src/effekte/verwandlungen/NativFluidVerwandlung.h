@@ -99,6 +99,8 @@ public:
     static VwStoff stoffVon(Art art);
     // The material number of the drawing kernels: 1 gold, 2 glass, 3 lava, 4 honey, else 0 (chrome).
     static int artWert(Art art);
+    // The surface kernel of a material number (one entry per material).
+    static std::string oberflaecheKernel(int artWert);
     // The drawing record at time t for a scene and its simulation grid.
     static Bild bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b, int h, int bodenPx, const VwSimStart& start);
     // The lava crack map of a b x h scene (the same for every scene of that size).
