@@ -23,6 +23,8 @@ Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int vorausSchritte = 480;
 constexpr double schrittZeit = 1.0 / 30.0;
+// Outputs a thread of vwf_feldQuer / vwf_feldRunter makes along the blur.
+constexpr int feldJe = 8;
 
 }  // namespace
 
@@ -34,9 +36,9 @@ const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
                               &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
-                              &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
+                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_gaussPool,
                               &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
-                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
+                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
                               &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
     return t;
 }
@@ -238,7 +240,7 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse);
     // 8.
     const int fb = std::max(2 * z->start.gw, 1), fh = std::max(2 * z->start.gh, 1);
-    for (Textur* t : {&tFRoh_, &tF14_, &tF3_, &tFZw_, &tF_}) *t = feldPlatz(fb, fh);
+    for (Textur* t : {&tFZw_, &tF_}) *t = feldPlatz(fb, fh);
     const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(fb) * static_cast<std::size_t>(fh));
     fSX_ = Puffer::erzeugen(bytes);
     fSY_ = Puffer::erzeugen(bytes);
@@ -309,7 +311,7 @@ std::shared_ptr<VwfEintrag> NativFluidVerwandlung::live(EffektSchritt& s, double
 }
 
 bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintrag& e) {
-    if (!v || !sim_ || !tF_ || !tFRoh_ || !tF14_ || !tF3_ || !tFZw_ || !fSX_ || !fSY_ || !fW_ || !e.puffer) return false;
+    if (!v || !sim_ || !tF_ || !tFZw_ || !fSX_ || !fSY_ || !fW_ || !e.puffer) return false;
     const VwfSimulation& sim = *sim_;
     const Bild B = bildRecord(art_, t, v->rahmen, v->b, v->h, v->bodenPx, sim.start);
     Puffer& bild = ring.naechster(sizeof(Bild));
@@ -318,12 +320,13 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
     fSX_.fuellen(0);
     fSY_.fuellen(0);
     fW_.fuellen(0);
-    const int fb = tFRoh_.breite(), fh = tFRoh_.hoehe();
+    const int fb = tF_.breite(), fh = tF_.hoehe();
     if (sim.n > 0) VwGPU::rechnen(s, "vwf_streuen", {}, {&bild, &e.puffer, &sim.herkunft, &fSX_, &fSY_, &fW_}, sim.n, 1);
-    VwGPU::rechnen(s, "vwf_gitterTex", {&tFRoh_}, {&bild, &fSX_, &fSY_, &fW_}, fb, fh);
-    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF14_, 1.4f);
-    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF3_, 3.0f);
-    VwGPU::rechnen(s, "vwf_felder", {&tF14_, &tF3_, &tF_}, {&bild}, fb, fh);
+    // 3-5: the sums blurred with sigma 3 (displacement) and 1.4 (density), then their quotient.
+    const Vier sigmen{3.0f, static_cast<float>(VwGPU::gaussRadius(3.0f)), 1.4f,
+                      static_cast<float>(VwGPU::gaussRadius(1.4f))};
+    VwGPU::rechnen(s, "vwf_feldQuer", {&tFZw_}, {&fSX_, &fSY_, &fW_}, (fb + feldJe - 1) / feldJe, fh, sigmen);
+    VwGPU::rechnen(s, "vwf_feldRunter", {&tFZw_, &tF_}, {}, fb, (fh + feldJe - 1) / feldJe, sigmen);
     return darstellen(s, bild, e.puffer, tF_);
 }
 
@@ -337,7 +340,8 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     rahmenPuffer_.fuellen(0x80808080u);
     // 2-9.
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_}, {&bild, &H, &rahmenPuffer_}, w, h);
-    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
+    // The surface reads only the depth of A1.
+    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
     VwGPU::vwGauss(s, px(), tKlein_, tKleinZw_, tS1_, 0.75f);
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
@@ -350,8 +354,8 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
     }
-    VwGPU::rechnen(s, "vwf_bild", {&tA_, &tM_, &tC_, &tS1_, &tS2_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H},
-                   w, h);
+    VwGPU::rechnen(s, art_ == Art::lava ? "vwf_bildLava" : "vwf_bild",
+                   {&tA_, &tM_, &tC_, &tS1_, &tS2_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
     return true;
 }
 
@@ -622,7 +626,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::rechnen(s, "vwf_formFeld",
                    {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
                    {&param, &rahmenPuffer_}, wb, hb);
-    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
+    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     // Chrome (the record's art is 0).
     VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
                    {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);

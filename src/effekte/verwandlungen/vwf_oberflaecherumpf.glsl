@@ -19,7 +19,17 @@ layout(binding = 7) writeonly uniform image2D texC;
 layout(binding = 8) writeonly uniform image2D texE;
 layout(std430, binding = 3) readonly buffer Rahmen { int box[]; };
 
-float tiefeBei(ivec2 p) { return texelFetch(texA1, vwSpiegel101(p, textureSize(texA1, 0)), 0).g; }
+// Reflect-101 for one step past an edge (the Sobel taps of grid pixels), as
+// vwSpiegel101 without its loop: a CPU driver runs a loop's test per tap.
+int einmalGespiegelt(int i, int n) {
+    i = abs(i);
+    return clamp(i >= n ? 2 * n - 2 - i : i, 0, n - 1);
+}
+
+float tiefeBei(ivec2 p) {
+    ivec2 n = textureSize(texA1, 0);
+    return texelFetch(texA1, ivec2(einmalGespiegelt(p.x, n.x), einmalGespiegelt(p.y, n.y)), 0).g;
+}
 
 vec3 fresnel(float nz, vec3 f0) { return f0 + (1.0 - f0) * pow(1.0 - clamp(nz, 0.0, 1.0), 5.0); }
 
