@@ -23,7 +23,8 @@ Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int vorausSchritte = 480;
 constexpr double schrittZeit = 1.0 / 30.0;
-// Outputs a thread of vwf_feldQuer / vwf_feldRunter makes along the blur.
+// Outputs a thread of vwf_feldQuer / vwf_feldRunter / vwf_schattenQuer /
+// vwf_schattenRunter makes along the blur.
 constexpr int feldJe = 8;
 
 }  // namespace
@@ -36,7 +37,7 @@ const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
                               &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
-                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_gaussPool,
+                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_schattenQuer, &k::vwf_schattenRunter,
                               &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
                               &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
                               &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
@@ -205,15 +206,8 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     const int b = std::max(v.b, 1), h = std::max(v.h, 1);
     const int kb = std::max(1, v.b / 4), kh = std::max(1, v.h / 4);
     for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = feldPlatz(b, h);
-    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
+    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
-    if (!richtung0_) {
-        const std::int32_t null[4] = {0, 0, 0, 0}, eins[4] = {1, 0, 0, 0};
-        richtung0_ = Puffer::erzeugen(16);
-        richtung1_ = Puffer::erzeugen(16);
-        if (richtung0_) richtung0_.schreiben(null, 16);
-        if (richtung1_) richtung1_.schreiben(eins, 16);
-    }
     // 2: the shape-shifter draws with these textures alone.
     if (art_ == Art::formwandler) {
         form_ = std::make_unique<VwFormwandlerZustand>();
@@ -331,10 +325,10 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
 }
 
 bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
-    for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_,
+    for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
         if (!*t) return false;
-    if (!rahmenPuffer_ || !richtung0_ || !richtung1_ || !szeneTex || !*szeneTex) return false;
+    if (!rahmenPuffer_ || !szeneTex || !*szeneTex) return false;
     const int w = tA_.breite(), h = tA_.hoehe();
     // 1: every entry starts at the value whose four bytes are 128, below every column.
     rahmenPuffer_.fuellen(0x80808080u);
@@ -343,10 +337,11 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // The surface reads only the depth of A1.
     VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
-    VwGPU::vwGauss(s, px(), tKlein_, tKleinZw_, tS1_, 0.75f);
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
-    VwGPU::rechnen(s, "vwf_gaussPool", {&tKlein_, &tKleinZw_}, {&bild, &H, &richtung0_}, kb, kh);
-    VwGPU::rechnen(s, "vwf_gaussPool", {&tKleinZw_, &tS2_}, {&bild, &H, &richtung1_}, kb, kh);
+    // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
+    const Vier schatten{0.75f, static_cast<float>(VwGPU::gaussRadius(0.75f)), 0.0f, 0.0f};
+    VwGPU::rechnen(s, "vwf_schattenQuer", {&tKlein_, &tKleinZw_}, {&bild, &H}, (kb + feldJe - 1) / feldJe, kh, schatten);
+    VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + feldJe - 1) / feldJe, schatten);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
     VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
                    {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
@@ -355,7 +350,7 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
     }
     VwGPU::rechnen(s, art_ == Art::lava ? "vwf_bildLava" : "vwf_bild",
-                   {&tA_, &tM_, &tC_, &tS1_, &tS2_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
+                   {&tA_, &tM_, &tC_, &tS1_, &tS1_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
     return true;
 }
 

@@ -171,11 +171,10 @@ private:
     std::shared_ptr<VwfEintrag> pfuetzenEintrag_;
     Textur risseTex_;
     Textur tA_, tA1_, tM_, tAS_, tC_, tE_, tZw_;
-    Textur tKlein_, tKleinZw_, tS1_, tS2_, tGlKlein_, tGl_, tGlZw_;
+    Textur tKlein_, tKleinZw_, tS1_, tGlKlein_, tGl_, tGlZw_;
     Textur tF_, tFZw_;
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
-    Puffer richtung0_, richtung1_;  // the puddle blur's directions 0 and 1
     std::unique_ptr<VwFormwandlerZustand> form_;
 };
 
