@@ -22,8 +22,6 @@ layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1) writeonly uniform image2D aus;
 #endif
 
-const int vwfGaussJe = 8;
-
 #if VWF_QUER
 // The sums of cell q in pixels and weight units: (dx, dy, weight).
 vec3 summen(ivec2 q, ivec2 n) {
@@ -31,7 +29,13 @@ vec3 summen(ivec2 q, ivec2 n) {
     if (k >= fw.length()) return vec3(0.0);
     return vec3(float(fsx[k]) / 256.0, float(fsy[k]) / 256.0, float(fw[k]) / 65536.0);
 }
+// The fine blur's channel: the weight.
+float vwfTap(ivec2 q, int kanal) { return summen(q, imageSize(aus)).z; }
+#else
+float vwfTap(ivec2 q, int kanal) { return texelFetch(ein, q, 0).w; }
 #endif
+
+#include "vwf_fenster.glsl"
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -39,24 +43,24 @@ void main() {
     ivec2 n = imageSize(aus);
 #if VWF_QUER
     ivec2 schritt = ivec2(1, 0);
-    ivec2 p = ivec2(g.x * vwfGaussJe, g.y);
+    ivec2 p = ivec2(g.x * vwfJe, g.y);
 #else
     ivec2 schritt = ivec2(0, 1);
-    ivec2 p = ivec2(g.x, g.y * vwfGaussJe);
+    ivec2 p = ivec2(g.x, g.y * vwfJe);
 #endif
     // Coarse: dx, dy and weight.
     float sigma = u.extra.x;
     int radius = int(u.extra.y);
     float teiler = 2.0 * sigma * sigma;
     float gewichte = 0.0;
-    vec3 summe[vwfGaussJe];
-    float wk[vwfGaussJe];
-    for (int k = 0; k < vwfGaussJe; ++k) {
+    vec3 summe[vwfJe];
+    float wk[vwfJe];
+    for (int k = 0; k < vwfJe; ++k) {
         summe[k] = vec3(0.0);
         wk[k] = 0.0;
     }
-    for (int j = -radius; j < radius + vwfGaussJe; ++j) {
-        for (int k = vwfGaussJe - 1; k > 0; --k) wk[k] = wk[k - 1];
+    for (int j = -radius; j < radius + vwfJe; ++j) {
+        for (int k = vwfJe - 1; k > 0; --k) wk[k] = wk[k - 1];
         float w = j == 0 ? 1.0 : exp(-float(j * j) / teiler);
         wk[0] = j <= radius ? w : 0.0;
         gewichte += wk[0];
@@ -65,40 +69,20 @@ void main() {
 #else
         vec3 t = texelFetch(ein, vwSpiegel101(p + schritt * j, n), 0).xyz;
 #endif
-        for (int k = 0; k < vwfGaussJe; ++k) summe[k] += t * wk[k];
+        for (int k = 0; k < vwfJe; ++k) summe[k] += t * wk[k];
     }
     // Fine: the weight alone.
-    float sigmaF = u.extra.z;
-    int radiusF = int(u.extra.w);
-    float teilerF = 2.0 * sigmaF * sigmaF;
-    float gewichteF = 0.0;
-    float summeF[vwfGaussJe];
-    for (int k = 0; k < vwfGaussJe; ++k) {
-        summeF[k] = 0.0;
-        wk[k] = 0.0;
-    }
-    for (int j = -radiusF; j < radiusF + vwfGaussJe; ++j) {
-        for (int k = vwfGaussJe - 1; k > 0; --k) wk[k] = wk[k - 1];
-        float w = j == 0 ? 1.0 : exp(-float(j * j) / teilerF);
-        wk[0] = j <= radiusF ? w : 0.0;
-        gewichteF += wk[0];
-#if VWF_QUER
-        float t = summen(vwSpiegel101(p + schritt * j, n), n).z;
-#else
-        float t = texelFetch(ein, vwSpiegel101(p + schritt * j, n), 0).w;
-#endif
-        for (int k = 0; k < vwfGaussJe; ++k) summeF[k] += t * wk[k];
-    }
-    for (int k = 0; k < vwfGaussJe; ++k) {
+    float fein[vwfJe];
+    vwfFenster(p, schritt, n, u.extra.z, int(u.extra.w), 0, fein);
+    for (int k = 0; k < vwfJe; ++k) {
         ivec2 q = p + schritt * k;
         if (q.x >= n.x || q.y >= n.y) continue;
         vec3 grob = summe[k] / gewichte;
-        float fein = summeF[k] / gewichteF;
 #if VWF_QUER
-        imageStore(aus, q, vec4(grob, fein));
+        imageStore(aus, q, vec4(grob, fein[k]));
 #else
         float w = max(grob.z, 0.0001);
-        imageStore(aus, q, vec4(grob.x / w, grob.y / w, fein, 0.0));
+        imageStore(aus, q, vec4(grob.x / w, grob.y / w, fein[k], 0.0));
 #endif
     }
 }
