@@ -350,7 +350,7 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
     }
     VwGPU::rechnen(s, art_ == Art::lava ? "vwf_bildLava" : "vwf_bild",
-                   {&tA_, &tM_, &tC_, &tS1_, &tS1_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
+                   {&tA_, &tM_, &tC_, &tS1_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
     return true;
 }
 
