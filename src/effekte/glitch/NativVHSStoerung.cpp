@@ -179,9 +179,13 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
     zeichner_.zeichnen(s, "grVhsBand", &band_, {&signal_}, stoer);
     zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
-    zeichner_.zeichnen(s, "grVhsWeich", &nach_, {&vor_, &letztes_}, {weichSatz(z)});
+    // The blur writes runs of kLauf pixels; when the band has the frame's
+    // size it writes the frame as well, and the resize is left out.
+    const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
+    zeichner_.rechnen(s, "grVhsWeich", {&vor_, &letztes_, &nach_, direkt ? &s.ziel : &nach_}, {weichSatz(z)},
+                      (w + kLauf - 1) / kLauf, h);
     // Even frames keep the result as the ghost by trading the two textures
     // instead of copying; the next blur writes over the old ghost.
     if (z % 2 == 0) std::swap(nach_, letztes_);
-    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
+    if (!direkt) s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
 }

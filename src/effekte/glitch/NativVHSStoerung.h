@@ -25,6 +25,8 @@ public:
     void option(const std::string&, const std::string&) override {}
     bool nutztZellen() const override { return false; }
 
+    // Pixels per invocation of the blur (GRVHS_K in its kernel).
+    static constexpr int kLauf = 8;
     // The band of a W x H frame (at most 384 x 432, half to even) and its chroma plane.
     static std::pair<int, int> band(int breite, int hoehe);
     static std::pair<int, int> chroma(int w, int h);

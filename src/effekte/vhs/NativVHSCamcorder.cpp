@@ -116,6 +116,8 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     const Textur* layer = osd.anfordern(datum + uhr + (zeigen ? "R" : ""), w, h,
                                         [&](NativVHSLeinwand& l, int bw, int bh) { anzeige(l, bw, bh, datum, uhr, zeigen); });
     if (!layer) return s.durchreichen();
-    vhsRechnen(s, "nvhsCC_ende", {quelle, hell, layer, aus}, {&p, &zustand}, w, quer);
-    vhsAusgeben(s, *aus);
+    // A band of the frame's size is written straight into the frame.
+    const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
+    vhsRechnen(s, "nvhsCC_ende", {quelle, hell, layer, direkt ? &s.ziel : aus}, {&p, &zustand}, w, quer);
+    if (!direkt) vhsAusgeben(s, *aus);
 }
