@@ -65,7 +65,7 @@ std::vector<Vier> NativVHSStoerung::signalSaetze(long long z, int w, int h, GRZu
 }
 
 std::vector<Vier> NativVHSStoerung::stoerSaetze(Zustand& st, int w, int h, double jetzt, GRZufall& rng) {
-    std::vector<Vier> d(34, Vier{});
+    std::vector<Vier> d(kStoerSaetze, Vier{});
     const long long z = st.zaehler;
     const double zd = static_cast<double>(z);
     d[0] = Vier{float(w), float(h), float(rng.naechster() & 0xFFFFFF), z % 2 == 0 ? 1.0f : 0.0f};
@@ -174,10 +174,17 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     const long long z = ++zustand.zaehler;
     zeichner_.zeichnen(s, "grVhsFlaeche", &ycc_, {&s.eingang}, {Vier{float(w), float(h), 0, 0}});
     zeichner_.zeichnen(s, "grVhsChroma", &chroma_, {&ycc_}, {Vier{float(cw), float(ch), 0, 0}});
-    zeichner_.zeichnen(s, "grVhsSignal", &signal_, {&ycc_, &chroma_}, signalSaetze(z, w, h, rng));
-    if (z == 1) s.kopieren(signal_, letztes_);
+    const std::vector<Vier> signal = signalSaetze(z, w, h, rng);
+    // The first frame's signal is the first ghost; later frames play the
+    // signal back inside the tape pass, where each pixel reads it once.
+    if (z == 1) {
+        zeichner_.zeichnen(s, "grVhsSignal", &signal_, {&ycc_, &chroma_}, signal);
+        s.kopieren(signal_, letztes_);
+    }
     const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
-    zeichner_.zeichnen(s, "grVhsBand", &band_, {&signal_}, stoer);
+    std::vector<Vier> band = stoer;
+    band.insert(band.end(), signal.begin(), signal.end());
+    zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
     zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
     // The blur writes runs of kLauf pixels; when the band has the frame's
     // size it writes the frame as well, and the resize is left out.
