@@ -23,7 +23,8 @@ int bit(GRZufall& r) { return static_cast<int>(r.naechster() % 2); }
 const Shadertext& NativVHSStoerung::shader() const {
     static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsChroma,
                               &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,
-                              &shader::glitch::grVhsStoer,   &shader::glitch::grVhsWeich,
+                              &shader::glitch::grVhsStoer,   &shader::glitch::grVhsStoerB,
+                              &shader::glitch::grVhsWeich,
                               &shader::glitch::grHochLinear};
     return t;
 }
@@ -185,7 +186,7 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     std::vector<Vier> band = stoer;
     band.insert(band.end(), signal.begin(), signal.end());
     zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
-    zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
+    zeichner_.zeichnen(s, z % 2 == 0 ? "grVhsStoerB" : "grVhsStoer", &vor_, {&band_}, stoer);
     // The blur writes runs of kLauf pixels; when the band has the frame's
     // size it writes the frame as well, and the resize is left out.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
