@@ -21,11 +21,9 @@ int bit(GRZufall& r) { return static_cast<int>(r.naechster() % 2); }
 }  // namespace
 
 const Shadertext& NativVHSStoerung::shader() const {
-    static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsChroma,
-                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,
-                              &shader::glitch::grVhsStoer,   &shader::glitch::grVhsStoerB,
-                              &shader::glitch::grVhsWeich,
-                              &shader::glitch::grHochLinear};
+    static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsFlaeche1, &shader::glitch::grVhsChroma,
+                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,     &shader::glitch::grVhsStoer,
+                              &shader::glitch::grVhsStoerB,  &shader::glitch::grVhsWeich,    &shader::glitch::grHochLinear};
     return t;
 }
 
@@ -173,7 +171,7 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     }
     const double jetzt = Zeit::jetzt();
     const long long z = ++zustand.zaehler;
-    zeichner_.zeichnen(s, "grVhsFlaeche", &ycc_, {&s.eingang}, {Vier{float(w), float(h), 0, 0}});
+    zeichner_.zeichnen(s, W == w && H == h ? "grVhsFlaeche1" : "grVhsFlaeche", &ycc_, {&s.eingang}, {Vier{float(w), float(h), 0, 0}});
     zeichner_.zeichnen(s, "grVhsChroma", &chroma_, {&ycc_}, {Vier{float(cw), float(ch), 0, 0}});
     const std::vector<Vier> signal = signalSaetze(z, w, h, rng);
     // The first frame's signal is the first ghost; later frames play the
