@@ -1,6 +1,6 @@
 #pragma once
-// "VHS Störung": a tape picture of its own (8-bit fixed-point YCrCb in
-// fragment passes, chroma at a seventh of the width and half the height)
+// "VHS Störung": a tape picture of its own (8-bit fixed-point YCrCb,
+// chroma at a seventh of the width and half the height)
 // with a dense set of random disturbances decided on the CPU each frame from
 // the family's generator: tracking shift and colour bleeding on every other
 // frame, a dark rolling band, single white, black or torn lines, noise
