@@ -1,9 +1,15 @@
-// Interference tape before the tracking shift: line events, dimmed even
-// lines, dark band, grain and stripes, once per pixel. The disturbance
-// pass reads it up to three times (colour bleeding), so the hashes are
-// paid once. Values stay whole levels, so eight bits hold them exactly.
+// Interference tape before the tracking shift: the played-back signal,
+// then line events, dimmed even lines, dark band, grain and stripes, once
+// per pixel. The disturbance pass reads it up to three times (colour
+// bleeding), so the hashes are paid once. Values stay whole levels, so
+// eight bits hold them exactly. The signal's three records follow the
+// disturbance records, at d[kSignal].
 #include "grKopf.glsl"
-layout(binding = 0) uniform sampler2D signal;
+#include "grVhsKopf.glsl"
+layout(binding = 0) uniform sampler2D ycc;
+layout(binding = 1) uniform sampler2D chroma;
+#include "grVhsSignalBei.glsl"
+const int kSignal = 34;
 
 void main() {
     ivec2 q = ivec2(gl_FragCoord.xy);
@@ -12,7 +18,7 @@ void main() {
     int art = int(d[2].x);
     bool linie = art > 0 && q.y >= int(d[2].y) && q.y < int(d[2].z);
     if (linie && art == 3) x = grMod(x - int(d[2].w), w);
-    vec3 c = grLies(signal, ivec2(x, q.y));
+    vec3 c = grVhsSignalBei(ivec2(x, q.y), kSignal);
     if (q.y % 2 == 0) c = roundEven(0.92 * c);
     if (q.y >= int(d[1].z) && q.y < int(d[1].w)) c = min(roundEven(0.85 * c), 255.0);
     if (linie && art == 1) c = vec3(255.0);
