@@ -55,23 +55,24 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         // Samples a track pass runs over at most: its scratch lives on the stack.
         constexpr int64_t kStueck = 256;
         float mix[kStueck];
-        float seite[2][kStueck];
-        // Tracks go through in groups of four, so the filters of a group
-        // run side by side: one filter alone waits on its own feedback.
-        constexpr int64_t kGruppe = 4;
+        // Tracks go through in groups of up to eight, so the filters of a
+        // group run side by side: one filter alone waits on its own feedback.
+        constexpr int64_t kGruppe = 8;
         float spur[kGruppe][kStueck];
+        float* spurZeiger[kGruppe];
+        for (int64_t h = 0; h < kGruppe; ++h) spurZeiger[h] = spur[h];
 
         // One stretch of samples with no event inside: every track renders
         // its samples, then its volume, effect and filter run over them, and
         // the mix is summed in track order, so each sample gets exactly the
         // arithmetic of a sample-by-sample pass.
         const auto stueckRendern = [&](int64_t ab, int64_t len) {
-            for (int64_t q = 0; q < len; ++q) {
-                seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
-                seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
-                seite[0][q] = seitenIst_[0];
-                seite[1][q] = seitenIst_[1];
-                mix[q] = 0.0f;
+            if (spuren == 0) {
+                for (int64_t q = 0; q < len; ++q) {
+                    seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
+                    seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
+                    mix[q] = 0.0f;
+                }
             }
             for (int64_t i0 = 0; i0 < spuren; i0 += kGruppe) {
                 const int64_t g = std::min(kGruppe, spuren - i0);
@@ -83,36 +84,48 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     for (int64_t q = 0; q < len; ++q) x[q] *= lautSpur;
                     rtEffekte_[j]->verarbeiteBlock(x, len, rtAnteil_[j]);
                 }
-                if (g == kGruppe) {
-                    DJFilter* f = &filter_[static_cast<size_t>(i0)];
+                DJFilter::gruppeVerarbeiten(&filter_[static_cast<size_t>(i0)], spurZeiger, g, len);
+                // Track levels (taken before the crossfader) and the mix in
+                // one pass; the first group also moves the crossfader sides.
+                float quadrat[kGruppe];
+                for (int64_t h = 0; h < g; ++h) quadrat[h] = quadrate_[static_cast<size_t>(i0 + h)];
+                const int64_t mitSeite = std::max<int64_t>(0, std::min(g, tellerSpuren - i0));
+                if (i0 == 0) {
+                    float s0 = seitenIst_[0], s1 = seitenIst_[1];
+                    const float z0 = seitenZiel_[0], z1 = seitenZiel_[1];
                     for (int64_t q = 0; q < len; ++q) {
-                        spur[0][q] = f[0].verarbeite(spur[0][q]);
-                        spur[1][q] = f[1].verarbeite(spur[1][q]);
-                        spur[2][q] = f[2].verarbeite(spur[2][q]);
-                        spur[3][q] = f[3].verarbeite(spur[3][q]);
+                        s0 += (z0 - s0) * k;
+                        s1 += (z1 - s1) * k;
+                        float mx = 0.0f;
+                        for (int64_t h = 0; h < g; ++h) {
+                            const float x = spur[h][q];
+                            quadrat[h] += x * x;
+                            if (h < mitSeite) mx += x * ((h & 1) != 0 ? s1 : s0);
+                            else mx += x;
+                        }
+                        mix[q] = mx;
                     }
+                    seitenIst_[0] = s0;
+                    seitenIst_[1] = s1;
                 } else {
-                    for (int64_t h = 0; h < g; ++h) filter_[static_cast<size_t>(i0 + h)].verarbeiteBlock(spur[h], len);
-                }
-                for (int64_t h = 0; h < g; ++h) {
-                    const int64_t i = i0 + h;
-                    const auto j = static_cast<size_t>(i);
-                    const float* x = spur[h];
-                    float quadrat = quadrate_[j];  // the track level is taken before the crossfader
-                    for (int64_t q = 0; q < len; ++q) quadrat += x[q] * x[q];
-                    quadrate_[j] = quadrat;
-                    if (i < tellerSpuren) {
-                        const float* gs = seite[j & 1];
-                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q] * gs[q];
-                    } else {
-                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q];
+                    for (int64_t q = 0; q < len; ++q) {
+                        float mx = mix[q];
+                        for (int64_t h = 0; h < g; ++h) {
+                            const float x = spur[h][q];
+                            quadrat[h] += x * x;
+                            mx += x;
+                        }
+                        mix[q] = mx;
                     }
                 }
+                for (int64_t h = 0; h < g; ++h) quadrate_[static_cast<size_t>(i0 + h)] = quadrat[h];
             }
 
-            for (int64_t q = 0; q < len; ++q) {
-                const float mx = mix[q];
-                if (sessionAktiv_) {
+            baender_->verarbeiteBlock(mix, len);
+            const bool klick = m.an();
+            if (sessionAktiv_) {
+                for (int64_t q = 0; q < len; ++q) {
+                    const float mx = mix[q];
                     sessionRing_[static_cast<size_t>(sessionSchreib_)] = std::isfinite(mx) ? mx : 0.0f;
                     sessionSchreib_ = (sessionSchreib_ + 1) & maske;
                     if (sessionSchreib_ == sessionLese_) {
@@ -120,10 +133,10 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                         sessionUeberlauf_ += 1;
                     }
                 }
-
-                baender_->verarbeite(mx);
-
-                float y = m.wert(z) + mx;
+            }
+            for (int64_t q = 0; q < len; ++q) {
+                // A silent metronome gives 0 without a call.
+                float y = (klick ? m.wert(z) : 0.0f) + mix[q];
                 if (std::isfinite(y)) {
                     blockSumme += std::min(y * y, 1.0f);
                 } else {
