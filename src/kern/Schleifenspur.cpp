@@ -459,13 +459,23 @@ void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
     const double r = antrieb_.istRate();
     const bool gedehnt = plattenFaktor_ == 1.0 && antrieb_.sollRate() > 0.05 && r > 0.05 &&
                          (leser_.hatPlan() || (zeitdehnen_ && std::fabs(r - 1.0) > 0.0005));
+    // The play head and the plain samples first, then the reader over them:
+    // neither depends on the other within the block.
+    constexpr int64_t kStueck = 256;
+    double stellungen[kStueck];
+    const float* p = puffer_.data();
     double st = stellung_;
     bool gewendet = false;
-    for (int64_t k = 0; k < anzahl; ++k) {
-        if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
-        const float einfach = interpoliert(st);
-        aus[k] = leser_.wert(puffer_, l, st, r, einfach, gedehnt);
-        vorruecken(st, r, ld, gewendet);
+    for (int64_t ab = 0; ab < anzahl; ab += kStueck) {
+        const int64_t n = std::min(kStueck, anzahl - ab);
+        float* w = aus + ab;
+        for (int64_t k = 0; k < n; ++k) {
+            if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
+            stellungen[k] = st;
+            w[k] = interpoliertIn(p, l, st);
+            vorruecken(st, r, ld, gewendet);
+        }
+        leser_.werteBlock(puffer_, l, stellungen, r, w, n, gedehnt);
     }
     stellung_ = st;
     if (gewendet) gewendet_ = true;

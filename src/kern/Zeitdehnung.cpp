@@ -1,5 +1,6 @@
 #include "Zeitdehnung.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,6 +154,111 @@ float Dehnleser::wertGemischt(std::span<const float> puffer, int64_t laenge, dou
 
     const float o = planAnzahl_ >= 2 ? stueckWert(puffer, l, s, r, stetig) : kornWert(puffer, l, s, r, stetig);
     return e + (o - e) * misch_;
+}
+
+void Dehnleser::werteBlock(std::span<const float> puffer, int64_t laenge, const double* stellungen, double schritt,
+                           float* werte, int64_t anzahl, bool gedehnt) {
+    // Idle and not asked to stretch stays so for the whole block: the plain samples.
+    if (misch_ == 0.0f && !(gedehnt && laenge >= 4 * sprung_)) {
+        if (anzahl > 0) aktiv_ = false;
+        return;
+    }
+    const int64_t l = laenge;
+    const double ld = static_cast<double>(l);
+    // Grains at full weight with a rate that needs no clamping: a run of
+    // samples whose play head follows on takes the grains stretch-wise.
+    const bool koerner = planAnzahl_ < 2 && gedehnt && l >= 4 * sprung_ && static_cast<int64_t>(puffer.size()) >= l &&
+                         std::isfinite(schritt) && schritt <= kHoechstSchritt && schritt >= -kHoechstSchritt;
+    int64_t k = 0;
+    while (k < anzahl) {
+        if (koerner && misch_ == 1.0f && aktiv_ && letzteLaenge_ == l) {
+            // The samples from k on that `wertGemischt` would find steady.
+            int64_t e = k;
+            double erwartet = erwartet_;
+            while (e < anzahl) {
+                double d = stellungen[e] - erwartet;
+                if (d > ld / 2.0) d -= ld;
+                else if (d < -ld / 2.0) d += ld;
+                if (std::fabs(d) > 2.0) break;
+                erwartet = stellungen[e] + schritt;
+                if (erwartet >= ld) erwartet -= ld;
+                ++e;
+            }
+            if (e > k) {
+                koernerLaufen(puffer, l, stellungen, schritt, werte, k, e);
+                erwartet_ = erwartet;
+                k = e;
+                continue;
+            }
+        }
+        werte[k] = wertGemischt(puffer, l, stellungen[k], schritt, werte[k], gedehnt);
+        ++k;
+    }
+}
+
+void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
+                              float* werte, int64_t von, int64_t bis) {
+    // `kornWert` for steady samples, in pieces between grain starts, grain
+    // ends and read wraps; inside a piece each sample takes the same
+    // operations in the same order.
+    const float* p = puffer.data();
+    const float* w = fenster_.data();
+    const int64_t dauer = 2 * sprung_;
+    const float mi = misch_;
+    int64_t k = von;
+    while (k < bis) {
+        if (bisKorn_ <= 0) {
+            kornStarten(puffer, l, stellungen[k], r);
+            bisKorn_ = sprung_;
+        }
+        int64_t m = std::min(bis - k, bisKorn_);
+        if (an0_) m = std::min(m, std::min(dauer - alter0_, l - lese0_));
+        if (an1_) m = std::min(m, std::min(dauer - alter1_, l - lese1_));
+        float* aus = werte + k;
+        const float* p0 = p + lese0_;
+        const float* w0 = w + alter0_;
+        const float* p1 = p + lese1_;
+        const float* w1 = w + alter1_;
+        if (an0_ && an1_) {
+            for (int64_t j = 0; j < m; ++j) {
+                float o = 0.0f;
+                o += p0[j] * w0[j];
+                o += p1[j] * w1[j];
+                aus[j] = aus[j] + (o - aus[j]) * mi;
+            }
+        } else if (an0_) {
+            for (int64_t j = 0; j < m; ++j) {
+                float o = 0.0f;
+                o += p0[j] * w0[j];
+                aus[j] = aus[j] + (o - aus[j]) * mi;
+            }
+        } else if (an1_) {
+            for (int64_t j = 0; j < m; ++j) {
+                float o = 0.0f;
+                o += p1[j] * w1[j];
+                aus[j] = aus[j] + (o - aus[j]) * mi;
+            }
+        } else {
+            for (int64_t j = 0; j < m; ++j) {
+                const float o = 0.0f;
+                aus[j] = aus[j] + (o - aus[j]) * mi;
+            }
+        }
+        if (an0_) {
+            lese0_ += m;
+            if (lese0_ >= l) lese0_ = 0;
+            alter0_ += m;
+            if (alter0_ >= dauer) an0_ = false;
+        }
+        if (an1_) {
+            lese1_ += m;
+            if (lese1_ >= l) lese1_ = 0;
+            alter1_ += m;
+            if (alter1_ >= dauer) an1_ = false;
+        }
+        bisKorn_ -= m;
+        k += m;
+    }
 }
 
 float Dehnleser::kornWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {

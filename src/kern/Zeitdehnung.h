@@ -40,6 +40,13 @@ public:
         return wertGemischt(puffer, laenge, stellung, schritt, einfach, gedehnt);
     }
 
+    // `wert` for `anzahl` samples of a steady play head: sample k at
+    // `stellungen[k]` with the rate `schritt`; `werte` holds the plain
+    // samples on entry and the results on return, each exactly what `wert`
+    // gives. Render thread; allocates nothing.
+    void werteBlock(std::span<const float> puffer, int64_t laenge, const double* stellungen, double schritt,
+                    float* werte, int64_t anzahl, bool gedehnt);
+
     // Installs a plan (at least two slices) or removes it; copies into the
     // preallocated arrays, so it allocates nothing. A plan longer than the
     // capacity is cut to its first `kapazitaet` slices.
@@ -80,6 +87,8 @@ public:
 
 private:
     float wertGemischt(std::span<const float> puffer, int64_t laenge, double s, double r, float e, bool gedehnt);
+    void koernerLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r, float* werte,
+                       int64_t von, int64_t bis);
     float kornWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void kornStarten(std::span<const float> puffer, int64_t laenge, double s, double r);
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
