@@ -52,6 +52,30 @@ inline void wertungenImBlock(Zeile zeile, const float* ref, int64_t proben, floa
     for (int64_t k = 0; k < kSpuren; ++k) wertungen[k] = zaehler[k] / std::sqrt(1e-9f + nenner[k]);
 }
 
+// The coarse scores of `bloecke` blocks of candidates into `wertungen`
+// (see `besterStart`), and the fine block read from the unwrapped copy.
+// Built twice where the compiler can: with the wider vectors of AVX2 and
+// for plain x86-64; each lane's products and sums are the same operations
+// in the same order, so both give the same bits (no fused multiply-add).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VINDORA_BREITER __attribute__((target_clones("avx2", "default")))
+#else
+#define VINDORA_BREITER
+#endif
+
+VINDORA_BREITER
+void grobWerten(const float* ev, const float* od, const float* ref, int64_t proben, int64_t bloecke,
+                float* wertungen) {
+    for (int64_t m0 = 0; m0 < bloecke; m0 += kSpuren)
+        wertungenImBlock([&](int64_t j) { return ((j & 1) ? od : ev) + m0 + (j >> 1); }, ref, proben,
+                         wertungen + m0);
+}
+
+VINDORA_BREITER
+void feinWerten(const float* lin, const float* ref, int64_t proben, float* wertungen) {
+    wertungenImBlock([&](int64_t j) { return lin + 4 * j; }, ref, proben, wertungen);
+}
+
 }  // namespace
 
 Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
@@ -85,6 +109,7 @@ Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
     gerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
     ungerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
     referenz_.assign(static_cast<size_t>(proben_), 0.0f);
+    grobWertungen_.assign(static_cast<size_t>(grobBloecke_), 0.0f);
 }
 
 void Dehnleser::planSetzen(const Schnittplan* plan) {
@@ -337,17 +362,15 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 
     float best = -3.4028235e38f;
     int64_t pos = c;
-    float wertungen[kSpuren];
-    for (int64_t m0 = 0; m0 < grobBloecke_; m0 += kSpuren) {
-        wertungenImBlock(
-            [&](int64_t j) { return ((j & 1) ? od : ev) + m0 + (j >> 1); }, ref, j4, wertungen);
-        for (int64_t k = 0; k < kSpuren && m0 + k < grob_; ++k) {
-            if (wertungen[k] > best) {
-                best = wertungen[k];
-                pos = c - suche_ + 8 * (m0 + k);
-            }
+    float* grobe = grobWertungen_.data();
+    grobWerten(ev, od, ref, j4, grobBloecke_, grobe);
+    for (int64_t m = 0; m < grob_; ++m) {
+        if (grobe[m] > best) {
+            best = grobe[m];
+            pos = c - suche_ + 8 * m;
         }
     }
+    float wertungen[kSpuren];
 
     // Fine search: the 14 neighbours of the coarse best from an unwrapped
     // copy; lane k reads the candidate grob - 7 + k (lanes 7 and 15 unused).
@@ -355,7 +378,7 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
     float* lin = linear_.data();
     const int64_t n = static_cast<int64_t>(linear_.size());
     for (int64_t t = 0, i = Zahl::modulo(grob - 7, l); t < n; ++t, i = weiter(i, 1, l)) lin[t] = p[i];
-    wertungenImBlock([&](int64_t j) { return lin + 4 * j; }, ref, j4, wertungen);
+    feinWerten(lin, ref, j4, wertungen);
     for (int64_t k = 0; k < 15; ++k) {
         if (k == 7) continue;
         if (wertungen[k] > best) {

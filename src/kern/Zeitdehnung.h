@@ -138,4 +138,5 @@ private:
     std::vector<float> gerade_;
     std::vector<float> ungerade_;
     std::vector<float> referenz_;
+    std::vector<float> grobWertungen_;  // one per coarse block lane
 };
