@@ -90,33 +90,48 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                 float quadrat[kGruppe];
                 for (int64_t h = 0; h < g; ++h) quadrat[h] = quadrate_[static_cast<size_t>(i0 + h)];
                 const int64_t mitSeite = std::max<int64_t>(0, std::min(g, tellerSpuren - i0));
-                if (i0 == 0) {
-                    float s0 = seitenIst_[0], s1 = seitenIst_[1];
-                    const float z0 = seitenZiel_[0], z1 = seitenZiel_[1];
-                    for (int64_t q = 0; q < len; ++q) {
-                        s0 += (z0 - s0) * k;
-                        s1 += (z1 - s1) * k;
-                        float mx = 0.0f;
-                        for (int64_t h = 0; h < g; ++h) {
-                            const float x = spur[h][q];
-                            quadrat[h] += x * x;
-                            if (h < mitSeite) mx += x * ((h & 1) != 0 ? s1 : s0);
-                            else mx += x;
+                const auto mischen = [&]<int G>() {
+                    float qd[G];
+                    for (int h = 0; h < G; ++h) qd[h] = quadrat[h];
+                    if (i0 == 0) {
+                        float s0 = seitenIst_[0], s1 = seitenIst_[1];
+                        const float z0 = seitenZiel_[0], z1 = seitenZiel_[1];
+                        for (int64_t q = 0; q < len; ++q) {
+                            s0 += (z0 - s0) * k;
+                            s1 += (z1 - s1) * k;
+                            float mx = 0.0f;
+                            for (int h = 0; h < G; ++h) {
+                                const float x = spur[h][q];
+                                qd[h] += x * x;
+                                if (h < mitSeite) mx += x * ((h & 1) != 0 ? s1 : s0);
+                                else mx += x;
+                            }
+                            mix[q] = mx;
                         }
-                        mix[q] = mx;
-                    }
-                    seitenIst_[0] = s0;
-                    seitenIst_[1] = s1;
-                } else {
-                    for (int64_t q = 0; q < len; ++q) {
-                        float mx = mix[q];
-                        for (int64_t h = 0; h < g; ++h) {
-                            const float x = spur[h][q];
-                            quadrat[h] += x * x;
-                            mx += x;
+                        seitenIst_[0] = s0;
+                        seitenIst_[1] = s1;
+                    } else {
+                        for (int64_t q = 0; q < len; ++q) {
+                            float mx = mix[q];
+                            for (int h = 0; h < G; ++h) {
+                                const float x = spur[h][q];
+                                qd[h] += x * x;
+                                mx += x;
+                            }
+                            mix[q] = mx;
                         }
-                        mix[q] = mx;
                     }
+                    for (int h = 0; h < G; ++h) quadrat[h] = qd[h];
+                };
+                switch (g) {
+                    case 1: mischen.template operator()<1>(); break;
+                    case 2: mischen.template operator()<2>(); break;
+                    case 3: mischen.template operator()<3>(); break;
+                    case 4: mischen.template operator()<4>(); break;
+                    case 5: mischen.template operator()<5>(); break;
+                    case 6: mischen.template operator()<6>(); break;
+                    case 7: mischen.template operator()<7>(); break;
+                    default: mischen.template operator()<8>(); break;
                 }
                 for (int64_t h = 0; h < g; ++h) quadrate_[static_cast<size_t>(i0 + h)] = quadrat[h];
             }
@@ -134,20 +149,27 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     }
                 }
             }
+            // The sums in locals, so no store sits in their chains.
+            float summe = blockSumme;
+            bool kaputt = false;
+            float* const li = links + ab;
+            float* const re = rechts != nullptr ? rechts + ab : nullptr;
             for (int64_t q = 0; q < len; ++q) {
                 // A silent metronome gives 0 without a call.
-                float y = (klick ? m.wert(z) : 0.0f) + mix[q];
+                float y = (klick ? m.wert(z + q) : 0.0f) + mix[q];
                 if (std::isfinite(y)) {
-                    blockSumme += std::min(y * y, 1.0f);
+                    summe += std::min(y * y, 1.0f);
                 } else {
                     y = 0.0f;
-                    ungueltig = true;
+                    kaputt = true;
                 }
                 const float aus = std::max(std::min(y * laut, 1.0f), -1.0f);
-                links[ab + q] = aus;
-                if (rechts != nullptr) rechts[ab + q] = aus;
-                z += 1;
+                li[q] = aus;
+                if (re != nullptr) re[q] = aus;
             }
+            z += len;
+            blockSumme = summe;
+            ungueltig = ungueltig || kaputt;
         };
 
         int64_t s = 0;
