@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Zahlen.h"
 
@@ -39,17 +40,24 @@ constexpr int64_t kSpuren = 16;
 
 template <class Zeile>
 inline void wertungenImBlock(Zeile zeile, const float* ref, int64_t proben, float* wertungen) {
-    float zaehler[kSpuren] = {};
-    float nenner[kSpuren] = {};
+    // Written with vector types, so every build keeps one lane per
+    // candidate (a compiler left alone may vectorise along the sum instead).
+    using Acht = float __attribute__((vector_size(32)));
+    static_assert(kSpuren == 16);
+    Acht zaehler[2] = {};
+    Acht nenner[2] = {};
     for (int64_t j = 0; j < proben; ++j) {
         const float* a = zeile(j);
         const float b = ref[j];
-        for (int64_t k = 0; k < kSpuren; ++k) {
-            zaehler[k] += a[k] * b;
-            nenner[k] += a[k] * a[k];
+        for (int h = 0; h < 2; ++h) {
+            Acht x;
+            std::memcpy(&x, a + 8 * h, sizeof x);
+            zaehler[h] += x * b;
+            nenner[h] += x * x;
         }
     }
-    for (int64_t k = 0; k < kSpuren; ++k) wertungen[k] = zaehler[k] / std::sqrt(1e-9f + nenner[k]);
+    for (int64_t k = 0; k < kSpuren; ++k)
+        wertungen[k] = zaehler[k / 8][k % 8] / std::sqrt(1e-9f + nenner[k / 8][k % 8]);
 }
 
 // The coarse scores of `bloecke` blocks of candidates into `wertungen`
@@ -190,13 +198,13 @@ void Dehnleser::werteBlock(std::span<const float> puffer, int64_t laenge, const 
     }
     const int64_t l = laenge;
     const double ld = static_cast<double>(l);
-    // Grains at full weight with a rate that needs no clamping: a run of
-    // samples whose play head follows on takes the grains stretch-wise.
-    const bool koerner = planAnzahl_ < 2 && gedehnt && l >= 4 * sprung_ && static_cast<int64_t>(puffer.size()) >= l &&
-                         std::isfinite(schritt) && schritt <= kHoechstSchritt && schritt >= -kHoechstSchritt;
+    // Grains or slices at full weight with a rate that needs no clamping: a
+    // run of samples whose play head follows on goes through in one loop.
+    const bool lauf = gedehnt && l >= 4 * sprung_ && static_cast<int64_t>(puffer.size()) >= l &&
+                      std::isfinite(schritt) && schritt <= kHoechstSchritt && schritt >= -kHoechstSchritt;
     int64_t k = 0;
     while (k < anzahl) {
-        if (koerner && misch_ == 1.0f && aktiv_ && letzteLaenge_ == l) {
+        if (lauf && misch_ == 1.0f && aktiv_ && letzteLaenge_ == l) {
             // The samples from k on that `wertGemischt` would find steady.
             int64_t e = k;
             double erwartet = erwartet_;
@@ -210,7 +218,8 @@ void Dehnleser::werteBlock(std::span<const float> puffer, int64_t laenge, const 
                 ++e;
             }
             if (e > k) {
-                koernerLaufen(puffer, l, stellungen, schritt, werte, k, e);
+                if (planAnzahl_ >= 2) stueckeLaufen(puffer, l, stellungen, schritt, werte, k, e);
+                else koernerLaufen(puffer, l, stellungen, schritt, werte, k, e);
                 erwartet_ = erwartet;
                 k = e;
                 continue;
@@ -284,6 +293,69 @@ void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const do
         bisKorn_ -= m;
         k += m;
     }
+}
+
+void Dehnleser::stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
+                              float* werte, int64_t von, int64_t bis) {
+    // `stueckWert` for steady samples with the reader's state in locals.
+    // The distance from the read index to the next slice's source is kept
+    // up to date as the index steps on instead of being divided out anew:
+    // the same whole number either way.
+    const int64_t anzahl = planAnzahl_;
+    const int64_t* pz = plan_.ziele.data();
+    const int64_t* pq = plan_.quellen.data();
+    const int64_t* pl = plan_.laengen.data();
+    const double ld = static_cast<double>(l);
+    const double takt = r > 0.01 ? r : 0.01;
+    const float mi = misch_;
+    const float* p = puffer.data();
+    int64_t lese = stLese_, zaehler = stZaehler_, laenge = stLaenge_, naechster = naechster_;
+    bool einblenden = stEinblenden_;
+    int64_t abstand = Zahl::modulo(pq[naechster] - lese, l);
+    for (int64_t k = von; k < bis; ++k) {
+        const double s = stellungen[k];
+        const int64_t n = naechster;
+        double t = static_cast<double>(pz[n]) - s;
+        if (t < -ld / 2.0) t += ld;
+        if (t >= 0.0 && t < r) {
+            // The next slice starts within this sample.
+            const int64_t sprungweite = std::llabs(lese - pq[n]);
+            einblenden = sprungweite >= 2 && sprungweite < l - 1;
+            lese = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
+            zaehler = 0;
+            laenge = pl[n];
+            naechster = (n + 1) % anzahl;
+            t = static_cast<double>(pz[naechster]) - s;
+            if (t < 0.0) t += ld;
+            abstand = Zahl::modulo(pq[naechster] - lese, l);
+        }
+        const float e = werte[k];
+        const int64_t rest = laenge - zaehler;
+        if (rest <= 0) {
+            const float o = 0.0f;  // silence until the next slice starts
+            werte[k] = e + (o - e) * mi;
+            continue;
+        }
+        float gain = 1.0f;
+        if (einblenden && zaehler < einblenden_) gain = static_cast<float>(zaehler) / static_cast<float>(einblenden_);
+        const double a = (t < 0.0 ? t + ld : t) / takt;
+        const double quellAbstand = static_cast<double>(abstand);
+        const bool nahtlos = static_cast<double>(rest) >= a - 1.5 && std::fabs(quellAbstand - a) < 1.5;
+        if (!nahtlos) {
+            if (static_cast<double>(ausblenden_) > a) gain *= static_cast<float>(a / static_cast<double>(ausblenden_));
+            if (rest < ausblenden_) gain *= static_cast<float>(rest) / static_cast<float>(ausblenden_);
+        }
+        const float o = gain * p[lese];
+        if (++lese >= l) lese = 0;
+        abstand = abstand == 0 ? l - 1 : abstand - 1;
+        zaehler += 1;
+        werte[k] = e + (o - e) * mi;
+    }
+    stLese_ = lese;
+    stZaehler_ = zaehler;
+    stLaenge_ = laenge;
+    naechster_ = naechster;
+    stEinblenden_ = einblenden;
 }
 
 float Dehnleser::kornWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {

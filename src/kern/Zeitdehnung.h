@@ -89,6 +89,8 @@ private:
     float wertGemischt(std::span<const float> puffer, int64_t laenge, double s, double r, float e, bool gedehnt);
     void koernerLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r, float* werte,
                        int64_t von, int64_t bis);
+    void stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r, float* werte,
+                       int64_t von, int64_t bis);
     float kornWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void kornStarten(std::span<const float> puffer, int64_t laenge, double s, double r);
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
