@@ -61,20 +61,31 @@ float Verzoegerung::verarbeite(float x, float anteil) { return schritt(x, anteil
 // Also at a share of 0 the ring keeps filling, so raising the share later
 // brings in what was played before.
 void Verzoegerung::verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
-    // `schritt` with the ring's state in locals for the block.
+    // `schritt` in pieces that neither wrap a ring index nor read a cell
+    // written inside the same piece, so each piece is one plain loop.
     float* ring = puffer_.data();
     const int64_t laenge = ringLaenge();
     const int64_t verzoegerung = verzoegerung_;
     const float rueck = rueckkopplung_;
     int64_t schreib = schreib_;
-    for (int64_t k = 0; k < anzahl; ++k) {
-        const float x = werte[k];
+    int64_t k = 0;
+    while (k < anzahl) {
         int64_t lesen = schreib - verzoegerung;
         if (lesen < 0) lesen += laenge;
-        const float d = ring[lesen];
-        ring[schreib] = rueck * d + x;
-        if (++schreib == laenge) schreib = 0;
-        werte[k] = d * anteil + x * (1.0f - anteil);
+        const int64_t n =
+            std::min({anzahl - k, verzoegerung, laenge - schreib, laenge - lesen});
+        float* x = werte + k;
+        const float* d = ring + lesen;
+        float* w = ring + schreib;
+        for (int64_t j = 0; j < n; ++j) {
+            const float xj = x[j];
+            const float dj = d[j];
+            w[j] = rueck * dj + xj;
+            x[j] = dj * anteil + xj * (1.0f - anteil);
+        }
+        schreib += n;
+        if (schreib == laenge) schreib = 0;
+        k += n;
     }
     schreib_ = schreib;
 }
