@@ -65,7 +65,8 @@ inline void wertungenImBlock(Zeile zeile, const float* ref, int64_t proben, floa
 // Built twice where the compiler can: with the wider vectors of AVX2 and
 // for plain x86-64; each lane's products and sums are the same operations
 // in the same order, so both give the same bits (no fused multiply-add).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define VINDORA_BREITER __attribute__((target_clones("avx2", "default")))
 #else
 #define VINDORA_BREITER

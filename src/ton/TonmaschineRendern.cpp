@@ -87,8 +87,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                 DJFilter::gruppeVerarbeiten(&filter_[static_cast<size_t>(i0)], spurZeiger, g, len);
                 // Track levels (taken before the crossfader) and the mix in
                 // one pass; the first group also moves the crossfader sides.
-                float quadrat[kGruppe];
-                for (int64_t h = 0; h < g; ++h) quadrat[h] = quadrate_[static_cast<size_t>(i0 + h)];
+                float* const quadrat = &quadrate_[static_cast<size_t>(i0)];
                 const int64_t mitSeite = std::max<int64_t>(0, std::min(g, tellerSpuren - i0));
                 const auto mischen = [&]<int G>() {
                     float qd[G];
@@ -133,7 +132,6 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     case 7: mischen.template operator()<7>(); break;
                     default: mischen.template operator()<8>(); break;
                 }
-                for (int64_t h = 0; h < g; ++h) quadrate_[static_cast<size_t>(i0 + h)] = quadrat[h];
             }
 
             baender_->verarbeiteBlock(mix, len);
