@@ -250,35 +250,22 @@ void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const do
         if (an0_) m = std::min(m, std::min(dauer - alter0_, l - lese0_));
         if (an1_) m = std::min(m, std::min(dauer - alter1_, l - lese1_));
         float* aus = werte + k;
-        const float* p0 = p + lese0_;
-        const float* w0 = w + alter0_;
-        const float* p1 = p + lese1_;
-        const float* w1 = w + alter1_;
-        if (an0_ && an1_) {
+        const float* p0 = an0_ ? p + lese0_ : p;
+        const float* w0 = an0_ ? w + alter0_ : w;
+        const float* p1 = an1_ ? p + lese1_ : p;
+        const float* w1 = an1_ ? w + alter1_ : w;
+        const auto stueck = [&]<bool A0, bool A1>() {
             for (int64_t j = 0; j < m; ++j) {
                 float o = 0.0f;
-                o += p0[j] * w0[j];
-                o += p1[j] * w1[j];
+                if constexpr (A0) o += p0[j] * w0[j];
+                if constexpr (A1) o += p1[j] * w1[j];
                 aus[j] = aus[j] + (o - aus[j]) * mi;
             }
-        } else if (an0_) {
-            for (int64_t j = 0; j < m; ++j) {
-                float o = 0.0f;
-                o += p0[j] * w0[j];
-                aus[j] = aus[j] + (o - aus[j]) * mi;
-            }
-        } else if (an1_) {
-            for (int64_t j = 0; j < m; ++j) {
-                float o = 0.0f;
-                o += p1[j] * w1[j];
-                aus[j] = aus[j] + (o - aus[j]) * mi;
-            }
-        } else {
-            for (int64_t j = 0; j < m; ++j) {
-                const float o = 0.0f;
-                aus[j] = aus[j] + (o - aus[j]) * mi;
-            }
-        }
+        };
+        if (an0_ && an1_) stueck.template operator()<true, true>();
+        else if (an0_) stueck.template operator()<true, false>();
+        else if (an1_) stueck.template operator()<false, true>();
+        else stueck.template operator()<false, false>();
         if (an0_) {
             lese0_ += m;
             if (lese0_ >= l) lese0_ = 0;
