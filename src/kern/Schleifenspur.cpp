@@ -532,12 +532,23 @@ void Schleifenspur::Abspielung::weiter(std::span<float> ziel) {
     const bool gedehnt = gedehnt_;
     const float* p = werte.data();
     double q = stellung_;
-    for (float& w : ziel) {
-        w = leser.wert(werte, l, q, rate, interpoliertIn(p, l, q), gedehnt);
-        q += rate;
-        if (q >= ld) q -= ld;
-        // A rate beyond the loop length would leave the loop after one subtraction.
-        if (q >= ld) q = Zahl::modulo(q, ld);
+    // The play head and the plain samples first, then the reader over them,
+    // as in the live track.
+    constexpr int64_t kStueck = 256;
+    double stellungen[kStueck];
+    const auto anzahl = static_cast<int64_t>(ziel.size());
+    for (int64_t ab = 0; ab < anzahl; ab += kStueck) {
+        const int64_t n = std::min(kStueck, anzahl - ab);
+        float* w = ziel.data() + ab;
+        for (int64_t k = 0; k < n; ++k) {
+            stellungen[k] = q;
+            w[k] = interpoliertIn(p, l, q);
+            q += rate;
+            if (q >= ld) q -= ld;
+            // A rate beyond the loop length would leave the loop after one subtraction.
+            if (q >= ld) q = Zahl::modulo(q, ld);
+        }
+        leser.werteBlock(werte, l, stellungen, rate, w, n, gedehnt);
     }
     stellung_ = q;
 }
