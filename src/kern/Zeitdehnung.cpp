@@ -286,64 +286,20 @@ void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const do
 void Dehnleser::stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
                               float* werte, int64_t von, int64_t bis) {
     // `stueckWert` for steady samples with the reader's state in locals.
-    // The distance from the read index to the next slice's source is kept
-    // up to date as the index steps on instead of being divided out anew:
-    // the same whole number either way.
-    const int64_t anzahl = planAnzahl_;
-    const int64_t* pz = plan_.ziele.data();
-    const int64_t* pq = plan_.quellen.data();
-    const int64_t* pl = plan_.laengen.data();
-    const double ld = static_cast<double>(l);
-    const double takt = r > 0.01 ? r : 0.01;
-    const float mi = misch_;
+    StueckStand z{stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
+                  Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
     const float* p = puffer.data();
-    int64_t lese = stLese_, zaehler = stZaehler_, laenge = stLaenge_, naechster = naechster_;
-    bool einblenden = stEinblenden_;
-    int64_t abstand = Zahl::modulo(pq[naechster] - lese, l);
+    const float mi = misch_;
     for (int64_t k = von; k < bis; ++k) {
-        const double s = stellungen[k];
-        const int64_t n = naechster;
-        double t = static_cast<double>(pz[n]) - s;
-        if (t < -ld / 2.0) t += ld;
-        if (t >= 0.0 && t < r) {
-            // The next slice starts within this sample.
-            const int64_t sprungweite = std::llabs(lese - pq[n]);
-            einblenden = sprungweite >= 2 && sprungweite < l - 1;
-            lese = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
-            zaehler = 0;
-            laenge = pl[n];
-            naechster = (n + 1) % anzahl;
-            t = static_cast<double>(pz[naechster]) - s;
-            if (t < 0.0) t += ld;
-            abstand = Zahl::modulo(pq[naechster] - lese, l);
-        }
         const float e = werte[k];
-        const int64_t rest = laenge - zaehler;
-        if (rest <= 0) {
-            const float o = 0.0f;  // silence until the next slice starts
-            werte[k] = e + (o - e) * mi;
-            continue;
-        }
-        float gain = 1.0f;
-        if (einblenden && zaehler < einblenden_) gain = static_cast<float>(zaehler) / static_cast<float>(einblenden_);
-        const double a = (t < 0.0 ? t + ld : t) / takt;
-        const double quellAbstand = static_cast<double>(abstand);
-        const bool nahtlos = static_cast<double>(rest) >= a - 1.5 && std::fabs(quellAbstand - a) < 1.5;
-        if (!nahtlos) {
-            if (static_cast<double>(ausblenden_) > a) gain *= static_cast<float>(a / static_cast<double>(ausblenden_));
-            if (rest < ausblenden_) gain *= static_cast<float>(rest) / static_cast<float>(ausblenden_);
-        }
-        const float o = gain * p[lese];
-        if (++lese >= l) lese = 0;
-        abstand = abstand == 0 ? l - 1 : abstand - 1;
-        zaehler += 1;
+        const float o = stueckSchritt(z, p, l, stellungen[k], r);
         werte[k] = e + (o - e) * mi;
     }
-    stLese_ = lese;
-    stZaehler_ = zaehler;
-    stLaenge_ = laenge;
-    naechster_ = naechster;
-    stEinblenden_ = einblenden;
+    stLese_ = z.lese;
+    stZaehler_ = z.zaehler;
+    stLaenge_ = z.laenge;
+    naechster_ = z.naechster;
+    stEinblenden_ = z.einblenden;
 }
 
 float Dehnleser::kornWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
@@ -450,6 +406,19 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 }
 
 float Dehnleser::stueckWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
+    if (!stetig) stueckAnsetzen(s, r, l);
+    StueckStand z{stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
+                  Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
+    const float o = stueckSchritt(z, puffer.data(), l, s, r);
+    stLese_ = z.lese;
+    stZaehler_ = z.zaehler;
+    stLaenge_ = z.laenge;
+    naechster_ = z.naechster;
+    stEinblenden_ = z.einblenden;
+    return o;
+}
+
+inline float Dehnleser::stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const {
     const int64_t anzahl = planAnzahl_;
     const int64_t* pz = plan_.ziele.data();
     const int64_t* pq = plan_.quellen.data();
@@ -457,41 +426,43 @@ float Dehnleser::stueckWert(std::span<const float> puffer, int64_t l, double s, 
     const double ld = static_cast<double>(l);
     const double takt = r > 0.01 ? r : 0.01;
 
-    if (!stetig) stueckAnsetzen(s, r, l);
-
-    const int64_t n = naechster_;
+    const int64_t n = z.naechster;
     double t = static_cast<double>(pz[n]) - s;
     if (t < -ld / 2.0) t += ld;
     if (t >= 0.0 && t < r) {
         // The next slice starts within this sample.
-        const int64_t sprungweite = std::llabs(stLese_ - pq[n]);
-        stEinblenden_ = sprungweite >= 2 && sprungweite < l - 1;
+        const int64_t sprungweite = std::llabs(z.lese - pq[n]);
+        z.einblenden = sprungweite >= 2 && sprungweite < l - 1;
         // A plan made for another loop length must not read outside this one.
-        stLese_ = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
-        stZaehler_ = 0;
-        stLaenge_ = pl[n];
-        naechster_ = (n + 1) % anzahl;
-        t = static_cast<double>(pz[naechster_]) - s;
+        z.lese = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
+        z.zaehler = 0;
+        z.laenge = pl[n];
+        z.naechster = (n + 1) % anzahl;
+        t = static_cast<double>(pz[z.naechster]) - s;
         if (t < 0.0) t += ld;
+        z.abstand = Zahl::modulo(pq[z.naechster] - z.lese, l);
     }
 
-    const int64_t rest = stLaenge_ - stZaehler_;
+    const int64_t rest = z.laenge - z.zaehler;
     if (rest <= 0) return 0.0f;  // silence until the next slice starts
 
     float gain = 1.0f;
-    if (stEinblenden_ && stZaehler_ < einblenden_)
-        gain = static_cast<float>(stZaehler_) / static_cast<float>(einblenden_);
+    if (z.einblenden && z.zaehler < einblenden_) gain = static_cast<float>(z.zaehler) / static_cast<float>(einblenden_);
     const double a = (t < 0.0 ? t + ld : t) / takt;
-    const double quellAbstand = static_cast<double>(Zahl::modulo(pq[naechster_] - stLese_, l));
+    const double quellAbstand = static_cast<double>(z.abstand);
     const bool nahtlos = static_cast<double>(rest) >= a - 1.5 && std::fabs(quellAbstand - a) < 1.5;
     if (!nahtlos) {
         if (static_cast<double>(ausblenden_) > a) gain *= static_cast<float>(a / static_cast<double>(ausblenden_));
         if (rest < ausblenden_) gain *= static_cast<float>(rest) / static_cast<float>(ausblenden_);
     }
 
-    const float o = gain * puffer[static_cast<size_t>(stLese_)];
-    if (++stLese_ >= l) stLese_ = 0;
-    stZaehler_ += 1;
+    const float o = gain * p[z.lese];
+    if (++z.lese >= l) z.lese = 0;
+    // The read index stepped on by one: the distance to the next source
+    // shrinks by one, wrapping at the loop (the same whole number the
+    // remainder would give).
+    z.abstand = z.abstand == 0 ? l - 1 : z.abstand - 1;
+    z.zaehler += 1;
     return o;
 }
 

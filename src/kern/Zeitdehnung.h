@@ -93,6 +93,14 @@ private:
                        int64_t von, int64_t bis);
     float kornWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void kornStarten(std::span<const float> puffer, int64_t laenge, double s, double r);
+    // The slice mode's state for one step; `abstand` is the distance from
+    // the read index to the next slice's source, kept up to date by the step.
+    struct StueckStand {
+        int64_t lese, zaehler, laenge, naechster;
+        bool einblenden;
+        int64_t abstand;
+    };
+    inline float stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const;
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void stueckAnsetzen(double s, double r, int64_t laenge);
 
