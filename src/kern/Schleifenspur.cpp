@@ -469,11 +469,40 @@ void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
     for (int64_t ab = 0; ab < anzahl; ab += kStueck) {
         const int64_t n = std::min(kStueck, anzahl - ab);
         float* w = aus + ab;
-        for (int64_t k = 0; k < n; ++k) {
-            if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
-            stellungen[k] = st;
-            w[k] = interpoliertIn(p, l, st);
-            vorruecken(st, r, ld, gewendet);
+        if (r == 1.0 && st >= 0.0 && st < ld && st == std::floor(st)) {
+            // At the recorded speed from a whole sample every play head is a
+            // whole sample and the fraction is 0: the same products as
+            // `interpoliertIn`, in runs up to the loop's end, without the
+            // per-sample conversions.
+            const float f = 0.0f;
+            const float g = 1.0f - f;
+            auto i = static_cast<int64_t>(st);
+            for (int64_t k = 0; k < n;) {
+                const int64_t m = std::min(n - k, l - i);
+                const int64_t glatt = i + m < l ? m : m - 1;  // the last sample of the loop wraps its neighbour
+                for (int64_t q = 0; q < glatt; ++q) {
+                    stellungen[k + q] = static_cast<double>(i + q);
+                    w[k + q] = g * p[i + q] + f * p[i + q + 1];
+                }
+                if (glatt < m) {
+                    stellungen[k + glatt] = static_cast<double>(i + glatt);
+                    w[k + glatt] = g * p[i + glatt] + f * p[0];
+                }
+                k += m;
+                i += m;
+                if (i == l) {
+                    i = 0;
+                    gewendet = true;
+                }
+            }
+            st = static_cast<double>(i);
+        } else {
+            for (int64_t k = 0; k < n; ++k) {
+                if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
+                stellungen[k] = st;
+                w[k] = interpoliertIn(p, l, st);
+                vorruecken(st, r, ld, gewendet);
+            }
         }
         leser_.werteBlock(puffer_, l, stellungen, r, w, n, gedehnt);
     }
