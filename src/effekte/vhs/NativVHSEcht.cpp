@@ -299,9 +299,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     neu = neu || speicher.neuGemacht();
     Textur* rauschen = rauschTextur();
     Textur* leerT = leerTextur();
-    // Per line the phase error's rotation, made on the GPU like the pixels used to.
-    Puffer dp = Puffer::erzeugen(static_cast<size_t>(kZeilen) * sizeof(Vier));
-    if (!a || !b || !rauschen || !leerT || !dp) return s.durchreichen();
+    if (!a || !b || !rauschen || !leerT) return s.durchreichen();
     Textur* vorige = chromaWechsel ? b : a;
     Textur* naechste = chromaWechsel ? a : b;
     P[7][1] = (p.nachziehen > 0 && chromaAlt && !neu) ? 1.0f : 0.0f;
@@ -314,13 +312,12 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer zp = vhsPuffer(tabelle);
     Puffer gp = Puffer::erzeugen(gew.size() * sizeof(float));
     if (gp) gp.neuBeschreiben(gew.data(), gew.size() * sizeof(float));
-    vhsRechnen(s, "nvhsE_drehung", {}, {&pp, &zp, &dp}, kZeilen, 1);
     // Without echo or mask their reads would add exactly nothing: a program without them.
     const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
     const char* programm = echo ? (mitMaske ? "nvhsE_wiedergabe" : "nvhsE_wiedergabeE")
                                 : (mitMaske ? "nvhsE_wiedergabeM" : "nvhsE_wiedergabeN");
     vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen},
-                {&pp, &zp, &gp, &dp});
+                {&pp, &zp, &gp});
 }
 
 int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h) {
@@ -352,7 +349,7 @@ size_t NativVHSEchtRing::bytes() const {
 }
 
 const Shadertext& vhsEchtEintraege() {
-    static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_drehung, &shader::vhs::nvhsE_wiedergabe,
+    static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
                               &shader::vhs::nvhsE_wiedergabeN,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,

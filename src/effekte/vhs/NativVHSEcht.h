@@ -2,8 +2,7 @@
 // The realistic ("Echt") tape playback every VHS effect owns beside its
 // "Original" stage. The CPU builds a table of per-line disturbances for 576
 // video lines and a parameter record; a compute pass averages the chroma
-// per chroma sample (optionally smeared with the previous frame); a small
-// pass turns each line's phase error into its rotation; one
+// per chroma sample (optionally smeared with the previous frame); one
 // fragment pass plays the picture back (luma low-pass with peaking, echo,
 // chroma delay and smear, PAL phase error, band-limited noise from a seeded
 // noise texture, dropouts with a tail, levels and a soft white knee, an

@@ -11,8 +11,6 @@ layout(binding = 4) uniform sampler2D rausch;
 layout(std430, binding = 1) readonly buffer Satz { vec4 P[]; };
 layout(std430, binding = 2) readonly buffer Zeilen { vec4 zeilen[]; };
 layout(std430, binding = 3) readonly buffer Gewichte { float gew[]; };
-// Per line: cosine and sine of the phase error's rest, cosine of the phase error.
-layout(std430, binding = 4) readonly buffer Drehung { vec4 dreh[]; };
 
 float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
 
@@ -54,8 +52,9 @@ void main() {
     for (int i = 0; i < 8; ++i) c += lin(chromaBild, vec2((xs - P[2].y - float(i) * st) / W, vy)).rg * nvhsE_cgew[i];
     c /= 2.1981;
 
-    vec4 d = dreh[L];
-    c = vec2(c.x * d.x - c.y * d.y, c.x * d.y + c.y * d.x) * d.z;
+    float phi = P[4].z + z1.x;
+    float rest = ((L & 1) == 1 ? 0.35 : -0.35) * phi;
+    c = vec2(c.x * cos(rest) - c.y * sin(rest), c.x * sin(rest) + c.y * cos(rest)) * cos(phi);
 
     // The noise rows: line L (luma) and line pair L / 2 (chroma), shifted by
     // the frame's whole-texel row offsets.
@@ -72,8 +71,9 @@ void main() {
     if (schnee > 0.0) Y += max(nl - 1.5, 0.0) * 0.7 * schnee;
     c += nc * (P[1].w + 0.08 * schnee);
 
-    // The line's strokes fill slot 2 before slot 3; a loop over the filled
-    // ones (an `if` body would be paid by every pixel).
+    // The line's strokes fill slot 2 before slot 3. A loop over the filled
+    // ones: llvmpipe runs an `if` body for every pixel, a loop stops once no
+    // pixel of the batch goes on.
     float drop = 0.0;
     int striche = z2.z > 0.0 ? (z3.z > 0.0 ? 2 : 1) : 0;
     for (int k = 0; k < striche; ++k) {
