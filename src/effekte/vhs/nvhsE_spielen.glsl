@@ -71,15 +71,9 @@ void main() {
     if (schnee > 0.0) Y += max(nl - 1.5, 0.0) * 0.7 * schnee;
     c += nc * (P[1].w + 0.08 * schnee);
 
-    // The line's strokes fill slot 2 before slot 3. A loop over the filled
-    // ones: llvmpipe runs an `if` body for every pixel, a loop stops once no
-    // pixel of the batch goes on.
     float drop = 0.0;
-    int striche = z2.z > 0.0 ? (z3.z > 0.0 ? 2 : 1) : 0;
-    for (int k = 0; k < striche; ++k) {
-        vec4 st = k == 0 ? z2 : z3;
-        drop = max(drop, st.z * nvhsE_strich(xs, st.x, st.y, W));
-    }
+    if (z2.z > 0.0) drop = max(drop, z2.z * nvhsE_strich(xs, z2.x, z2.y, W));
+    if (z3.z > 0.0) drop = max(drop, z3.z * nvhsE_strich(xs, z3.x, z3.y, W));
     if (nvhsE_mitMaske && P[5].z > 0.0)
         for (int i = 0; i < 5; ++i)
             drop = max(drop, lin(maske, vec2((xs - float(i) * P[5].z) / W, vy)).r * exp(-0.7 * float(i)));
