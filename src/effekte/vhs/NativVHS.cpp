@@ -88,7 +88,10 @@ void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<co
     s.zeichnen(name, nach, texturen);
 }
 
-void vhsAusgeben(EffektSchritt& s, const Textur& band) {
+void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {
+    if (deckend && band.breite() == s.ziel.breite() && band.hoehe() == s.ziel.hoehe() && band.format() == s.ziel.format() &&
+        !band.istFeld() && !s.ziel.istFeld())
+        return s.kopieren(band, s.ziel);
     s.zeichnen("effektKopie", nullptr, std::vector<const Textur*>{&band});
 }
 

@@ -104,5 +104,5 @@ void NativVHSSchwacherSender::original(EffektSchritt& s) {
     Puffer z = Puffer::erzeugen(std::max<size_t>(4, zitterLinien.size() * sizeof(float)));
     if (z) z.neuBeschreiben(zitterLinien.data(), zitterLinien.size() * sizeof(float));
     vhsRechnen(s, "nvhsSS_ende", {zwischen, aus}, {&q, &z}, w, h);
-    vhsAusgeben(s, *aus);
+    vhsAusgeben(s, *aus, true);
 }

@@ -124,5 +124,5 @@ void NativVHSUeberspielt::original(EffektSchritt& s) {
     const Puffer p = vhsPuffer({Vier{float(sc), schw, float(tick & 0xFFFFFF), signal.saat}});
     const Puffer zp = vhsPuffer(z);
     vhsRechnen(s, "nvhsUE_haupt", {band, &alt, &feldTextur, aus}, {&p, &zp}, w, h);
-    vhsAusgeben(s, *aus);
+    vhsAusgeben(s, *aus, true);
 }

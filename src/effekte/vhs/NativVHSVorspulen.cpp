@@ -74,5 +74,5 @@ void NativVHSVorspulen::original(EffektSchritt& s) {
     if (!aus || !layer) return s.durchreichen();
     const Puffer q = vhsPuffer(p);
     vhsRechnen(s, "nvhsVS_haupt", {zeigen, layer, aus}, {&q}, w, h);
-    vhsAusgeben(s, *aus);
+    vhsAusgeben(s, *aus, true);
 }
