@@ -96,7 +96,7 @@ void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {
 }
 
 const Shadertext& vhsKopfEintraege() {
-    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal};
+    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal, &shader::vhs::nvhs_signalDirekt};
     return t;
 }
 

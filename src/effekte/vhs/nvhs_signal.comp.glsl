@@ -1,55 +1,6 @@
-// The played-back tape picture: timebase wobble, tracking band, head
-// switching with dropout noise, luma noise, chroma from the reduced plane
-// with per-line offsets. What belongs to a whole line (shift, line noise,
-// chroma offsets) is worked out once per line of the group.
+// The tape picture played back from the reduced band `klein` (8-bit YCrCb).
 #include "nvhsKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D klein;
-layout(binding = 1) uniform sampler2D chroma;
-layout(binding = 2, rgba8) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
-
-shared vec4 zeile[16];  // (shift, line noise, Cr offset, Cb offset)
-
-void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 n = textureSize(klein, 0);
-    int x = g.x, y = g.y, w = n.x, h = n.y;
-    float wear = p[0].x;
-    uint k = uint(p[0].z) * 64u;
-    uint ut = uint(p[0].w);
-    int kopfOben = h - max(2, h / 18);
-    bool kopf = p[1].y > 0.5;
-    if (gl_LocalInvocationID.x == 0u) {
-        int shift = int(roundEven(1.2 * wear * sin(float(y) * 0.093 + p[0].y)));
-        int top = int(p[1].x);
-        if (top >= 0 && y >= top && y < min(h, top + max(2, h / 13))) shift += max(1, int(roundEven(5.0 * wear)));
-        if (w <= 1) shift = 0;
-        if (kopf && y >= kopfOben) shift += max(1, w / 30);
-        zeile[gl_LocalInvocationID.y] = vec4(float(shift), nvhs_normal(0u, uint(y), ut, k + 1u) * 2.2 * wear,
-                                             nvhs_ganz(-3, 3, 0u, uint(y), ut, k + 3u),
-                                             nvhs_ganz(-3, 3, 1u, uint(y), ut, k + 3u));
-    }
-    barrier();
-    if (!imGitter(g) || x >= w || y >= h) return;
-    vec4 z = zeile[gl_LocalInvocationID.y];
-    int xs = nvhs_mod(x - int(z.x), w);
-
-    float Y = roundEven(texelFetch(klein, ivec2(xs, y), 0).r * 255.0) + z.y +
-              nvhs_normal(uint(xs), uint(y), ut, k + 2u) * 4.0 * wear;
-    Y = floor(clamp(Y, 0.0, 255.0));
-
-    ivec2 cn = textureSize(chroma, 0);
-    vec2 lx = nvhs_lin(xs, cn.x, w), ly = nvhs_lin(y, cn.y, h);
-    int ix = int(lx.x), iy = int(ly.x);
-    int ix1 = min(ix + 1, cn.x - 1), iy1 = min(iy + 1, cn.y - 1);
-    vec2 c00 = roundEven(texelFetch(chroma, ivec2(ix, iy), 0).gb * 255.0);
-    vec2 c10 = roundEven(texelFetch(chroma, ivec2(ix1, iy), 0).gb * 255.0);
-    vec2 c01 = roundEven(texelFetch(chroma, ivec2(ix, iy1), 0).gb * 255.0);
-    vec2 c11 = roundEven(texelFetch(chroma, ivec2(ix1, iy1), 0).gb * 255.0);
-    vec2 cc = nvhs_u8(mix(mix(c00, c10, lx.y), mix(c01, c11, lx.y), ly.y));
-    cc = clamp(cc + z.zw, 0.0, 255.0);
-
-    if (kopf && y >= kopfOben && y < kopfOben + min(2, h - kopfOben)) Y = nvhs_ganz(0, 255, uint(x), uint(y), ut, k + 4u);
-    nvhs_schreib(aus, g, nvhs_u8(nvhs_rgb(vec3(Y, cc))));
-}
+float nvhs_signalY(int x, int y) { return roundEven(texelFetch(klein, ivec2(x, y), 0).r * 255.0); }
+void nvhs_signalNeben(ivec2 q) {}
+#include "nvhs_signalLauf.glsl"
