@@ -99,7 +99,7 @@ void NativVHSSchwacherSender::original(EffektSchritt& s) {
     zitterLinien = zittern(std::move(zitterLinien), n);
     const int off = rollen(rollSumme, st, h);
     const Puffer p = vhsPuffer(hauptSaetze(st, tick, w, signal.saat));
-    vhsRechnen(s, "nvhsSS_haupt", {band, zwischen}, {&p}, w, h);
+    vhsRechnen(s, "nvhsSS_haupt", {band, zwischen}, {&p}, (w + kLauf - 1) / kLauf, h);
     const Puffer q = vhsPuffer({endeSatz(st, w, h, off)});
     Puffer z = Puffer::erzeugen(std::max<size_t>(4, zitterLinien.size() * sizeof(float)));
     if (z) z.neuBeschreiben(zitterLinien.data(), zitterLinien.size() * sizeof(float));
