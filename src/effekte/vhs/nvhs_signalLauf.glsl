@@ -1,15 +1,24 @@
 // The played-back tape picture: timebase wobble, tracking band, head
 // switching with dropout noise, luma noise, chroma from the reduced plane
-// with per-line offsets. Each invocation plays NVHS_LAUF pixels of one line,
-// so what belongs to the line (shift, line noise, chroma offsets) is worked
-// out once per run. The entry defines `nvhs_signalY(x, y)`, the reduced
-// luma at band pixel (x, y), and `nvhs_signalNeben(p)`, run once per pixel.
+// with per-line offsets. Each invocation plays NVHS_LAUF neighbouring pixels
+// of a line as they lie on the tape (the line's shift moves where they land,
+// not what they read), so what belongs to the line (shift, line noise,
+// chroma offsets) is worked out once per run and the run reads each chroma
+// sample it touches once. The entry defines `nvhs_signalY(p)`, the reduced
+// luma at band pixel p.
 layout(local_size_x = 8, local_size_y = 8) in;
 layout(binding = 1) uniform sampler2D chroma;
 layout(binding = 2, rgba8) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 const int NVHS_LAUF = 8;
+
+// v[j] for a j known to be 0...3 (selects, not an indexed array).
+vec2 nvhs_wahl4(vec2 v[4], int j) {
+    vec2 r = v[0];
+    for (int i = 1; i < 4; ++i) r = j == i ? v[i] : r;
+    return r;
+}
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -29,24 +38,32 @@ void main() {
     float zeilenRauschen = nvhs_normal(0u, uint(y), ut, k + 1u) * 2.2 * wear;
     vec2 versatz = vec2(nvhs_ganz(-3, 3, 0u, uint(y), ut, k + 3u), nvhs_ganz(-3, 3, 1u, uint(y), ut, k + 3u));
     bool ausfall = kopf && y >= kopfOben && y < kopfOben + min(2, h - kopfOben);
+    // The chroma plane has at most a seventh of the width plus half a sample
+    // (at least one sample for every 2 pixels): a run of eight touches at most
+    // four of its columns.
     ivec2 cn = textureSize(chroma, 0);
     vec2 ly = nvhs_lin(y, cn.y, h);
     int iy = int(ly.x), iy1 = min(iy + 1, cn.y - 1);
+    int x0 = g.x * NVHS_LAUF;
+    int c0 = int(nvhs_lin(x0, cn.x, w).x);
+    vec2 oben[4], unten[4];
+    for (int j = 0; j < 4; ++j) {
+        int c = min(c0 + j, cn.x - 1);
+        oben[j] = roundEven(texelFetch(chroma, ivec2(c, iy), 0).gb * 255.0);
+        unten[j] = roundEven(texelFetch(chroma, ivec2(c, iy1), 0).gb * 255.0);
+    }
 
     for (int i = 0; i < NVHS_LAUF; ++i) {
-        int x = g.x * NVHS_LAUF + i;
-        if (x >= w) break;
-        nvhs_signalNeben(ivec2(x, y));
-        int xs = nvhs_mod(x - shift, w);
-        float Y = nvhs_signalY(xs, y) + zeilenRauschen + nvhs_normal(uint(xs), uint(y), ut, k + 2u) * 4.0 * wear;
+        int xs = x0 + i;
+        if (xs >= w) break;
+        int x = nvhs_mod(xs + shift, w);
+        float Y = nvhs_signalY(ivec2(xs, y)) + zeilenRauschen + nvhs_normal(uint(xs), uint(y), ut, k + 2u) * 4.0 * wear;
         Y = floor(clamp(Y, 0.0, 255.0));
         vec2 lx = nvhs_lin(xs, cn.x, w);
-        int ix = int(lx.x);
-        int ix1 = min(ix + 1, cn.x - 1);
-        vec2 c00 = roundEven(texelFetch(chroma, ivec2(ix, iy), 0).gb * 255.0);
-        vec2 c10 = roundEven(texelFetch(chroma, ivec2(ix1, iy), 0).gb * 255.0);
-        vec2 c01 = roundEven(texelFetch(chroma, ivec2(ix, iy1), 0).gb * 255.0);
-        vec2 c11 = roundEven(texelFetch(chroma, ivec2(ix1, iy1), 0).gb * 255.0);
+        int ix = int(lx.x) - c0;
+        int ix1 = min(int(lx.x) + 1, cn.x - 1) - c0;
+        vec2 c00 = nvhs_wahl4(oben, ix), c10 = nvhs_wahl4(oben, ix1);
+        vec2 c01 = nvhs_wahl4(unten, ix), c11 = nvhs_wahl4(unten, ix1);
         vec2 cc = nvhs_u8(mix(mix(c00, c10, lx.y), mix(c01, c11, lx.y), ly.y));
         cc = clamp(cc + versatz, 0.0, 255.0);
         if (ausfall) Y = nvhs_ganz(0, 255, uint(x), uint(y), ut, k + 4u);
