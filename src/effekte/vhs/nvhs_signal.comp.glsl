@@ -1,5 +1,4 @@
-// The tape picture played back from the reduced band `klein` (8-bit YCrCb).
+// The tape picture from the reduced band, for frames without head switching.
 #include "nvhsKopf.glsl"
-layout(binding = 0) uniform sampler2D klein;
-float nvhs_signalY(ivec2 q) { return roundEven(texelFetch(klein, q, 0).r * 255.0); }
-#include "nvhs_signalLauf.glsl"
+#define NVHS_AUSFALL 0
+#include "nvhs_signalKern.glsl"

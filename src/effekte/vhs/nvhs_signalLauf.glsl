@@ -5,7 +5,8 @@
 // not what they read), so what belongs to the line (shift, line noise,
 // chroma offsets) is worked out once per run and the run reads each chroma
 // sample it touches once. The entry defines `nvhs_signalY(p)`, the reduced
-// luma at band pixel p.
+// luma at band pixel p, and NVHS_AUSFALL: 1 for the frames with head
+// switching (their dropout noise), 0 for the others, which need none.
 layout(local_size_x = 8, local_size_y = 8) in;
 layout(binding = 1) uniform sampler2D chroma;
 layout(binding = 2, rgba8) uniform writeonly image2D aus;
@@ -66,7 +67,9 @@ void main() {
         vec2 c01 = nvhs_wahl4(unten, ix), c11 = nvhs_wahl4(unten, ix1);
         vec2 cc = nvhs_u8(mix(mix(c00, c10, lx.y), mix(c01, c11, lx.y), ly.y));
         cc = clamp(cc + versatz, 0.0, 255.0);
+#if NVHS_AUSFALL
         if (ausfall) Y = nvhs_ganz(0, 255, uint(x), uint(y), ut, k + 4u);
+#endif
         nvhs_schreib(aus, ivec2(x, y), nvhs_u8(nvhs_rgb(vec3(Y, cc))));
     }
 }
