@@ -4,24 +4,13 @@
 // noise of the coarse grids (snow at half the width, colour at a sixth) once
 // per grid point the run touches (at most six and four of them).
 #include "nvhsKopf.glsl"
+#include "nvhs_wahl.glsl"
 layout(local_size_x = 8, local_size_y = 8) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba8) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 const int NVHSSS_LAUF = 8;
-
-// v[j] for a j known to be 0...5 (selects, not an indexed array).
-float nvhsSS_wahl(float v[6], int j) {
-    float r = v[0];
-    for (int i = 1; i < 6; ++i) r = j == i ? v[i] : r;
-    return r;
-}
-vec2 nvhsSS_wahl(vec2 v[4], int j) {
-    vec2 r = v[0];
-    for (int i = 1; i < 4; ++i) r = j == i ? v[i] : r;
-    return r;
-}
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -62,14 +51,14 @@ void main() {
         luma = 118.0 + (luma - 118.0) * p[1].y;
         vec2 l = nvhs_lin(x, w2, w);
         int i0 = int(l.x), i1 = min(int(l.x) + 1, w2 - 1);
-        float sn = mix(nvhsSS_wahl(schnee, i0 - int(s0)), nvhsSS_wahl(schnee, i1 - int(s0)), l.y);
+        float sn = mix(nvhs_wahl(schnee, i0 - int(s0)), nvhs_wahl(schnee, i1 - int(s0)), l.y);
         luma += sn * p[1].z + max(sn - 1.9, 0.0) * 60.0 * a;
         luma += zeile;
         luma += brumm;
         vec2 bx = nvhs_lin(x, nw, w);
         int gx0 = int(bx.x) - int(f0), gx1 = min(int(bx.x) + 1, nw - 1) - int(f0);
-        vec2 c00 = nvhsSS_wahl(oben, gx0), c10 = nvhsSS_wahl(oben, gx1);
-        vec2 c01 = nvhsSS_wahl(unten, gx0), c11 = nvhsSS_wahl(unten, gx1);
+        vec2 c00 = nvhs_wahl(oben, gx0), c10 = nvhs_wahl(oben, gx1);
+        vec2 c01 = nvhs_wahl(unten, gx0), c11 = nvhs_wahl(unten, gx1);
         vec2 cn = mix(mix(c00, c10, bx.y), mix(c01, c11, bx.y), by.y);
         vec2 c = 128.0 + (q.yz - 128.0) * p[2].y + cn * p[2].z;
         vec3 r = floor(clamp(vec3(luma, c), 0.0, 255.0));

@@ -3,6 +3,7 @@
 // NVHSVS_LAUF neighbouring pixels of a row: the row's bar is found once and
 // the bar's noise (at half the width) drawn once per sample the run touches.
 #include "nvhsKopf.glsl"
+#include "nvhs_wahl.glsl"
 layout(local_size_x = 8, local_size_y = 8) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1) uniform sampler2D osd;
@@ -10,13 +11,6 @@ layout(binding = 2, rgba8) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 const int NVHSVS_LAUF = 8;
-
-// v[j] for a j known to be 0...5 (selects, not an indexed array).
-float nvhsVS_wahl(float v[6], int j) {
-    float r = v[0];
-    for (int i = 1; i < 6; ++i) r = j == i ? v[i] : r;
-    return r;
-}
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -44,7 +38,7 @@ void main() {
             vec2 l = nvhs_lin(x, w2, w);
             int i0 = int(l.x), i1 = min(int(l.x) + 1, w2 - 1);
             vec3 band = nvhs_u8(abs(nvhs_lies(ein, nvhs_mod(x - int(b.z), w), y) * 1.15 - 10.0));
-            float sn = nvhs_u8(mix(nvhsVS_wahl(rausch, i0 - int(s0)), nvhsVS_wahl(rausch, i1 - int(s0)), l.y));
+            float sn = nvhs_u8(mix(nvhs_wahl(rausch, i0 - int(s0)), nvhs_wahl(rausch, i1 - int(s0)), l.y));
             v = nvhs_u8(band * 0.35 + sn * 0.65);
         }
         v = clamp(v + nvhs_ganz(-7, 7, uint(x), uint(y), t, k + 60u), 0.0, 255.0);

@@ -7,19 +7,13 @@
 // sample it touches once. The entry defines `nvhs_signalY(p)`, the reduced
 // luma at band pixel p, and NVHS_AUSFALL: 1 for the frames with head
 // switching (their dropout noise), 0 for the others, which need none.
+#include "nvhs_wahl.glsl"
 layout(local_size_x = 8, local_size_y = 8) in;
 layout(binding = 1) uniform sampler2D chroma;
 layout(binding = 2, rgba8) uniform writeonly image2D aus;
 layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 
 const int NVHS_LAUF = 8;
-
-// v[j] for a j known to be 0...3 (selects, not an indexed array).
-vec2 nvhs_wahl4(vec2 v[4], int j) {
-    vec2 r = v[0];
-    for (int i = 1; i < 4; ++i) r = j == i ? v[i] : r;
-    return r;
-}
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -63,8 +57,8 @@ void main() {
         vec2 lx = nvhs_lin(xs, cn.x, w);
         int ix = int(lx.x) - c0;
         int ix1 = min(int(lx.x) + 1, cn.x - 1) - c0;
-        vec2 c00 = nvhs_wahl4(oben, ix), c10 = nvhs_wahl4(oben, ix1);
-        vec2 c01 = nvhs_wahl4(unten, ix), c11 = nvhs_wahl4(unten, ix1);
+        vec2 c00 = nvhs_wahl(oben, ix), c10 = nvhs_wahl(oben, ix1);
+        vec2 c01 = nvhs_wahl(unten, ix), c11 = nvhs_wahl(unten, ix1);
         vec2 cc = nvhs_u8(mix(mix(c00, c10, lx.y), mix(c01, c11, lx.y), ly.y));
         cc = clamp(cc + versatz, 0.0, 255.0);
 #if NVHS_AUSFALL
