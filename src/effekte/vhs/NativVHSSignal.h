@@ -28,9 +28,10 @@ public:
     // The signal kernel's two records.
     static std::vector<Vier> saetze(long long tick, float wear, float saat, int hoehe);
 
-    // Encodes the passes (two when the frame is already band-sized, else three) and returns the band-sized result ("tief"),
-    // owned by the model and overwritten on the next call; null when a
-    // texture cannot be made.
+    // Encodes the passes (two when the frame is already band-sized, else
+    // three) and returns the band-sized result ("tief"), owned by the model
+    // and overwritten on the next call; null when a texture cannot be made.
+    // `klein` and the chroma plane hold the reduced band either way.
     Textur* rechnen(EffektSchritt& s, long long tick, float wear);
 
     float saat;  // whole number below 2^20, drawn at creation
