@@ -183,8 +183,14 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
     std::vector<Vier> band = stoer;
     band.insert(band.end(), signal.begin(), signal.end());
-    zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
-    zeichner_.zeichnen(s, z % 2 == 0 ? "grVhsStoerB" : "grVhsStoer", &vor_, {&band_}, stoer);
+    // Odd frames read the tape once per pixel and work it out in the
+    // disturbance pass itself; even frames bleed colour over a tape pass.
+    if (z % 2 == 0) {
+        zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
+        zeichner_.zeichnen(s, "grVhsStoerB", &vor_, {&band_}, stoer);
+    } else {
+        zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&ycc_, &chroma_}, band);
+    }
     // The blur writes runs of kLauf pixels; when the band has the frame's
     // size it writes the frame as well, and the resize is left out.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
