@@ -23,7 +23,8 @@ int bit(GRZufall& r) { return static_cast<int>(r.naechster() % 2); }
 const Shadertext& NativVHSStoerung::shader() const {
     static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsFlaeche1, &shader::glitch::grVhsChroma,
                               &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,     &shader::glitch::grVhsStoer,
-                              &shader::glitch::grVhsStoerB,  &shader::glitch::grVhsWeich,    &shader::glitch::grHochLinear};
+                              &shader::glitch::grVhsStoerB,  &shader::glitch::grVhsWeich1,   &shader::glitch::grVhsWeich3,
+                              &shader::glitch::grVhsWeich5,  &shader::glitch::grHochLinear};
     return t;
 }
 
@@ -183,12 +184,21 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
     std::vector<Vier> band = stoer;
     band.insert(band.end(), signal.begin(), signal.end());
-    zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
-    zeichner_.zeichnen(s, z % 2 == 0 ? "grVhsStoerB" : "grVhsStoer", &vor_, {&band_}, stoer);
+    // Odd frames read the tape once per pixel and work it out in the
+    // disturbance pass itself; even frames bleed colour over a tape pass.
+    if (z % 2 == 0) {
+        zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
+        zeichner_.zeichnen(s, "grVhsStoerB", &vor_, {&band_}, stoer);
+    } else {
+        zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&ycc_, &chroma_}, band);
+    }
     // The blur writes runs of kLauf pixels; when the band has the frame's
     // size it writes the frame as well, and the resize is left out.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
-    zeichner_.rechnen(s, "grVhsWeich", {&vor_, &letztes_, &nach_, direkt ? &s.ziel : &nach_}, {weichSatz(z)},
+    // One program per kernel size (1, 3 or 5): fixed loops, constant weights.
+    const Vier weich = weichSatz(z);
+    const char* weichName = weich[0] < 2 ? "grVhsWeich1" : weich[0] < 4 ? "grVhsWeich3" : "grVhsWeich5";
+    zeichner_.rechnen(s, weichName, {&vor_, &letztes_, &nach_, direkt ? &s.ziel : &nach_}, {weich},
                       (w + kLauf - 1) / kLauf, h);
     // Even frames keep the result as the ghost by trading the two textures
     // instead of copying; the next blur writes over the old ghost.

@@ -45,7 +45,7 @@ public:
     // The signal pass's three records (one draw) for frame `zaehler`.
     static std::vector<Vier> signalSaetze(long long zaehler, int w, int h, GRZufall& rng);
     // The disturbance pass's records (the tape pass takes the signal's three
-    // after them: kSignal in grVhsBand); `jetzt` is the clock in seconds.
+    // after them: kSignal in grVhsBandKern); `jetzt` is the clock in seconds.
     static constexpr int kStoerSaetze = 34;
     static std::vector<Vier> stoerSaetze(Zustand& z, int w, int h, double jetzt, GRZufall& rng);
     // The blur pass's record.

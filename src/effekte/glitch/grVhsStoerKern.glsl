@@ -1,13 +1,10 @@
 // Interference tape: dots, line jitter, tracking shift with colour
 // bleeding on even frames over the disturbed tape, then saturation,
 // contrast, pumping and flicker. The entry that pulls this in sets
-// grVhsBluten (even frames): each kind of frame runs a program of its own,
+// grVhsBluten (even frames) and gives grVhsG, the tape after lines, grain
+// and stripes at a pixel: each kind of frame runs a program of its own,
 // so odd frames do not pay for the bleeding's reads.
 #include "grKopf.glsl"
-layout(binding = 0) uniform sampler2D band;
-
-// The tape after lines, grain and stripes (pass grVhsBand).
-vec3 grVhsG(ivec2 q) { return rundeWeg(texelFetch(band, q, 0).rgb * 255.0); }
 
 // grHsv with one division for the hue: the sector picks its difference
 // and offset first, and each sector's arithmetic is the same as there.

@@ -4,7 +4,9 @@
 // is read once per run instead of once per pixel. Every partial sum is a
 // whole multiple of 1/256 below 256, exact in a float, so the order of the
 // additions changes no bit. The result goes to image 2 and image 3 (the
-// same texture, or the step's target when the band has its size).
+// same texture, or the step's target when the band has its size). The
+// including entry fixes the kernel size GRVHS_GROESSE (1, 3 or 5), so the
+// loops have fixed bounds and the weights are constants.
 #include "grKopf.glsl"
 #define GRVHS_K 8
 layout(local_size_x = 16, local_size_y = 4) in;
@@ -38,8 +40,8 @@ void main() {
     ivec2 n = imageSize(nach);
     ivec2 e = ivec2(g.x * GRVHS_K, g.y);
     if (!imGitter(g) || e.x >= n.x || e.y >= n.y) return;
-    int k = int(d[0].x);
-    int r = k <= 1 ? 0 : k / 2;
+    const int k = GRVHS_GROESSE;
+    const int r = k <= 1 ? 0 : k / 2;
     vec3 c[GRVHS_K], w[GRVHS_K];
     for (int i = 0; i < GRVHS_K; ++i) c[i] = vec3(0.0);
     for (int j = -r; j <= r; ++j) {
