@@ -286,8 +286,7 @@ void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const do
 void Dehnleser::stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
                               float* werte, int64_t von, int64_t bis) {
     // `stueckWert` for steady samples with the reader's state in locals.
-    StueckStand z{stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
-                  Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
+    StueckStand z = stueckStand(l);
     const float* p = puffer.data();
     const float mi = misch_;
     for (int64_t k = von; k < bis; ++k) {
@@ -295,11 +294,7 @@ void Dehnleser::stueckeLaufen(std::span<const float> puffer, int64_t l, const do
         const float o = stueckSchritt(z, p, l, stellungen[k], r);
         werte[k] = e + (o - e) * mi;
     }
-    stLese_ = z.lese;
-    stZaehler_ = z.zaehler;
-    stLaenge_ = z.laenge;
-    naechster_ = z.naechster;
-    stEinblenden_ = z.einblenden;
+    stueckUebernehmen(z);
 }
 
 float Dehnleser::kornWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
@@ -407,15 +402,23 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 
 float Dehnleser::stueckWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
     if (!stetig) stueckAnsetzen(s, r, l);
-    StueckStand z{stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
-                  Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
+    StueckStand z = stueckStand(l);
     const float o = stueckSchritt(z, puffer.data(), l, s, r);
+    stueckUebernehmen(z);
+    return o;
+}
+
+Dehnleser::StueckStand Dehnleser::stueckStand(int64_t l) const {
+    return {stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
+            Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
+}
+
+void Dehnleser::stueckUebernehmen(const StueckStand& z) {
     stLese_ = z.lese;
     stZaehler_ = z.zaehler;
     stLaenge_ = z.laenge;
     naechster_ = z.naechster;
     stEinblenden_ = z.einblenden;
-    return o;
 }
 
 inline float Dehnleser::stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const {

@@ -100,6 +100,9 @@ private:
         bool einblenden;
         int64_t abstand;
     };
+    // The slice state taken out of the members for a run of steps, and put back.
+    StueckStand stueckStand(int64_t l) const;
+    void stueckUebernehmen(const StueckStand& z);
     inline float stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const;
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void stueckAnsetzen(double s, double r, int64_t laenge);

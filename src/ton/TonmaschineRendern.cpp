@@ -58,6 +58,8 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         // Tracks go through in groups of up to eight, so the filters of a
         // group run side by side: one filter alone waits on its own feedback.
         constexpr int64_t kGruppe = 8;
+        // Only the first group applies the crossfader sides.
+        static_assert(tellerSpuren <= kGruppe);
         float spur[kGruppe][kStueck];
         float* spurZeiger[kGruppe];
         for (int64_t h = 0; h < kGruppe; ++h) spurZeiger[h] = spur[h];
