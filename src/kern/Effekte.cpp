@@ -61,20 +61,31 @@ float Verzoegerung::verarbeite(float x, float anteil) { return schritt(x, anteil
 // Also at a share of 0 the ring keeps filling, so raising the share later
 // brings in what was played before.
 void Verzoegerung::verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
-    // `schritt` with the ring's state in locals for the block.
+    // `schritt` in pieces that neither wrap a ring index nor read a cell
+    // written inside the same piece, so each piece is one plain loop.
     float* ring = puffer_.data();
     const int64_t laenge = ringLaenge();
     const int64_t verzoegerung = verzoegerung_;
     const float rueck = rueckkopplung_;
     int64_t schreib = schreib_;
-    for (int64_t k = 0; k < anzahl; ++k) {
-        const float x = werte[k];
+    int64_t k = 0;
+    while (k < anzahl) {
         int64_t lesen = schreib - verzoegerung;
         if (lesen < 0) lesen += laenge;
-        const float d = ring[lesen];
-        ring[schreib] = rueck * d + x;
-        if (++schreib == laenge) schreib = 0;
-        werte[k] = d * anteil + x * (1.0f - anteil);
+        const int64_t n =
+            std::min({anzahl - k, verzoegerung, laenge - schreib, laenge - lesen});
+        float* x = werte + k;
+        const float* d = ring + lesen;
+        float* w = ring + schreib;
+        for (int64_t j = 0; j < n; ++j) {
+            const float xj = x[j];
+            const float dj = d[j];
+            w[j] = rueck * dj + xj;
+            x[j] = dj * anteil + xj * (1.0f - anteil);
+        }
+        schreib += n;
+        if (schreib == laenge) schreib = 0;
+        k += n;
     }
     schreib_ = schreib;
 }
@@ -125,54 +136,95 @@ inline float Hall::schritt(float x, float anteil) {
 
 float Hall::verarbeite(float x, float anteil) { return schritt(x, anteil); }
 
+namespace {
+
+// `n` ring samples from `idx` on (wrapping) into `aus`, and back.
+inline void ausRing(const float* ring, int64_t laenge, int64_t idx, int64_t n, float* aus) {
+    const int64_t erst = std::min(n, laenge - idx);
+    std::copy(ring + idx, ring + idx + erst, aus);
+    std::copy(ring, ring + (n - erst), aus + erst);
+}
+inline void inRing(float* ring, int64_t laenge, int64_t idx, int64_t n, const float* ein) {
+    const int64_t erst = std::min(n, laenge - idx);
+    std::copy(ein, ein + erst, ring + idx);
+    std::copy(ein + erst, ein + n, ring);
+}
+inline int64_t ringWeiter(int64_t idx, int64_t n, int64_t laenge) {
+    idx += n;
+    return idx >= laenge ? idx - laenge : idx;
+}
+
+}  // namespace
+
 void Hall::verarbeiteBlock(float* werte, int64_t anzahl, float anteil) {
-    // `schritt` with every ring's state in locals for the block.
-    float* kr[4];
-    int64_t kl[4], ki[4];
-    float kf[4], kru[4], kd[4];
-    for (size_t c = 0; c < 4; ++c) {
-        kr[c] = kaemme_[c].puffer.data();
-        kl[c] = static_cast<int64_t>(kaemme_[c].puffer.size());
-        ki[c] = kaemme_[c].idx;
-        kf[c] = kaemme_[c].filter;
-        kru[c] = kaemme_[c].rueck;
-        kd[c] = kaemme_[c].daempfung;
-    }
-    float* ar[2];
-    int64_t al[2], ai[2];
-    float ag[2];
-    for (size_t a = 0; a < 2; ++a) {
-        ar[a] = allpaesse_[a].puffer.data();
-        al[a] = static_cast<int64_t>(allpaesse_[a].puffer.size());
-        ai[a] = allpaesse_[a].idx;
-        ag[a] = allpaesse_[a].g;
-    }
-    for (int64_t k = 0; k < anzahl; ++k) {
-        const float x = werte[k];
-        float summe = 0.0f;
+    // `schritt` over pieces no longer than the shortest ring: inside a piece
+    // no cell is read after it was written, so each ring is read for the
+    // piece, worked on and written back, and every sample still gets the
+    // operations of `schritt` in the same order.
+    constexpr int64_t kStueck = 256;
+    int64_t kurz = kStueck;
+    for (const Kamm& k : kaemme_) kurz = std::min(kurz, static_cast<int64_t>(k.puffer.size()));
+    for (const Allpass& a : allpaesse_) kurz = std::min(kurz, static_cast<int64_t>(a.puffer.size()));
+    float y[4][kStueck];
+    float v[kStueck];
+    float b[kStueck];
+    for (int64_t ab = 0; ab < anzahl; ab += kurz) {
+        const int64_t n = std::min(kurz, anzahl - ab);
+        float* x = werte + ab;
         for (size_t c = 0; c < 4; ++c) {
-            float& zelle = kr[c][ki[c]];
-            const float y = zelle;
-            kf[c] = kd[c] * kf[c] + (1.0f - kd[c]) * y;
-            zelle = kf[c] * kru[c] + x;
-            if (++ki[c] == kl[c]) ki[c] = 0;
-            summe += y;
+            Kamm& k = kaemme_[c];
+            ausRing(k.puffer.data(), static_cast<int64_t>(k.puffer.size()), k.idx, n, y[c]);
         }
-        float v = summe * 0.25f;
-        for (size_t a = 0; a < 2; ++a) {
-            float& zelle = ar[a][ai[a]];
-            const float b = zelle;
-            zelle = ag[a] * b + v;
-            if (++ai[a] == al[a]) ai[a] = 0;
-            v = b - v;
+        for (int64_t q = 0; q < n; ++q) {
+            float summe = 0.0f;
+            summe += y[0][q];
+            summe += y[1][q];
+            summe += y[2][q];
+            summe += y[3][q];
+            v[q] = summe * 0.25f;
         }
-        werte[k] = v * anteil + x * (1.0f - anteil);
+        // The low-pass states, four chains side by side; each cell takes its new value.
+        {
+            float f0 = kaemme_[0].filter, f1 = kaemme_[1].filter, f2 = kaemme_[2].filter, f3 = kaemme_[3].filter;
+            const float d0 = kaemme_[0].daempfung, d1 = kaemme_[1].daempfung, d2 = kaemme_[2].daempfung,
+                        d3 = kaemme_[3].daempfung;
+            const float r0 = kaemme_[0].rueck, r1 = kaemme_[1].rueck, r2 = kaemme_[2].rueck, r3 = kaemme_[3].rueck;
+            for (int64_t q = 0; q < n; ++q) {
+                const float xq = x[q];
+                f0 = d0 * f0 + (1.0f - d0) * y[0][q];
+                f1 = d1 * f1 + (1.0f - d1) * y[1][q];
+                f2 = d2 * f2 + (1.0f - d2) * y[2][q];
+                f3 = d3 * f3 + (1.0f - d3) * y[3][q];
+                y[0][q] = f0 * r0 + xq;
+                y[1][q] = f1 * r1 + xq;
+                y[2][q] = f2 * r2 + xq;
+                y[3][q] = f3 * r3 + xq;
+            }
+            kaemme_[0].filter = f0;
+            kaemme_[1].filter = f1;
+            kaemme_[2].filter = f2;
+            kaemme_[3].filter = f3;
+        }
+        for (size_t c = 0; c < 4; ++c) {
+            Kamm& k = kaemme_[c];
+            const auto l = static_cast<int64_t>(k.puffer.size());
+            inRing(k.puffer.data(), l, k.idx, n, y[c]);
+            k.idx = ringWeiter(k.idx, n, l);
+        }
+        for (Allpass& a : allpaesse_) {
+            const auto l = static_cast<int64_t>(a.puffer.size());
+            ausRing(a.puffer.data(), l, a.idx, n, b);
+            const float g = a.g;
+            for (int64_t q = 0; q < n; ++q) {
+                const float bq = b[q];
+                b[q] = g * bq + v[q];
+                v[q] = bq - v[q];
+            }
+            inRing(a.puffer.data(), l, a.idx, n, b);
+            a.idx = ringWeiter(a.idx, n, l);
+        }
+        for (int64_t q = 0; q < n; ++q) x[q] = v[q] * anteil + x[q] * (1.0f - anteil);
     }
-    for (size_t c = 0; c < 4; ++c) {
-        kaemme_[c].idx = ki[c];
-        kaemme_[c].filter = kf[c];
-    }
-    for (size_t a = 0; a < 2; ++a) allpaesse_[a].idx = ai[a];
 }
 
 void Hall::zuruecksetzen() {

@@ -20,6 +20,12 @@ class DJFilter {
 public:
     static constexpr double totzone = 0.03;
 
+    // Coefficients and history of the biquad.
+    struct Zustand {
+        double b0, b1, b2, a1, a2;
+        double x1, x2, y1, y2;
+    };
+
     explicit DJFilter(double abtastrate) : abtastrate_(abtastrate) {}
 
     // Cutoff in Hz: 20 kHz falling to 100 Hz over -1...0, 20 Hz rising to 8 kHz over 0...1.
@@ -40,12 +46,13 @@ public:
     // Render thread; allocates nothing. Bit-exact pass-through while bypassed.
     float verarbeite(float x) {
         if (aus_) return x;
-        double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
+        Zustand& z = z_;
+        double y = z.b0 * x + z.b1 * z.x1 + z.b2 * z.x2 - z.a1 * z.y1 - z.a2 * z.y2;
+        z.x2 = z.x1;
+        z.x1 = x;
+        z.y2 = z.y1;
         if (!std::isfinite(y)) y = 0.0;
-        y1_ = y;
+        z.y1 = y;
         return static_cast<float>(y);
     }
 
@@ -56,6 +63,12 @@ public:
         for (int64_t k = 0; k < anzahl; ++k) werte[k] = verarbeite(werte[k]);
     }
 
+    // Several filters, each over its own `anzahl` samples in place, with the
+    // results of `verarbeiteBlock`: two filters share one vector, so their
+    // feedback chains run side by side instead of one filter waiting on its
+    // own. Render thread; allocates nothing.
+    static void gruppeVerarbeiten(DJFilter* filter, float* const* werte, int64_t zahl, int64_t anzahl);
+
     // Clears the history and jumps the knob to its target; keeps the bypass
     // and the coefficients. Allocates nothing.
     void zuruecksetzen();
@@ -64,8 +77,7 @@ private:
     double abtastrate_;
     double wert_ = 0.0;
     double aktuell_ = 0.0;
-    double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
-    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+    Zustand z_{1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     bool aus_ = true;
 };
 
@@ -103,6 +115,10 @@ struct Bandpegel {
 class Baender {
 public:
     explicit Baender(double abtastrate);
+
+    // `verarbeite` over `anzahl` samples with the state in locals.
+    // Render thread; allocates nothing.
+    void verarbeiteBlock(const float* x, int64_t anzahl);
 
     // Once per sample. Render thread; allocates nothing.
     void verarbeite(float x) {

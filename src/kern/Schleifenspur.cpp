@@ -38,6 +38,36 @@ inline void vorruecken(double& stellung, double r, double ld, bool& gewendet) {
     if (!(stellung >= 0.0 && stellung < ld)) stellung = 0.0;
 }
 
+// At the recorded speed from a whole sample every play head is a whole
+// sample and the fraction is 0: `n` play heads from index `i` and the same
+// products as `interpoliertIn`, in runs up to the loop's end, without the
+// per-sample conversions. Returns the next index (0 after the loop's end,
+// which also sets `gewendet`).
+inline int64_t ganzeSchritte(const float* p, int64_t l, int64_t i, int64_t n, double* stellungen, float* w,
+                             bool& gewendet) {
+    const float f = 0.0f;
+    const float g = 1.0f - f;
+    for (int64_t k = 0; k < n;) {
+        const int64_t m = std::min(n - k, l - i);
+        const int64_t glatt = i + m < l ? m : m - 1;  // the last sample of the loop wraps its neighbour
+        for (int64_t q = 0; q < glatt; ++q) {
+            stellungen[k + q] = static_cast<double>(i + q);
+            w[k + q] = g * p[i + q] + f * p[i + q + 1];
+        }
+        if (glatt < m) {
+            stellungen[k + glatt] = static_cast<double>(i + glatt);
+            w[k + glatt] = g * p[i + glatt] + f * p[0];
+        }
+        k += m;
+        i += m;
+        if (i == l) {
+            i = 0;
+            gewendet = true;
+        }
+    }
+    return i;
+}
+
 int64_t slipBlendeFuer(double abtastrate) {
     const int64_t n = Zahl::abgeschnitten(0.003 * abtastrate);
     return n > 1 ? n : 1;
@@ -459,13 +489,29 @@ void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
     const double r = antrieb_.istRate();
     const bool gedehnt = plattenFaktor_ == 1.0 && antrieb_.sollRate() > 0.05 && r > 0.05 &&
                          (leser_.hatPlan() || (zeitdehnen_ && std::fabs(r - 1.0) > 0.0005));
+    // The play head and the plain samples first, then the reader over them:
+    // neither depends on the other within the block.
+    constexpr int64_t kStueck = 256;
+    double stellungen[kStueck];
+    const float* p = puffer_.data();
     double st = stellung_;
     bool gewendet = false;
-    for (int64_t k = 0; k < anzahl; ++k) {
-        if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
-        const float einfach = interpoliert(st);
-        aus[k] = leser_.wert(puffer_, l, st, r, einfach, gedehnt);
-        vorruecken(st, r, ld, gewendet);
+    for (int64_t ab = 0; ab < anzahl; ab += kStueck) {
+        const int64_t n = std::min(kStueck, anzahl - ab);
+        float* w = aus + ab;
+        if (r == 1.0 && st >= 0.0 && st < ld && st == std::floor(st)) {
+            auto i = static_cast<int64_t>(st);
+            i = ganzeSchritte(p, l, i, n, stellungen, w, gewendet);
+            st = static_cast<double>(i);
+        } else {
+            for (int64_t k = 0; k < n; ++k) {
+                if (!(st >= 0.0 && st < ld)) Zahl::abbruch("Schleifenspur: Stellung ausserhalb der Schleife");
+                stellungen[k] = st;
+                w[k] = interpoliertIn(p, l, st);
+                vorruecken(st, r, ld, gewendet);
+            }
+        }
+        leser_.werteBlock(puffer_, l, stellungen, r, w, n, gedehnt);
     }
     stellung_ = st;
     if (gewendet) gewendet_ = true;
@@ -522,12 +568,29 @@ void Schleifenspur::Abspielung::weiter(std::span<float> ziel) {
     const bool gedehnt = gedehnt_;
     const float* p = werte.data();
     double q = stellung_;
-    for (float& w : ziel) {
-        w = leser.wert(werte, l, q, rate, interpoliertIn(p, l, q), gedehnt);
-        q += rate;
-        if (q >= ld) q -= ld;
-        // A rate beyond the loop length would leave the loop after one subtraction.
-        if (q >= ld) q = Zahl::modulo(q, ld);
+    // The play head and the plain samples first, then the reader over them,
+    // as in the live track.
+    constexpr int64_t kStueck = 256;
+    double stellungen[kStueck];
+    const auto anzahl = static_cast<int64_t>(ziel.size());
+    for (int64_t ab = 0; ab < anzahl; ab += kStueck) {
+        const int64_t n = std::min(kStueck, anzahl - ab);
+        float* w = ziel.data() + ab;
+        if (rate == 1.0 && q >= 0.0 && q < ld && q == std::floor(q)) {
+            bool gewendet = false;
+            q = static_cast<double>(ganzeSchritte(p, l, static_cast<int64_t>(q), n, stellungen, w, gewendet));
+            leser.werteBlock(werte, l, stellungen, rate, w, n, gedehnt);
+            continue;
+        }
+        for (int64_t k = 0; k < n; ++k) {
+            stellungen[k] = q;
+            w[k] = interpoliertIn(p, l, q);
+            q += rate;
+            if (q >= ld) q -= ld;
+            // A rate beyond the loop length would leave the loop after one subtraction.
+            if (q >= ld) q = Zahl::modulo(q, ld);
+        }
+        leser.werteBlock(werte, l, stellungen, rate, w, n, gedehnt);
     }
     stellung_ = q;
 }

@@ -1,7 +1,9 @@
 #include "Zeitdehnung.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Zahlen.h"
 
@@ -38,17 +40,49 @@ constexpr int64_t kSpuren = 16;
 
 template <class Zeile>
 inline void wertungenImBlock(Zeile zeile, const float* ref, int64_t proben, float* wertungen) {
-    float zaehler[kSpuren] = {};
-    float nenner[kSpuren] = {};
+    // Written with vector types, so every build keeps one lane per
+    // candidate (a compiler left alone may vectorise along the sum instead).
+    using Acht = float __attribute__((vector_size(32)));
+    static_assert(kSpuren == 16);
+    Acht zaehler[2] = {};
+    Acht nenner[2] = {};
     for (int64_t j = 0; j < proben; ++j) {
         const float* a = zeile(j);
         const float b = ref[j];
-        for (int64_t k = 0; k < kSpuren; ++k) {
-            zaehler[k] += a[k] * b;
-            nenner[k] += a[k] * a[k];
+        for (int h = 0; h < 2; ++h) {
+            Acht x;
+            std::memcpy(&x, a + 8 * h, sizeof x);
+            zaehler[h] += x * b;
+            nenner[h] += x * x;
         }
     }
-    for (int64_t k = 0; k < kSpuren; ++k) wertungen[k] = zaehler[k] / std::sqrt(1e-9f + nenner[k]);
+    for (int64_t k = 0; k < kSpuren; ++k)
+        wertungen[k] = zaehler[k / 8][k % 8] / std::sqrt(1e-9f + nenner[k / 8][k % 8]);
+}
+
+// The coarse scores of `bloecke` blocks of candidates into `wertungen`
+// (see `besterStart`), and the fine block read from the unwrapped copy.
+// Built twice where the compiler can: with the wider vectors of AVX2 and
+// for plain x86-64; each lane's products and sums are the same operations
+// in the same order, so both give the same bits (no fused multiply-add).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define VINDORA_BREITER __attribute__((target_clones("avx2", "default")))
+#else
+#define VINDORA_BREITER
+#endif
+
+VINDORA_BREITER
+void grobWerten(const float* ev, const float* od, const float* ref, int64_t proben, int64_t bloecke,
+                float* wertungen) {
+    for (int64_t m0 = 0; m0 < bloecke; m0 += kSpuren)
+        wertungenImBlock([&](int64_t j) { return ((j & 1) ? od : ev) + m0 + (j >> 1); }, ref, proben,
+                         wertungen + m0);
+}
+
+VINDORA_BREITER
+void feinWerten(const float* lin, const float* ref, int64_t proben, float* wertungen) {
+    wertungenImBlock([&](int64_t j) { return lin + 4 * j; }, ref, proben, wertungen);
 }
 
 }  // namespace
@@ -84,6 +118,7 @@ Dehnleser::Dehnleser(double abtastrate, int64_t hoechstStuecke)
     gerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
     ungerade_.assign(static_cast<size_t>(grobBloecke_ + proben_ + kSpuren), 0.0f);
     referenz_.assign(static_cast<size_t>(proben_), 0.0f);
+    grobWertungen_.assign(static_cast<size_t>(grobBloecke_), 0.0f);
 }
 
 void Dehnleser::planSetzen(const Schnittplan* plan) {
@@ -153,6 +188,113 @@ float Dehnleser::wertGemischt(std::span<const float> puffer, int64_t laenge, dou
 
     const float o = planAnzahl_ >= 2 ? stueckWert(puffer, l, s, r, stetig) : kornWert(puffer, l, s, r, stetig);
     return e + (o - e) * misch_;
+}
+
+void Dehnleser::werteBlock(std::span<const float> puffer, int64_t laenge, const double* stellungen, double schritt,
+                           float* werte, int64_t anzahl, bool gedehnt) {
+    // Idle and not asked to stretch stays so for the whole block: the plain samples.
+    if (misch_ == 0.0f && !(gedehnt && laenge >= 4 * sprung_)) {
+        if (anzahl > 0) aktiv_ = false;
+        return;
+    }
+    const int64_t l = laenge;
+    const double ld = static_cast<double>(l);
+    // Grains or slices at full weight with a rate that needs no clamping: a
+    // run of samples whose play head follows on goes through in one loop.
+    const bool lauf = gedehnt && l >= 4 * sprung_ && static_cast<int64_t>(puffer.size()) >= l &&
+                      std::isfinite(schritt) && schritt <= kHoechstSchritt && schritt >= -kHoechstSchritt;
+    int64_t k = 0;
+    while (k < anzahl) {
+        if (lauf && misch_ == 1.0f && aktiv_ && letzteLaenge_ == l) {
+            // The samples from k on that `wertGemischt` would find steady.
+            int64_t e = k;
+            double erwartet = erwartet_;
+            while (e < anzahl) {
+                double d = stellungen[e] - erwartet;
+                if (d > ld / 2.0) d -= ld;
+                else if (d < -ld / 2.0) d += ld;
+                if (std::fabs(d) > 2.0) break;
+                erwartet = stellungen[e] + schritt;
+                if (erwartet >= ld) erwartet -= ld;
+                ++e;
+            }
+            if (e > k) {
+                if (planAnzahl_ >= 2) stueckeLaufen(puffer, l, stellungen, schritt, werte, k, e);
+                else koernerLaufen(puffer, l, stellungen, schritt, werte, k, e);
+                erwartet_ = erwartet;
+                k = e;
+                continue;
+            }
+        }
+        werte[k] = wertGemischt(puffer, l, stellungen[k], schritt, werte[k], gedehnt);
+        ++k;
+    }
+}
+
+void Dehnleser::koernerLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
+                              float* werte, int64_t von, int64_t bis) {
+    // `kornWert` for steady samples, in pieces between grain starts, grain
+    // ends and read wraps; inside a piece each sample takes the same
+    // operations in the same order.
+    const float* p = puffer.data();
+    const float* w = fenster_.data();
+    const int64_t dauer = 2 * sprung_;
+    const float mi = misch_;
+    int64_t k = von;
+    while (k < bis) {
+        if (bisKorn_ <= 0) {
+            kornStarten(puffer, l, stellungen[k], r);
+            bisKorn_ = sprung_;
+        }
+        int64_t m = std::min(bis - k, bisKorn_);
+        if (an0_) m = std::min(m, std::min(dauer - alter0_, l - lese0_));
+        if (an1_) m = std::min(m, std::min(dauer - alter1_, l - lese1_));
+        float* aus = werte + k;
+        const float* p0 = an0_ ? p + lese0_ : p;
+        const float* w0 = an0_ ? w + alter0_ : w;
+        const float* p1 = an1_ ? p + lese1_ : p;
+        const float* w1 = an1_ ? w + alter1_ : w;
+        const auto stueck = [&]<bool A0, bool A1>() {
+            for (int64_t j = 0; j < m; ++j) {
+                float o = 0.0f;
+                if constexpr (A0) o += p0[j] * w0[j];
+                if constexpr (A1) o += p1[j] * w1[j];
+                aus[j] = aus[j] + (o - aus[j]) * mi;
+            }
+        };
+        if (an0_ && an1_) stueck.template operator()<true, true>();
+        else if (an0_) stueck.template operator()<true, false>();
+        else if (an1_) stueck.template operator()<false, true>();
+        else stueck.template operator()<false, false>();
+        if (an0_) {
+            lese0_ += m;
+            if (lese0_ >= l) lese0_ = 0;
+            alter0_ += m;
+            if (alter0_ >= dauer) an0_ = false;
+        }
+        if (an1_) {
+            lese1_ += m;
+            if (lese1_ >= l) lese1_ = 0;
+            alter1_ += m;
+            if (alter1_ >= dauer) an1_ = false;
+        }
+        bisKorn_ -= m;
+        k += m;
+    }
+}
+
+void Dehnleser::stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r,
+                              float* werte, int64_t von, int64_t bis) {
+    // `stueckWert` for steady samples with the reader's state in locals.
+    StueckStand z = stueckStand(l);
+    const float* p = puffer.data();
+    const float mi = misch_;
+    for (int64_t k = von; k < bis; ++k) {
+        const float e = werte[k];
+        const float o = stueckSchritt(z, p, l, stellungen[k], r);
+        werte[k] = e + (o - e) * mi;
+    }
+    stueckUebernehmen(z);
 }
 
 float Dehnleser::kornWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
@@ -231,17 +373,15 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 
     float best = -3.4028235e38f;
     int64_t pos = c;
-    float wertungen[kSpuren];
-    for (int64_t m0 = 0; m0 < grobBloecke_; m0 += kSpuren) {
-        wertungenImBlock(
-            [&](int64_t j) { return ((j & 1) ? od : ev) + m0 + (j >> 1); }, ref, j4, wertungen);
-        for (int64_t k = 0; k < kSpuren && m0 + k < grob_; ++k) {
-            if (wertungen[k] > best) {
-                best = wertungen[k];
-                pos = c - suche_ + 8 * (m0 + k);
-            }
+    float* grobe = grobWertungen_.data();
+    grobWerten(ev, od, ref, j4, grobBloecke_, grobe);
+    for (int64_t m = 0; m < grob_; ++m) {
+        if (grobe[m] > best) {
+            best = grobe[m];
+            pos = c - suche_ + 8 * m;
         }
     }
+    float wertungen[kSpuren];
 
     // Fine search: the 14 neighbours of the coarse best from an unwrapped
     // copy; lane k reads the candidate grob - 7 + k (lanes 7 and 15 unused).
@@ -249,7 +389,7 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
     float* lin = linear_.data();
     const int64_t n = static_cast<int64_t>(linear_.size());
     for (int64_t t = 0, i = Zahl::modulo(grob - 7, l); t < n; ++t, i = weiter(i, 1, l)) lin[t] = p[i];
-    wertungenImBlock([&](int64_t j) { return lin + 4 * j; }, ref, j4, wertungen);
+    feinWerten(lin, ref, j4, wertungen);
     for (int64_t k = 0; k < 15; ++k) {
         if (k == 7) continue;
         if (wertungen[k] > best) {
@@ -261,6 +401,27 @@ int64_t Dehnleser::besterStart(std::span<const float> puffer, int64_t l, int64_t
 }
 
 float Dehnleser::stueckWert(std::span<const float> puffer, int64_t l, double s, double r, bool stetig) {
+    if (!stetig) stueckAnsetzen(s, r, l);
+    StueckStand z = stueckStand(l);
+    const float o = stueckSchritt(z, puffer.data(), l, s, r);
+    stueckUebernehmen(z);
+    return o;
+}
+
+Dehnleser::StueckStand Dehnleser::stueckStand(int64_t l) const {
+    return {stLese_, stZaehler_, stLaenge_, naechster_, stEinblenden_,
+            Zahl::modulo(plan_.quellen[static_cast<size_t>(naechster_)] - stLese_, l)};
+}
+
+void Dehnleser::stueckUebernehmen(const StueckStand& z) {
+    stLese_ = z.lese;
+    stZaehler_ = z.zaehler;
+    stLaenge_ = z.laenge;
+    naechster_ = z.naechster;
+    stEinblenden_ = z.einblenden;
+}
+
+inline float Dehnleser::stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const {
     const int64_t anzahl = planAnzahl_;
     const int64_t* pz = plan_.ziele.data();
     const int64_t* pq = plan_.quellen.data();
@@ -268,41 +429,43 @@ float Dehnleser::stueckWert(std::span<const float> puffer, int64_t l, double s, 
     const double ld = static_cast<double>(l);
     const double takt = r > 0.01 ? r : 0.01;
 
-    if (!stetig) stueckAnsetzen(s, r, l);
-
-    const int64_t n = naechster_;
+    const int64_t n = z.naechster;
     double t = static_cast<double>(pz[n]) - s;
     if (t < -ld / 2.0) t += ld;
     if (t >= 0.0 && t < r) {
         // The next slice starts within this sample.
-        const int64_t sprungweite = std::llabs(stLese_ - pq[n]);
-        stEinblenden_ = sprungweite >= 2 && sprungweite < l - 1;
+        const int64_t sprungweite = std::llabs(z.lese - pq[n]);
+        z.einblenden = sprungweite >= 2 && sprungweite < l - 1;
         // A plan made for another loop length must not read outside this one.
-        stLese_ = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
-        stZaehler_ = 0;
-        stLaenge_ = pl[n];
-        naechster_ = (n + 1) % anzahl;
-        t = static_cast<double>(pz[naechster_]) - s;
+        z.lese = pq[n] >= 0 && pq[n] < l ? pq[n] : Zahl::modulo(pq[n], l);
+        z.zaehler = 0;
+        z.laenge = pl[n];
+        z.naechster = (n + 1) % anzahl;
+        t = static_cast<double>(pz[z.naechster]) - s;
         if (t < 0.0) t += ld;
+        z.abstand = Zahl::modulo(pq[z.naechster] - z.lese, l);
     }
 
-    const int64_t rest = stLaenge_ - stZaehler_;
+    const int64_t rest = z.laenge - z.zaehler;
     if (rest <= 0) return 0.0f;  // silence until the next slice starts
 
     float gain = 1.0f;
-    if (stEinblenden_ && stZaehler_ < einblenden_)
-        gain = static_cast<float>(stZaehler_) / static_cast<float>(einblenden_);
+    if (z.einblenden && z.zaehler < einblenden_) gain = static_cast<float>(z.zaehler) / static_cast<float>(einblenden_);
     const double a = (t < 0.0 ? t + ld : t) / takt;
-    const double quellAbstand = static_cast<double>(Zahl::modulo(pq[naechster_] - stLese_, l));
+    const double quellAbstand = static_cast<double>(z.abstand);
     const bool nahtlos = static_cast<double>(rest) >= a - 1.5 && std::fabs(quellAbstand - a) < 1.5;
     if (!nahtlos) {
         if (static_cast<double>(ausblenden_) > a) gain *= static_cast<float>(a / static_cast<double>(ausblenden_));
         if (rest < ausblenden_) gain *= static_cast<float>(rest) / static_cast<float>(ausblenden_);
     }
 
-    const float o = gain * puffer[static_cast<size_t>(stLese_)];
-    if (++stLese_ >= l) stLese_ = 0;
-    stZaehler_ += 1;
+    const float o = gain * p[z.lese];
+    if (++z.lese >= l) z.lese = 0;
+    // The read index stepped on by one: the distance to the next source
+    // shrinks by one, wrapping at the loop (the same whole number the
+    // remainder would give).
+    z.abstand = z.abstand == 0 ? l - 1 : z.abstand - 1;
+    z.zaehler += 1;
     return o;
 }
 

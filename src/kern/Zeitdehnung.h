@@ -40,6 +40,13 @@ public:
         return wertGemischt(puffer, laenge, stellung, schritt, einfach, gedehnt);
     }
 
+    // `wert` for `anzahl` samples of a steady play head: sample k at
+    // `stellungen[k]` with the rate `schritt`; `werte` holds the plain
+    // samples on entry and the results on return, each exactly what `wert`
+    // gives. Render thread; allocates nothing.
+    void werteBlock(std::span<const float> puffer, int64_t laenge, const double* stellungen, double schritt,
+                    float* werte, int64_t anzahl, bool gedehnt);
+
     // Installs a plan (at least two slices) or removes it; copies into the
     // preallocated arrays, so it allocates nothing. A plan longer than the
     // capacity is cut to its first `kapazitaet` slices.
@@ -80,8 +87,23 @@ public:
 
 private:
     float wertGemischt(std::span<const float> puffer, int64_t laenge, double s, double r, float e, bool gedehnt);
+    void koernerLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r, float* werte,
+                       int64_t von, int64_t bis);
+    void stueckeLaufen(std::span<const float> puffer, int64_t l, const double* stellungen, double r, float* werte,
+                       int64_t von, int64_t bis);
     float kornWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void kornStarten(std::span<const float> puffer, int64_t laenge, double s, double r);
+    // The slice mode's state for one step; `abstand` is the distance from
+    // the read index to the next slice's source, kept up to date by the step.
+    struct StueckStand {
+        int64_t lese, zaehler, laenge, naechster;
+        bool einblenden;
+        int64_t abstand;
+    };
+    // The slice state taken out of the members for a run of steps, and put back.
+    StueckStand stueckStand(int64_t l) const;
+    void stueckUebernehmen(const StueckStand& z);
+    inline float stueckSchritt(StueckStand& z, const float* p, int64_t l, double s, double r) const;
     float stueckWert(std::span<const float> puffer, int64_t laenge, double s, double r, bool stetig);
     void stueckAnsetzen(double s, double r, int64_t laenge);
 
@@ -129,4 +151,5 @@ private:
     std::vector<float> gerade_;
     std::vector<float> ungerade_;
     std::vector<float> referenz_;
+    std::vector<float> grobWertungen_;  // one per coarse block lane
 };

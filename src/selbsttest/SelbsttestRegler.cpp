@@ -109,8 +109,11 @@ double pegel(const AppModell& m, size_t spur) {
 }
 
 std::string rahmenText(const QRectF& r) {
-    return "(" + zahlText(r.x()) + ", " + zahlText(r.y()) + ", " + zahlText(r.width()) + ", " +
-           zahlText(r.height()) + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of `+`.
+    std::string t = "(";
+    t.append(zahlText(r.x())).append(", ").append(zahlText(r.y())).append(", ");
+    t.append(zahlText(r.width())).append(", ").append(zahlText(r.height())).append(")");
+    return t;
 }
 
 void reglerZiehen(QWidget& fenster, QPointF mitte) {

@@ -62,23 +62,26 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         // Samples a track pass runs over at most: its scratch lives on the stack.
         constexpr int64_t kStueck = 256;
         float mix[kStueck];
-        float seite[2][kStueck];
-        // Tracks go through in groups of four, so the filters of a group
-        // run side by side: one filter alone waits on its own feedback.
-        constexpr int64_t kGruppe = 4;
+        // Tracks go through in groups of up to eight, so the filters of a
+        // group run side by side: one filter alone waits on its own feedback.
+        constexpr int64_t kGruppe = 8;
+        // Only the first group applies the crossfader sides.
+        static_assert(tellerSpuren <= kGruppe);
         float spur[kGruppe][kStueck];
+        float* spurZeiger[kGruppe];
+        for (int64_t h = 0; h < kGruppe; ++h) spurZeiger[h] = spur[h];
 
         // One stretch of samples with no event inside: every track renders
         // its samples, then its volume, effect and filter run over them, and
         // the mix is summed in track order, so each sample gets exactly the
         // arithmetic of a sample-by-sample pass.
         const auto stueckRendern = [&](int64_t ab, int64_t len) {
-            for (int64_t q = 0; q < len; ++q) {
-                seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
-                seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
-                seite[0][q] = seitenIst_[0];
-                seite[1][q] = seitenIst_[1];
-                mix[q] = 0.0f;
+            if (spuren == 0) {
+                for (int64_t q = 0; q < len; ++q) {
+                    seitenIst_[0] += (seitenZiel_[0] - seitenIst_[0]) * k;
+                    seitenIst_[1] += (seitenZiel_[1] - seitenIst_[1]) * k;
+                    mix[q] = 0.0f;
+                }
             }
             for (int64_t i0 = 0; i0 < spuren; i0 += kGruppe) {
                 const int64_t g = std::min(kGruppe, spuren - i0);
@@ -90,36 +93,61 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     for (int64_t q = 0; q < len; ++q) x[q] *= lautSpur;
                     rtEffekte_[j]->verarbeiteBlock(x, len, rtAnteil_[j]);
                 }
-                if (g == kGruppe) {
-                    DJFilter* f = &filter_[static_cast<size_t>(i0)];
-                    for (int64_t q = 0; q < len; ++q) {
-                        spur[0][q] = f[0].verarbeite(spur[0][q]);
-                        spur[1][q] = f[1].verarbeite(spur[1][q]);
-                        spur[2][q] = f[2].verarbeite(spur[2][q]);
-                        spur[3][q] = f[3].verarbeite(spur[3][q]);
-                    }
-                } else {
-                    for (int64_t h = 0; h < g; ++h) filter_[static_cast<size_t>(i0 + h)].verarbeiteBlock(spur[h], len);
-                }
-                for (int64_t h = 0; h < g; ++h) {
-                    const int64_t i = i0 + h;
-                    const auto j = static_cast<size_t>(i);
-                    const float* x = spur[h];
-                    float quadrat = quadrate_[j];  // the track level is taken before the crossfader
-                    for (int64_t q = 0; q < len; ++q) quadrat += x[q] * x[q];
-                    quadrate_[j] = quadrat;
-                    if (i < tellerSpuren) {
-                        const float* gs = seite[j & 1];
-                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q] * gs[q];
+                DJFilter::gruppeVerarbeiten(&filter_[static_cast<size_t>(i0)], spurZeiger, g, len);
+                // Track levels (taken before the crossfader) and the mix in
+                // one pass; the first group also moves the crossfader sides.
+                float* const quadrat = &quadrate_[static_cast<size_t>(i0)];
+                const int64_t mitSeite = std::max<int64_t>(0, std::min(g, tellerSpuren - i0));
+                const auto mischen = [&]<int G>() {
+                    float qd[G];
+                    for (int h = 0; h < G; ++h) qd[h] = quadrat[h];
+                    if (i0 == 0) {
+                        float s0 = seitenIst_[0], s1 = seitenIst_[1];
+                        const float z0 = seitenZiel_[0], z1 = seitenZiel_[1];
+                        for (int64_t q = 0; q < len; ++q) {
+                            s0 += (z0 - s0) * k;
+                            s1 += (z1 - s1) * k;
+                            float mx = 0.0f;
+                            for (int h = 0; h < G; ++h) {
+                                const float x = spur[h][q];
+                                qd[h] += x * x;
+                                if (h < mitSeite) mx += x * ((h & 1) != 0 ? s1 : s0);
+                                else mx += x;
+                            }
+                            mix[q] = mx;
+                        }
+                        seitenIst_[0] = s0;
+                        seitenIst_[1] = s1;
                     } else {
-                        for (int64_t q = 0; q < len; ++q) mix[q] += x[q];
+                        for (int64_t q = 0; q < len; ++q) {
+                            float mx = mix[q];
+                            for (int h = 0; h < G; ++h) {
+                                const float x = spur[h][q];
+                                qd[h] += x * x;
+                                mx += x;
+                            }
+                            mix[q] = mx;
+                        }
                     }
+                    for (int h = 0; h < G; ++h) quadrat[h] = qd[h];
+                };
+                switch (g) {
+                    case 1: mischen.template operator()<1>(); break;
+                    case 2: mischen.template operator()<2>(); break;
+                    case 3: mischen.template operator()<3>(); break;
+                    case 4: mischen.template operator()<4>(); break;
+                    case 5: mischen.template operator()<5>(); break;
+                    case 6: mischen.template operator()<6>(); break;
+                    case 7: mischen.template operator()<7>(); break;
+                    default: mischen.template operator()<8>(); break;
                 }
             }
 
-            for (int64_t q = 0; q < len; ++q) {
-                const float mx = mix[q];
-                if (sessionAktiv_) {
+            baender_->verarbeiteBlock(mix, len);
+            const bool klick = m.an();
+            if (sessionAktiv_) {
+                for (int64_t q = 0; q < len; ++q) {
+                    const float mx = mix[q];
                     sessionRing_[static_cast<size_t>(sessionSchreib_)] = std::isfinite(mx) ? mx : 0.0f;
                     sessionSchreib_ = (sessionSchreib_ + 1) & maske;
                     if (sessionSchreib_ == sessionLese_) {
@@ -127,21 +155,28 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                         sessionUeberlauf_ += 1;
                     }
                 }
-
-                baender_->verarbeite(mx);
-
-                float y = m.wert(z) + mx;
+            }
+            // The sums in locals, so no store sits in their chains.
+            float summe = blockSumme;
+            bool kaputt = false;
+            float* const li = links + ab;
+            float* const re = rechts != nullptr ? rechts + ab : nullptr;
+            for (int64_t q = 0; q < len; ++q) {
+                // A silent metronome gives 0 without a call.
+                float y = (klick ? m.wert(z + q) : 0.0f) + mix[q];
                 if (std::isfinite(y)) {
-                    blockSumme += std::min(y * y, 1.0f);
+                    summe += std::min(y * y, 1.0f);
                 } else {
                     y = 0.0f;
-                    ungueltig = true;
+                    kaputt = true;
                 }
                 const float aus = std::max(std::min(y * laut, 1.0f), -1.0f);
-                links[ab + q] = aus;
-                if (rechts != nullptr) rechts[ab + q] = aus;
-                z += 1;
+                li[q] = aus;
+                if (re != nullptr) re[q] = aus;
             }
+            z += len;
+            blockSumme = summe;
+            ungueltig = ungueltig || kaputt;
         };
 
         int64_t s = 0;

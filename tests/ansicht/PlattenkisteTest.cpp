@@ -109,9 +109,17 @@ TEST(Plattenkiste, DropFuelltDieNaechstenFaecher) {
     EXPECT_FALSE(knopf.dateienAblegen(nurPdf.urls()));
 }
 
+// "P<f>.wav", appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "P" + string.
+std::string plattenName(int f) {
+    std::string n = "P";
+    n += std::to_string(f);
+    n += ".wav";
+    return n;
+}
+
 TEST(Plattenkiste, VolleKisteNimmtNichts) {
     dateien::Ordner o;
-    for (int f = 0; f < 8; ++f) wav(o.fach(0, f) / ("P" + std::to_string(f) + ".wav"), 100);
+    for (int f = 0; f < 8; ++f) wav(o.fach(0, f) / plattenName(f), 100);
     ansicht::Modell a;
     a.m->kisteLesen();
     PlattenkisteKnopf knopf(*a.m, 0);
@@ -125,7 +133,7 @@ TEST(Plattenkiste, VolleKisteNimmtNichts) {
     QCoreApplication::sendEvent(&knopf, &drop);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(a.m->meldung().toStdString(), "Plattenkiste Teller 1 ist voll. Rechtsklick auf eine Platte ersetzt sie.");
-    for (int f = 0; f < 8; ++f) EXPECT_EQ(a.m->kiste()[0][static_cast<size_t>(f)]->filename().string(), "P" + std::to_string(f) + ".wav");
+    for (int f = 0; f < 8; ++f) EXPECT_EQ(a.m->kiste()[0][static_cast<size_t>(f)]->filename().string(), plattenName(f));
 }
 
 TEST(Plattenkiste, EinPopoverZurZeit) {

@@ -173,3 +173,33 @@ TEST(Effekte, BloeckeGleichenEinzelnenAufrufen) {
         }
     }
 }
+
+// Rings shorter than a block (a low rate, a short delay ring, a delay of
+// one sample) still give the single calls' samples bit for bit.
+TEST(Effekte, BloeckeGleichenEinzelnenAufrufenBeiKurzenRingen) {
+    std::mt19937 zufall(6);
+    std::uniform_real_distribution<float> verteilung(-1.0f, 1.0f);
+    std::vector<float> eingang(5000);
+    for (float& x : eingang) x = verteilung(zufall);
+    const auto paar = [](int fall) -> std::pair<std::unique_ptr<Effekt>, std::unique_ptr<Effekt>> {
+        if (fall == 0) return {std::make_unique<Hall>(4000.0, 0.84f, 0.2f), std::make_unique<Hall>(4000.0, 0.84f, 0.2f)};
+        auto a = std::make_unique<Verzoegerung>(1000.0, 0.05);  // a ring of 50 samples
+        auto b = std::make_unique<Verzoegerung>(1000.0, 0.05);
+        const double bpm = fall == 1 ? 60000.0 : 2000.0;  // a delay of 1, then 30 samples
+        a->tempoSetzen(bpm);
+        b->tempoSetzen(bpm);
+        return {std::move(a), std::move(b)};
+    };
+    for (int fall = 0; fall < 3; ++fall) {
+        auto [a, b] = paar(fall);
+        std::vector<float> einzeln(eingang), bloecke(eingang);
+        for (float& x : einzeln) x = a->verarbeite(x, 0.5f);
+        size_t ab = 0;
+        for (int k = 0; ab < bloecke.size(); ++k) {
+            const size_t n = std::min<size_t>(static_cast<size_t>(1 + (k * 97) % 400), bloecke.size() - ab);
+            b->verarbeiteBlock(bloecke.data() + ab, static_cast<int64_t>(n), 0.5f);
+            ab += n;
+        }
+        ASSERT_EQ(std::memcmp(einzeln.data(), bloecke.data(), einzeln.size() * sizeof(float)), 0) << fall;
+    }
+}

@@ -249,3 +249,61 @@ TEST(DJFilter, BloeckeGleichenEinzelnenAufrufen) {
         }
     }
 }
+
+// Filters run side by side give each filter's own single calls bit for
+// bit: odd and even counts, more than one vector's worth, bypassed ones in
+// between, blocks longer than the partner's scratch, and non-finite input.
+TEST(DJFilter, GruppeGleichtEinzelnenFiltern) {
+    std::mt19937 zufall(9);
+    std::uniform_real_distribution<float> verteilung(-1.0f, 1.0f);
+    for (const int64_t zahl : {1, 2, 3, 5, 8, 11}) {
+        std::vector<DJFilter> einzeln, gruppe;
+        for (int64_t i = 0; i < zahl; ++i) {
+            einzeln.emplace_back(44100.0);
+            gruppe.emplace_back(44100.0);
+            const double knopf = i % 4 == 3 ? 0.0 : (i % 2 == 0 ? -0.5 : 0.6) + 0.03 * static_cast<double>(i);
+            einzeln.back().wertSetzen(knopf);
+            gruppe.back().wertSetzen(knopf);
+        }
+        for (const int64_t n : {1, 64, 257, 700}) {
+            std::vector<std::vector<float>> a(static_cast<size_t>(zahl)), b(static_cast<size_t>(zahl));
+            std::vector<float*> zeiger;
+            for (int64_t i = 0; i < zahl; ++i) {
+                auto& x = a[static_cast<size_t>(i)];
+                x.resize(static_cast<size_t>(n));
+                for (float& v : x) v = verteilung(zufall);
+                if (i == 1 && n > 10) x[5] = std::numeric_limits<float>::infinity();
+                if (i == 2 && n > 10) x[9] = std::numeric_limits<float>::quiet_NaN();
+                b[static_cast<size_t>(i)] = x;
+                zeiger.push_back(b[static_cast<size_t>(i)].data());
+            }
+            for (int64_t i = 0; i < zahl; ++i) {
+                einzeln[static_cast<size_t>(i)].blockAnfang(n);
+                gruppe[static_cast<size_t>(i)].blockAnfang(n);
+                for (float& v : a[static_cast<size_t>(i)]) v = einzeln[static_cast<size_t>(i)].verarbeite(v);
+            }
+            DJFilter::gruppeVerarbeiten(gruppe.data(), zeiger.data(), zahl, n);
+            for (int64_t i = 0; i < zahl; ++i)
+                ASSERT_EQ(std::memcmp(a[static_cast<size_t>(i)].data(), b[static_cast<size_t>(i)].data(),
+                                      sizeof(float) * static_cast<size_t>(n)),
+                          0)
+                    << zahl << " " << n << " " << i;
+        }
+    }
+}
+
+// The band splitter's block form leaves the levels of single calls.
+TEST(Baender, BlockGleichtEinzelnenAufrufen) {
+    Baender a(48000.0), b(48000.0);
+    std::mt19937 zufall(4);
+    std::uniform_real_distribution<float> verteilung(-1.0f, 1.0f);
+    std::vector<float> x(333);
+    for (int block = 0; block < 30; ++block) {
+        for (float& v : x) v = verteilung(zufall);
+        for (const float v : x) a.verarbeite(v);
+        b.verarbeiteBlock(x.data(), static_cast<int64_t>(x.size()));
+        a.blockEnde(static_cast<int64_t>(x.size()));
+        b.blockEnde(static_cast<int64_t>(x.size()));
+        ASSERT_EQ(a.pegel(), b.pegel()) << block;
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Schleifenspur.h"
@@ -314,4 +315,49 @@ TEST(Schnittplan, Abbilden) {
     const Schnittplan spaet{{0, 3000}, {0, 1000}, {1000, 2000}};
     EXPECT_EQ(spaet.abbilden(std::vector<Einsatz>{{2500, 1.0f}}, 4000, 0)[0].position, 500);
     EXPECT_TRUE(plan.abbilden({}, 4000, 0).empty());
+}
+
+// The block form gives `wert`'s samples bit for bit and leaves the same
+// state: grains and slices, steady runs, jumps of the play head inside a
+// block, the blend towards and away from the stretch, and rates that
+// differ from block to block.
+TEST(Dehnleser, BloeckeGleichenEinzelnenWerten) {
+    const double rate = 48000.0;
+    const int64_t l = 3 * 48000 + 17;
+    const auto p = SpurHilfen::rauschen(l, 21);
+    for (const bool mitPlan : {false, true}) {
+        Dehnleser a(rate, 512), b(rate, 512);
+        if (mitPlan) {
+            const Schnittplan plan = SpurHilfen::gemischterPlan(l, 97);
+            a.planSetzen(&plan);
+            b.planSetzen(&plan);
+        }
+        double s = 1234.5;
+        int64_t geprueft = 0;
+        const double raten[] = {1.3, 0.8, 1.0, 2.5, 0.07, 1.21};
+        for (int block = 0; block < 400; ++block) {
+            const double r = raten[block % 6];
+            const bool gedehnt = block % 37 < 30;  // the blend runs both ways
+            const int64_t n = 1 + (block * 53) % 300;
+            std::vector<double> stellungen(static_cast<size_t>(n));
+            std::vector<float> einzeln(static_cast<size_t>(n)), bloecke(static_cast<size_t>(n));
+            for (int64_t k = 0; k < n; ++k) {
+                if (block % 9 == 4 && k == n / 2) s = Zahl::modulo(s + 5000.25, static_cast<double>(l));  // a jump
+                stellungen[static_cast<size_t>(k)] = s;
+                einzeln[static_cast<size_t>(k)] = bloecke[static_cast<size_t>(k)] = einfach(p, s);
+                s += r;
+                if (s >= static_cast<double>(l)) s -= static_cast<double>(l);
+            }
+            for (int64_t k = 0; k < n; ++k)
+                einzeln[static_cast<size_t>(k)] =
+                    a.wert(p, l, stellungen[static_cast<size_t>(k)], r, einzeln[static_cast<size_t>(k)], gedehnt);
+            b.werteBlock(p, l, stellungen.data(), r, bloecke.data(), n, gedehnt);
+            ASSERT_EQ(std::memcmp(einzeln.data(), bloecke.data(), sizeof(float) * static_cast<size_t>(n)), 0)
+                << mitPlan << " " << block;
+            ASSERT_EQ(a.misch(), b.misch());
+            ASSERT_EQ(a.aktiv(), b.aktiv());
+            geprueft += n;
+        }
+        EXPECT_GT(geprueft, 50000);
+    }
 }

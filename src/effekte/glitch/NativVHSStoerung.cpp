@@ -21,10 +21,10 @@ int bit(GRZufall& r) { return static_cast<int>(r.naechster() % 2); }
 }  // namespace
 
 const Shadertext& NativVHSStoerung::shader() const {
-    static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsChroma,
-                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,
-                              &shader::glitch::grVhsStoer,   &shader::glitch::grVhsWeich,
-                              &shader::glitch::grHochLinear};
+    static const Shadertext t{&shader::glitch::grVhsFlaeche, &shader::glitch::grVhsFlaeche1, &shader::glitch::grVhsChroma,
+                              &shader::glitch::grVhsSignal,  &shader::glitch::grVhsBand,     &shader::glitch::grVhsStoer,
+                              &shader::glitch::grVhsStoerB,  &shader::glitch::grVhsWeich1,   &shader::glitch::grVhsWeich3,
+                              &shader::glitch::grVhsWeich5,  &shader::glitch::grHochLinear};
     return t;
 }
 
@@ -65,7 +65,7 @@ std::vector<Vier> NativVHSStoerung::signalSaetze(long long z, int w, int h, GRZu
 }
 
 std::vector<Vier> NativVHSStoerung::stoerSaetze(Zustand& st, int w, int h, double jetzt, GRZufall& rng) {
-    std::vector<Vier> d(34, Vier{});
+    std::vector<Vier> d(kStoerSaetze, Vier{});
     const long long z = st.zaehler;
     const double zd = static_cast<double>(z);
     d[0] = Vier{float(w), float(h), float(rng.naechster() & 0xFFFFFF), z % 2 == 0 ? 1.0f : 0.0f};
@@ -172,16 +172,36 @@ void NativVHSStoerung::rendern(EffektSchritt& s) {
     }
     const double jetzt = Zeit::jetzt();
     const long long z = ++zustand.zaehler;
-    zeichner_.zeichnen(s, "grVhsFlaeche", &ycc_, {&s.eingang}, {Vier{float(w), float(h), 0, 0}});
+    zeichner_.zeichnen(s, W == w && H == h ? "grVhsFlaeche1" : "grVhsFlaeche", &ycc_, {&s.eingang}, {Vier{float(w), float(h), 0, 0}});
     zeichner_.zeichnen(s, "grVhsChroma", &chroma_, {&ycc_}, {Vier{float(cw), float(ch), 0, 0}});
-    zeichner_.zeichnen(s, "grVhsSignal", &signal_, {&ycc_, &chroma_}, signalSaetze(z, w, h, rng));
-    if (z == 1) s.kopieren(signal_, letztes_);
+    const std::vector<Vier> signal = signalSaetze(z, w, h, rng);
+    // The first frame's signal is the first ghost; later frames play the
+    // signal back inside the tape pass, where each pixel reads it once.
+    if (z == 1) {
+        zeichner_.zeichnen(s, "grVhsSignal", &signal_, {&ycc_, &chroma_}, signal);
+        s.kopieren(signal_, letztes_);
+    }
     const std::vector<Vier> stoer = stoerSaetze(zustand, w, h, jetzt, rng);
-    zeichner_.zeichnen(s, "grVhsBand", &band_, {&signal_}, stoer);
-    zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&band_}, stoer);
-    zeichner_.zeichnen(s, "grVhsWeich", &nach_, {&vor_, &letztes_}, {weichSatz(z)});
+    std::vector<Vier> band = stoer;
+    band.insert(band.end(), signal.begin(), signal.end());
+    // Odd frames read the tape once per pixel and work it out in the
+    // disturbance pass itself; even frames bleed colour over a tape pass.
+    if (z % 2 == 0) {
+        zeichner_.zeichnen(s, "grVhsBand", &band_, {&ycc_, &chroma_}, band);
+        zeichner_.zeichnen(s, "grVhsStoerB", &vor_, {&band_}, stoer);
+    } else {
+        zeichner_.zeichnen(s, "grVhsStoer", &vor_, {&ycc_, &chroma_}, band);
+    }
+    // The blur writes runs of kLauf pixels; when the band has the frame's
+    // size it writes the frame as well, and the resize is left out.
+    const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
+    // One program per kernel size (1, 3 or 5): fixed loops, constant weights.
+    const Vier weich = weichSatz(z);
+    const char* weichName = weich[0] < 2 ? "grVhsWeich1" : weich[0] < 4 ? "grVhsWeich3" : "grVhsWeich5";
+    zeichner_.rechnen(s, weichName, {&vor_, &letztes_, &nach_, direkt ? &s.ziel : &nach_}, {weich},
+                      (w + kLauf - 1) / kLauf, h);
     // Even frames keep the result as the ghost by trading the two textures
     // instead of copying; the next blur writes over the old ghost.
     if (z % 2 == 0) std::swap(nach_, letztes_);
-    s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
+    if (!direkt) s.zeichnen("grHochLinear", nullptr, std::vector<const Textur*>{z % 2 == 0 ? &letztes_ : &nach_});
 }

@@ -1,6 +1,6 @@
 #pragma once
-// "VHS Störung": a tape picture of its own (8-bit fixed-point YCrCb in
-// fragment passes, chroma at a seventh of the width and half the height)
+// "VHS Störung": a tape picture of its own (8-bit fixed-point YCrCb,
+// chroma at a seventh of the width and half the height)
 // with a dense set of random disturbances decided on the CPU each frame from
 // the family's generator: tracking shift and colour bleeding on every other
 // frame, a dark rolling band, single white, black or torn lines, noise
@@ -25,6 +25,8 @@ public:
     void option(const std::string&, const std::string&) override {}
     bool nutztZellen() const override { return false; }
 
+    // Pixels per invocation of the blur (GRVHS_K in its kernel).
+    static constexpr int kLauf = 8;
     // The band of a W x H frame (at most 384 x 432, half to even) and its chroma plane.
     static std::pair<int, int> band(int breite, int hoehe);
     static std::pair<int, int> chroma(int w, int h);
@@ -42,7 +44,9 @@ public:
     };
     // The signal pass's three records (one draw) for frame `zaehler`.
     static std::vector<Vier> signalSaetze(long long zaehler, int w, int h, GRZufall& rng);
-    // The disturbance pass's 34 records; `jetzt` is the clock in seconds.
+    // The disturbance pass's records (the tape pass takes the signal's three
+    // after them: kSignal in grVhsBandKern); `jetzt` is the clock in seconds.
+    static constexpr int kStoerSaetze = 34;
     static std::vector<Vier> stoerSaetze(Zustand& z, int w, int h, double jetzt, GRZufall& rng);
     // The blur pass's record.
     static Vier weichSatz(long long zaehler);

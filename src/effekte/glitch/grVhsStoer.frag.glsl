@@ -1,44 +1,7 @@
-// Interference tape: dots, line jitter, tracking shift with colour
-// bleeding on even frames over the disturbed tape, then saturation,
-// contrast, pumping and flicker.
-#include "grKopf.glsl"
-layout(binding = 0) uniform sampler2D band;
-
-// The tape after lines, grain and stripes (pass grVhsBand).
-vec3 grVhsG(ivec2 q) { return rundeWeg(texelFetch(band, q, 0).rgb * 255.0); }
-
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    int w = int(d[0].x), h = int(d[0].y);
-    vec3 c;
-    int punkt = -1;
-    for (int i = 0; i < int(d[4].z); ++i) {
-        vec4 pt = d[22 + i];
-        vec2 a = vec2(p) - pt.xy;
-        if (dot(a, a) <= pt.z * pt.z) punkt = i;
-    }
-    if (punkt >= 0) {
-        int f = int(d[22 + punkt].w);
-        c = f == 0 ? vec3(255.0) : f == 1 ? vec3(0.0) : f == 2 ? vec3(255.0, 0.0, 0.0) : vec3(0.0, 0.0, 255.0);
-    } else {
-        ivec2 q = p;
-        if (p.y >= int(d[4].x) && p.y < int(d[4].y)) q.x = grMod(q.x - int(d[7 + p.y - int(d[4].x)].x), w);
-        if (d[0].w > 0.5) {
-            int ys = clamp(q.y - int(d[1].x), 0, h - 1), b = int(d[1].y);
-            c = vec3(grVhsG(ivec2(clamp(q.x - b, 0, w - 1), ys)).r, grVhsG(ivec2(q.x, ys)).g,
-                     grVhsG(ivec2(clamp(q.x + b, 0, w - 1), ys)).b);
-        } else {
-            c = grVhsG(q);
-        }
-    }
-    vec3 hsv = grHsv(c);
-    hsv.y = min(roundEven(hsv.y * d[3].y), 255.0);
-    hsv.z = min(roundEven(abs(hsv.z * 1.05 - 5.0)), 255.0);
-    c = grRgb(hsv);
-    c = min(roundEven(c * d[3].z), 255.0);
-    for (int i = 0; i < int(d[4].w); ++i) {
-        vec4 fl = d[32 + i];
-        if (p.y >= int(fl.x) && p.y < int(fl.y)) c = min(roundEven(c * fl.z), 255.0);
-    }
-    farbe = grAus(c);
-}
+// Interference tape: the disturbance pass of odd frames (no colour
+// bleeding). It reads the tape once per pixel, so it works the tape out
+// itself instead of reading a tape pass: one pass less.
+const bool grVhsBluten = false;
+#include "grVhsBandKern.glsl"
+vec3 grVhsG(ivec2 q) { return clamp(rundeWeg(grVhsBandBei(q)), 0.0, 255.0); }
+#include "grVhsStoerKern.glsl"

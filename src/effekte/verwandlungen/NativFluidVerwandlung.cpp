@@ -23,6 +23,9 @@ Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int vorausSchritte = 480;
 constexpr double schrittZeit = 1.0 / 30.0;
+// Outputs a thread of vwf_feldQuer / vwf_feldRunter / vwf_schattenQuer /
+// vwf_schattenRunter makes along the blur.
+constexpr int feldJe = 8;
 
 }  // namespace
 
@@ -34,8 +37,9 @@ const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
     static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
                               &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
-                              &k::vwf_gitterTex, &k::vwf_felder, &k::vwf_feld,      &k::vwf_gaussPool,
-                              &k::vwf_oberflaeche, &k::vwf_bild, &k::vwf_blende, &k::vwf_formStreuen,
+                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_schattenQuer, &k::vwf_schattenRunter,
+                              &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
+                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
                               &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
     return t;
 }
@@ -68,6 +72,16 @@ int NativFluidVerwandlung::artWert(Art art) {
         case Art::lava: return 3;
         case Art::honig: return 4;
         default: return 0;
+    }
+}
+
+std::string NativFluidVerwandlung::oberflaecheKernel(int artWert) {
+    switch (artWert) {
+        case 1: return "vwf_oberflaecheGold";
+        case 2: return "vwf_oberflaecheGlas";
+        case 3: return "vwf_oberflaecheLava";
+        case 4: return "vwf_oberflaecheHonig";
+        default: return "vwf_oberflaeche";
     }
 }
 
@@ -192,15 +206,8 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     const int b = std::max(v.b, 1), h = std::max(v.h, 1);
     const int kb = std::max(1, v.b / 4), kh = std::max(1, v.h / 4);
     for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = feldPlatz(b, h);
-    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
+    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
-    if (!richtung0_) {
-        const std::int32_t null[4] = {0, 0, 0, 0}, eins[4] = {1, 0, 0, 0};
-        richtung0_ = Puffer::erzeugen(16);
-        richtung1_ = Puffer::erzeugen(16);
-        if (richtung0_) richtung0_.schreiben(null, 16);
-        if (richtung1_) richtung1_.schreiben(eins, 16);
-    }
     // 2: the shape-shifter draws with these textures alone.
     if (art_ == Art::formwandler) {
         form_ = std::make_unique<VwFormwandlerZustand>();
@@ -227,7 +234,7 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse);
     // 8.
     const int fb = std::max(2 * z->start.gw, 1), fh = std::max(2 * z->start.gh, 1);
-    for (Textur* t : {&tFRoh_, &tF14_, &tF3_, &tFZw_, &tF_}) *t = feldPlatz(fb, fh);
+    for (Textur* t : {&tFZw_, &tF_}) *t = feldPlatz(fb, fh);
     const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(fb) * static_cast<std::size_t>(fh));
     fSX_ = Puffer::erzeugen(bytes);
     fSY_ = Puffer::erzeugen(bytes);
@@ -298,7 +305,7 @@ std::shared_ptr<VwfEintrag> NativFluidVerwandlung::live(EffektSchritt& s, double
 }
 
 bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintrag& e) {
-    if (!v || !sim_ || !tF_ || !tFRoh_ || !tF14_ || !tF3_ || !tFZw_ || !fSX_ || !fSY_ || !fW_ || !e.puffer) return false;
+    if (!v || !sim_ || !tF_ || !tFZw_ || !fSX_ || !fSY_ || !fW_ || !e.puffer) return false;
     const VwfSimulation& sim = *sim_;
     const Bild B = bildRecord(art_, t, v->rahmen, v->b, v->h, v->bodenPx, sim.start);
     Puffer& bild = ring.naechster(sizeof(Bild));
@@ -307,40 +314,43 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
     fSX_.fuellen(0);
     fSY_.fuellen(0);
     fW_.fuellen(0);
-    const int fb = tFRoh_.breite(), fh = tFRoh_.hoehe();
+    const int fb = tF_.breite(), fh = tF_.hoehe();
     if (sim.n > 0) VwGPU::rechnen(s, "vwf_streuen", {}, {&bild, &e.puffer, &sim.herkunft, &fSX_, &fSY_, &fW_}, sim.n, 1);
-    VwGPU::rechnen(s, "vwf_gitterTex", {&tFRoh_}, {&bild, &fSX_, &fSY_, &fW_}, fb, fh);
-    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF14_, 1.4f);
-    VwGPU::vwGauss(s, px(), tFRoh_, tFZw_, tF3_, 3.0f);
-    VwGPU::rechnen(s, "vwf_felder", {&tF14_, &tF3_, &tF_}, {&bild}, fb, fh);
+    // 3-5: the sums blurred with sigma 3 (displacement) and 1.4 (density), then their quotient.
+    const Vier sigmen{3.0f, static_cast<float>(VwGPU::gaussRadius(3.0f)), 1.4f,
+                      static_cast<float>(VwGPU::gaussRadius(1.4f))};
+    VwGPU::rechnen(s, "vwf_feldQuer", {&tFZw_}, {&fSX_, &fSY_, &fW_}, (fb + feldJe - 1) / feldJe, fh, sigmen);
+    VwGPU::rechnen(s, "vwf_feldRunter", {&tFZw_, &tF_}, {}, fb, (fh + feldJe - 1) / feldJe, sigmen);
     return darstellen(s, bild, e.puffer, tF_);
 }
 
 bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
-    for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tS2_, &tGlKlein_,
+    for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
         if (!*t) return false;
-    if (!rahmenPuffer_ || !richtung0_ || !richtung1_ || !szeneTex || !*szeneTex) return false;
+    if (!rahmenPuffer_ || !szeneTex || !*szeneTex) return false;
     const int w = tA_.breite(), h = tA_.hoehe();
     // 1: every entry starts at the value whose four bytes are 128, below every column.
     rahmenPuffer_.fuellen(0x80808080u);
     // 2-9.
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_}, {&bild, &H, &rahmenPuffer_}, w, h);
-    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
+    // The surface reads only the depth of A1.
+    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
-    VwGPU::vwGauss(s, px(), tKlein_, tKleinZw_, tS1_, 0.75f);
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
-    VwGPU::rechnen(s, "vwf_gaussPool", {&tKlein_, &tKleinZw_}, {&bild, &H, &richtung0_}, kb, kh);
-    VwGPU::rechnen(s, "vwf_gaussPool", {&tKleinZw_, &tS2_}, {&bild, &H, &richtung1_}, kb, kh);
+    // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
+    const Vier schatten{0.75f, static_cast<float>(VwGPU::gaussRadius(0.75f)), 0.0f, 0.0f};
+    VwGPU::rechnen(s, "vwf_schattenQuer", {&tKlein_, &tKleinZw_}, {&bild, &H}, (kb + feldJe - 1) / feldJe, kh, schatten);
+    VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + feldJe - 1) / feldJe, schatten);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
-    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_},
-                   {&bild, &H, &rahmenPuffer_}, w, h);
+    VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
+                   {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
     }
-    VwGPU::rechnen(s, "vwf_bild", {&tA_, &tM_, &tC_, &tS1_, &tS2_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H},
-                   w, h);
+    VwGPU::rechnen(s, art_ == Art::lava ? "vwf_bildLava" : "vwf_bild",
+                   {&tA_, &tM_, &tC_, &tS1_, &tGl_, szeneTex.get(), &hgTex, &ergebnis}, {&bild, &H}, w, h);
     return true;
 }
 
@@ -611,8 +621,9 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::rechnen(s, "vwf_formFeld",
                    {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
                    {&param, &rahmenPuffer_}, wb, hb);
-    VwGPU::vwGauss(s, px(), tA_, tZw_, tA1_, 0.85f);
-    VwGPU::rechnen(s, "vwf_oberflaeche", {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
+    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
+    // Chrome (the record's art is 0).
+    VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
                    {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);
     VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
     VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},

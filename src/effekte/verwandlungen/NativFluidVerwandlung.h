@@ -99,6 +99,8 @@ public:
     static VwStoff stoffVon(Art art);
     // The material number of the drawing kernels: 1 gold, 2 glass, 3 lava, 4 honey, else 0 (chrome).
     static int artWert(Art art);
+    // The surface kernel of a material number (one entry per material).
+    static std::string oberflaecheKernel(int artWert);
     // The drawing record at time t for a scene and its simulation grid.
     static Bild bildRecord(Art art, double t, const VwCV::Kasten& rahmen, int b, int h, int bodenPx, const VwSimStart& start);
     // The lava crack map of a b x h scene (the same for every scene of that size).
@@ -169,11 +171,10 @@ private:
     std::shared_ptr<VwfEintrag> pfuetzenEintrag_;
     Textur risseTex_;
     Textur tA_, tA1_, tM_, tAS_, tC_, tE_, tZw_;
-    Textur tKlein_, tKleinZw_, tS1_, tS2_, tGlKlein_, tGl_, tGlZw_;
-    Textur tF_, tFRoh_, tF14_, tF3_, tFZw_;
+    Textur tKlein_, tKleinZw_, tS1_, tGlKlein_, tGl_, tGlZw_;
+    Textur tF_, tFZw_;
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
-    Puffer richtung0_, richtung1_;  // the puddle blur's directions 0 and 1
     std::unique_ptr<VwFormwandlerZustand> form_;
 };
 

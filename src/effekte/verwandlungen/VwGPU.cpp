@@ -84,7 +84,11 @@ bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<cons
 
 void vwGauss(EffektSchritt& s, const std::string& px, const Textur& a, Textur& b, Textur& c, float sigma,
              std::optional<float> sigma2) {
-    const std::string name = px + "_gauss";
+    gaussMit(s, px + "_gauss", a, b, c, sigma, sigma2);
+}
+
+void gaussMit(EffektSchritt& s, const std::string& name, const Textur& a, Textur& b, Textur& c, float sigma,
+              std::optional<float> sigma2) {
     const float zweites = sigma2.value_or(sigma);
     // The kernel makes kGaussJe outputs a thread along the blur's direction.
     const int quer = (a.breite() + kGaussJe - 1) / kGaussJe;

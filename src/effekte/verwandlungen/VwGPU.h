@@ -68,6 +68,10 @@ bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<cons
 // pass's `extra`. A failed first pass does not stop the second.
 void vwGauss(EffektSchritt& s, const std::string& px, const Textur& a, Textur& b, Textur& c, float sigma,
              std::optional<float> sigma2 = std::nullopt);
+// The same two passes through another kernel of the blur's contract (whole
+// name, e.g. a blur of fewer channels).
+void gaussMit(EffektSchritt& s, const std::string& kernel, const Textur& a, Textur& b, Textur& c, float sigma,
+              std::optional<float> sigma2 = std::nullopt);
 // Area-average resize of `ein` into `aus` (exact copy at equal sizes):
 // prefix + "_flaeche" over the output's size.
 void vwFlaeche(EffektSchritt& s, const std::string& px, const Textur& ein, Textur& aus);

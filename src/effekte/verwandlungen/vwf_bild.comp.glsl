@@ -1,36 +1,3 @@
-// vwf_bild (pass 3): the background darkened by the body's and the puddle's
-// shadows, the warped photo blended into the material by mm, composited by
-// alpha, lava's glow added, and all faded in from the frozen scene by reveal.
-// Textures: A 0, M 1, C 2, S1 3, S2 4, glow 5, scene 6, background 7, result
-// 8 (written, 0..255); buffers: record 1, snapshot 2.
-#include "vwf_bildkopf.glsl"
-
-layout(local_size_x = 16, local_size_y = 16) in;
-layout(binding = 0) uniform sampler2D texA;
-layout(binding = 1) uniform sampler2D texM;
-layout(binding = 2) uniform sampler2D texC;
-layout(binding = 3) uniform sampler2D texS1;
-layout(binding = 4) uniform sampler2D texS2;
-layout(binding = 5) uniform sampler2D glut;
-layout(binding = 6) uniform sampler2D szene;
-layout(binding = 7) uniform sampler2D hg;
-layout(binding = 8) writeonly uniform image2D ergebnis;
-
-void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(g)) return;
-    VwfPfuetze pf = vwfPfuetze();
-    vec2 uv = (vec2(g) + 0.5) / B.groesse;
-    float alpha = texelFetch(texA, g, 0).r;
-    float schatten = vwUV(texS1, vwLin, uv).r * 0.16 * pf.menge;
-    if (pf.da) schatten += vwUV(texS2, vwLin, uv).g * 0.45 * pf.menge;
-    vec3 hinten = texelFetch(hg, min(g, textureSize(hg, 0) - 1), 0).rgb * (1.0 - schatten);
-    vec4 m = texelFetch(texM, g, 0);
-    vec3 verzogen = vwRemap(szene, vwLin, m.xy).rgb * 255.0;
-    vec3 objekt = verzogen * (1.0 - B.mm) + texelFetch(texC, g, 0).rgb * B.mm;
-    vec3 farbe = hinten * (1.0 - alpha) + objekt * alpha;
-    if (B.art == 3) farbe += vwUV(glut, vwLin, uv).rgb * 0.55 * B.mm;
-    vec3 roh = texelFetch(szene, min(g, textureSize(szene, 0) - 1), 0).rgb * 255.0;
-    farbe = roh * (1.0 - B.reveal) + farbe * B.reveal;
-    imageStore(ergebnis, g, vec4(clamp(farbe, 0.0, 255.0), 1.0));
-}
+// vwf_bild: the picture of every material but lava.
+#define VWF_GLUT 0
+#include "vwf_bildrumpf.glsl"

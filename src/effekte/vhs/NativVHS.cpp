@@ -88,12 +88,16 @@ void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<co
     s.zeichnen(name, nach, texturen);
 }
 
-void vhsAusgeben(EffektSchritt& s, const Textur& band) {
+void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {
+    if (deckend && band.breite() == s.ziel.breite() && band.hoehe() == s.ziel.hoehe() && band.format() == s.ziel.format() &&
+        !band.istFeld() && !s.ziel.istFeld())
+        return s.kopieren(band, s.ziel);
     s.zeichnen("effektKopie", nullptr, std::vector<const Textur*>{&band});
 }
 
 const Shadertext& vhsKopfEintraege() {
-    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal};
+    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal, &shader::vhs::nvhs_signalDirekt,
+                              &shader::vhs::nvhs_signalAusfall, &shader::vhs::nvhs_signalDirektAusfall};
     return t;
 }
 

@@ -73,7 +73,9 @@ void vhsGruppe(EffektSchritt& s, const std::string& name, const std::vector<cons
 void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<const Textur*>& texturen,
                  const std::vector<const Puffer*>& puffer, Textur* nach = nullptr);
 // The band picture scaled up into the step's target (bilinear, clamped, opaque).
-void vhsAusgeben(EffektSchritt& s, const Textur& band);
+// `deckend`: every band pixel already has alpha 1 (written by nvhs_schreib), so
+// at the target's own size and format a plain copy gives the same bytes.
+void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend = false);
 // The head's kernel entries every VHS type carries (the signal model).
 const Shadertext& vhsKopfEintraege();
 // A VHS type's whole kernel text: the head's entries, the realistic stage's, then its own.

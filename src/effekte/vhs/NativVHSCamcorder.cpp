@@ -15,7 +15,8 @@ NativVHSCamcorder::NativVHSCamcorder()
 const Shadertext& NativVHSCamcorder::shader() const {
     static const Shadertext t =
         vhsShadertext({&shader::vhs::nvhsCC_zeilen, &shader::vhs::nvhsCC_belichtung, &shader::vhs::nvhsCC_bildH, &shader::vhs::nvhsCC_bildV,
-                       &shader::vhs::nvhsCC_hellH, &shader::vhs::nvhsCC_ende});
+                       &shader::vhs::nvhsCC_hellH, &shader::vhs::nvhsCC_hellHB, &shader::vhs::nvhsCC_ende,
+                       &shader::vhs::nvhsCC_endeB});
     return t;
 }
 
@@ -107,7 +108,7 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
         vhsRechnen(s, "nvhsCC_bildV", {a, bild}, {&p}, w, quer);
         quelle = bild;
     }
-    vhsRechnen(s, "nvhsCC_hellH", {quelle, hell}, {&p, &zustand}, laengs, h);
+    vhsRechnen(s, scharf ? "nvhsCC_hellHB" : "nvhsCC_hellH", {quelle, hell}, {&p, &zustand}, laengs, h);
     const std::time_t jetzt = uhrzeit();
     std::tm lokal{};
     localtime_r(&jetzt, &lokal);
@@ -116,6 +117,8 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     const Textur* layer = osd.anfordern(datum + uhr + (zeigen ? "R" : ""), w, h,
                                         [&](NativVHSLeinwand& l, int bw, int bh) { anzeige(l, bw, bh, datum, uhr, zeigen); });
     if (!layer) return s.durchreichen();
-    vhsRechnen(s, "nvhsCC_ende", {quelle, hell, layer, aus}, {&p, &zustand}, w, quer);
-    vhsAusgeben(s, *aus);
+    // A band of the frame's size is written straight into the frame.
+    const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
+    vhsRechnen(s, scharf ? "nvhsCC_endeB" : "nvhsCC_ende", {quelle, hell, layer, direkt ? &s.ziel : aus}, {&p, &zustand}, w, quer);
+    if (!direkt) vhsAusgeben(s, *aus);
 }

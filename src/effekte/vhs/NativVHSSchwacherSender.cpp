@@ -11,7 +11,7 @@ NativVHSSchwacherSender::NativVHSSchwacherSender()
     : NativVHSEffekt("VHS Schwacher Sender", std::make_unique<NativVHSEchtSchwacherSender>()) {}
 
 const Shadertext& NativVHSSchwacherSender::shader() const {
-    static const Shadertext t = vhsShadertext({&shader::vhs::nvhsSS_haupt, &shader::vhs::nvhsSS_ende});
+    static const Shadertext t = vhsShadertext({&shader::vhs::nvhsSS_haupt, &shader::vhs::nvhsSS_ende, &shader::vhs::nvhsSS_endeRuhig});
     return t;
 }
 
@@ -99,10 +99,12 @@ void NativVHSSchwacherSender::original(EffektSchritt& s) {
     zitterLinien = zittern(std::move(zitterLinien), n);
     const int off = rollen(rollSumme, st, h);
     const Puffer p = vhsPuffer(hauptSaetze(st, tick, w, signal.saat));
-    vhsRechnen(s, "nvhsSS_haupt", {band, zwischen}, {&p}, w, h);
-    const Puffer q = vhsPuffer({endeSatz(st, w, h, off)});
+    vhsRechnen(s, "nvhsSS_haupt", {band, zwischen}, {&p}, (w + kLauf - 1) / kLauf, h);
+    const Vier ende = endeSatz(st, w, h, off);
+    const Puffer q = vhsPuffer({ende});
     Puffer z = Puffer::erzeugen(std::max<size_t>(4, zitterLinien.size() * sizeof(float)));
     if (z) z.neuBeschreiben(zitterLinien.data(), zitterLinien.size() * sizeof(float));
-    vhsRechnen(s, "nvhsSS_ende", {zwischen, aus}, {&q, &z}, w, h);
-    vhsAusgeben(s, *aus);
+    // The kernel used to decide on its float copy of the amount: so does the choice.
+    vhsRechnen(s, ende[0] > 0.3f ? "nvhsSS_ende" : "nvhsSS_endeRuhig", {zwischen, aus}, {&q, &z}, w, h);
+    vhsAusgeben(s, *aus, true);
 }

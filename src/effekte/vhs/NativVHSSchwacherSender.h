@@ -11,6 +11,9 @@
 
 class NativVHSSchwacherSender : public NativVHSEffekt {
 public:
+    // Pixels of a row per invocation of the main kernel (NVHSSS_LAUF there).
+    static constexpr int kLauf = 8;
+
     NativVHSSchwacherSender();
     const Shadertext& shader() const override;
     void aktivieren() override;

@@ -38,9 +38,21 @@ Textur* NativVHSSignal::rechnen(EffektSchritt& s, long long tick, float wear) {
     Textur* chroma = speicher.textur("chroma", cw, ch);
     Textur* tief = speicher.textur("tief", w, h);
     if (!klein || !chroma || !tief) return nullptr;
+    const Puffer p = vhsPuffer(saetze(tick, wear, saat, h));
+    const int laeufe = (w + kLauf - 1) / kLauf;
+    // Only frames with head switching pay for the dropout noise.
+    const bool ausfall = stoerung(tick, h).kopf;
+    if (s.eingang.breite() == w && s.eingang.hoehe() == h) {
+        // The band is the frame itself: `klein` would be the frame turned into
+        // YCrCb, so the chroma plane reduces the frame with the same turn per
+        // pixel and the playback reads the frame, writing `klein` as it goes.
+        vhsRechnen(s, "nvhs_flaeche", {&s.eingang, chroma}, {}, cw, ch, Vier{1, 0, 0, 0});
+        vhsRechnen(s, ausfall ? "nvhs_signalDirektAusfall" : "nvhs_signalDirekt", {&s.eingang, chroma, tief, klein}, {&p},
+                   laeufe, h);
+        return tief;
+    }
     vhsRechnen(s, "nvhs_flaeche", {&s.eingang, klein}, {}, w, h, Vier{1, 0, 0, 0});
     vhsRechnen(s, "nvhs_flaeche", {klein, chroma}, {}, cw, ch, Vier{0, 0, 0, 0});
-    const Puffer p = vhsPuffer(saetze(tick, wear, saat, h));
-    vhsRechnen(s, "nvhs_signal", {klein, chroma, tief}, {&p}, w, h);
+    vhsRechnen(s, ausfall ? "nvhs_signalAusfall" : "nvhs_signal", {klein, chroma, tief}, {&p}, laeufe, h);
     return tief;
 }

@@ -14,6 +14,9 @@ class NativVHSSignal {
 public:
     NativVHSSignal();
 
+    // Pixels of one line per invocation of the playback (NVHS_LAUF in the kernel).
+    static constexpr int kLauf = 8;
+
     // The frame's disturbances, chosen from the tick alone.
     struct Stoerung {
         int trackingOben = -1;  // first line of the tracking band, -1 none
@@ -25,9 +28,10 @@ public:
     // The signal kernel's two records.
     static std::vector<Vier> saetze(long long tick, float wear, float saat, int hoehe);
 
-    // Encodes the three passes and returns the band-sized result ("tief"),
-    // owned by the model and overwritten on the next call; null when a
-    // texture cannot be made.
+    // Encodes the passes (two when the frame is already band-sized, else
+    // three) and returns the band-sized result ("tief"), owned by the model
+    // and overwritten on the next call; null when a texture cannot be made.
+    // `klein` and the chroma plane hold the reduced band either way.
     Textur* rechnen(EffektSchritt& s, long long tick, float wear);
 
     float saat;  // whole number below 2^20, drawn at creation

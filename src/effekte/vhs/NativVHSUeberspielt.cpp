@@ -123,6 +123,6 @@ void NativVHSUeberspielt::original(EffektSchritt& s) {
     if (!aus) return s.durchreichen();
     const Puffer p = vhsPuffer({Vier{float(sc), schw, float(tick & 0xFFFFFF), signal.saat}});
     const Puffer zp = vhsPuffer(z);
-    vhsRechnen(s, "nvhsUE_haupt", {band, &alt, &feldTextur, aus}, {&p, &zp}, w, h);
-    vhsAusgeben(s, *aus);
+    vhsRechnen(s, "nvhsUE_haupt", {band, &alt, &feldTextur, aus}, {&p, &zp}, (w + kLauf - 1) / kLauf, h);
+    vhsAusgeben(s, *aus, true);
 }

@@ -14,6 +14,8 @@
 class NativVHSUeberspielt : public NativVHSEffekt {
 public:
     static constexpr int kRing = 90;
+    // Pixels of a row per invocation of the main kernel (NVHSUE_LAUF there).
+    static constexpr int kLauf = 8;
 
     NativVHSUeberspielt();
     const Shadertext& shader() const override;

@@ -169,6 +169,8 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
     if (treffer.groesse() < static_cast<size_t>(h) * 4) treffer = Puffer::erzeugen(static_cast<size_t>(h) * 4);
     vhsRechnen(s, "nvhsVM_treffer", {maske}, {nullptr, &treffer}, h, 1);
     vhsGruppe(s, "nvhsVM_zeilen", {maske}, {&zeilen, &treffer});
-    vhsRechnen(s, "nvhsVM_ende", {band, maske, aus}, {&p, &zeilen}, w, h);
-    vhsAusgeben(s, *aus);
+    // A band of the frame's size is written straight into the frame.
+    const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
+    vhsRechnen(s, "nvhsVM_ende", {band, maske, direkt ? &s.ziel : aus}, {&p, &zeilen}, w, h);
+    if (!direkt) vhsAusgeben(s, *aus);
 }

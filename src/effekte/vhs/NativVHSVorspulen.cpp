@@ -73,6 +73,6 @@ void NativVHSVorspulen::original(EffektSchritt& s) {
     Textur* aus = speicher.textur("aus", w, h);
     if (!aus || !layer) return s.durchreichen();
     const Puffer q = vhsPuffer(p);
-    vhsRechnen(s, "nvhsVS_haupt", {zeigen, layer, aus}, {&q}, w, h);
-    vhsAusgeben(s, *aus);
+    vhsRechnen(s, "nvhsVS_haupt", {zeigen, layer, aus}, {&q}, (w + kLauf - 1) / kLauf, h);
+    vhsAusgeben(s, *aus, true);
 }

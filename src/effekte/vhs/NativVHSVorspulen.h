@@ -14,6 +14,8 @@
 class NativVHSVorspulen : public NativVHSEffekt {
 public:
     static constexpr int kRing = 150;
+    // Pixels of a row per invocation of the main kernel (NVHSVS_LAUF there).
+    static constexpr int kLauf = 8;
 
     NativVHSVorspulen();
     const Shadertext& shader() const override;

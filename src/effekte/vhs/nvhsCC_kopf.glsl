@@ -28,11 +28,21 @@ vec3 nvhsCC_texel(sampler2D t, ivec2 q, NvhsCC_lesen l) {
     return l.hell ? max(c - 190.0, 0.0) : c;
 }
 
+// The group works out the taps' weights once, in shared memory (a band is
+// at most 384 wide, so a radius is at most 17).
+#define NVHSCC_GMAX 64
+shared float nvhsCC_gew[NVHSCC_GMAX];
+
 // The normalised Gaussian of sigma and radius r (un-normalised sums in s,
 // weight sum in G) at the NVHSCC_K pixels e, e + d, ... along d ((1, 0)
-// across, (0, 1) down), borders of the n-sized picture reflected.
+// across, (0, 1) down), borders of the n-sized picture reflected. It holds
+// a barrier: every invocation of the group calls it, also those outside
+// the picture (their reads stay inside it; their results are not stored).
 void nvhsCC_gaussK(sampler2D t, ivec2 e, ivec2 n, ivec2 d, float sigma, int r, NvhsCC_lesen l,
                    out vec3 s[NVHSCC_K], out float G) {
+    int anzahl = int(gl_WorkGroupSize.x * gl_WorkGroupSize.y);
+    for (int i = int(gl_LocalInvocationIndex); i <= 2 * r; i += anzahl) nvhsCC_gew[i] = nvhsCC_g(i - r, sigma);
+    barrier();
     vec3 w[NVHSCC_K];
     for (int k = 0; k < NVHSCC_K; ++k) s[k] = vec3(0.0);
     for (int k = 0; k < NVHSCC_K - 1; ++k) {
@@ -43,7 +53,7 @@ void nvhsCC_gaussK(sampler2D t, ivec2 e, ivec2 n, ivec2 d, float sigma, int r, N
     for (int i = -r; i <= r; ++i) {
         ivec2 q = e + d * (i + NVHSCC_K - 1);
         w[NVHSCC_K - 1] = nvhsCC_texel(t, ivec2(nvhs_r101(q.x, n.x), nvhs_r101(q.y, n.y)), l);
-        float gi = nvhsCC_g(i, sigma);
+        float gi = nvhsCC_gew[i + r];
         for (int k = 0; k < NVHSCC_K; ++k) s[k] += w[k] * gi;
         G += gi;
         for (int k = 0; k < NVHSCC_K - 1; ++k) w[k] = w[k + 1];

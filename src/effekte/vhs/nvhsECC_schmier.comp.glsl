@@ -1,7 +1,8 @@
 // Realistic camcorder: the charge smear of a CCD column, the mean of the
-// column's highlights (one thread per column, row 0 written).
+// column's highlights (one thread per column, row 0 written). Groups are one
+// row high: the pass runs one row of threads.
 #include "nvhsEKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
+layout(local_size_x = 64, local_size_y = 1) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, r16f) uniform writeonly image2D aus;
 

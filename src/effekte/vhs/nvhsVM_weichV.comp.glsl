@@ -1,8 +1,9 @@
 // Mouldy tape: blurred down, strengthened, never below 0.6 of the raw mask.
 // Runs of NVHSVM_K pixels down a column per invocation, as across.
-#include "nvhsKopf.glsl"
-#define NVHSVM_K 8
+// The group size comes first: the shared blur code reads it.
 layout(local_size_x = 64, local_size_y = 1) in;
+#include "nvhsKopf.glsl"
+#include "nvhsVM_kopf.glsl"
 layout(binding = 0) uniform sampler2D a;
 layout(binding = 1) uniform sampler2DArray roh;
 layout(binding = 2, r32f) uniform writeonly image2D aus;
@@ -11,15 +12,17 @@ layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
 void main() {
     ivec2 n = imageSize(aus);
     ivec2 e = ivec2(gl_GlobalInvocationID.x, gl_GlobalInvocationID.y * NVHSVM_K);
-    if (!imGitter(ivec2(gl_GlobalInvocationID.xy)) || e.x >= n.x || e.y >= n.y) return;
+    bool innen = imGitter(ivec2(gl_GlobalInvocationID.xy)) && e.x < n.x && e.y < n.y;
     int lage = int(p[0].x), r = int(p[0].z);
     float sigma = p[0].y, G = 0.0;
+    nvhsVM_gewichte(sigma, r);
+    if (!innen) return;
     float s[NVHSVM_K], w[NVHSVM_K];
     for (int k = 0; k < NVHSVM_K; ++k) s[k] = 0.0;
     for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = texelFetch(a, ivec2(e.x, nvhs_r101(e.y + k - r, n.y)), 0).r;
     for (int i = -r; i <= r; ++i) {
         w[NVHSVM_K - 1] = texelFetch(a, ivec2(e.x, nvhs_r101(e.y + i + NVHSVM_K - 1, n.y)), 0).r;
-        float g = exp(-float(i * i) / (2.0 * sigma * sigma));
+        float g = nvhsVM_gew[i + r];
         for (int k = 0; k < NVHSVM_K; ++k) s[k] += w[k] * g;
         G += g;
         for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = w[k + 1];

@@ -82,9 +82,17 @@ bool pngSchreiben(const fs::path& datei, int w, int h, const std::vector<uint8_t
 
 std::string punkteJson(int n, double skala = 1.0) {
     std::string s = "[";
-    for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string("[") + std::to_string(100 + 40 * std::cos(i) * skala) +
-                                    "," + std::to_string(120 + 50 * std::sin(i) * skala) + "]";
-    return s + "]";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of `+`.
+    for (int i = 0; i < n; ++i) {
+        if (i) s += ',';
+        s += '[';
+        s += std::to_string(100 + 40 * std::cos(i) * skala);
+        s += ',';
+        s += std::to_string(120 + 50 * std::sin(i) * skala);
+        s += ']';
+    }
+    s += ']';
+    return s;
 }
 
 TEST(Gesichtsmorph, MitgelieferteVorlageIstDasStandardziel) {

@@ -213,3 +213,20 @@ TEST(VhsStoerung, FlaecheGeistUndGleicheBytes) {
     EXPECT_EQ(e->nach_.hoehe(), 288);
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }
+
+TEST(VhsStoerung, BlurSchreibtBildUndGeist) {
+    // A band of the frame's size: the blur writes the frame itself and its
+    // own texture (on even frames the ghost kept for later) with the same bytes.
+    Pruefstand p{nurEffekte<NativVHSStoerung>()};
+    auto* e = effektVon<NativVHSStoerung>(p, "VHS Störung");
+    ASSERT_NE(e, nullptr);
+    Zeit::Ersatz uhr(10.0);
+    e->rng.zustand = 77;
+    const BGRABild bild = testbild::szene(64, 48);
+    for (int i = 1; i <= 4; ++i) {
+        const BGRABild aus = p.rendern(bild, {"VHS Störung"}, i / 30.0);
+        ASSERT_EQ(e->zustand.zaehler, i);
+        EXPECT_EQ(aus, (i % 2 == 0 ? e->letztes_ : e->nach_).auslesen()) << i;
+    }
+    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
+}

@@ -122,7 +122,8 @@ TEST(FluidEffektGPU, PfuetzeRechntVorausUndBeginntAufDerPfuetze) {
 }
 
 TEST(FluidEffektGPU, Goldbilder) {
-    for (Fluid::Art art : {Fluid::Art::gold, Fluid::Art::lava}) {
+    // Every material has its own surface kernel: each one a picture.
+    for (Fluid::Art art : {Fluid::Art::gold, Fluid::Art::lava, Fluid::Art::metallII, Fluid::Art::glas, Fluid::Art::honig}) {
         FluidBuehne st(art, 5);
         ASSERT_NE(st.e, nullptr);
         Zeit::Ersatz uhr(10.0);
@@ -131,7 +132,11 @@ TEST(FluidEffektGPU, Goldbilder) {
         uhr.setzen(11.0);
         st.bild(ein);
         uhr.setzen(12.5);
-        const std::string name = art == Fluid::Art::gold ? "verwandlungen/fluid_gold" : "verwandlungen/fluid_lava";
+        const std::string name = "verwandlungen/fluid_" + std::string(art == Fluid::Art::gold       ? "gold"
+                                                                      : art == Fluid::Art::lava     ? "lava"
+                                                                      : art == Fluid::Art::metallII ? "chrom"
+                                                                      : art == Fluid::Art::glas     ? "glas"
+                                                                                                    : "honig");
         EXPECT_TRUE(goldbild::gleich(st.bild(ein), name, st.lauf.p.gpu.beschreibung()));
     }
 }
