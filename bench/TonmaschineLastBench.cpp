@@ -15,7 +15,8 @@
 // input and host regions run at their start (`uebergeben_max_ms` the most
 // a block spent on them), `verpasst_je_1000` the late blocks per thousand
 // (runs of different length compare by it); `rueckfaelle` counts the host regions that waited in vain for a
-// render block and took the lock themselves. The label names the operation
+// render block and took the lock themselves; `uebergabe_anteil` the share of operations that started while
+// regions went to the render thread (only at real-time priority). The label names the operation
 // that ran during the longest wait;
 // VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
 //
@@ -317,10 +318,13 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     };
 
     std::vector<int64_t> halten(operationen.size(), 0);
+    int64_t uebergeben = 0, gestartet = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < operationen.size(); ++k) {
             aktuelleOp.store(static_cast<int>(k), std::memory_order_relaxed);
             m.laengsteSperre();
+            if (m.uebergabe()) uebergeben += 1;
+            gestartet += 1;
             operationen[k].tun();
             // Any thread's longest hold, the render thread's blocks included.
             halten[k] = std::max<int64_t>(halten[k], m.laengsteSperre().count());
@@ -358,6 +362,8 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
         1000.0 * static_cast<double>(bild.verpasst) / static_cast<double>(std::max<int64_t>(1, bild.bloecke));
     state.counters["uebergeben_max_ms"] = static_cast<double>(bild.uebergebenMax) / 1e6;
     state.counters["rueckfaelle"] = static_cast<double>(m.rueckfaelle());
+    state.counters["uebergabe_anteil"] =
+        static_cast<double>(uebergeben) / static_cast<double>(std::max<int64_t>(1, gestartet));
     if (bild.schlimmsteOp >= 0)
         state.SetLabel("laengstes Warten bei " + operationen[static_cast<size_t>(bild.schlimmsteOp)].name);
 }

@@ -168,11 +168,37 @@ bool Maschinenschloss::Blocktakt::verspaetet(int64_t anfang) noexcept {
     return anfang - soll_ > periode_ / 2;
 }
 
+void Maschinenschloss::prioritaetLesen() noexcept {
+    // The calling thread's policy (pid 0), read from the kernel: a policy
+    // another process granted (an audio server, a real-time broker) counts
+    // as well.
+    const int politik = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    politikEchtzeit_.store(politik == SCHED_FIFO || politik == SCHED_RR, std::memory_order_release);
+}
+
+bool Maschinenschloss::renderEchtzeit() const noexcept {
+    switch (static_cast<Vorgabe>(vorgabe_.load(std::memory_order_acquire))) {
+        case Vorgabe::echtzeit: return true;
+        case Vorgabe::normal: return false;
+        case Vorgabe::system: break;
+    }
+    return politikEchtzeit_.load(std::memory_order_acquire);
+}
+
 void Maschinenschloss::auftraegeAusfuehren() noexcept {
     const int64_t anfang = jetztNs();
-    const int64_t vorher = renderZuletzt_.exchange(anfang, std::memory_order_relaxed);
+    const int64_t vorher = renderZuletzt_.load(std::memory_order_relaxed);
+    const pthread_t ich = pthread_self();
+    // The policy before the block counts as come: a caller that sees this
+    // block already sees what it found.
+    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed)) || anfang - vorher > kGrenzeMinNs ||
+        --bisPruefung_ <= 0) {
+        renderFaden_.store(ich, std::memory_order_relaxed);
+        prioritaetLesen();
+        bisPruefung_ = kPruefabstand;
+    }
+    renderZuletzt_.store(anfang, std::memory_order_release);
     if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
-    renderFaden_.store(pthread_self(), std::memory_order_relaxed);
     // A late block needs all its time for its own samples; the work waits
     // for a block in time, but not for long.
     if (takt_.verspaetet(anfang) && ausgelassen_ < kHoechstensAuslassen) {
@@ -198,8 +224,9 @@ bool Maschinenschloss::imRenderFaden() const noexcept {
     return pthread_equal(pthread_self(), renderFaden_.load(std::memory_order_relaxed)) != 0;
 }
 
-bool Maschinenschloss::bloeckeKommen() const noexcept {
-    return jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) <= grenzeNs() && !imRenderFaden();
+bool Maschinenschloss::uebergabe() const noexcept {
+    const int64_t zuletzt = renderZuletzt_.load(std::memory_order_acquire);
+    return renderEchtzeit() && jetztNs() - zuletzt <= grenzeNs() && !imRenderFaden();
 }
 
 void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
@@ -208,8 +235,7 @@ void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
         lauf(kontext);
         unlock();
     };
-    if (jetztNs() - renderZuletzt_.load(std::memory_order_relaxed) > grenzeNs() ||
-        pthread_equal(pthread_self(), renderFaden_.load(std::memory_order_relaxed))) {
+    if (!uebergabe()) {
         direkt();
         return;
     }

@@ -9,23 +9,27 @@
 //   sample and is the only place where the engine clock `zaehler` advances.
 // - Input thread (the driver's input stream): `eingabe`, once per block. It
 //   mixes the chosen channels to mono and resamples, then, while render
-//   blocks come, puts the block into a ring the render thread records from
-//   at its next block start (`eingangVerbuchen`), so it takes no lock; when
-//   none come (or the ring is full) it records in one short locked region
+//   blocks come from a render thread at real-time priority, puts the block
+//   into a ring the render thread records from at its next block start
+//   (`eingangVerbuchen`), so it takes no lock; otherwise (normal priority,
+//   no blocks, the ring full) it records in one short locked region
 //   itself. Snap onsets go to the tick through a ring of their own; the
 //   snap detector belongs to this thread.
 // - Main thread: everything else. Every read or change of core state is a
 //   host operation whose locked regions (`imSchloss`) do a few reads and
 //   writes under the engine lock; no operation calls another inside one,
-//   and none waits for anything else there. While render blocks come, a
-//   region runs on the render thread at the start of its next block and
-//   the caller waits for it (so a main thread put aside by the scheduler
-//   never keeps the render thread waiting); when none comes (streams
-//   stopped, offline rendering on the caller's own thread, a stream that
-//   stalled for 0.1 s or more), the caller takes the lock itself. Regions
-//   therefore keep the render thread's rules. A chunked edit does several
-//   pieces per handed-over region (`stueckweise`); an operation with several
-//   regions waits a block for each. The mixdown renders its tracks on
+//   and none waits for anything else there. While render blocks come from
+//   a render thread at real-time priority, a region runs on the render
+//   thread at the start of its next block and the caller waits for it (so
+//   a main thread put aside by the scheduler never keeps the render thread
+//   waiting); otherwise (the render thread at normal priority, where it
+//   comes late itself on a busy machine and longer blocks would cost more
+//   than a short wait; streams stopped; offline rendering on the caller's
+//   own thread; a stream that stalled for 0.1 s or more) the caller takes
+//   the lock itself. Regions therefore keep the render thread's rules. A
+//   chunked edit does several pieces per handed-over region
+//   (`stueckweise`); handed over, an operation with several regions waits
+//   a block for each. The mixdown renders its tracks on
 //   short-lived helper threads, from copies.
 // - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`,
 //   `rueckfaelle()`.
@@ -52,11 +56,11 @@
 //   per page), lists filled under the lock get their room and first writes
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
-// - The lock (`Maschinenschloss`): while blocks come, the render thread
-//   runs the main thread's regions and records the input itself, so no
-//   other thread holds the lock when a block starts. Otherwise only the two
-//   audio threads ever sleep inside it (after trying for a while, with no system call);
-//   every other thread tries, yields and naps, so the lock is never handed
+// - The lock (`Maschinenschloss`): while blocks come at real-time
+//   priority, the render thread runs the main thread's regions and records
+//   the input itself, so no other thread holds the lock when a block
+//   starts. Otherwise only the two audio threads ever sleep inside it
+//   (after trying for a while, with no system call); every other thread tries, yields and naps, so the lock is never handed
 //   to a main thread that is not running, and a thread that has run long
 //   without a break yields before a region. A holder put aside inside its
 //   microseconds all the same keeps a render thread at real-time priority
@@ -264,6 +268,11 @@ public:
     std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
     // How often a host operation waited in vain for a render block and took the lock itself.
     int64_t rueckfaelle() const { return schloss_.rueckfaelle(); }
+    // Whether host regions go to the render thread now (it runs at
+    // real-time priority and its blocks come). Tests and benchmarks can have
+    // the render thread taken for real-time or not, whatever its policy.
+    bool uebergabe() const { return schloss_.uebergabe(); }
+    void renderPrioritaetVorgeben(Maschinenschloss::Vorgabe v) { schloss_.vorgeben(v); }
     // How long the latest render block waited for the lock and worked under
     // it, and how much of that went to recorded input and handed-over
     // regions (any thread; for a caller that drives the render thread

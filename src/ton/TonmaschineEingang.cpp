@@ -74,7 +74,7 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
     // anyway: this thread takes no lock, so a render block never waits for
     // it. Otherwise (no blocks, the same thread renders, the ring full) it
     // records here, after what still waits in the ring.
-    if (schloss_.bloeckeKommen() && eingangRing_.frei() >= block.size()) {
+    if (schloss_.uebergabe() && eingangRing_.frei() >= block.size()) {
         eingangRing_.schreibe(block);
     } else {
         const Echtzeitgriff g(schloss_);

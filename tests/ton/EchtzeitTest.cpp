@@ -1,9 +1,11 @@
 // The engine lock: only the audio threads ever wait inside the mutex, so a
 // released lock goes to them and never to another thread that may not be
-// running when it gets it; while render blocks come, other threads hand
-// their regions to the render thread instead of taking the lock.
+// running when it gets it; while render blocks come from a render thread
+// at real-time priority, other threads hand their regions to it instead of
+// taking the lock, and at normal priority they take the lock themselves.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,11 +74,18 @@ TEST(Maschinenschloss, SchliesstAus) {
 namespace {
 
 // A render thread as a driver runs it: one block per period, taking the lock
-// and running the work handed over at the start of each block.
+// and running the work handed over at the start of each block; with `fifo`
+// it first asks for real-time priority (`fifo()` says whether it got it).
 class Renderfaden {
 public:
-    Renderfaden(Maschinenschloss& s, std::chrono::microseconds periode) : schloss_(s), periode_(periode) {
-        faden_ = std::thread([this] {
+    Renderfaden(Maschinenschloss& s, std::chrono::microseconds periode, bool fifo = false)
+        : schloss_(s), periode_(periode) {
+        faden_ = std::thread([this, fifo] {
+            if (fifo) {
+                sched_param p{};
+                p.sched_priority = sched_get_priority_min(SCHED_FIFO);
+                fifo_.store(pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0);
+            }
             id_.store(pthread_self());
             while (!ende_.load()) {
                 if (pause_.load()) {
@@ -99,6 +108,7 @@ public:
         faden_.join();
     }
     pthread_t id() const { return id_.load(); }
+    bool fifo() const { return fifo_.load(); }
     // Returns once the thread has seen it: no block starts after.
     void pausieren(bool p) {
         pause_.store(p);
@@ -111,6 +121,7 @@ private:
     std::atomic<bool> ende_{false};
     std::atomic<bool> pause_{false};
     std::atomic<bool> steht_{false};
+    std::atomic<bool> fifo_{false};
     std::atomic<int64_t> bloecke_{0};
     std::atomic<pthread_t> id_{};
     std::thread faden_;
@@ -129,10 +140,13 @@ void merken(void* k) noexcept {
 
 }  // namespace
 
-// While blocks come, the work runs on the render thread, inside its lock.
+// While blocks come from a render thread at real-time priority, the work
+// runs on it, inside its lock.
 TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
     Maschinenschloss schloss;
+    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
     const Renderfaden render(schloss, std::chrono::microseconds(500));
+    EXPECT_TRUE(schloss.uebergabe());
     for (int k = 0; k < 20; ++k) {
         Lauf l;
         schloss.ausfuehren(merken, &l);
@@ -145,6 +159,7 @@ TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
 // runs the work itself, once.
 TEST(Maschinenschloss, OhneRenderblockArbeitetDerAufrufer) {
     Maschinenschloss schloss;
+    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
     Lauf l;
     schloss.ausfuehren(merken, &l);
     EXPECT_EQ(l.mal, 1);
@@ -164,10 +179,65 @@ TEST(Maschinenschloss, OhneRenderblockArbeitetDerAufrufer) {
     EXPECT_EQ(direkt.mal, 1);
 }
 
+// A render thread at normal priority gets no work handed over: while its
+// blocks come, the caller takes the lock and runs the work itself, and the
+// moment the render thread counts as real-time again the work goes to it.
+TEST(Maschinenschloss, BeiNormalerPrioritaetArbeitetDerAufrufer) {
+    Maschinenschloss schloss;
+    schloss.vorgeben(Maschinenschloss::Vorgabe::normal);
+    const Renderfaden render(schloss, std::chrono::microseconds(500));
+    EXPECT_FALSE(schloss.uebergabe());
+    const int64_t vorher = schloss.anzahl();
+    for (int k = 0; k < 20; ++k) {
+        Lauf l;
+        schloss.ausfuehren(merken, &l);
+        EXPECT_EQ(l.mal, 1);
+        EXPECT_TRUE(pthread_equal(l.wo, pthread_self()));
+    }
+    // Twenty regions of their own beside the render blocks' locks.
+    EXPECT_GE(schloss.anzahl() - vorher, 20);
+    EXPECT_EQ(schloss.rueckfaelle(), 0);
+
+    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
+    Lauf l;
+    schloss.ausfuehren(merken, &l);
+    EXPECT_EQ(l.mal, 1);
+    EXPECT_TRUE(pthread_equal(l.wo, render.id()));
+    schloss.vorgeben(Maschinenschloss::Vorgabe::normal);
+    Lauf wieder;
+    schloss.ausfuehren(merken, &wieder);
+    EXPECT_TRUE(pthread_equal(wieder.wo, pthread_self()));
+}
+
+// Left to the system, the render thread's own policy decides: a thread at
+// normal priority takes the direct way; the next stream's thread, at
+// real-time priority, gets the work (where the system grants it).
+TEST(Maschinenschloss, PolitikDesRenderfadensEntscheidet) {
+    const int eigene = sched_getscheduler(0);
+    if (eigene == SCHED_FIFO || eigene == SCHED_RR) GTEST_SKIP() << "der Test selbst laeuft mit Echtzeit-Prioritaet";
+    Maschinenschloss schloss;
+    {
+        const Renderfaden normal(schloss, std::chrono::microseconds(500));
+        EXPECT_FALSE(schloss.renderEchtzeit());
+        Lauf l;
+        schloss.ausfuehren(merken, &l);
+        EXPECT_TRUE(pthread_equal(l.wo, pthread_self()));
+    }
+    schloss.renderSteht();
+    const Renderfaden echt(schloss, std::chrono::microseconds(500), true);
+    if (!echt.fifo()) GTEST_SKIP() << "keine Echtzeit-Prioritaet erlaubt";
+    EXPECT_TRUE(schloss.renderEchtzeit());
+    Lauf l;
+    schloss.ausfuehren(merken, &l);
+    EXPECT_EQ(l.mal, 1);
+    EXPECT_TRUE(pthread_equal(l.wo, echt.id()));
+}
+
 // More callers than places for handed-over work: every piece still runs
 // exactly once, and never beside another region.
 TEST(Maschinenschloss, VieleAufruferJedeArbeitGenauEinmal) {
     Maschinenschloss schloss;
+    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
     const Renderfaden render(schloss, std::chrono::microseconds(300));
     struct Zaehlung {
         int64_t summe = 0;
