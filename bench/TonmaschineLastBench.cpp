@@ -14,7 +14,8 @@
 // `verpasst_uebergeben` those that would have been in time without the
 // input and host regions run at their start (`uebergeben_max_ms` the most
 // a block spent on them), `verpasst_je_1000` the late blocks per thousand
-// (runs of different length compare by it); `rueckfaelle` counts the host regions that waited in vain for a
+// (runs of different length compare by it), `luecke_max_ms` the longest time between two block starts
+// (the render thread not scheduled); `rueckfaelle` counts the host regions that waited in vain for a
 // render block and took the lock themselves; `uebergabe_anteil` the share of operations that started while
 // regions went to the render thread (only at real-time priority). The label names the operation
 // that ran during the longest wait;
@@ -136,6 +137,7 @@ struct Renderbild {
     int64_t verpasstSpaet = 0;
     int64_t verpasstUebergeben = 0;
     int64_t uebergebenMax = 0;
+    int64_t lueckeMax = 0;  // the longest time between two block starts
     int schlimmsteOp = -1;
     // The longest wait while each operation ran (index 0: between them).
     std::array<int64_t, 96> jeOp{};
@@ -178,10 +180,13 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
         std::vector<float> l(kBlock), r(kBlock);
         const int64_t start = jetztNs();
         int64_t k = 0;
+        int64_t vorher = start;
         while (!ende.load(std::memory_order_relaxed)) {
             const int64_t soll = start + k * kPeriodeNs;
             schlafenBis(soll);
             const int64_t t0 = jetztNs();
+            bild.lueckeMax = std::max(bild.lueckeMax, t0 - vorher);
+            vorher = t0;
             const bool lief = a.treiber.ausgabeBlock(l, r);
             const int64_t t1 = jetztNs();
             if (lief) {
@@ -318,6 +323,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     };
 
     std::vector<int64_t> halten(operationen.size(), 0);
+    std::vector<int64_t> rueckfaelle(operationen.size(), 0);
     int64_t uebergeben = 0, gestartet = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < operationen.size(); ++k) {
@@ -325,7 +331,9 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
             m.laengsteSperre();
             if (m.uebergabe()) uebergeben += 1;
             gestartet += 1;
+            const int64_t r0 = m.rueckfaelle();
             operationen[k].tun();
+            rueckfaelle[k] += m.rueckfaelle() - r0;
             // Any thread's longest hold, the render thread's blocks included.
             halten[k] = std::max<int64_t>(halten[k], m.laengsteSperre().count());
             aktuelleOp.store(-1, std::memory_order_relaxed);
@@ -342,10 +350,11 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
 
     if (std::getenv("VINDORA_BENCH_JE_OP") != nullptr)
         for (size_t k = 0; k <= operationen.size(); ++k)
-            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms\n",
+            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms | rueckfaelle %lld\n",
                          k == 0 ? "(dazwischen)" : operationen[k - 1].name.c_str(),
                          static_cast<double>(bild.jeOp[k]) / 1e6,
-                         k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6);
+                         k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6,
+                         k == 0 ? 0LL : static_cast<long long>(rueckfaelle[k - 1]));
     const double warteMs = static_cast<double>(bild.warteMax) / 1e6;
     state.counters["lastarbeiter"] = static_cast<double>(last.anzahl());
     state.counters["bloecke"] = static_cast<double>(bild.bloecke);
@@ -361,6 +370,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     state.counters["verpasst_je_1000"] =
         1000.0 * static_cast<double>(bild.verpasst) / static_cast<double>(std::max<int64_t>(1, bild.bloecke));
     state.counters["uebergeben_max_ms"] = static_cast<double>(bild.uebergebenMax) / 1e6;
+    state.counters["luecke_max_ms"] = static_cast<double>(bild.lueckeMax) / 1e6;
     state.counters["rueckfaelle"] = static_cast<double>(m.rueckfaelle());
     state.counters["uebergabe_anteil"] =
         static_cast<double>(uebergeben) / static_cast<double>(std::max<int64_t>(1, gestartet));

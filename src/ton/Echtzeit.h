@@ -53,22 +53,23 @@ public:
 
     // Any thread but the audio threads: runs `lauf(kontext)` holding the
     // lock. While render blocks come from a render thread at real-time
-    // priority (`uebergabe`), the caller hands it to the render thread, which runs it at the start of its next block under the lock it
-    // takes anyway (`auftraegeAusfuehren`), and waits; so while audio runs no
-    // thread the render thread might wait for ever holds the lock, and a
-    // caller put aside by the scheduler keeps nobody waiting. When no block
-    // comes within `grenzeNs()` (stream stopped, offline rendering, between
-    // streams), the caller withdraws the handed-over work and takes the lock
-    // itself. At normal priority, and on the render thread itself, the
-    // caller takes the lock at once (`lock`). `lauf` must keep the rules of the render thread:
-    // no allocation, no I/O, no logging, no other lock, no exception.
+    // priority (`uebergabe`), the caller hands it to the render thread,
+    // which runs it at the start of its next block under the lock it takes
+    // anyway (`auftraegeAusfuehren`), and waits; so no thread the render
+    // thread might wait for ever holds the lock, and a caller put aside by
+    // the scheduler keeps nobody waiting. When no block comes within
+    // `grenzeNs()` (stream stopped, between streams), the caller withdraws
+    // the handed-over work and takes the lock itself. At normal priority,
+    // with no stream, and on the render thread itself, the caller takes the
+    // lock at once (`lock`). `lauf` must keep the rules of the render
+    // thread: no allocation, no I/O, no logging, no other lock, no exception.
     using Lauf = void (*)(void*) noexcept;
     void ausfuehren(Lauf lauf, void* kontext) noexcept;
     // The render thread only, holding the lock, at the start of a block:
     // notes its scheduling policy when it is a new thread, after a pause
-    // (a stream that started again) and every `kPruefabstand` blocks (one
-    // system call then, none in the blocks between), and
-    // runs the work handed over so far, starting no region later than
+    // (a stream that started again) and every `kPruefabstand` blocks (a
+    // system call that only reads, none in the blocks between), and runs
+    // the work handed over so far, starting no region later than
     // `kBedienzeitNs` into the block. A block that started late (`Blocktakt`)
     // runs none, for at most `kHoechstensAuslassen` blocks in a row: its
     // time belongs to its own samples. Allocates nothing and waits for

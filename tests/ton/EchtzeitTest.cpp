@@ -138,6 +138,13 @@ void merken(void* k) noexcept {
     l.mal += 1;
 }
 
+// One piece of work through `ausfuehren`: true when it ran once, on `faden`.
+bool laeuftEinmalAuf(Maschinenschloss& s, pthread_t faden) {
+    Lauf l;
+    s.ausfuehren(merken, &l);
+    return l.mal == 1 && pthread_equal(l.wo, faden) != 0;
+}
+
 }  // namespace
 
 // While blocks come from a render thread at real-time priority, the work
@@ -147,12 +154,7 @@ TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
     schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
     const Renderfaden render(schloss, std::chrono::microseconds(500));
     EXPECT_TRUE(schloss.uebergabe());
-    for (int k = 0; k < 20; ++k) {
-        Lauf l;
-        schloss.ausfuehren(merken, &l);
-        EXPECT_EQ(l.mal, 1);
-        EXPECT_TRUE(pthread_equal(l.wo, render.id()));
-    }
+    for (int k = 0; k < 20; ++k) EXPECT_TRUE(laeuftEinmalAuf(schloss, render.id())) << k;
 }
 
 // No block comes (the stream stopped, or it was never started): the caller
@@ -188,25 +190,15 @@ TEST(Maschinenschloss, BeiNormalerPrioritaetArbeitetDerAufrufer) {
     const Renderfaden render(schloss, std::chrono::microseconds(500));
     EXPECT_FALSE(schloss.uebergabe());
     const int64_t vorher = schloss.anzahl();
-    for (int k = 0; k < 20; ++k) {
-        Lauf l;
-        schloss.ausfuehren(merken, &l);
-        EXPECT_EQ(l.mal, 1);
-        EXPECT_TRUE(pthread_equal(l.wo, pthread_self()));
-    }
+    for (int k = 0; k < 20; ++k) EXPECT_TRUE(laeuftEinmalAuf(schloss, pthread_self())) << k;
     // Twenty regions of their own beside the render blocks' locks.
     EXPECT_GE(schloss.anzahl() - vorher, 20);
     EXPECT_EQ(schloss.rueckfaelle(), 0);
 
     schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
-    Lauf l;
-    schloss.ausfuehren(merken, &l);
-    EXPECT_EQ(l.mal, 1);
-    EXPECT_TRUE(pthread_equal(l.wo, render.id()));
+    EXPECT_TRUE(laeuftEinmalAuf(schloss, render.id()));
     schloss.vorgeben(Maschinenschloss::Vorgabe::normal);
-    Lauf wieder;
-    schloss.ausfuehren(merken, &wieder);
-    EXPECT_TRUE(pthread_equal(wieder.wo, pthread_self()));
+    EXPECT_TRUE(laeuftEinmalAuf(schloss, pthread_self()));
 }
 
 // Left to the system, the render thread's own policy decides: a thread at
@@ -219,18 +211,13 @@ TEST(Maschinenschloss, PolitikDesRenderfadensEntscheidet) {
     {
         const Renderfaden normal(schloss, std::chrono::microseconds(500));
         EXPECT_FALSE(schloss.renderEchtzeit());
-        Lauf l;
-        schloss.ausfuehren(merken, &l);
-        EXPECT_TRUE(pthread_equal(l.wo, pthread_self()));
+        EXPECT_TRUE(laeuftEinmalAuf(schloss, pthread_self()));
     }
     schloss.renderSteht();
     const Renderfaden echt(schloss, std::chrono::microseconds(500), true);
     if (!echt.fifo()) GTEST_SKIP() << "keine Echtzeit-Prioritaet erlaubt";
     EXPECT_TRUE(schloss.renderEchtzeit());
-    Lauf l;
-    schloss.ausfuehren(merken, &l);
-    EXPECT_EQ(l.mal, 1);
-    EXPECT_TRUE(pthread_equal(l.wo, echt.id()));
+    EXPECT_TRUE(laeuftEinmalAuf(schloss, echt.id()));
 }
 
 // More callers than places for handed-over work: every piece still runs
