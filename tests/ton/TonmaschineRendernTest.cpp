@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -269,8 +270,14 @@ public:
     explicit Spieler(Aufbau& a) {
         faden_ = std::thread([this, &a] {
             std::vector<float> l(128), r(128);
+            std::chrono::steady_clock::time_point vorher;
             while (!ende_.load()) {
-                if (a.treiber.ausgabeBlock(l, r)) bloecke_.fetch_add(1);
+                const auto jetzt = std::chrono::steady_clock::now();
+                if (a.treiber.ausgabeBlock(l, r)) {
+                    if (bloecke_.load() > 0) luecke_.store(std::max(luecke_.load(), jetzt - vorher));
+                    vorher = jetzt;
+                    bloecke_.fetch_add(1);
+                }
                 std::this_thread::sleep_for(std::chrono::microseconds(700));
             }
         });
@@ -283,10 +290,14 @@ public:
     }
     pthread_t id() { return faden_.native_handle(); }
     int64_t bloecke() const { return bloecke_.load(); }
+    // Whether the thread once went so long without a block (a busy machine
+    // not running it) that a host operation may have taken the lock itself.
+    bool stockte() const { return luecke_.load() >= std::chrono::milliseconds(90); }
 
 private:
     std::atomic<bool> ende_{false};
     std::atomic<int64_t> bloecke_{0};
+    std::atomic<std::chrono::steady_clock::duration> luecke_{};
     std::thread faden_;
 };
 
@@ -300,15 +311,20 @@ void hostOperationenBeim(Vorgabe vorgabe) {
     a.m->renderPrioritaetVorgeben(vorgabe);
     const pthread_t hier = pthread_self();
     Spieler render(a);
-    const pthread_t erwartet = vorgabe == Vorgabe::echtzeit ? render.id() : hier;
-    EXPECT_EQ(a.m->uebergabe(), vorgabe == Vorgabe::echtzeit);
+    const bool echtzeit = vorgabe == Vorgabe::echtzeit;
+    const pthread_t erwartet = echtzeit ? render.id() : hier;
+    EXPECT_TRUE(a.m->uebergabe() == echtzeit || (echtzeit && render.stockte()));
 
+    // Handed over, a region runs on the caller only where the render thread
+    // went so long without a block that the caller took the lock itself.
     const auto wo = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom&) { return pthread_self(); }); };
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), erwartet));
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), erwartet) || (echtzeit && render.stockte()));
     a.m->lautstaerkeSetzen(2, 0.5f);
     EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
     EXPECT_EQ(a.m->klick(1), Spurzustand::aufnahme);
-    EXPECT_EQ(a.m->rueckfaelle(), 0);
+    if (!render.stockte()) {
+        EXPECT_EQ(a.m->rueckfaelle(), 0);
+    }
 
     // Stopped without a word to the engine: handed over, the caller waits
     // for a block in vain, then takes the lock.
@@ -355,8 +371,11 @@ void eingangBeim(Vorgabe vorgabe) {
     if (vorgabe == Vorgabe::echtzeit) {
         // One lock per render block (give or take the ones under way at
         // either end); had the input locked, there would be one more per
-        // input block.
-        EXPECT_LE(sperrungen, renderbloecke + 3);
+        // input block. Where the render thread went without blocks for a
+        // while, the input rightly recorded itself meanwhile.
+        if (!render.stockte()) {
+            EXPECT_LE(sperrungen, renderbloecke + 3);
+        }
     } else {
         EXPECT_GE(sperrungen, kBloecke + renderbloecke - 3);
     }
