@@ -123,8 +123,8 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* bild = wechsel ? b2 : b1;
     Textur* vorher = wechsel ? b1 : b2;
     const Puffer pw = vhsPuffer(p);
-    vhsSatzBinden({&pw});
-    vhsRechnen(s, "nvhsECC_fokusH", {&s.eingang, a}, {nullptr, &zustand}, W, H);
+    vhsSatzBinden({&pw, &zustand});
+    vhsRechnen(s, "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
     vhsRechnen(s, "nvhsECC_fokusV", {a, bild}, {}, W, H);
     vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
     vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {}, qw, qh);
