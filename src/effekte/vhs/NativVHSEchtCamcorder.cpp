@@ -124,8 +124,10 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* vorher = wechsel ? b1 : b2;
     const Puffer pw = vhsPuffer(p);
     vhsSatzBinden({&pw, &zustand});
-    vhsRechnen(s, "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
-    vhsRechnen(s, "nvhsECC_fokusV", {a, bild}, {}, W, H);
+    // In focus (radius 0) the focus passes are one tap of weight 1: kernels without the loop.
+    const bool scharf = p[0][2] == 0;
+    vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
+    vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
     vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
     vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {}, qw, qh);
     p[1][3] = 1;  // vertical
