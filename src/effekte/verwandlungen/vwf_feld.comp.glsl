@@ -2,7 +2,8 @@
 // frozen scene, take the person's mask and relief there, add the floor
 // puddle with its ripples, and widen the box of the visible liquid.
 // Textures: field 0, soft mask 1, relief 2, A 3, M 4, AS 5 (written);
-// buffers: record 1, snapshot 2, box 3 (two atomic maxima).
+// buffers: record 1, snapshot 2, box 3 (the atomic maximum of x; the
+// surface reads it).
 #include "vwf_bildkopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -41,8 +42,8 @@ void main() {
     imageStore(texA, g, vec4(alpha, tiefe, pw, q));
     imageStore(texM, g, vec4(m, pa, 0.0));
     imageStore(texAS, g, vec4(alpha, pa, 0.0, 0.0));
-    if (alpha > 0.003) {
-        atomicMax(box[0], g.x);
-        atomicMax(box[1], -g.x);
-    }
+    // Most pixels lie left of the maximum already: a plain read spares them
+    // the contended atomic (the maximum only grows, so a stale read merely
+    // lets one through).
+    if (alpha > 0.003 && box[0] < g.x) atomicMax(box[0], g.x);
 }

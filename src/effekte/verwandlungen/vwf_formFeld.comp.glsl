@@ -3,7 +3,7 @@
 // few points are near) and depth, and the figure's column extent.
 // Textures: field 0, blurred weight sigma 2 (bound, not read) 1, sigma 1
 // 2, masks A 3 and B 4, depths A 5 and B 6, A 7, M 8, AS 9 (written);
-// buffers: record 1, box 2 (two atomic maxima).
+// buffers: record 1, box 2 (the atomic maximum of x; the surface reads it).
 #include "vwf_formkopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -32,8 +32,8 @@ void main() {
     imageStore(texA, g, vec4(alpha, tiefe, 0.0, 2.0));
     imageStore(texM, g, vec4(ma, mb));
     imageStore(texAS, g, vec4(alpha, 0.0, 0.0, 0.0));
-    if (alpha > 0.003) {
-        atomicMax(box[0], g.x);
-        atomicMax(box[1], -g.x);
-    }
+    // Most pixels lie left of the maximum already: a plain read spares them
+    // the contended atomic (the maximum only grows, so a stale read merely
+    // lets one through).
+    if (alpha > 0.003 && box[0] < g.x) atomicMax(box[0], g.x);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include <epoxy/gl.h>
+
 #include "EffektSchritt.h"
 #include "Gpuprotokoll.h"
 #include "vhs_shader.h"
@@ -304,20 +306,24 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     Textur* naechste = chromaWechsel ? a : b;
     P[7][1] = (p.nachziehen > 0 && chromaAlt && !neu) ? 1.0f : 0.0f;
     const Puffer pp = vhsPuffer(P);
-    vhsRechnen(s, "nvhsE_chroma", {&quelle, vorige, naechste}, {&pp}, cw, ch);
+    vhsSatzBinden({&pp});
+    vhsRechnen(s, "nvhsE_chroma", {&quelle, vorige, naechste}, {}, cw, ch);
     chromaWechsel = !chromaWechsel;
     chromaAlt = true;
     const std::vector<Vier> tabelle = zeilenFertig(zeilen ? *zeilen : zeilenStandard(), p, W);
-    const std::vector<float> gew = p.lumaGewichte(W);
+    // The taps (at most 25) in the x of the block's 32 records.
+    std::vector<Vier> gew(32, Vier{});
+    const std::vector<float> taps = p.lumaGewichte(W);
+    for (size_t i = 0; i < taps.size() && i < gew.size(); ++i) gew[i][0] = taps[i];
     const Puffer zp = vhsPuffer(tabelle);
-    Puffer gp = Puffer::erzeugen(gew.size() * sizeof(float));
-    if (gp) gp.neuBeschreiben(gew.data(), gew.size() * sizeof(float));
+    const Puffer gp = vhsPuffer(gew);
     // Without echo or mask their reads would add exactly nothing: a program without them.
     const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
     const char* programm = echo ? (mitMaske ? "nvhsE_wiedergabe" : "nvhsE_wiedergabeE")
                                 : (mitMaske ? "nvhsE_wiedergabeM" : "nvhsE_wiedergabeN");
-    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen},
-                {&pp, &zp, &gp});
+    vhsSatzBinden({&pp, &zp, &gp});
+    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen}, {});
+    vhsSatzBinden({nullptr, nullptr, nullptr});
 }
 
 int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h) {
@@ -348,12 +354,19 @@ size_t NativVHSEchtRing::bytes() const {
     return n;
 }
 
+void vhsSatzBinden(const std::vector<const Puffer*>& puffer) {
+    for (size_t i = 0; i < puffer.size(); ++i)
+        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(i + 1),
+                         puffer[i] && *puffer[i] ? puffer[i]->id() : 0);
+}
+
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
                               &shader::vhs::nvhsE_wiedergabeN,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
+                              &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfV,
                               &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell, &shader::vhs::nvhsECC_weich,
                               &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende};
     return t;

@@ -54,13 +54,16 @@ void NativVHSEchtBandsalat::rendern(EffektSchritt& s) {
     const Plan p = plan(W);
     if (p.blau) {
         const Puffer b = vhsPuffer({Vier{0, static_cast<float>(tick & 0xFFFFFF), static_cast<float>(saat), 0}});
-        vhsZeichnen(s, "nvhsE_blau", {}, {&b});
+        vhsSatzBinden({&b});
+        vhsZeichnen(s, "nvhsE_blau", {}, {});
+        vhsSatzBinden({nullptr});
         return;
     }
     if (p.zeilen.empty()) return wiedergabe(s, s.eingang, parameter(p.staerke));
     Textur* welle = speicher.textur("welle", W, H, Texturformat::rgba16f);
     if (!welle) return s.durchreichen();
     const Puffer w = vhsPuffer({p.welle});
-    vhsRechnen(s, "nvhsEBS_welle", {&s.eingang, welle}, {&w}, W, H);
+    vhsSatzBinden({&w});
+    vhsRechnen(s, "nvhsEBS_welle", {&s.eingang, welle}, {}, W, H);
     wiedergabe(s, *welle, parameter(p.staerke), &p.zeilen);
 }

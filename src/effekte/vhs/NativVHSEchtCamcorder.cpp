@@ -123,13 +123,17 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* bild = wechsel ? b2 : b1;
     Textur* vorher = wechsel ? b1 : b2;
     const Puffer pw = vhsPuffer(p);
-    vhsRechnen(s, "nvhsECC_fokusH", {&s.eingang, a}, {&pw, &zustand}, W, H);
-    vhsRechnen(s, "nvhsECC_fokusV", {a, bild}, {&pw}, W, H);
+    vhsSatzBinden({&pw, &zustand});
+    // In focus (radius 0) the focus passes are one tap of weight 1: kernels without the loop.
+    const bool scharf = p[0][2] == 0;
+    vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
+    vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
     vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
-    vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {&pw}, qw, qh);
+    vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {}, qw, qh);
     p[1][3] = 1;  // vertical
     const Puffer ps = vhsPuffer(p);
-    vhsRechnen(s, "nvhsECC_weich", {hellB, hellA}, {&ps}, qw, qh);
+    vhsSatzBinden({&ps});
+    vhsRechnen(s, "nvhsECC_weich", {hellB, hellA}, {}, qw, qh);
     vhsRechnen(s, "nvhsECC_schmier", {hellA, schmier}, {}, qw, 1);
     const std::tm moment = zeitpunkt(jetzt ? jetzt() : systemzeit());
     const std::string datum = datumText(moment), uhr = uhrText(moment);
@@ -141,7 +145,8 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     const Textur* leer = leerTextur();
     if (!schild) schild = leer;
     if (!schild) return s.durchreichen();
-    vhsRechnen(s, "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {&pw}, W, H);
+    vhsSatzBinden({&pw});
+    vhsRechnen(s, "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {}, W, H);
     wechsel = !wechsel;
     hatVorher = true;
     wiedergabe(s, *quelle, parameter());

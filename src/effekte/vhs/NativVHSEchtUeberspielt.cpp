@@ -81,6 +81,7 @@ void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
     const Plan p = plan(W);
     const Puffer satz = vhsPuffer({p.satz});
     const Puffer zeilen = vhsPuffer(p.zeilen);
-    vhsRechnen(s, "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch}, {&satz, &zeilen}, W, H);
+    vhsSatzBinden({&satz, &zeilen});
+    vhsRechnen(s, "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch}, {}, W, H);
     wiedergabe(s, *misch, parameter(), &p.zeilen);
 }

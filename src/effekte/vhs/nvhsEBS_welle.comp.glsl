@@ -3,7 +3,7 @@
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba16f) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[1]; };  // a uniform block: one load for all pixels
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);

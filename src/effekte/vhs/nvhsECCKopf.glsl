@@ -1,6 +1,6 @@
 // The realistic camcorder stage's head: the camera record and the Gaussian.
 #include "nvhsEKopf.glsl"
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[3]; };  // a uniform block: one load for all pixels
 
 float nvhsECC_g(float d, float sigma) { return exp(-d * d / (2.0 * sigma * sigma)); }
 

@@ -1,16 +1,3 @@
-// Realistic camcorder: the focus blur across in linear light, times the
-// exposure gain and a warm white balance.
-#include "nvhsECCKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
-layout(binding = 0) uniform sampler2D ein;
-layout(binding = 1, rgba16f) uniform writeonly image2D aus;
-layout(std430, binding = 2) readonly buffer Zustand { float zustand[]; };
-
-void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    vec2 uv = (vec2(g) + 0.5) / vec2(n);
-    vec3 c = nvhsECC_falten(ein, uv, vec2(1.0 / float(n.x), 0.0), p[0].x, p[0].y, int(p[0].z), true);
-    imageStore(aus, g, vec4(c * zustand[0] * vec3(1.10, 1.0, 0.80), 1.0));
-}
+// Realistic camcorder: the focus blur across.
+const bool nvhsECC_scharf = false;
+#include "nvhsECC_fokusHKern.glsl"

@@ -6,8 +6,9 @@ layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1) uniform sampler2D alt;
 layout(binding = 2) uniform sampler2D feld;
 layout(binding = 3, rgba16f) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
-layout(std430, binding = 2) readonly buffer Zeilen { vec4 zeilen[]; };
+// Uniform blocks: one load for all pixels (a storage buffer is read pixel by pixel).
+layout(std140, binding = 1) uniform Satz { vec4 p[1]; };
+layout(std140, binding = 2) uniform Zeilen { vec4 zeilen[3 * 576]; };
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);

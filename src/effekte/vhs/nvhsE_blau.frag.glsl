@@ -1,6 +1,6 @@
 // Realistic stage: the recorder's blue screen without a signal, faintly noisy.
 #include "nvhsKopf.glsl"
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[1]; };  // a uniform block: one load for all pixels
 
 void main() {
     uvec2 q = uvec2(gl_FragCoord.xy);

@@ -5,7 +5,7 @@ layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D quelle;
 layout(binding = 1) uniform sampler2D vorige;
 layout(binding = 2, rg16f) uniform writeonly image2D neu;
-layout(std430, binding = 1) readonly buffer Satz { vec4 P[]; };
+layout(std140, binding = 1) uniform Satz { vec4 P[10]; };  // a uniform block: one load for all
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);

@@ -8,9 +8,11 @@ layout(binding = 1) uniform sampler2D chromaBild;
 layout(binding = 2) uniform sampler2D maske;
 layout(binding = 3) uniform sampler2D osd;
 layout(binding = 4) uniform sampler2D rausch;
-layout(std430, binding = 1) readonly buffer Satz { vec4 P[]; };
-layout(std430, binding = 2) readonly buffer Zeilen { vec4 zeilen[]; };
-layout(std430, binding = 3) readonly buffer Gewichte { float gew[]; };
+// Uniform blocks, not storage buffers: llvmpipe reads a storage buffer one
+// pixel at a time, a uniform block once for all (or as one gather).
+layout(std140, binding = 1) uniform Satz { vec4 P[10]; };
+layout(std140, binding = 2) uniform Zeilen { vec4 zeilen[4 * 576]; };
+layout(std140, binding = 3) uniform Gewichte { vec4 gew[32]; };  // the tap weights in .x
 
 float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
 
@@ -38,7 +40,7 @@ void main() {
 
     int r = int(P[0].y);
     float Y = 0.0;
-    for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r];
+    for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r].x;
 
     float s1 = P[1].x;
     if (nvhsE_mitEcho && P[4].x > 0.0) {

@@ -1,0 +1,3 @@
+// Realistic camcorder in focus: the down pass without blur.
+const bool nvhsECC_scharf = true;
+#include "nvhsECC_fokusVKern.glsl"
