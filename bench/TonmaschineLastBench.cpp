@@ -9,7 +9,16 @@
 // blocks waited longer, its longest block, and the blocks that finished
 // after their deadline (one period after they were due); `verpasst_schloss`
 // counts those the lock made late: without the wait they would have been in
-// time. The label names the operation that ran during the longest wait;
+// time; `verpasst_spaet` those that started a whole period late (the thread
+// was not scheduled: nothing inside the block could have saved them),
+// `verpasst_uebergeben` those that would have been in time without the
+// input and host regions run at their start (`uebergeben_max_ms` the most
+// a block spent on them), `verpasst_je_1000` the late blocks per thousand
+// (runs of different length compare by it), `luecke_max_ms` the longest time between two block starts
+// (the render thread not scheduled); `rueckfaelle` counts the host regions that waited in vain for a
+// render block and took the lock themselves; `uebergabe_anteil` the share of operations that started while
+// regions went to the render thread (only at real-time priority). The label names the operation
+// that ran during the longest wait;
 // VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
 //
 // Arguments. `last`: 0 one busy shell loop per core in a session of its own
@@ -125,6 +134,10 @@ struct Renderbild {
     int64_t verpasst = 0;
     int64_t verpasstSchloss = 0;
     int64_t ueberBudget = 0;
+    int64_t verpasstSpaet = 0;
+    int64_t verpasstUebergeben = 0;
+    int64_t uebergebenMax = 0;
+    int64_t lueckeMax = 0;  // the longest time between two block starts
     int schlimmsteOp = -1;
     // The longest wait while each operation ran (index 0: between them).
     std::array<int64_t, 96> jeOp{};
@@ -167,14 +180,19 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
         std::vector<float> l(kBlock), r(kBlock);
         const int64_t start = jetztNs();
         int64_t k = 0;
+        int64_t vorher = start;
         while (!ende.load(std::memory_order_relaxed)) {
             const int64_t soll = start + k * kPeriodeNs;
             schlafenBis(soll);
             const int64_t t0 = jetztNs();
+            bild.lueckeMax = std::max(bild.lueckeMax, t0 - vorher);
+            vorher = t0;
             const bool lief = a.treiber.ausgabeBlock(l, r);
             const int64_t t1 = jetztNs();
             if (lief) {
-                const int64_t warten = m.letzterBlock().warten.count();
+                const Tonmaschine::Blockzeiten zeiten = m.letzterBlock();
+                const int64_t warten = zeiten.warten.count();
+                const int64_t uebergeben = zeiten.uebergeben.count();
                 const int64_t frist = soll + kPeriodeNs;
                 const int op = aktuelleOp.load(std::memory_order_relaxed);
                 bild.bloecke += 1;
@@ -183,7 +201,10 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
                 if (t1 > frist) {
                     bild.verpasst += 1;
                     if (t1 - warten <= frist) bild.verpasstSchloss += 1;
+                    if (t0 - soll > kPeriodeNs) bild.verpasstSpaet += 1;
+                    if (t1 - uebergeben <= frist) bild.verpasstUebergeben += 1;
                 }
+                bild.uebergebenMax = std::max(bild.uebergebenMax, uebergeben);
                 auto& w = bild.jeOp[static_cast<size_t>(op + 1)];
                 w = std::max(w, warten);
                 if (warten > bild.warteMax) {
@@ -302,11 +323,17 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     };
 
     std::vector<int64_t> halten(operationen.size(), 0);
+    std::vector<int64_t> rueckfaelle(operationen.size(), 0);
+    int64_t uebergeben = 0, gestartet = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < operationen.size(); ++k) {
             aktuelleOp.store(static_cast<int>(k), std::memory_order_relaxed);
             m.laengsteSperre();
+            if (m.uebergabe()) uebergeben += 1;
+            gestartet += 1;
+            const int64_t r0 = m.rueckfaelle();
             operationen[k].tun();
+            rueckfaelle[k] += m.rueckfaelle() - r0;
             // Any thread's longest hold, the render thread's blocks included.
             halten[k] = std::max<int64_t>(halten[k], m.laengsteSperre().count());
             aktuelleOp.store(-1, std::memory_order_relaxed);
@@ -323,10 +350,11 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
 
     if (std::getenv("VINDORA_BENCH_JE_OP") != nullptr)
         for (size_t k = 0; k <= operationen.size(); ++k)
-            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms\n",
+            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms | rueckfaelle %lld\n",
                          k == 0 ? "(dazwischen)" : operationen[k - 1].name.c_str(),
                          static_cast<double>(bild.jeOp[k]) / 1e6,
-                         k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6);
+                         k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6,
+                         k == 0 ? 0LL : static_cast<long long>(rueckfaelle[k - 1]));
     const double warteMs = static_cast<double>(bild.warteMax) / 1e6;
     state.counters["lastarbeiter"] = static_cast<double>(last.anzahl());
     state.counters["bloecke"] = static_cast<double>(bild.bloecke);
@@ -337,6 +365,15 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     state.counters["periode_ms"] = static_cast<double>(kPeriodeNs) / 1e6;
     state.counters["verpasst"] = static_cast<double>(bild.verpasst);
     state.counters["verpasst_schloss"] = static_cast<double>(bild.verpasstSchloss);
+    state.counters["verpasst_spaet"] = static_cast<double>(bild.verpasstSpaet);
+    state.counters["verpasst_uebergeben"] = static_cast<double>(bild.verpasstUebergeben);
+    state.counters["verpasst_je_1000"] =
+        1000.0 * static_cast<double>(bild.verpasst) / static_cast<double>(std::max<int64_t>(1, bild.bloecke));
+    state.counters["uebergeben_max_ms"] = static_cast<double>(bild.uebergebenMax) / 1e6;
+    state.counters["luecke_max_ms"] = static_cast<double>(bild.lueckeMax) / 1e6;
+    state.counters["rueckfaelle"] = static_cast<double>(m.rueckfaelle());
+    state.counters["uebergabe_anteil"] =
+        static_cast<double>(uebergeben) / static_cast<double>(std::max<int64_t>(1, gestartet));
     if (bild.schlimmsteOp >= 0)
         state.SetLabel("laengstes Warten bei " + operationen[static_cast<size_t>(bild.schlimmsteOp)].name);
 }

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -148,6 +149,148 @@ bool Maschinenschloss::try_lock() noexcept {
     anzahl_.fetch_add(1, std::memory_order_relaxed);
     seit_ = jetztNs();
     return true;
+}
+
+int64_t Maschinenschloss::grenzeNs() const noexcept {
+    return std::clamp<int64_t>(16 * renderAbstand_.load(std::memory_order_relaxed), kGrenzeMinNs, kGrenzeMaxNs);
+}
+
+bool Maschinenschloss::Blocktakt::verspaetet(int64_t anfang) noexcept {
+    const int64_t abstand = anfang - zuletzt_;
+    zuletzt_ = anfang;
+    if (abstand < 0 || abstand > 1'000'000'000) {  // the first block, or after a long pause
+        soll_ = anfang;
+        return false;
+    }
+    periode_ = periode_ == 0 ? abstand : periode_ + (abstand - periode_) / 32;
+    soll_ += periode_;
+    if (anfang < soll_ || anfang - soll_ > 4 * periode_) soll_ = anfang;
+    return anfang - soll_ > periode_ / 2;
+}
+
+void Maschinenschloss::prioritaetLesen() noexcept {
+    // The calling thread's policy (pid 0), read from the kernel: a policy
+    // another process granted (an audio server, a real-time broker) counts
+    // as well.
+    const int politik = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    politikEchtzeit_.store(politik == SCHED_FIFO || politik == SCHED_RR, std::memory_order_release);
+}
+
+bool Maschinenschloss::renderEchtzeit() const noexcept {
+    switch (static_cast<Vorgabe>(vorgabe_.load(std::memory_order_acquire))) {
+        case Vorgabe::echtzeit: return true;
+        case Vorgabe::normal: return false;
+        case Vorgabe::system: break;
+    }
+    return politikEchtzeit_.load(std::memory_order_acquire);
+}
+
+void Maschinenschloss::auftraegeAusfuehren() noexcept {
+    const int64_t anfang = jetztNs();
+    const int64_t vorher = renderZuletzt_.load(std::memory_order_relaxed);
+    const pthread_t ich = pthread_self();
+    // The policy before the block counts as come: a caller that sees this
+    // block already sees what it found.
+    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed)) || anfang - vorher > kGrenzeMinNs ||
+        --bisPruefung_ <= 0) {
+        renderFaden_.store(ich, std::memory_order_relaxed);
+        prioritaetLesen();
+        bisPruefung_ = kPruefabstand;
+    }
+    renderZuletzt_.store(anfang, std::memory_order_release);
+    if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
+    // A late block needs all its time for its own samples; the work waits
+    // for a block in time, but not for long.
+    if (takt_.verspaetet(anfang) && ausgelassen_ < kHoechstensAuslassen) {
+        ausgelassen_ += 1;
+        return;
+    }
+    ausgelassen_ = 0;
+    // One look at every slot, no waiting for more: a caller with several
+    // pieces hands over the next one for the next block (or does its
+    // pieces in one region, `imRenderFaden`).
+    for (Auftrag& a : auftraege_) {
+        if (jetztNs() - anfang > kBedienzeitNs) return;
+        int erwartet = bereit;
+        if (a.stand.load(std::memory_order_acquire) != bereit ||
+            !a.stand.compare_exchange_strong(erwartet, laeuft, std::memory_order_acq_rel))
+            continue;
+        a.lauf(a.kontext);
+        a.stand.store(fertig, std::memory_order_release);
+    }
+}
+
+bool Maschinenschloss::imRenderFaden() const noexcept {
+    return pthread_equal(pthread_self(), renderFaden_.load(std::memory_order_relaxed)) != 0;
+}
+
+bool Maschinenschloss::uebergabe() const noexcept {
+    const int64_t zuletzt = renderZuletzt_.load(std::memory_order_acquire);
+    return renderEchtzeit() && jetztNs() - zuletzt <= grenzeNs() && !imRenderFaden();
+}
+
+void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {
+    const auto direkt = [&] {
+        lock();
+        lauf(kontext);
+        unlock();
+    };
+    if (!uebergabe()) {
+        direkt();
+        return;
+    }
+    Auftrag* a = nullptr;
+    for (Auftrag& k : auftraege_) {
+        int erwartet = leer;
+        if (k.stand.compare_exchange_strong(erwartet, belegt, std::memory_order_acquire)) {
+            a = &k;
+            break;
+        }
+    }
+    if (a == nullptr) {  // more callers at once than slots
+        direkt();
+        return;
+    }
+    a->lauf = lauf;
+    a->kontext = kontext;
+    a->stand.store(bereit, std::memory_order_release);
+    // Watched closely for a moment (the render thread may be at its block
+    // start right now), then asleep until the next block should have run
+    // its share of handed-over work: a caller that spun, yielded or woke
+    // every few microseconds until then would take processor time from the
+    // render thread, above all when both share a scheduling group.
+    for (int versuch = 0;; ++versuch) {
+        const int stand = a->stand.load(std::memory_order_acquire);
+        if (stand == fertig) break;
+        const int64_t jetzt = jetztNs();
+        int64_t zuletzt = renderZuletzt_.load(std::memory_order_relaxed);
+        if (jetzt - zuletzt > grenzeNs()) {
+            int erwartet = bereit;
+            if (a->stand.compare_exchange_strong(erwartet, belegt, std::memory_order_acq_rel)) {
+                // No block came: until one does, the next callers take the
+                // lock at once instead of waiting here too.
+                renderZuletzt_.compare_exchange_strong(zuletzt, INT64_MIN / 2, std::memory_order_relaxed);
+                rueckfaelle_.fetch_add(1, std::memory_order_relaxed);
+                direkt();
+                break;
+            }
+        }
+        if (versuch < 32) {
+            for (int i = 0; i < 8; ++i) verschnaufen();
+            continue;
+        }
+        int64_t schlaf = 50'000;
+        const int64_t abstand = renderAbstand_.load(std::memory_order_relaxed);
+        if (stand == bereit && abstand > 0) {
+            // The next block start after now, and its share of work.
+            int64_t ziel = zuletzt + abstand;
+            if (ziel < jetzt) ziel += ((jetzt - ziel) / abstand + 1) * abstand;
+            schlaf = std::clamp<int64_t>(ziel + kBedienzeitNs - jetzt, 50'000, 2'000'000);
+        }
+        const timespec nap{0, static_cast<long>(schlaf)};
+        nanosleep(&nap, nullptr);
+    }
+    a->stand.store(leer, std::memory_order_release);
 }
 
 bool seitenBelegen(std::span<const float> bereich) noexcept {

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -23,6 +24,14 @@
 // slice and is not cut off inside. Priority inheritance then helps wherever
 // the audio threads have a real-time priority: a holder the scheduler put
 // aside all the same runs on at once.
+//
+// Host regions go to the render thread (`ausfuehren`) only while it runs
+// with a real-time policy: then it starts every block on time, and a region
+// it runs at its block start costs it microseconds, while a holder it
+// waited for would lend it nothing it lacks. At normal priority the render
+// thread itself comes late on a busy machine; regions handed to it would
+// make its bursts longer and each host operation wait for a block, so
+// every thread then takes the lock itself, as above.
 class Maschinenschloss {
 public:
     Maschinenschloss();
@@ -42,6 +51,68 @@ public:
     void unlock() noexcept;
     bool try_lock() noexcept;
 
+    // Any thread but the audio threads: runs `lauf(kontext)` holding the
+    // lock. While render blocks come from a render thread at real-time
+    // priority (`uebergabe`), the caller hands it to the render thread,
+    // which runs it at the start of its next block under the lock it takes
+    // anyway (`auftraegeAusfuehren`), and waits; so no thread the render
+    // thread might wait for ever holds the lock, and a caller put aside by
+    // the scheduler keeps nobody waiting. When no block comes within
+    // `grenzeNs()` (stream stopped, between streams), the caller withdraws
+    // the handed-over work and takes the lock itself. At normal priority,
+    // with no stream, and on the render thread itself, the caller takes the
+    // lock at once (`lock`). `lauf` must keep the rules of the render
+    // thread: no allocation, no I/O, no logging, no other lock, no exception.
+    using Lauf = void (*)(void*) noexcept;
+    void ausfuehren(Lauf lauf, void* kontext) noexcept;
+    // The render thread only, holding the lock, at the start of a block:
+    // notes its scheduling policy when it is a new thread, after a pause
+    // (a stream that started again) and every `kPruefabstand` blocks (a
+    // system call that only reads, none in the blocks between), and runs
+    // the work handed over so far, starting no region later than
+    // `kBedienzeitNs` into the block. A block that started late (`Blocktakt`)
+    // runs none, for at most `kHoechstensAuslassen` blocks in a row: its
+    // time belongs to its own samples. Allocates nothing and waits for
+    // nothing: it reads a few slots and runs short regions.
+    void auftraegeAusfuehren() noexcept;
+    // The render stream stopped: no block is coming to run handed-over work.
+    void renderSteht() noexcept { renderZuletzt_.store(INT64_MIN / 2, std::memory_order_relaxed); }
+    // How long a caller waits for a render block before it takes the lock
+    // itself: sixteen block periods, at least 100 ms, at most 250 ms (a
+    // render thread late on a busy machine is still coming, and a caller
+    // that took the lock then could keep it waiting once more).
+    int64_t grenzeNs() const noexcept;
+    static constexpr int64_t kGrenzeMinNs = 100'000'000;
+    static constexpr int64_t kGrenzeMaxNs = 250'000'000;
+    // How far into a block the render thread still starts handed-over
+    // work; with regions of at most `kStueckzeitNs` (a few microseconds, or
+    // the pieces of a chunked edit) it is done within 0.25 ms. What is left
+    // runs at the next block.
+    static constexpr int64_t kBedienzeitNs = 150'000;
+    static constexpr int kHoechstensAuslassen = 8;
+    // A region that works through several pieces (a loop copied in pieces)
+    // stops after this long when it runs on the render thread, so one
+    // hand-over does many pieces and the block keeps its time.
+    static constexpr int64_t kStueckzeitNs = 100'000;
+    // True on the thread that runs the render blocks (handed-over regions).
+    bool imRenderFaden() const noexcept;
+    // True when render blocks come (the last within `grenzeNs()`) from a
+    // render thread at real-time priority and the caller is not that
+    // thread: work left for the next block start will be done there. Any
+    // thread; real-time safe (two atomic reads and a clock read).
+    bool uebergabe() const noexcept;
+    // Whether the render thread last found itself at real-time priority
+    // (SCHED_FIFO or SCHED_RR), or what `vorgeben` says.
+    bool renderEchtzeit() const noexcept;
+    // Tests and benchmarks: the render thread counts as at real-time
+    // priority (`echtzeit`), or not (`normal`), whatever its policy;
+    // `system` (the default) goes by its policy. Takes effect at once.
+    enum class Vorgabe : int { system, echtzeit, normal };
+    void vorgeben(Vorgabe v) noexcept { vorgabe_.store(static_cast<int>(v), std::memory_order_release); }
+    static constexpr int kPruefabstand = 1024;
+    // How often a caller gave up waiting for a block (for diagnostics).
+    int64_t rueckfaelle() const noexcept { return rueckfaelle_.load(std::memory_order_relaxed); }
+
     static constexpr int64_t kEchtzeitVersuchNs = 200'000;
     static constexpr int64_t kVersuchNs = 400'000;
     // Audio counts as running this long after an audio thread last came.
@@ -55,7 +126,48 @@ public:
         return zuruecksetzen ? laengste_.exchange(0, std::memory_order_relaxed) : laengste_.load(std::memory_order_relaxed);
     }
 
+    // The render thread's pace, fed at each block start: the usual
+    // distance between blocks (a slow average) and when the current block
+    // was due, had none come late. Real-time safe; one thread only.
+    class Blocktakt {
+    public:
+        // A block starts at `anfangNs`: true when that is more than half a
+        // period after it was due. A block that comes early, or more than
+        // four periods late (a device that skipped ahead after an underrun),
+        // starts the timeline afresh.
+        bool verspaetet(int64_t anfangNs) noexcept;
+        int64_t periode() const noexcept { return periode_; }
+
+    private:
+        int64_t zuletzt_ = INT64_MIN / 2;
+        int64_t periode_ = 0;
+        int64_t soll_ = 0;
+    };
+
 private:
+    // One piece of handed-over work: leer -> belegt (the caller fills it) ->
+    // bereit -> laeuft (the render thread runs it) -> fertig -> leer (the
+    // caller took the result). A caller that gives up takes bereit back to
+    // belegt itself, so a piece runs exactly once.
+    enum Stand : int { leer, belegt, bereit, laeuft, fertig };
+    struct Auftrag {
+        std::atomic<int> stand{leer};
+        Lauf lauf = nullptr;
+        void* kontext = nullptr;
+    };
+    static constexpr int kAuftraege = 16;
+    std::array<Auftrag, kAuftraege> auftraege_;
+    std::atomic<pthread_t> renderFaden_{};
+    std::atomic<int64_t> renderZuletzt_{INT64_MIN / 2};  // when the last render block started
+    std::atomic<int64_t> renderAbstand_{0};              // between the last two blocks
+    std::atomic<int64_t> rueckfaelle_{0};
+    Blocktakt takt_;       // the render thread's alone
+    int ausgelassen_ = 0;  // blocks in a row that ran no handed-over work; the render thread's alone
+    int bisPruefung_ = 0;  // blocks until the policy is read again; the render thread's alone
+    std::atomic<bool> politikEchtzeit_{false};  // the render thread's policy, as it last read it
+    std::atomic<int> vorgabe_{static_cast<int>(Vorgabe::system)};
+    void prioritaetLesen() noexcept;
+
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};
     std::atomic<int64_t> laengste_{0};

@@ -165,7 +165,7 @@ struct SessionSpieler::Lauf {
     explicit Lauf(std::unique_ptr<WavStrom> d, size_t platz) : datei(std::move(d)), ring(platz) {}
 
     std::unique_ptr<WavStrom> datei;
-    Ringpuffer ring;
+    Ringpuffer<> ring;
     std::atomic<bool> dateiEnde{false};
     std::atomic<bool> ausgespielt{false};
     bool stumm = false;

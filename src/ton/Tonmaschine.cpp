@@ -15,7 +15,6 @@ namespace {
 
 // Room for snap onsets between two snapshots: at the detector's shortest
 // dead time a tick never brings more than a handful.
-constexpr size_t kEinsatzPlatz = 4096;
 
 // The input scratch before the first build: blocks up to this size and a
 // resampling ratio of up to 4 need no piecing.
@@ -39,10 +38,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
     sessionRing_.assign(static_cast<size_t>(ringGroesse), 0.0f);
-    // Written once, so the input thread's appends under the lock never
-    // fault in a fresh page.
-    neueEinsaetze_.resize(kEinsatzPlatz);
-    neueEinsaetze_.clear();
+    eingangAblage_.assign(4096, 0.0f);
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);
 
@@ -81,6 +77,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
 Tonmaschine::~Tonmaschine() {
     treiber_.beiAenderung({});
     treiber_.anhalten();
+    schloss_.renderSteht();
 }
 
 std::vector<std::array<std::unique_ptr<Effekt>, 2>> Tonmaschine::effekteErzeugen(double rate, int64_t spuren) {
@@ -113,16 +110,17 @@ void Tonmaschine::einstellungenAnwenden() {
     const auto laut = static_cast<float>(einstellungen_.metronomLautstaerke());
     const int64_t latenz = latenzAusEinstellung();
 
-    std::lock_guard g(schloss_);
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
-        Schleifenspur& s = spur(i);
-        s.zeitdehnenSetzen(dehnen);
-        s.slipSetzen(slip);
-        s.antrieb().anlaufZeitSetzen(anlauf);
-        s.antrieb().handStillNachSetzen(still);
-    }
-    metronom_->setzeLautstaerke(laut);
-    verbund_->latenzAusgleichSetzen(latenz);
+    imSchloss([&] {
+        for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
+            Schleifenspur& s = spur(i);
+            s.zeitdehnenSetzen(dehnen);
+            s.slipSetzen(slip);
+            s.antrieb().anlaufZeitSetzen(anlauf);
+            s.antrieb().handStillNachSetzen(still);
+        }
+        metronom_->setzeLautstaerke(laut);
+        verbund_->latenzAusgleichSetzen(latenz);
+    });
 }
 
 std::vector<int64_t> Tonmaschine::kanaele(std::string_view text) {

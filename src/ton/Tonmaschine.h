@@ -8,22 +8,39 @@
 //   It takes the engine lock for the whole block, computes every output
 //   sample and is the only place where the engine clock `zaehler` advances.
 // - Input thread (the driver's input stream): `eingabe`, once per block. It
-//   mixes the chosen channels to mono and resamples without the lock, then
-//   records and hands over snap onsets in two short locked regions; the snap
-//   detector itself runs outside the lock and belongs to this thread.
+//   mixes the chosen channels to mono and resamples, then, while render
+//   blocks come from a render thread at real-time priority, puts the block
+//   into a ring the render thread records from at its next block start
+//   (`eingangVerbuchen`), so it takes no lock; otherwise (normal priority,
+//   no blocks, the ring full) it records in one short locked region
+//   itself. Snap onsets go to the tick through a ring of their own; the
+//   snap detector belongs to this thread.
 // - Main thread: everything else. Every read or change of core state is a
-//   host operation that takes the engine lock once, does its few reads and
-//   writes, and releases it; no operation calls another while holding it,
-//   and none waits for anything else under it. The mixdown renders its
-//   tracks on short-lived helper threads, from copies.
-// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`.
+//   host operation whose locked regions (`imSchloss`) do a few reads and
+//   writes under the engine lock; no operation calls another inside one,
+//   and none waits for anything else there. While render blocks come from
+//   a render thread at real-time priority, a region runs on the render
+//   thread at the start of its next block and the caller waits for it (so
+//   a main thread put aside by the scheduler never keeps the render thread
+//   waiting); otherwise (the render thread at normal priority, where it
+//   comes late itself on a busy machine and longer blocks would cost more
+//   than a short wait; streams stopped; offline rendering on the caller's
+//   own thread; a stream that stalled for 0.1 s or more) the caller takes
+//   the lock itself. Regions therefore keep the render thread's rules. A
+//   chunked edit does several pieces per handed-over region
+//   (`stueckweise`); handed over, an operation with several regions waits
+//   a block for each. The mixdown renders its tracks on
+//   short-lived helper threads, from copies.
+// - Any thread: `zaehler()` (atomic), `sperrungen()`, `laengsteSperre()`,
+//   `rueckfaelle()`.
 //
 // What blocks
 // - The two real-time entries allocate nothing, log nothing, do no I/O and
 //   take no lock but the engine lock. Their scratch buffers are sized on the
 //   main thread at each build.
 // - Every locked region of a host operation is short: it copies or writes
-//   at most one piece of `stueck` samples (the chunked edits, with the
+//   one piece of `stueck` samples, or on the render thread pieces for at
+//   most 0.1 ms (the chunked edits, with the
 //   content version `fassung` telling readers whether a copy is
 //   consistent); analysis, rendering and file work run on copies outside
 //   the lock. Whole loops change by exchanging storage: the record swap
@@ -39,18 +56,19 @@
 //   per page), lists filled under the lock get their room and first writes
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
-// - The lock (`Maschinenschloss`): only the two audio threads ever sleep
-//   inside it (after trying for a while, with no system call); every other
-//   thread tries, yields and naps, so the lock is never handed to a main
-//   thread that is not running. While audio runs, a thread that has run
-//   long without a break yields before a region, so the region starts early
-//   in a time slice. What remains is a holder put aside inside its
-//   microseconds all the same (busy threads in its own process's scheduling
-//   group, an interrupt): with the render thread at real-time priority the
-//   holder inherits it and runs on at once; without, the render thread
-//   waits until the holder's turn comes again. The render callback measures
-//   how long it waited for the lock and how long it held it; `gesundheit()`
-//   reports both.
+// - The lock (`Maschinenschloss`): while blocks come at real-time
+//   priority, the render thread runs the main thread's regions and records
+//   the input itself, so no other thread holds the lock when a block
+//   starts. Otherwise only the two audio threads ever sleep inside it
+//   (after trying for a while, with no system call); every other thread tries, yields and naps, so the lock is never handed
+//   to a main thread that is not running, and a thread that has run long
+//   without a break yields before a region. A holder put aside inside its
+//   microseconds all the same keeps a render thread at real-time priority
+//   waiting only briefly (it inherits the priority); without, until the
+//   holder's turn comes again. The render callback measures how long it
+//   waited for the lock and how long it held it (handed-over regions
+//   included: they start within the first 0.15 ms of a block and none
+//   start in a block that began late); `gesundheit()` reports both.
 // - Longer by design, where nobody waits or little is done: a core rebuild
 //   swaps the core in one region while the streams stand; `loeschen`
 //   clears the track's effect rings (up to two seconds of delay) in its one
@@ -62,6 +80,7 @@
 // them), starts the streams, re-applies the persisted settings and then calls
 // the model's hook `nachAufbau`, so nothing set before a rebuild is lost.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -73,6 +92,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Audiotreiber.h"
@@ -80,6 +100,7 @@
 #include "Echtzeit.h"
 #include "Effekte.h"
 #include "Filter.h"
+#include "Ringpuffer.h"
 #include "KernModul.h"
 #include "Metronom.h"
 #include "Schleifenspur.h"
@@ -90,7 +111,8 @@
 
 class Tonmaschine final : private Audioverbraucher {
 public:
-    // Longest piece of a loop copied or written in one locked region.
+    // Piece of a loop copied or written at a time (a region holding the
+    // lock itself does one; see `stueckweise`).
     static constexpr int64_t stueck = 8192;
     // Session ring: a power of two, so the indices wrap by masking.
     static constexpr int64_t ringGroesse = int64_t{1} << 20;
@@ -244,16 +266,26 @@ public:
     // blocks included (diagnostics, tests, benchmarks).
     int64_t sperrungen() const { return schloss_.anzahl(); }
     std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
+    // How often a host operation waited in vain for a render block and took the lock itself.
+    int64_t rueckfaelle() const { return schloss_.rueckfaelle(); }
+    // Whether host regions go to the render thread now (it runs at
+    // real-time priority and its blocks come). Tests and benchmarks can have
+    // the render thread taken for real-time or not, whatever its policy.
+    bool uebergabe() const { return schloss_.uebergabe(); }
+    void renderPrioritaetVorgeben(Maschinenschloss::Vorgabe v) { schloss_.vorgeben(v); }
     // How long the latest render block waited for the lock and worked under
-    // it (any thread; for a caller that drives the render thread itself and
-    // wants each block's figures, as the load benchmark does).
+    // it, and how much of that went to recorded input and handed-over
+    // regions (any thread; for a caller that drives the render thread
+    // itself and wants each block's figures, as the load benchmark does).
     struct Blockzeiten {
         std::chrono::nanoseconds warten{0};
         std::chrono::nanoseconds rechnen{0};
+        std::chrono::nanoseconds uebergeben{0};
     };
     Blockzeiten letzterBlock() const {
         return {std::chrono::nanoseconds(letzteWarte_.load(std::memory_order_relaxed)),
-                std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed))};
+                std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed)),
+                std::chrono::nanoseconds(letzteUebergabe_.load(std::memory_order_relaxed))};
     }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
@@ -356,12 +388,12 @@ public:
     void slipSetzen(bool an);
 
     // For a composite step of the model that no operation above covers:
-    // runs `f(verbund, metronom)` under the engine lock. Keep it short: no
-    // loop copies, no analysis, no I/O, no other host operation inside.
+    // runs `f(verbund, metronom)` under the engine lock, like every region
+    // possibly on the render thread (`imSchloss`). Keep it short: no loop
+    // copies, no analysis, no I/O, no allocation, no other host operation.
     template <class F>
-    decltype(auto) gesperrt(F&& f) {
-        std::lock_guard g(schloss_);
-        return f(*verbund_, *metronom_);
+    auto gesperrt(F&& f) {
+        return imSchloss([&] { return f(*verbund_, *metronom_); });
     }
 
     // --- Reads for the tick and the watchdog
@@ -401,6 +433,63 @@ private:
     // the whole block goes in with the last piece. Input thread; allocates nothing.
     void eingabeStueck(std::span<const float* const> gewaehlt, int64_t ab, int64_t n, double rate, bool umtasten,
                        bool letztes, float& pegelSumme, int64_t gesamt) noexcept;
+    // Holding the lock (render thread at block start, or the input thread
+    // when no blocks come): records what waits in the input ring, in order.
+    // Allocates nothing.
+    void eingangVerbuchen() noexcept;
+    // Holding the lock: one input block into every recording or overdubbing track.
+    void aufnehmen(std::span<const float> block) noexcept;
+
+    // Every locked region of a host operation goes through here: runs `f()`
+    // holding the engine lock and returns what it returns. While render
+    // blocks come, `f` runs on the render thread at the start of the next
+    // block (`Maschinenschloss::ausfuehren`) and the caller waits, so `f`
+    // keeps the render thread's rules: no allocation (lists get their room
+    // before), no I/O, no logging, no other lock, no exception, and whatever
+    // it returns moves out without allocating.
+    template <class F>
+    std::invoke_result_t<F&> imSchloss(F&& f) const {
+        using Ergebnis = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<Ergebnis>) {
+            schloss_.ausfuehren([](void* k) noexcept { (*static_cast<std::remove_reference_t<F>*>(k))(); }, &f);
+        } else {
+            struct Auftrag {
+                std::remove_reference_t<F>* f;
+                std::optional<Ergebnis> ergebnis;
+            } a{&f, std::nullopt};
+            schloss_.ausfuehren([](void* k) noexcept {
+                auto& a = *static_cast<Auftrag*>(k);
+                a.ergebnis.emplace((*a.f)());
+            }, &a);
+            return std::move(*a.ergebnis);
+        }
+    }
+
+    // A chunked edit of `n` samples: `f(ab, bis)` for each piece of at most
+    // `stueck` samples in order, each under the lock, until one returns
+    // false (then false). Handed over, one region does pieces for up to
+    // `Maschinenschloss::kStueckzeitNs`, so a whole loop takes a few blocks,
+    // not one block per piece; a caller holding the lock itself does one
+    // piece per region. `f` keeps the rules of `imSchloss`.
+    template <class F>
+    bool stueckweise(int64_t n, F&& f) {
+        int64_t ab = 0;
+        while (ab < n) {
+            const bool weiter = imSchloss([&] {
+                const auto anfang = std::chrono::steady_clock::now();
+                const bool mehrere = schloss_.imRenderFaden();
+                do {
+                    const int64_t bis = std::min(n, ab + stueck);
+                    if (!f(ab, bis)) return false;
+                    ab = bis;
+                } while (ab < n && mehrere &&
+                         std::chrono::steady_clock::now() - anfang < std::chrono::nanoseconds(Maschinenschloss::kStueckzeitNs));
+                return true;
+            });
+            if (!weiter) return false;
+        }
+        return true;
+    }
 
     // --- Building (main thread)
     void aufbauen(bool mitEingang, bool rateBehalten);
@@ -536,15 +625,20 @@ private:
     std::vector<float> rtLaut_;
     std::vector<float> rtAnteil_;
     float summeQuadrat_ = 0.0f;
-    float eingangQuadrat_ = 0.0f;
+    std::atomic<float> eingangQuadrat_{0.0f};  // written by the input thread alone
     int64_t gerendert_ = 0;
     std::atomic<int64_t> zaehler_{0};  // written by the render thread under the lock
-    bool hoeren_ = false;
-    bool erkennungZuruecksetzen_ = false;
+    std::atomic<bool> hoeren_{false};  // read by the input thread without the lock
+    std::atomic<bool> erkennungZuruecksetzen_{false};
     float hauptlautstaerke_ = 1.0f;
-    // Fixed capacity: the input thread appends without allocating and drops
-    // onsets beyond it (the tick collects them 30 times a second).
-    std::vector<int64_t> neueEinsaetze_;
+    // Snap onsets from the input thread to the tick, without the lock; fixed
+    // capacity: onsets beyond it are dropped (the tick collects them 30
+    // times a second).
+    Ringpuffer<int64_t> einsatzRing_{4096};
+    // Input blocks waiting for the render thread's next block start (1.4 s
+    // at 48 kHz), and the scratch it records them from.
+    Ringpuffer<> eingangRing_{65536};
+    std::vector<float> eingangAblage_;
     double crossfaderStellung_ = 0.0;
     Crossfader::Kurve crossfaderKurve_ = Crossfader::Kurve::mittel;
     std::array<float, 2> seitenZiel_{1.0f, 1.0f};
@@ -562,6 +656,7 @@ private:
     int64_t ungueltige_ = 0;
     std::atomic<int64_t> letzteWarte_{0};     // written by the render thread
     std::atomic<int64_t> letzteRechnung_{0};
+    std::atomic<int64_t> letzteUebergabe_{0};
 
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;

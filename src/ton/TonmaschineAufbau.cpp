@@ -195,6 +195,8 @@ Geraetewahl Tonmaschine::geraeteWahl(bool mitEingang) const {
 void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     // The streams stop before anything of the core is touched.
     treiber_.anhalten();
+    schloss_.renderSteht();
+    imSchloss([&] { eingangVerbuchen(); });  // what came last still goes into the old core
     const Geraetewahl wahl = geraeteWahl(mitEingang);
     const Geraetelage lage = treiber_.oeffnen(wahl);
     for (const std::string& m : lage.meldungen) protokoll(m);
@@ -207,10 +209,9 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     const double ausgangRate = lage.ausgangRate;
     double rate = mitEingang && lage.eingangRate > 0.0 ? lage.eingangRate : ausgangRate;
     bool inhalt = false;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         for (int64_t i = 0; i < verbund_->anzahl(); ++i) inhalt = inhalt || spur(i).laenge() >= 1;
-    }
+    });
     // Loops keep the rate they were made at: the driver converts. A device
     // that names no usable rate changes nothing either.
     if (inhalt || !brauchbareRate(rate)) {
@@ -219,10 +220,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
         // Everything new is made (and its storage touched) before the lock,
         // so a failure leaves the old core whole and the region only swaps.
         Kern k = kernBauen(rate);
-        {
-            std::lock_guard g(schloss_);
-            kernEinsetzen(k);
-        }
+        imSchloss([&] { kernEinsetzen(k); });
         vorrat_.reset();  // sized for the old tracks
     }  // the old core goes here, after the lock
     mitEingangAktiv_ = mitEingang;
@@ -248,8 +246,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
         eingangUmgetastet_.assign(static_cast<size_t>(Umtastung::laenge(platz, 1.0, std::min(verhaeltnis, 64.0)) + 2), 0.0f);
         const double latenz = (lage.eingangLatenz + lage.ausgangLatenz) * rate;
         latenzAutomatisch_ = latenz > 0.0 ? Zahl::abgeschnittenSicher(std::min(latenz, 1e9)).value_or(0) : 0;
-        std::lock_guard g(schloss_);
-        verbund_->latenzAusgleichSetzen(latenzAutomatisch_);
+        imSchloss([&] { verbund_->latenzAusgleichSetzen(latenzAutomatisch_); });
     }
 
     treiber_.starten(rate, *this);

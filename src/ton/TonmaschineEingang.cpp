@@ -62,42 +62,59 @@ void Tonmaschine::eingabeStueck(std::span<const float* const> gewaehlt, int64_t 
         block = std::span<const float>(eingangUmgetastet_.data(), static_cast<size_t>(m));
     }
 
-    bool hoeren = false;
-    bool zuruecksetzen = false;
-    int64_t zaehler = 0;
-    Schnalzerkennung* erkennung = nullptr;
-    {
-        const Echtzeitgriff g(schloss_);
-        if (letztes) {
-            // Measured on the mono signal before resampling, over the whole block.
-            const float nf = static_cast<float>(std::max<int64_t>(gesamt, 1));
-            eingangQuadrat_ = 0.6f * eingangQuadrat_ + 0.4f * (pegelSumme / nf);
-        }
-        Schleifenverbund& v = *verbund_;
-        for (int64_t i = 0; i < v.anzahl(); ++i) {
-            Schleifenspur& s = v.spur(i);
-            if (s.zustand() != Spurzustand::aufnahme && !s.overdub()) continue;
-            if (simuliert_[static_cast<size_t>(i)] != 0) continue;
-            if (s.aufnehmen(block)) {
-                v.aufnahmeBeenden(i);
-                fassungen_[static_cast<size_t>(i)] += 1;
-            }
-            if (s.overdub()) fassungen_[static_cast<size_t>(i)] += 1;
-        }
-        hoeren = hoeren_;
-        zuruecksetzen = erkennungZuruecksetzen_;
-        erkennungZuruecksetzen_ = false;
-        zaehler = zaehler_.load(std::memory_order_relaxed);
-        erkennung = erkennung_.get();
+    if (letztes) {
+        // Measured on the mono signal before resampling, over the whole block;
+        // this thread alone writes it.
+        const float nf = static_cast<float>(std::max<int64_t>(gesamt, 1));
+        eingangQuadrat_.store(0.6f * eingangQuadrat_.load(std::memory_order_relaxed) + 0.4f * (pegelSumme / nf),
+                              std::memory_order_relaxed);
     }
-    if (!hoeren) return;
+    // While render blocks come, the block waits in the ring and the render
+    // thread records it at its next block start, under the lock it holds
+    // anyway: this thread takes no lock, so a render block never waits for
+    // it. Otherwise (no blocks, the same thread renders, the ring full) it
+    // records here, after what still waits in the ring.
+    if (schloss_.uebergabe() && eingangRing_.frei() >= block.size()) {
+        eingangRing_.schreibe(block);
+    } else {
+        const Echtzeitgriff g(schloss_);
+        eingangVerbuchen();
+        aufnehmen(block);
+    }
 
-    // The detector belongs to this thread; only its onsets go in under the lock.
-    if (zuruecksetzen) erkennung->zuruecksetzen();
+    if (!hoeren_.load(std::memory_order_acquire)) return;
+    // The detector belongs to this thread; its onsets go to the tick through a ring.
+    Schnalzerkennung* erkennung = erkennung_.get();
+    if (erkennungZuruecksetzen_.exchange(false, std::memory_order_acq_rel)) erkennung->zuruecksetzen();
+    const int64_t zaehler = zaehler_.load(std::memory_order_relaxed);
     const std::span<const int64_t> einsaetze = erkennung->verarbeite(block);
     if (einsaetze.empty()) return;
     const int64_t basis = zaehler - erkennung->gesamtVerarbeitet();
-    const Echtzeitgriff g(schloss_);
-    for (const int64_t e : einsaetze)
-        if (neueEinsaetze_.size() < neueEinsaetze_.capacity()) neueEinsaetze_.push_back(basis + e);
+    for (const int64_t e : einsaetze) {
+        const int64_t t = basis + e;
+        einsatzRing_.schreibe(std::span<const int64_t>(&t, 1));  // dropped when full, like a full list before
+    }
 }
+
+void Tonmaschine::eingangVerbuchen() noexcept {
+    for (;;) {
+        const size_t n = eingangRing_.lies(eingangAblage_);
+        if (n == 0) return;
+        aufnehmen(std::span<const float>(eingangAblage_.data(), n));
+    }
+}
+
+void Tonmaschine::aufnehmen(std::span<const float> block) noexcept {
+    Schleifenverbund& v = *verbund_;
+    for (int64_t i = 0; i < v.anzahl(); ++i) {
+        Schleifenspur& s = v.spur(i);
+        if (s.zustand() != Spurzustand::aufnahme && !s.overdub()) continue;
+        if (simuliert_[static_cast<size_t>(i)] != 0) continue;
+        if (s.aufnehmen(block)) {
+            v.aufnahmeBeenden(i);
+            fassungen_[static_cast<size_t>(i)] += 1;
+        }
+        if (s.overdub()) fassungen_[static_cast<size_t>(i)] += 1;
+    }
+}
+

@@ -1,5 +1,5 @@
-// Loop content: copies and edits in pieces of `stueck` samples, one locked
-// region per piece, with the heavy work on copies outside the lock; whole
+// Loop content: copies and edits in pieces of `stueck` samples
+// (`stueckweise`), with the heavy work on copies outside the lock; whole
 // loops change by exchanging storage prepared outside it. Main thread.
 
 #include <algorithm>
@@ -27,19 +27,20 @@ bool Tonmaschine::kopieren(int64_t i, Quelle quelle, Inhalt& k) {
     for (int versuch = 1;; ++versuch) {
         size_t n = 0;
         k.stetig = true;
-        {
-            std::lock_guard g(schloss_);
+        const bool da = imSchloss([&] {
             const auto q = ansicht();
             if (!q) return false;
             n = q->size();
             k.fassung = fassungen_[f];
-        }
+            return true;
+        });
+        if (!da) return false;
         // Sized (and its pages touched) outside the lock, so the pieces
         // copy without allocating or faulting inside it.
         k.werte.resize(n);
-        for (size_t ab = 0; ab < n; ab += static_cast<size_t>(stueck)) {
-            const size_t bis = std::min(n, ab + static_cast<size_t>(stueck));
-            std::lock_guard g(schloss_);
+        stueckweise(static_cast<int64_t>(n), [&](int64_t von, int64_t zu) {
+            const auto ab = static_cast<size_t>(von);
+            const auto bis = static_cast<size_t>(zu);
             const auto q = ansicht();
             const size_t da = q ? std::min(q->size(), bis) : 0;
             if (fassungen_[f] != k.fassung || !q || q->size() != n) k.stetig = false;
@@ -48,7 +49,8 @@ bool Tonmaschine::kopieren(int64_t i, Quelle quelle, Inhalt& k) {
                                    k.werte.begin() + static_cast<std::ptrdiff_t>(ab));
             if (da < bis) std::fill(k.werte.begin() + static_cast<std::ptrdiff_t>(std::max(da, ab)),
                                     k.werte.begin() + static_cast<std::ptrdiff_t>(bis), 0.0f);
-        }
+            return true;
+        });
         if (k.stetig || versuch == kVersuche) return true;
     }
 }
@@ -60,38 +62,43 @@ std::optional<Tonmaschine::Inhalt> Tonmaschine::kopieren(int64_t i, Quelle quell
 }
 
 void Tonmaschine::schreiben(int64_t i, std::span<const float> werte, bool ueberschreiben) {
-    for (size_t ab = 0; ab < werte.size(); ab += static_cast<size_t>(stueck)) {
-        const auto teil = werte.subspan(ab, std::min(werte.size() - ab, static_cast<size_t>(stueck)));
-        std::lock_guard g(schloss_);
-        if (ueberschreiben) spur(i).teilUeberschreiben(teil, static_cast<int64_t>(ab));
-        else spur(i).teilSchreiben(teil, static_cast<int64_t>(ab));
-    }
+    stueckweise(static_cast<int64_t>(werte.size()), [&](int64_t ab, int64_t bis) {
+        const auto teil = werte.subspan(static_cast<size_t>(ab), static_cast<size_t>(bis - ab));
+        if (ueberschreiben) spur(i).teilUeberschreiben(teil, ab);
+        else spur(i).teilSchreiben(teil, ab);
+        return true;
+    });
 }
 
 std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
     pruefe(i);
     for (;;) {
         size_t n = 0;
-        {
-            std::lock_guard g(schloss_);
+        const bool da = imSchloss([&] {
             const Schnittplan* p = spur(i).schnittplan();
-            if (p == nullptr) return std::nullopt;
+            if (p == nullptr) return false;
             n = p->ziele.size();
-        }
+            return true;
+        });
+        if (!da) return std::nullopt;
         Schnittplan k;
         for (auto* v : {&k.ziele, &k.quellen, &k.laengen}) {
             v->resize(n);  // touched here, so the copy below writes to present pages
             v->clear();
         }
-        std::lock_guard g(schloss_);
-        const Schnittplan* p = spur(i).schnittplan();
-        if (p == nullptr) return std::nullopt;
-        // A plan that grew meanwhile (another thread installed one) is measured again.
-        if (p->ziele.size() > n || p->quellen.size() > n || p->laengen.size() > n) continue;
-        k.ziele.assign(p->ziele.begin(), p->ziele.end());
-        k.quellen.assign(p->quellen.begin(), p->quellen.end());
-        k.laengen.assign(p->laengen.begin(), p->laengen.end());
-        return k;
+        enum class Ergebnis { keiner, gewachsen, kopiert };
+        const Ergebnis e = imSchloss([&] {
+            const Schnittplan* p = spur(i).schnittplan();
+            if (p == nullptr) return Ergebnis::keiner;
+            // A plan that grew meanwhile (another thread installed one) is measured again.
+            if (p->ziele.size() > n || p->quellen.size() > n || p->laengen.size() > n) return Ergebnis::gewachsen;
+            k.ziele.assign(p->ziele.begin(), p->ziele.end());
+            k.quellen.assign(p->quellen.begin(), p->quellen.end());
+            k.laengen.assign(p->laengen.begin(), p->laengen.end());
+            return Ergebnis::kopiert;
+        });
+        if (e == Ergebnis::keiner) return std::nullopt;
+        if (e == Ergebnis::kopiert) return k;
     }
 }
 
@@ -132,42 +139,44 @@ void Tonmaschine::laden(int64_t i, std::span<const float> werte, bool pausiert) 
     if (werte.empty()) sauber = vorratNehmen();
     {
         std::optional<std::vector<float>> alt;  // freed after the lock
-        std::lock_guard g(schloss_);
-        alt = spur(i).sicherungNehmen();
-        spur(i).loeschen();
-        if (sauber) saeubern(spur(i), *sauber);
+        imSchloss([&] {
+            alt = spur(i).sicherungNehmen();
+            spur(i).loeschen();
+            if (sauber) saeubern(spur(i), *sauber);
+        });
     }
     if (sauber) vorratZurueck(std::move(*sauber));
     schreiben(i, werte, false);
-    std::lock_guard g(schloss_);
-    Schleifenspur& s = spur(i);
-    s.teilAbschliessen(static_cast<int64_t>(werte.size()));
-    s.aufnahmeTempoSetzen(verbund_->referenzTempo() ? verbund_->referenzTempo() : verbund_->tempo());
-    // The loop's own length: a list longer than the track was cut.
-    if (s.laenge() > 0 && verbund_->hauptLaenge() == 0) verbund_->hauptSetzen(s.laenge());
-    s.antrieb().sollRateSetzen(verbund_->rate(s));
-    s.antrieb().starten();
-    if (pausiert) s.pause();
-    fassungen_[static_cast<size_t>(i)] += 1;
+    imSchloss([&] {
+        Schleifenspur& s = spur(i);
+        s.teilAbschliessen(static_cast<int64_t>(werte.size()));
+        s.aufnahmeTempoSetzen(verbund_->referenzTempo() ? verbund_->referenzTempo() : verbund_->tempo());
+        // The loop's own length: a list longer than the track was cut.
+        if (s.laenge() > 0 && verbund_->hauptLaenge() == 0) verbund_->hauptSetzen(s.laenge());
+        s.antrieb().sollRateSetzen(verbund_->rate(s));
+        s.antrieb().starten();
+        if (pausiert) s.pause();
+        fassungen_[static_cast<size_t>(i)] += 1;
+    });
 }
 
 void Tonmaschine::inhaltNeu(int64_t i, std::span<const float> werte, bool frei) {
     pruefe(i);
     Spurzustand alt;
     std::optional<double> altesTempo;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         alt = spur(i).zustand();
         altesTempo = spur(i).aufnahmeTempo();
-    }
+    });
     laden(i, werte, false);
-    std::lock_guard g(schloss_);
-    Schleifenspur& s = spur(i);
-    if (altesTempo) s.aufnahmeTempoSetzen(altesTempo);
-    if (frei) verbund_->hauptSetzen(s.laenge());
-    s.antrieb().sollRateSetzen(verbund_->rate(s));
-    if (alt == Spurzustand::pause) s.pause();
-    else phaseAngleichen(i);
+    imSchloss([&] {
+        Schleifenspur& s = spur(i);
+        if (altesTempo) s.aufnahmeTempoSetzen(altesTempo);
+        if (frei) verbund_->hauptSetzen(s.laenge());
+        s.antrieb().sollRateSetzen(verbund_->rate(s));
+        if (alt == Spurzustand::pause) s.pause();
+        else phaseAngleichen(i);
+    });
 }
 
 void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt) {
@@ -180,8 +189,7 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
     std::copy_n(werte.begin(), n, neu.begin());
     neu.beschrieben(n);
     std::optional<std::vector<float>> alt;  // freed after the lock
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         Schleifenspur& s = spur(i);
         alt = s.sicherungNehmen();
         s.loeschen();
@@ -191,45 +199,46 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
         aufSollRate(s);
         phaseAngleichen(i);
         fassungen_[static_cast<size_t>(i)] += 1;
-    }
+    });
     vorratZurueck(std::move(neu));  // the old loop's storage, cleared after the lock
 }
 
 void Tonmaschine::overdub(int64_t i, bool an) {
     pruefe(i);
     if (!an) {
-        std::lock_guard g(schloss_);
-        spur(i).overdubSetzen(false);
-        fassungen_[static_cast<size_t>(i)] += 1;
+        imSchloss([&] {
+            spur(i).overdubSetzen(false);
+            fassungen_[static_cast<size_t>(i)] += 1;
+        });
         return;
     }
     Inhalt kopie = abtastwerte(i);
     std::optional<std::vector<float>> alt;  // freed after the lock
-    std::lock_guard g(schloss_);
-    Schleifenspur& s = spur(i);
-    alt = s.sicherungNehmen();
-    s.sicherungSetzen(std::move(kopie.werte));
-    s.overdubSetzen(s.zustand() == Spurzustand::wiedergabe);
+    imSchloss([&] {
+        Schleifenspur& s = spur(i);
+        alt = s.sicherungNehmen();
+        s.sicherungSetzen(std::move(kopie.werte));
+        s.overdubSetzen(s.zustand() == Spurzustand::wiedergabe);
+    });
 }
 
 bool Tonmaschine::rueckgaengig(int64_t i) {
     pruefe(i);
     int64_t n = 0;
-    {
-        std::lock_guard g(schloss_);
+    const bool da = imSchloss([&] {
         if (!spur(i).hatSicherung()) return false;
         n = spur(i).laenge();
-    }
-    for (int64_t ab = 0; ab < n; ab += stueck) {
-        std::lock_guard g(schloss_);
-        if (!spur(i).rueckgaengigTeil(ab, ab + stueck)) return false;
-    }
+        return true;
+    });
+    if (!da) return false;
+    if (!stueckweise(n, [&](int64_t ab, int64_t) { return spur(i).rueckgaengigTeil(ab, ab + stueck); })) return false;
     std::optional<std::vector<float>> alt;  // freed after the lock
-    std::lock_guard g(schloss_);
-    alt = spur(i).sicherungNehmen();
-    spur(i).rueckgaengigAbschliessen();
-    fassungen_[static_cast<size_t>(i)] += 1;
-    return true;
+    return imSchloss([&]() -> bool {
+        alt = spur(i).sicherungNehmen();
+        spur(i).rueckgaengigAbschliessen();
+        fassungen_[static_cast<size_t>(i)] += 1;
+        return true;
+    });
 }
 
 void Tonmaschine::ausrichten(int64_t i, int64_t um) {
@@ -240,8 +249,9 @@ void Tonmaschine::ausrichten(int64_t i, int64_t um) {
     const auto n = static_cast<int64_t>(k.werte.size());
     std::rotate(k.werte.begin(), k.werte.begin() + static_cast<std::ptrdiff_t>(Zahl::modulo(um, n)), k.werte.end());
     schreiben(i, k.werte, true);
-    std::lock_guard g(schloss_);
-    fassungen_[static_cast<size_t>(i)] += 1;
+    imSchloss([&] {
+        fassungen_[static_cast<size_t>(i)] += 1;
+    });
 }
 
 std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
@@ -251,13 +261,14 @@ std::optional<Tonmaschine::Normalisiert> Tonmaschine::normalisieren(int64_t i) {
         Normalisierung::faktor(Normalisierung::spitze(k.werte), Normalisierung::ziel);
     if (!faktor) return std::nullopt;
     if (std::abs(*faktor - 1.0f) <= 0.001f) return Normalisiert{*faktor, false};
-    for (int64_t ab = 0; ab < static_cast<int64_t>(k.werte.size()); ab += stueck) {
-        std::lock_guard g(schloss_);
+    stueckweise(static_cast<int64_t>(k.werte.size()), [&](int64_t ab, int64_t) {
         spur(i).skalieren(ab, ab + stueck, *faktor);
-    }
-    std::lock_guard g(schloss_);
-    fassungen_[static_cast<size_t>(i)] += 1;
-    return Normalisiert{*faktor, true};
+        return true;
+    });
+    return imSchloss([&]() -> std::optional<Normalisiert> {
+        fassungen_[static_cast<size_t>(i)] += 1;
+        return Normalisiert{*faktor, true};
+    });
 }
 
 Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float> werte,
@@ -272,8 +283,7 @@ Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float
     neu.beschrieben(n);
     std::optional<std::vector<float>> alt;  // freed after the lock, as is what `sicherung` gets back
     Drehung d;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         const auto t0 = std::chrono::steady_clock::now();
         Schleifenspur& s = spur(i);
         const bool aktuell = !fassung || *fassung == fassungen_[static_cast<size_t>(i)];
@@ -290,7 +300,7 @@ Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float
             fassungen_[static_cast<size_t>(i)] += 1;
         }
         d.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
+    });
     vorratZurueck(std::move(neu));  // the old content, or the unused new one
     return d;
 }

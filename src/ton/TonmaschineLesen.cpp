@@ -41,47 +41,49 @@ void Tonmaschine::momentaufnahme(Momentaufnahme& a) {
     platz(a.tempoFaktoren, n);
     platz(a.aufnahmenFertig, n);
     platz(a.kunststuecke, n);
-    platz(a.einsaetze, neueEinsaetze_.capacity());
+    platz(a.einsaetze, einsatzRing_.kapazitaet());
     a.referenzTempo.reset();
     a.wiedergabeRate = 1.0;
 
-    std::lock_guard g(schloss_);
-    Schleifenverbund& v = *verbund_;
-    for (int64_t i = 0; i < v.anzahl(); ++i) {
-        const Schleifenspur& s = v.spur(i);
-        const auto j = static_cast<size_t>(i);
-        const bool still = s.zustand() == Spurzustand::wartet || s.zustand() == Spurzustand::aufnahme;
-        a.spuren.push_back({s.zustand(), still ? 0.0 : s.anteil(), s.laenge(), std::sqrt(pegelQuadrat_[j]),
-                            s.overdub(), fassungen_[j]});
-        a.istRaten.push_back(s.antrieb().istRate());
-        a.sicherungen.push_back(s.hatSicherung());
-        a.tempoFaktoren.push_back(s.tempoFaktor());
-        a.aufnahmenFertig.push_back(s.aufnahmenFertig());
-        a.kunststuecke.push_back(s.kunststueck());
-    }
-    // Fits: the input thread never holds more than the room it was given.
-    a.einsaetze.assign(neueEinsaetze_.begin(), neueEinsaetze_.end());
-    neueEinsaetze_.clear();  // keeps its room for the input thread
-    a.summe = std::sqrt(summeQuadrat_);
-    a.eingang = std::sqrt(eingangQuadrat_);
-    a.zaehler = zaehler();
-    a.schlagLaenge = schlagLaengeVon(*metronom_);
-    a.schlagPhase = metronom_->phase();
-    a.hauptSekunden = static_cast<double>(v.hauptLaenge()) / abtastrate_;
-    const std::optional<double> t = v.tempo();
-    a.referenzTempo = v.referenzTempo();
-    if (t && a.referenzTempo && *a.referenzTempo > 0.0) {
-        a.wiedergabeRate = std::min(*t / *a.referenzTempo, 4.0);
-        if (a.wiedergabeRate < 0.25) a.wiedergabeRate = 0.25;
-    }
-    a.baender = baender_->pegel();
+    imSchloss([&] {
+        Schleifenverbund& v = *verbund_;
+        for (int64_t i = 0; i < v.anzahl(); ++i) {
+            const Schleifenspur& s = v.spur(i);
+            const auto j = static_cast<size_t>(i);
+            const bool still = s.zustand() == Spurzustand::wartet || s.zustand() == Spurzustand::aufnahme;
+            a.spuren.push_back({s.zustand(), still ? 0.0 : s.anteil(), s.laenge(), std::sqrt(pegelQuadrat_[j]),
+                                s.overdub(), fassungen_[j]});
+            a.istRaten.push_back(s.antrieb().istRate());
+            a.sicherungen.push_back(s.hatSicherung());
+            a.tempoFaktoren.push_back(s.tempoFaktor());
+            a.aufnahmenFertig.push_back(s.aufnahmenFertig());
+            a.kunststuecke.push_back(s.kunststueck());
+        }
+        // Fits: the ring never holds more than the room made above.
+        a.einsaetze.resize(einsatzRing_.verfuegbar());
+        a.einsaetze.resize(einsatzRing_.lies(a.einsaetze));
+        a.summe = std::sqrt(summeQuadrat_);
+        a.eingang = std::sqrt(eingangQuadrat_.load(std::memory_order_relaxed));
+        a.zaehler = zaehler();
+        a.schlagLaenge = schlagLaengeVon(*metronom_);
+        a.schlagPhase = metronom_->phase();
+        a.hauptSekunden = static_cast<double>(v.hauptLaenge()) / abtastrate_;
+        const std::optional<double> t = v.tempo();
+        a.referenzTempo = v.referenzTempo();
+        if (t && a.referenzTempo && *a.referenzTempo > 0.0) {
+            a.wiedergabeRate = std::min(*t / *a.referenzTempo, 4.0);
+            if (a.wiedergabeRate < 0.25) a.wiedergabeRate = 0.25;
+        }
+        a.baender = baender_->pegel();
+    });
 }
 
 Tonmaschine::Taktdaten Tonmaschine::taktdaten(int64_t i) {
     pruefe(i);
-    std::lock_guard g(schloss_);
-    const Schleifenspur& s = spur(i);
-    return {s.stellung(), s.laenge(), s.antrieb().istRate(), zaehler(), metronom_->phase(), schlagLaengeVon(*metronom_)};
+    return imSchloss([&]() -> Taktdaten {
+        const Schleifenspur& s = spur(i);
+        return {s.stellung(), s.laenge(), s.antrieb().istRate(), zaehler(), metronom_->phase(), schlagLaengeVon(*metronom_)};
+    });
 }
 
 Tonmaschine::Gesundheit Tonmaschine::gesundheit() {
@@ -90,14 +92,13 @@ Tonmaschine::Gesundheit Tonmaschine::gesundheit() {
     h.laeuft = treiber_.laeuft();
     int64_t warte = 0;
     int64_t rechne = 0;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         h.aufrufe = renderAufrufe_;
         warte = groessteWarte_;
         rechne = groessteRender_;
         h.ungueltige = ungueltige_;
         renderAufrufe_ = groessteWarte_ = groessteRender_ = ungueltige_ = 0;
-    }
+    });
     h.wartenMs = static_cast<double>(warte) / 1e6;
     h.rechnenMs = static_cast<double>(rechne) / 1e6;
     return h;
@@ -105,35 +106,37 @@ Tonmaschine::Gesundheit Tonmaschine::gesundheit() {
 
 double Tonmaschine::aufnahmeSekunden(int64_t i) {
     pruefe(i);
-    std::lock_guard g(schloss_);
-    const Schleifenspur& s = spur(i);
-    if (s.zustand() != Spurzustand::aufnahme) return 0.0;
-    return static_cast<double>(Zahl::abgeschnitten(s.stellung())) / abtastrate_;
+    return imSchloss([&]() -> double {
+        const Schleifenspur& s = spur(i);
+        if (s.zustand() != Spurzustand::aufnahme) return 0.0;
+        return static_cast<double>(Zahl::abgeschnitten(s.stellung())) / abtastrate_;
+    });
 }
 
 std::vector<Schleifenspur::Kunststueck> Tonmaschine::kunststuecke() {
     std::vector<Schleifenspur::Kunststueck> k;
     platz(k, fassungen_.size());
-    std::lock_guard g(schloss_);
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) k.push_back(spur(i).kunststueck());
+    imSchloss([&] {
+        for (int64_t i = 0; i < verbund_->anzahl(); ++i) k.push_back(spur(i).kunststueck());
+    });
     return k;
 }
 
 // --- Session ring
 
 void Tonmaschine::sessionStarten() {
-    std::lock_guard g(schloss_);
-    sessionUeberlauf_ = 0;
-    sessionSchreib_ = 0;
-    sessionLese_ = 0;
-    sessionAktiv_ = true;
+    imSchloss([&] {
+        sessionUeberlauf_ = 0;
+        sessionSchreib_ = 0;
+        sessionLese_ = 0;
+        sessionAktiv_ = true;
+    });
 }
 
 Tonmaschine::Leerung Tonmaschine::sessionStoppen() {
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         sessionAktiv_ = false;
-    }
+    });
     return ringLeeren();
 }
 
@@ -147,33 +150,33 @@ Tonmaschine::Leerung Tonmaschine::ringLeeren() {
     const int64_t maske = ringGroesse - 1;
     int64_t offen = 0;
     int64_t ueberlauf = 0;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         offen = (sessionSchreib_ - sessionLese_) & maske;
         ueberlauf = sessionUeberlauf_;
-    }
+    });
     Leerung l;
     l.werte.resize(static_cast<size_t>(offen));  // outside the lock; cut to what came at the end
     size_t geschrieben = 0;
-    for (;;) {
-        std::lock_guard g(schloss_);
-        offen -= std::min(offen, sessionUeberlauf_ - ueberlauf);
-        ueberlauf = sessionUeberlauf_;
-        int64_t anzahl = std::min(offen, kRingStueck);
-        offen -= anzahl;
-        while (anzahl > 0) {
-            // At most two runs: up to the ring's end, then from its start.
-            const int64_t lauf = std::min(anzahl, ringGroesse - sessionLese_);
-            std::copy_n(sessionRing_.begin() + sessionLese_, lauf, l.werte.begin() + static_cast<std::ptrdiff_t>(geschrieben));
-            geschrieben += static_cast<size_t>(lauf);
-            sessionLese_ = (sessionLese_ + lauf) & maske;
-            anzahl -= lauf;
-        }
-        if (offen == 0) {
+    for (bool fertig = false; !fertig;) {
+        fertig = imSchloss([&] {
+            offen -= std::min(offen, sessionUeberlauf_ - ueberlauf);
+            ueberlauf = sessionUeberlauf_;
+            int64_t anzahl = std::min(offen, kRingStueck);
+            offen -= anzahl;
+            while (anzahl > 0) {
+                // At most two runs: up to the ring's end, then from its start.
+                const int64_t lauf = std::min(anzahl, ringGroesse - sessionLese_);
+                std::copy_n(sessionRing_.begin() + sessionLese_, lauf,
+                            l.werte.begin() + static_cast<std::ptrdiff_t>(geschrieben));
+                geschrieben += static_cast<size_t>(lauf);
+                sessionLese_ = (sessionLese_ + lauf) & maske;
+                anzahl -= lauf;
+            }
+            if (offen != 0) return false;
             l.verloren = sessionUeberlauf_;
             sessionUeberlauf_ = 0;
-            break;
-        }
+            return true;
+        });
     }
     l.werte.resize(geschrieben);
     return l;

@@ -26,13 +26,12 @@ void Tonmaschine::spurKopieren(int64_t i, Spurkopie& k) {
     k.werte = std::move(inhalt.werte);
     k.plan = planKopieren(i);
     bool mitPlan = false;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         const Schleifenspur& s = spur(i);
         mitPlan = s.leser().hatPlan();
         k.plattenFaktor = s.plattenFaktor();
         k.zeitdehnen = s.zeitdehnen();
-    }
+    });
     if (!mitPlan) k.plan.reset();
 }
 
@@ -74,8 +73,7 @@ std::vector<float> Tonmaschine::mischung() {
     beitraege.reserve(fassungen_.size());
     int64_t laenge = 0;
     std::optional<double> tempo;
-    {
-        std::lock_guard g(schloss_);
+    imSchloss([&] {
         for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
             const Schleifenspur& s = spur(i);
             if (s.laenge() <= 0 || s.zustand() == Spurzustand::leer) continue;
@@ -85,7 +83,7 @@ std::vector<float> Tonmaschine::mischung() {
             laenge = std::max(laenge, Zahl::gerundet(static_cast<double>(s.laenge()) / r));
         }
         tempo = verbund_->tempo();
-    }
+    });
     if (laenge < 1) return {};
 
     // Fresh effects and filters, made first so a missing factory throws

@@ -23,6 +23,13 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     const int64_t t0 = jetztNs();
     schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
+    // The input that came since the last block, then the host operations
+    // handed over meanwhile, before this block sounds, as if they had taken
+    // the lock between the two. Each is a short region that allocates and
+    // waits for nothing.
+    eingangVerbuchen();
+    schloss_.auftraegeAusfuehren();
+    letzteUebergabe_.store(jetztNs() - t1, std::memory_order_relaxed);
 
     Schleifenverbund& v = *verbund_;
     Metronom& m = *metronom_;

@@ -4,112 +4,124 @@
 #include "Tonmaschine.h"
 
 void Tonmaschine::tempoAusSchleife(double bpm) {
-    std::lock_guard g(schloss_);
-    verbund_->tempoAusSchleife(bpm);
-    metronom_->setzeBpm(bpm);
-    metronomAnlegen();
-    effekteTempo(bpm);
+    imSchloss([&] {
+        verbund_->tempoAusSchleife(bpm);
+        metronom_->setzeBpm(bpm);
+        metronomAnlegen();
+        effekteTempo(bpm);
+    });
 }
 
 void Tonmaschine::tempoSetzen(std::optional<double> bpm, std::optional<int64_t> phase) {
-    std::lock_guard g(schloss_);
-    verbund_->tempoSetzen(bpm);
-    if (bpm) metronom_->setzeBpm(*bpm);
-    if (!metronomAnlegen() && phase) metronom_->setzePhase(*phase);
-    effekteTempo(bpm);
+    imSchloss([&] {
+        verbund_->tempoSetzen(bpm);
+        if (bpm) metronom_->setzeBpm(*bpm);
+        if (!metronomAnlegen() && phase) metronom_->setzePhase(*phase);
+        effekteTempo(bpm);
+    });
 }
 
 std::optional<double> Tonmaschine::schlaegeJeRunde(int64_t schlaege) {
-    std::lock_guard g(schloss_);
-    const std::optional<double> t = verbund_->schlaegeJeRundeSetzen(schlaege);
-    if (!t) return std::nullopt;
-    metronom_->setzeBpm(*t);
-    metronomAnlegen();
-    effekteTempo(t);
-    return t;
+    return imSchloss([&]() -> std::optional<double> {
+        const std::optional<double> t = verbund_->schlaegeJeRundeSetzen(schlaege);
+        if (!t) return std::nullopt;
+        metronom_->setzeBpm(*t);
+        metronomAnlegen();
+        effekteTempo(t);
+        return t;
+    });
 }
 
 std::optional<double> Tonmaschine::zurAusgangslage() {
-    std::lock_guard g(schloss_);
-    const std::optional<double> t = verbund_->zurAusgangslage();
-    if (!t) return std::nullopt;
-    metronom_->setzeBpm(*t);
-    metronomAnlegen();
-    effekteTempo(t);
-    return t;
+    return imSchloss([&]() -> std::optional<double> {
+        const std::optional<double> t = verbund_->zurAusgangslage();
+        if (!t) return std::nullopt;
+        metronom_->setzeBpm(*t);
+        metronomAnlegen();
+        effekteTempo(t);
+        return t;
+    });
 }
 
 void Tonmaschine::referenzSetzen(double bpm) {
-    std::lock_guard g(schloss_);
-    verbund_->referenzSetzen(bpm);
+    imSchloss([&] {
+        verbund_->referenzSetzen(bpm);
+    });
 }
 
 void Tonmaschine::platteEinpassen(int64_t i, double tempo, bool haupt) {
     pruefe(i);
-    std::lock_guard g(schloss_);
-    Schleifenspur& s = spur(i);
-    if (haupt) verbund_->hauptSetzen(s.laenge());
-    s.aufnahmeTempoSetzen(tempo);
-    aufSollRate(s);
-    phaseAngleichen(i);
+    imSchloss([&] {
+        Schleifenspur& s = spur(i);
+        if (haupt) verbund_->hauptSetzen(s.laenge());
+        s.aufnahmeTempoSetzen(tempo);
+        aufSollRate(s);
+        phaseAngleichen(i);
+    });
 }
 
 bool Tonmaschine::inDenTakt(std::span<const int64_t> spuren) {
-    std::lock_guard g(schloss_);
-    if (!verbund_->tempo()) return false;
-    for (const int64_t i : spuren)
-        if (i >= 0 && i < tellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
-    return true;
+    return imSchloss([&]() -> bool {
+        if (!verbund_->tempo()) return false;
+        for (const int64_t i : spuren)
+            if (i >= 0 && i < tellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
+        return true;
+    });
 }
 
 std::vector<int64_t> Tonmaschine::allesInDenTakt() {
     std::vector<int64_t> gesetzt;
     gesetzt.reserve(static_cast<size_t>(tellerSpuren));
-    std::lock_guard g(schloss_);
-    if (!verbund_->tempo()) return gesetzt;
-    for (int64_t i = 0; i < tellerSpuren && i < verbund_->anzahl(); ++i) {
-        Schleifenspur& s = spur(i);
-        if (s.laenge() <= 0 || s.zustand() != Spurzustand::wiedergabe) continue;
-        if (s.tempoFaktor() != 1.0) verbund_->tempoFaktorSetzen(i, 1.0);
-        if (s.plattenFaktor() != 1.0) verbund_->plattenFaktorSetzen(i, 1.0);
-        taktAufEins_[static_cast<size_t>(i)] = true;
-        gesetzt.push_back(i);
-    }
+    imSchloss([&] {
+        if (!verbund_->tempo()) return;
+        for (int64_t i = 0; i < tellerSpuren && i < verbund_->anzahl(); ++i) {
+            Schleifenspur& s = spur(i);
+            if (s.laenge() <= 0 || s.zustand() != Spurzustand::wiedergabe) continue;
+            if (s.tempoFaktor() != 1.0) verbund_->tempoFaktorSetzen(i, 1.0);
+            if (s.plattenFaktor() != 1.0) verbund_->plattenFaktorSetzen(i, 1.0);
+            taktAufEins_[static_cast<size_t>(i)] = true;
+            gesetzt.push_back(i);
+        }
+    });
     return gesetzt;
 }
 
 bool Tonmaschine::alleSpielenOderAnhalten() {
-    std::lock_guard g(schloss_);
-    bool spielt = false;
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) spielt = spielt || spur(i).zustand() == Spurzustand::wiedergabe;
-    if (spielt) {
-        for (int64_t i = 0; i < verbund_->anzahl(); ++i)
-            if (spur(i).zustand() == Spurzustand::wiedergabe) spur(i).pause();
-        return false;
-    }
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
-        Schleifenspur& s = spur(i);
-        if (s.zustand() != Spurzustand::pause) continue;
-        s.positionSetzen(0);
-        s.wiedergabe();
-        s.antrieb().sollRateSetzen(verbund_->rate(s));
-        s.antrieb().starten();  // the record turns at that rate, no hand, no run-up
-    }
-    return true;
+    return imSchloss([&]() -> bool {
+        bool spielt = false;
+        for (int64_t i = 0; i < verbund_->anzahl(); ++i) spielt = spielt || spur(i).zustand() == Spurzustand::wiedergabe;
+        if (spielt) {
+            for (int64_t i = 0; i < verbund_->anzahl(); ++i)
+                if (spur(i).zustand() == Spurzustand::wiedergabe) spur(i).pause();
+            return false;
+        }
+        for (int64_t i = 0; i < verbund_->anzahl(); ++i) {
+            Schleifenspur& s = spur(i);
+            if (s.zustand() != Spurzustand::pause) continue;
+            s.positionSetzen(0);
+            s.wiedergabe();
+            s.antrieb().sollRateSetzen(verbund_->rate(s));
+            s.antrieb().starten();  // the record turns at that rate, no hand, no run-up
+        }
+        return true;
+    });
 }
 
 bool Tonmaschine::metronomAnSchleifeLegen() {
-    std::lock_guard g(schloss_);
-    return metronomAnlegen();
+    return imSchloss([&]() -> bool {
+        return metronomAnlegen();
+    });
 }
 
 void Tonmaschine::metronomAn(bool an) {
-    std::lock_guard g(schloss_);
-    metronom_->setzeAn(an);
+    imSchloss([&] {
+        metronom_->setzeAn(an);
+    });
 }
 
 void Tonmaschine::hoeren(bool an) {
-    std::lock_guard g(schloss_);
-    hoeren_ = an;
-    if (an) erkennungZuruecksetzen_ = true;
+    imSchloss([&] {
+        if (an) erkennungZuruecksetzen_.store(true, std::memory_order_relaxed);
+        hoeren_.store(an, std::memory_order_release);
+    });
 }

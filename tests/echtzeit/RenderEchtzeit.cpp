@@ -2,8 +2,10 @@
 // (stretched, sliced, with delay, reverb and DJ filters, the metronome and
 // the session ring on) while the main thread runs every host operation, once
 // on a device at the engine's rate and once through the output rate
-// converter. The callbacks are entered through functions marked
-// nonblocking: under -fsanitize=realtime every allocation, free, lock,
+// converter, and once with the render thread taken for real-time, so the
+// host operations' locked regions run inside its blocks (at normal priority
+// the main thread takes the lock itself). The callbacks are entered through
+// functions marked nonblocking: under -fsanitize=realtime every allocation, free, lock,
 // sleep or system call inside them is reported, and the one allowed lock,
 // the engine lock, is named in rtsan.supp alone. In other builds the test
 // still drives all of it and checks that the engine keeps running.
@@ -254,14 +256,16 @@ void jedeOperation(Tonmaschine& m, Echtzeittreiber& t, int runde) {
 
 // `wandeln`: the devices change to 44.1 kHz once the loops are there, so the
 // host keeps its 48 kHz; the output goes through the rate converter and the
-// input is resampled.
-void pruefen(bool wandeln) {
+// input is resampled. `vorgabe`: whether the render thread counts as
+// real-time (regions handed over to it) or not.
+void pruefen(bool wandeln, Maschinenschloss::Vorgabe vorgabe = Maschinenschloss::Vorgabe::normal) {
     Behaelter behaelter;
     Echtzeittreiber treiber;
     maschine::Einstellungen einstellungen = maschine::ohneLatenz();
     Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     {
         Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
+        m.renderPrioritaetVorgeben(vorgabe);
         m.starten();
         ASSERT_TRUE(treiber.laeuft());
         last::fuenfSpuren(m, m.abtastrate(), 2.0);
@@ -290,3 +294,7 @@ void pruefen(bool wandeln) {
 TEST(Echtzeit, FuenfSpurenUndJedeHostOperationBeiGleicherRate) { pruefen(false); }
 
 TEST(Echtzeit, FuenfSpurenUndJedeHostOperationMitRatenwandler) { pruefen(true); }
+
+TEST(Echtzeit, FuenfSpurenUndJedeHostOperationImEchtzeitRenderfaden) {
+    pruefen(false, Maschinenschloss::Vorgabe::echtzeit);
+}

@@ -3,9 +3,11 @@
 // short pause after each block leaves the gaps a device's pace leaves, which
 // the main thread's locking relies on), and the main thread doing
 // chunked edits, copies, snapshots, the session drain, a mixdown and a
-// restart. Built on its own so it can run under ThreadSanitizer quickly; in
-// a plain build it checks that nothing deadlocks, the clock advances and the
-// input's snaps reach the snapshots.
+// restart; once with every thread taking the lock, once with the render
+// thread taken for real-time, running the main thread's regions and
+// recording the input itself. Built on its own so it can run under
+// ThreadSanitizer quickly; in a plain build it checks that nothing
+// deadlocks, the clock advances and the input's snaps reach the snapshots.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,18 @@
 #include "MaschinenHilfen.h"
 #include "Schlagraster.h"
 
-TEST(TonmaschineStress, DreiFaedenEinSchloss) {
+namespace {
+
+// `vorgabe`: the render thread taken for real-time (the main thread's
+// regions run inside its blocks, the input goes through the ring) or not
+// (every thread takes the lock itself).
+void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
     Behaelter behaelter;
     OfflineTreiber treiber;
     maschine::Einstellungen einstellungen = maschine::ohneLatenz();
     Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
+    m.renderPrioritaetVorgeben(vorgabe);
     m.starten();
     ASSERT_TRUE(treiber.laeuft());
     m.tempoSetzen(120.0, std::nullopt);
@@ -113,3 +121,9 @@ TEST(TonmaschineStress, DreiFaedenEinSchloss) {
     EXPECT_GT(einsaetze, 0);
     EXPECT_EQ(m.abtastrate(), 48000.0);
 }
+
+}  // namespace
+
+TEST(TonmaschineStress, DreiFaedenEinSchloss) { dreiFaeden(Maschinenschloss::Vorgabe::normal); }
+
+TEST(TonmaschineStress, DreiFaedenEinSchlossRegionenImRenderfaden) { dreiFaeden(Maschinenschloss::Vorgabe::echtzeit); }

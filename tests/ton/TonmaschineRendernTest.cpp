@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -257,3 +258,153 @@ TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {
     ASSERT_TRUE(a.treiber.ausgabeBlock(nur));
     EXPECT_EQ(a.m->zaehler(), 512);
 }
+
+namespace {
+
+using Vorgabe = Maschinenschloss::Vorgabe;
+
+// A render thread as a device drives it: a block of 128 frames, then a
+// pause, until the end.
+class Spieler {
+public:
+    explicit Spieler(Aufbau& a) {
+        faden_ = std::thread([this, &a] {
+            std::vector<float> l(128), r(128);
+            std::chrono::steady_clock::time_point vorher;
+            while (!ende_.load()) {
+                const auto jetzt = std::chrono::steady_clock::now();
+                if (a.treiber.ausgabeBlock(l, r)) {
+                    if (bloecke_.load() > 0) luecke_.store(std::max(luecke_.load(), jetzt - vorher));
+                    vorher = jetzt;
+                    bloecke_.fetch_add(1);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(700));
+            }
+        });
+        while (bloecke_.load() < 3) std::this_thread::yield();
+    }
+    ~Spieler() { anhalten(); }
+    void anhalten() {
+        ende_.store(true);
+        if (faden_.joinable()) faden_.join();
+    }
+    pthread_t id() { return faden_.native_handle(); }
+    int64_t bloecke() const { return bloecke_.load(); }
+    // Whether the thread once went so long without a block (a busy machine
+    // not running it) that a host operation may have taken the lock itself.
+    bool stockte() const { return luecke_.load() >= std::chrono::milliseconds(90); }
+
+private:
+    std::atomic<bool> ende_{false};
+    std::atomic<int64_t> bloecke_{0};
+    std::atomic<std::chrono::steady_clock::duration> luecke_{};
+    std::thread faden_;
+};
+
+// A host operation's locked regions while a render thread plays: on it, at
+// the start of a block, when it counts as real-time, else on the caller;
+// either way the results come back, and once the blocks stop the caller
+// runs its regions itself.
+void hostOperationenBeim(Vorgabe vorgabe) {
+    Aufbau a;
+    bereit(a);
+    a.m->renderPrioritaetVorgeben(vorgabe);
+    const pthread_t hier = pthread_self();
+    Spieler render(a);
+    const bool echtzeit = vorgabe == Vorgabe::echtzeit;
+    const pthread_t erwartet = echtzeit ? render.id() : hier;
+    EXPECT_TRUE(a.m->uebergabe() == echtzeit || (echtzeit && render.stockte()));
+
+    // Handed over, a region runs on the caller only where the render thread
+    // went so long without a block that the caller took the lock itself.
+    const auto wo = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom&) { return pthread_self(); }); };
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), erwartet) || (echtzeit && render.stockte()));
+    a.m->lautstaerkeSetzen(2, 0.5f);
+    EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
+    EXPECT_EQ(a.m->klick(1), Spurzustand::aufnahme);
+    if (!render.stockte()) {
+        EXPECT_EQ(a.m->rueckfaelle(), 0);
+    }
+
+    // Stopped without a word to the engine: handed over, the caller waits
+    // for a block in vain, then takes the lock.
+    render.anhalten();
+    EXPECT_TRUE(pthread_equal(wo(), hier));
+    EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
+}
+
+// The input thread while a render thread plays. Real-time: it takes no
+// lock, its blocks wait in a ring and the render thread records them at its
+// next block start. Normal priority: it records each block in a locked
+// region of its own. Either way every sample lands in order, and a host
+// operation after them sees them all.
+void eingangBeim(Vorgabe vorgabe) {
+    Aufbau a;
+    a.einstellungen.latenz = 0.0;
+    a.einstellungen.dehnen = false;
+    a.m->starten();
+    a.m->quantisierenSetzen(false);
+    a.m->renderPrioritaetVorgeben(vorgabe);
+    Spieler render(a);
+
+    ASSERT_EQ(a.m->klick(0), Spurzustand::aufnahme);
+    constexpr int64_t kBloecke = 80;  // 0.21 s, longer than the shortest loop
+    std::vector<float> signal(static_cast<size_t>(kBloecke * 128));
+    for (size_t i = 0; i < signal.size(); ++i) signal[i] = static_cast<float>(i + 1) / 8192.0f;
+    int64_t sperrungen = 0, renderbloecke = 0;
+    std::thread eingang([&] {
+        const int64_t s0 = a.m->sperrungen(), b0 = render.bloecke();
+        for (int64_t b = 0; b < kBloecke; ++b) {
+            const std::span<const float> kanal = std::span<const float>(signal).subspan(static_cast<size_t>(b * 128), 128);
+            const std::span<const float> kanaele[] = {kanal};
+            ASSERT_TRUE(a.treiber.eingabeBlock(kanaele, 48000.0));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sperrungen = a.m->sperrungen() - s0;
+        renderbloecke = render.bloecke() - b0;
+    });
+    eingang.join();
+    ASSERT_EQ(a.m->klick(0), Spurzustand::wiedergabe);
+    const auto werte = a.m->abtastwerte(0).werte;
+    render.anhalten();
+
+    if (vorgabe == Vorgabe::echtzeit) {
+        // One lock per render block (give or take the ones under way at
+        // either end); had the input locked, there would be one more per
+        // input block. Where the render thread went without blocks for a
+        // while, the input rightly recorded itself meanwhile.
+        if (!render.stockte()) {
+            EXPECT_LE(sperrungen, renderbloecke + 3);
+        }
+    } else {
+        EXPECT_GE(sperrungen, kBloecke + renderbloecke - 3);
+    }
+    ASSERT_EQ(werte.size(), signal.size());
+    for (size_t i = 0; i < werte.size(); ++i) ASSERT_EQ(werte[i], signal[i]) << i;
+}
+
+// Chunked edits while a render thread plays: a loop of many pieces goes in
+// and comes out whole (handed over, a few pieces per region).
+void stueckweiseBeim(Vorgabe vorgabe) {
+    Aufbau a;
+    bereit(a);
+    a.m->renderPrioritaetVorgeben(vorgabe);
+    Spieler render(a);
+
+    std::vector<float> werte(30 * Tonmaschine::stueck + 17);
+    for (size_t i = 0; i < werte.size(); ++i) werte[i] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;
+    a.m->laden(1, werte, false);
+    const auto zurueck = a.m->abtastwerte(1).werte;
+    render.anhalten();
+    ASSERT_EQ(zurueck.size(), werte.size());
+    for (size_t i = 0; i < werte.size(); ++i) ASSERT_EQ(zurueck[i], werte[i]) << i;
+}
+
+}  // namespace
+
+TEST(TonmaschineRendern, HostOperationenLaufenImEchtzeitRenderblock) { hostOperationenBeim(Vorgabe::echtzeit); }
+TEST(TonmaschineRendern, HostOperationenSperrenBeiNormalerPrioritaetSelbst) { hostOperationenBeim(Vorgabe::normal); }
+TEST(TonmaschineRendern, EingangWirdImEchtzeitRenderblockAufgenommen) { eingangBeim(Vorgabe::echtzeit); }
+TEST(TonmaschineRendern, EingangSperrtBeiNormalerPrioritaetSelbst) { eingangBeim(Vorgabe::normal); }
+TEST(TonmaschineRendern, StueckweiseImEchtzeitRenderblock) { stueckweiseBeim(Vorgabe::echtzeit); }
+TEST(TonmaschineRendern, StueckweiseBeiNormalerPrioritaet) { stueckweiseBeim(Vorgabe::normal); }
