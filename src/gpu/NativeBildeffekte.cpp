@@ -125,11 +125,11 @@ const BGRABild& NativeBildeffekte::deckend(const BGRABild& bild) {
     const size_t n = static_cast<size_t>(bild.breite) * bild.hoehe * 4u;
     if (bild.daten.size() < n) return bild;  // the upload refuses it
     const uint8_t* d = bild.daten.data();
-    size_t i = 3;
-    while (i < n && d[i] == 255) i += 4;
-    if (i >= n) return bild;
+    uint8_t alle = 255;
+    for (size_t i = 3; i < n; i += 4) alle &= d[i];
+    if (alle == 255) return bild;
     deckend_ = bild;
-    for (; i < n; i += 4) deckend_.daten[i] = 255;
+    for (size_t i = 3; i < n; i += 4) deckend_.daten[i] = 255;
     return deckend_;
 }
 
