@@ -93,6 +93,8 @@ private:
     void bibliothekenLaden();
     const Programm* suchen(const std::string& name, Stufe stufe);
     void einmalMelden(const std::string& text);
+    // The picture with alpha 255: itself when it is opaque, else a copy.
+    const BGRABild& deckend(const BGRABild& bild);
 
     GPU& gpu_;
     std::map<std::string, std::unique_ptr<NativerEffekt>> effekte_;
@@ -102,6 +104,7 @@ private:
     std::map<std::string, const Programm*> computePipelines_;
     std::shared_ptr<const BGRABild> eingangsPuffer_;
     Textur eingangTextur_;
+    BGRABild deckend_;
     std::vector<Textur> zwischen_;
     int32_t bildNummer_ = 0;
     std::vector<std::string> letzteKette_;

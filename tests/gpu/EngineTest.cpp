@@ -130,6 +130,42 @@ TEST_F(EngineTest, NeueGroesseErsetztDieZwischentexturen) {
     EXPECT_EQ(p.nativ.zwischenTextur(0)->hoehe(), 4);
 }
 
+TEST(EngineStartkopie, BehaeltDieBytesDesEingangsMitDeckendemAlpha) {
+    // What the first effect sees is the input picture itself, made opaque,
+    // at odd and even sizes; also when strength mixing keeps a third texture.
+    Pruefstand p{{[] { return std::make_unique<Testeffekt>("D", nullptr); }}};
+    for (const auto& [w, h] : {std::pair{17, 9}, std::pair{101, 77}, std::pair{64, 48}, std::pair{61, 90}}) {
+        BGRABild ein = testbild::rauschen(w, h, static_cast<uint32_t>(w * 131 + h));
+        for (size_t i = 3; i < ein.daten.size(); i += 8) ein.daten[i] = static_cast<uint8_t>(i * 7);
+        BGRABild erwartet = ein;
+        for (size_t i = 3; i < erwartet.daten.size(); i += 4) erwartet.daten[i] = 255;
+        EXPECT_EQ(p.rendern(ein, {"D"}, 0.0), erwartet) << w << "x" << h;
+        const Textur* start = nullptr;
+        Pruefstand q{{[&start] {
+            return std::make_unique<Testeffekt>("E", [&start](EffektSchritt& s) {
+                start = &s.eingang;
+                s.durchreichen();
+            });
+        }}};
+        q.rendern(ein, {"E"}, 0.0, 0.5f);
+        ASSERT_EQ(start, q.nativ.zwischenTextur(2));
+        EXPECT_EQ(start->auslesen(), erwartet) << w << "x" << h;
+    }
+}
+
+TEST(EngineStartkopie, SkaliertEinenEingangAndererGroesseAufDasZiel) {
+    Pruefstand p{{[] { return std::make_unique<Testeffekt>("D", nullptr); }}};
+    p.gpu.aktivieren();
+    BGRABild ein = testbild::flach(4, 2, 10, 20, 30);
+    ein.pixel(3, 1)[3] = 0;  // alpha forced to 1 whatever the picture holds
+    p.nativ.eingangsPufferSetzen(std::make_shared<BGRABild>(ein));
+    p.ziel = p.gpu.zielTextur(8, 6, true);
+    Befehlspuffer cb;
+    ASSERT_TRUE(p.nativ.rendern(cb, p.ziel, {"D"}, 0.0, Vier{}, 1.0f, {}));
+    cb.abschliessen();
+    EXPECT_EQ(p.ziel.auslesen(), testbild::flach(8, 6, 10, 20, 30));
+}
+
 TEST_F(EngineTest, NurDasErsteEffektSiehtDenEingangspufferUndJedesNeueZufallszahlen) {
     int n = 0;
     p.nativ.zufallsQuelle = [&n] {
