@@ -78,8 +78,9 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     if (!band) return s.durchreichen();
     const int w = band->breite(), h = band->hoehe();
     if (!zustand) {
-        zustand = Puffer::erzeugen(2 * sizeof(float));
-        const float start[2] = {1.0f, 0.0f};
+        // Gain and its velocity, padded to one uniform record (the later passes read the gain as a block).
+        zustand = Puffer::erzeugen(4 * sizeof(float));
+        const float start[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         if (!zustand) {
             Gpuprotokoll::schreibe("VHS: Belichtungszustand kann nicht angelegt werden");
             return s.durchreichen();
@@ -103,12 +104,15 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     // passes make it from the band as they read it.
     const bool scharf = satz[0][1] == 0;
     const Textur* quelle = band;
+    // Record and gain as uniform blocks: every dispatch ends in a full memory
+    // barrier, so the gain the exposure pass wrote is visible to them.
+    vhsSatzBinden({&p, &zustand});
     if (!scharf) {
-        vhsRechnen(s, "nvhsCC_bildH", {band, a}, {&p, &zustand}, laengs, h);
-        vhsRechnen(s, "nvhsCC_bildV", {a, bild}, {&p}, w, quer);
+        vhsRechnen(s, "nvhsCC_bildH", {band, a}, {}, laengs, h);
+        vhsRechnen(s, "nvhsCC_bildV", {a, bild}, {}, w, quer);
         quelle = bild;
     }
-    vhsRechnen(s, scharf ? "nvhsCC_hellHB" : "nvhsCC_hellH", {quelle, hell}, {&p, &zustand}, laengs, h);
+    vhsRechnen(s, scharf ? "nvhsCC_hellHB" : "nvhsCC_hellH", {quelle, hell}, {}, laengs, h);
     const std::time_t jetzt = uhrzeit();
     std::tm lokal{};
     localtime_r(&jetzt, &lokal);
@@ -116,9 +120,13 @@ void NativVHSCamcorder::original(EffektSchritt& s) {
     const bool zeigen = rec(tick);
     const Textur* layer = osd.anfordern(datum + uhr + (zeigen ? "R" : ""), w, h,
                                         [&](NativVHSLeinwand& l, int bw, int bh) { anzeige(l, bw, bh, datum, uhr, zeigen); });
-    if (!layer) return s.durchreichen();
+    if (!layer) {
+        vhsSatzBinden({nullptr, nullptr});
+        return s.durchreichen();
+    }
     // A band of the frame's size is written straight into the frame.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
-    vhsRechnen(s, scharf ? "nvhsCC_endeB" : "nvhsCC_ende", {quelle, hell, layer, direkt ? &s.ziel : aus}, {&p, &zustand}, w, quer);
+    vhsRechnen(s, scharf ? "nvhsCC_endeB" : "nvhsCC_ende", {quelle, hell, layer, direkt ? &s.ziel : aus}, {}, w, quer);
+    vhsSatzBinden({nullptr, nullptr});
     if (!direkt) vhsAusgeben(s, *aus);
 }

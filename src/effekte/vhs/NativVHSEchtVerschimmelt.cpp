@@ -58,7 +58,9 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
     const Puffer p = vhsPuffer({satz(bw)});
     // The blurs give each invocation a run of kLauf pixels along the blur.
     constexpr int lauf = NativVHSVerschimmelt::kLauf;
-    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, (bw + lauf - 1) / lauf, bh);
-    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, bw, (bh + lauf - 1) / lauf);
+    vhsSatzBinden({&p});
+    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {}, (bw + lauf - 1) / lauf, bh);
+    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {}, bw, (bh + lauf - 1) / lauf);
+    vhsSatzBinden({nullptr});
     wiedergabe(s, s.eingang, parameter(), nullptr, maske);
 }

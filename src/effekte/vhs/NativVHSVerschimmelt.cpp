@@ -164,13 +164,15 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
     if (!a || !maske || !aus) return s.durchreichen();
     const Puffer p = vhsPuffer(saetze(tick, w, signal.saat));
     // The blurs give each invocation a run of kLauf pixels along the blur.
-    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {&p}, (w + kLauf - 1) / kLauf, h);
-    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {&p}, w, (h + kLauf - 1) / kLauf);
+    vhsSatzBinden({&p});
+    vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {}, (w + kLauf - 1) / kLauf, h);
+    vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {}, w, (h + kLauf - 1) / kLauf);
     if (treffer.groesse() < static_cast<size_t>(h) * 4) treffer = Puffer::erzeugen(static_cast<size_t>(h) * 4);
     vhsRechnen(s, "nvhsVM_treffer", {maske}, {nullptr, &treffer}, h, 1);
     vhsGruppe(s, "nvhsVM_zeilen", {maske}, {&zeilen, &treffer});
     // A band of the frame's size is written straight into the frame.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
-    vhsRechnen(s, "nvhsVM_ende", {band, maske, direkt ? &s.ziel : aus}, {&p, &zeilen}, w, h);
+    vhsRechnen(s, "nvhsVM_ende", {band, maske, direkt ? &s.ziel : aus}, {nullptr, &zeilen}, w, h);
+    vhsSatzBinden({nullptr});
     if (!direkt) vhsAusgeben(s, *aus);
 }

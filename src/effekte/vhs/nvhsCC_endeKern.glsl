@@ -9,15 +9,15 @@ layout(binding = 0) uniform sampler2D bild;
 layout(binding = 1) uniform sampler2D hell;
 layout(binding = 2) uniform sampler2D osd;
 layout(binding = 3, rgba8) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
-layout(std430, binding = 2) readonly buffer Zustand { float zustand[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
+layout(std140, binding = 2) uniform Zustand { float gewinn; };  // the exposure gain (written by an earlier pass)
 
 void main() {
     ivec2 n = imageSize(aus);
     ivec2 e = ivec2(gl_GlobalInvocationID.x, gl_GlobalInvocationID.y * NVHSCC_K);
     bool innen = imGitter(ivec2(gl_GlobalInvocationID.xy)) && e.x < n.x && e.y < n.y;
     uint t = uint(p[1].x), k0 = uint(p[1].y) * 64u;
-    NvhsCC_lesen l = NvhsCC_lesen(nvhsCC_ausBand ? 2 : 0, false, nvhsCC_g(0, p[0].x), zustand[0]);
+    NvhsCC_lesen l = NvhsCC_lesen(nvhsCC_ausBand ? 2 : 0, false, nvhsCC_g(0, p[0].x), gewinn);
     vec3 s[NVHSCC_K];
     float G;
     nvhsCC_gaussK(hell, e, n, ivec2(0, 1), p[0].z, int(p[0].w), NvhsCC_lesen(0, false, 1.0, 1.0), s, G);

@@ -8,14 +8,14 @@ layout(local_size_x = 16, local_size_y = 4) in;
 #include "nvhsCC_kopf.glsl"
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba32f) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
-layout(std430, binding = 2) readonly buffer Zustand { float zustand[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
+layout(std140, binding = 2) uniform Zustand { float gewinn; };  // the exposure gain (written by an earlier pass)
 
 void main() {
     ivec2 n = imageSize(aus);
     ivec2 e = ivec2(gl_GlobalInvocationID.x * NVHSCC_K, gl_GlobalInvocationID.y);
     bool innen = imGitter(ivec2(gl_GlobalInvocationID.xy)) && e.x < n.x && e.y < n.y;
-    NvhsCC_lesen l = NvhsCC_lesen(nvhsCC_ausBand ? 2 : 0, true, nvhsCC_g(0, p[0].x), zustand[0]);
+    NvhsCC_lesen l = NvhsCC_lesen(nvhsCC_ausBand ? 2 : 0, true, nvhsCC_g(0, p[0].x), gewinn);
     vec3 s[NVHSCC_K];
     float G;
     nvhsCC_gaussK(ein, e, n, ivec2(1, 0), p[0].z, int(p[0].w), l, s, G);

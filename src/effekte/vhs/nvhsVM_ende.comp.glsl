@@ -5,7 +5,7 @@ layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1) uniform sampler2D maske;
 layout(binding = 2, rgba8) uniform writeonly image2D aus;
-layout(std430, binding = 1) readonly buffer Satz { vec4 p[]; };
+layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
 layout(std430, binding = 2) readonly buffer Zeilen { int zeilen[]; };
 
 void main() {
