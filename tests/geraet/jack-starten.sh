@@ -20,14 +20,18 @@ rm -f "$ordner/pid" "$ordner/name"
 # JACK keeps its metadata in one database per user whose lock lives in
 # shared memory: a client killed while holding it leaves every later client
 # hanging in jack_client_open. With no server running nobody can be using
-# it, so it is made afresh.
+# it, so it is made afresh. The same holds for JACK's server registry: a
+# server that was killed stays registered under its name and process id, and
+# once that id belongs to another process (ids are reused) a new
+# server of the same name is refused as "already active"; stale entries also
+# fill the registry's few places ("Too many servers already active").
 laeuft_ein_jackd() {
   for c in /proc/[0-9]*/comm; do
     [ "$(cat "$c" 2>/dev/null)" = jackd ] && return 0
   done
   return 1
 }
-if ! laeuft_ein_jackd; then rm -rf "/dev/shm/jack_db-$(id -u)"; fi
+if ! laeuft_ein_jackd; then rm -rf "/dev/shm/jack_db-$(id -u)" /dev/shm/jack-shm-registry; fi
 
 # A new name each run: nothing left over can answer in its place.
 name="vindora-test-$$"
