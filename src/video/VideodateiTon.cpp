@@ -96,7 +96,8 @@ private:
             return false;
         const int kanaele = ein.nb_channels;
         bool gut = kanaele >= 1 && kanaele <= kHoechsteKanaele;
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        AVChannelLayout mono{};
+        av_channel_layout_default(&mono, 1);
         SwrContext* s = nullptr;
         if (gut)
             gut = swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(rate_)), &ein,

@@ -111,7 +111,6 @@ private:
         overlay_, spuren_;
     Puffer histo_, lut_, phisto_, prm_, kandidaten_, zaehler_, teile_, segmente_;
     Puffer gauss_;  // the contrast blur's 25 normalised weights
-    const Textur* letzteSaat_ = nullptr;
     int jfaDurchgaenge_ = 0;
     bool gemeldet_ = false;
 };
