@@ -13,9 +13,6 @@
 
 namespace {
 
-// Room for snap onsets between two snapshots: at the detector's shortest
-// dead time a tick never brings more than a handful.
-
 // The input scratch before the first build: blocks up to this size and a
 // resampling ratio of up to 4 need no piecing.
 constexpr int64_t kEingangAnfang = 8192;

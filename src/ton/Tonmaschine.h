@@ -60,9 +60,10 @@
 //   priority, the render thread runs the main thread's regions and records
 //   the input itself, so no other thread holds the lock when a block
 //   starts. Otherwise only the two audio threads ever sleep inside it
-//   (after trying for a while, with no system call); every other thread tries, yields and naps, so the lock is never handed
-//   to a main thread that is not running, and a thread that has run long
-//   without a break yields before a region. A holder put aside inside its
+//   (after trying for a while, with no system call); every other thread
+//   tries, yields and naps, so the lock is never handed to a main thread
+//   that is not running, and a thread that has run long without a break
+//   yields before a region. A holder put aside inside its
 //   microseconds all the same keeps a render thread at real-time priority
 //   waiting only briefly (it inherits the priority); without, until the
 //   holder's turn comes again. The render callback measures how long it
@@ -633,7 +634,8 @@ private:
     float hauptlautstaerke_ = 1.0f;
     // Snap onsets from the input thread to the tick, without the lock; fixed
     // capacity: onsets beyond it are dropped (the tick collects them 30
-    // times a second).
+    // times a second, and at the detector's shortest dead time a tick never
+    // brings more than a handful).
     Ringpuffer<int64_t> einsatzRing_{4096};
     // Input blocks waiting for the render thread's next block start (1.4 s
     // at 48 kHz), and the scratch it records them from.

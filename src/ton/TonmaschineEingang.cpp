@@ -117,4 +117,3 @@ void Tonmaschine::aufnehmen(std::span<const float> block) noexcept {
         if (s.overdub()) fassungen_[static_cast<size_t>(i)] += 1;
     }
 }
-

@@ -131,8 +131,8 @@ public:
 };
 
 // Binds the buffers as uniform blocks 1, 2, ... (a null entry unbinds its block).
-// The realistic kernels read their records from uniform blocks: llvmpipe
-// reads a storage buffer one pixel at a time, a uniform block once for all.
+// The tape kernels read their records from uniform blocks: llvmpipe reads a
+// storage buffer one pixel at a time, a uniform block once for all.
 void vhsSatzBinden(const std::vector<const Puffer*>& puffer);
 
 // The kernel entries of the realistic stage's head.

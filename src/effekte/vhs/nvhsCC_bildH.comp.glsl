@@ -6,8 +6,6 @@ layout(local_size_x = 16, local_size_y = 4) in;
 #include "nvhsCC_kopf.glsl"
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba32f) uniform writeonly image2D aus;
-layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
-layout(std140, binding = 2) uniform Zustand { float gewinn; };  // the exposure gain (written by an earlier pass)
 
 void main() {
     ivec2 n = imageSize(aus);
@@ -17,6 +15,6 @@ void main() {
     float G;
     nvhsCC_gaussK(ein, e, n, ivec2(1, 0), p[0].x, int(p[0].y), NvhsCC_lesen(1, false, 1.0, 1.0), s, G);
     if (!innen) return;
-        for (int k = 0; k < NVHSCC_K; ++k)
+    for (int k = 0; k < NVHSCC_K; ++k)
         if (e.x + k < n.x) imageStore(aus, e + ivec2(k, 0), vec4(s[k] / G * gewinn, 1.0));
 }

@@ -6,7 +6,6 @@ layout(local_size_x = 64, local_size_y = 1) in;
 #include "nvhsCC_kopf.glsl"
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba32f) uniform writeonly image2D aus;
-layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
 
 void main() {
     ivec2 n = imageSize(aus);

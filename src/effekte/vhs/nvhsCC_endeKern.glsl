@@ -9,8 +9,6 @@ layout(binding = 0) uniform sampler2D bild;
 layout(binding = 1) uniform sampler2D hell;
 layout(binding = 2) uniform sampler2D osd;
 layout(binding = 3, rgba8) uniform writeonly image2D aus;
-layout(std140, binding = 1) uniform Satz { vec4 p[2]; };  // a uniform block: one load for all pixels
-layout(std140, binding = 2) uniform Zustand { float gewinn; };  // the exposure gain (written by an earlier pass)
 
 void main() {
     ivec2 n = imageSize(aus);

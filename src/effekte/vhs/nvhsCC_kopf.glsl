@@ -7,6 +7,11 @@ float nvhsCC_g(int i, float sigma) { return exp(-float(i * i) / (2.0 * sigma * s
 // every pixel still adds its taps in the order -r...r (the same sums).
 #define NVHSCC_K 8
 
+// The camcorder's record and the exposure gain an earlier pass wrote, as
+// uniform blocks: one load for all pixels.
+layout(std140, binding = 1) uniform Satz { vec4 p[2]; };
+layout(std140, binding = 2) uniform Zustand { float gewinn; };
+
 // How a read texel enters a blur: as stored (0), as a band pixel in whole
 // numbers (1), as the sharp picture made from a band pixel (2); with `hell`
 // only what lies above 190.

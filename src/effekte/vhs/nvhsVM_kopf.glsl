@@ -4,6 +4,9 @@
 // most 10).
 #define NVHSVM_K 8
 #define NVHSVM_GMAX 64
+
+// The blurs' record as a uniform block: one load for all pixels.
+layout(std140, binding = 1) uniform Satz { vec4 p[1]; };
 shared float nvhsVM_gew[NVHSVM_GMAX];
 
 // The weights of taps -r...r at nvhsVM_gew[0...2r]. It holds a barrier:

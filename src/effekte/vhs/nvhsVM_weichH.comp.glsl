@@ -8,7 +8,6 @@ layout(local_size_x = 16, local_size_y = 4) in;
 #include "nvhsVM_kopf.glsl"
 layout(binding = 0) uniform sampler2DArray roh;
 layout(binding = 1, r32f) uniform writeonly image2D aus;
-layout(std140, binding = 1) uniform Satz { vec4 p[1]; };  // a uniform block: one load for all pixels
 
 void main() {
     ivec2 n = imageSize(aus);

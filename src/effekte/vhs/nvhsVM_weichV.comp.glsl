@@ -7,7 +7,6 @@ layout(local_size_x = 64, local_size_y = 1) in;
 layout(binding = 0) uniform sampler2D a;
 layout(binding = 1) uniform sampler2DArray roh;
 layout(binding = 2, r32f) uniform writeonly image2D aus;
-layout(std140, binding = 1) uniform Satz { vec4 p[1]; };  // a uniform block: one load for all pixels
 
 void main() {
     ivec2 n = imageSize(aus);
