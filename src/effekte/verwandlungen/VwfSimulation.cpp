@@ -88,9 +88,9 @@ int VwfSimulation::schritteJeDispatch() const {
 }
 
 int VwfSimulation::dispatches(double ziel) const {
-    // Active sub-steps the run needs at full length (two more for the
-    // speed limit), at most 48 in all.
-    const double ab = std::max(simZeit, static_cast<double>(static_cast<float>(stoff.meltStart)));
+    // Active sub-steps the run needs at full length from where the GPU
+    // stands (two more for the speed limit), at most 48 in all.
+    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
     const int noetig = ziel > ab ? static_cast<int>(std::ceil((ziel - ab) / maxDt)) : 0;
     const int m = schritteJeDispatch();
     return (std::min(maxSchritteJeLauf, noetig + 2) + m - 1) / m;
@@ -111,6 +111,11 @@ std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double zie
             VwGPU::rechnen(s, G <= geteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
                            {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits}, 1, 1);
     }
+    // Where the GPU stands after the run if no sub-step was shortened: a run
+    // cut at 48 active sub-steps leaves the rest to the next.
+    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
+    if (n > 0 && bereit_ && mitParam)
+        gpuZeit_ = ziel <= ab ? std::max(gpuZeit_, ziel) : std::min(ziel, ab + maxSchritteJeLauf * static_cast<double>(maxDt));
     auto e = std::make_shared<VwfEintrag>();
     e->puffer = Puffer::erzeugen(4 * schnappGroesse(n));
     e->zeit = ziel;

@@ -109,7 +109,7 @@ public:
     // grid with room to spare).
     static constexpr long long schleifenBudget = 60000;
     int schritteJeDispatch() const;
-    // Dispatches of a run up to `ziel` from `simZeit`.
+    // Dispatches of a run up to `ziel` from where the GPU stands.
     int dispatches(double ziel) const;
     // One run up to `ziel` (at most 48 active sub-steps) and a snapshot of it,
     // issued into the pass's command stream; the entry is not yet `fertig`.
@@ -147,6 +147,8 @@ public:
     Puffer bits;
 
 private:
+    // The GPU's time after the runs issued so far, had none been shortened.
+    double gpuZeit_ = 0.0;
     static std::shared_ptr<VwfEintrag> ausWerten(const std::vector<float>& werte, int lebend);
     bool bereit_ = false;
 };
