@@ -1,6 +1,7 @@
 #include "VwfSimulation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "EffektSchritt.h"
 #include "VwGPU.h"
@@ -73,13 +74,48 @@ VwfSimParam VwfSimulation::param(double ziel, int maxSchritte) const {
     return p;
 }
 
+int VwfSimulation::schritteJeDispatch() const {
+    if (stueckSchritte > 0) return std::min(stueckSchritte, maxSchritteJeLauf);
+    const auto teile = [](long long zahl) { return (std::max(zahl, 0LL) + 127) / 128; };
+    const long long k = teile(G), kn = teile(n);
+    // The thread batch with the most passes: the solver at its 60 iterations
+    // (three loops over the cells, two group sums of 32), every other loop of
+    // a sub-step at its length, the blur taps counted as passes too.
+    const long long jeSchritt = 60 * (3 * k + 2 * 33 + 2) + 27 * k + teile(2LL * GU + 2LL * GV) + teile(G + start.gw) +
+                                3 * kn + 2 * teile(GU) + 2 * teile(GV) + 16;
+    const long long fest = kn + 64;
+    return static_cast<int>(std::clamp((schleifenBudget - fest) / jeSchritt, 1LL, static_cast<long long>(maxSchritteJeLauf)));
+}
+
+int VwfSimulation::dispatches(double ziel) const {
+    // Active sub-steps the run needs at full length from where the GPU
+    // stands (two more for the speed limit), at most 48 in all.
+    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
+    const int noetig = ziel > ab ? static_cast<int>(std::ceil((ziel - ab) / maxDt)) : 0;
+    const int m = schritteJeDispatch();
+    return (std::min(maxSchritteJeLauf, noetig + 2) + m - 1) / m;
+}
+
 std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double ziel) {
-    const VwfSimParam p = param(ziel, maxSchritteJeLauf);
-    // A fresh store per run (orphaning): a run issued earlier keeps its record.
-    const bool mitParam = parameter && parameter.neuBeschreiben(&p, sizeof p);
+    // The run in dispatches of at most `schritteJeDispatch` active sub-steps
+    // (see there); the state carries over, so the pieces give the same
+    // numbers as one dispatch would.
+    const int m = schritteJeDispatch();
+    const int teile = dispatches(ziel);
+    bool mitParam = true;
+    for (int t = 0; t < teile && mitParam; ++t) {
+        const VwfSimParam p = param(ziel, std::min(m, maxSchritteJeLauf - t * m));
+        // A fresh store per dispatch (orphaning): one issued earlier keeps its record.
+        mitParam = parameter && parameter.neuBeschreiben(&p, sizeof p);
+        if (n > 0 && bereit_ && mitParam)
+            VwGPU::rechnen(s, G <= geteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
+                           {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits}, 1, 1);
+    }
+    // Where the GPU stands after the run if no sub-step was shortened: a run
+    // cut at 48 active sub-steps leaves the rest to the next.
+    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
     if (n > 0 && bereit_ && mitParam)
-        VwGPU::rechnen(s, G <= geteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
-                       {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits}, 1, 1);
+        gpuZeit_ = ziel <= ab ? std::max(gpuZeit_, ziel) : std::min(ziel, ab + maxSchritteJeLauf * static_cast<double>(maxDt));
     auto e = std::make_shared<VwfEintrag>();
     e->puffer = Puffer::erzeugen(4 * schnappGroesse(n));
     e->zeit = ziel;

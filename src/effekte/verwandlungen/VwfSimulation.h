@@ -2,8 +2,8 @@
 // The CPU side of the fluid simulation: the GPU buffers of one prepared
 // scene, the encoding of one run up to a target time followed by a snapshot
 // of every particle, and the two snapshots built on the CPU (the start and
-// everything drained into the puddle). A run is one dispatch of one work
-// group, however many sub-steps it takes; the state in `zustand`,
+// everything drained into the puddle). A run is one work group, in as many
+// dispatches as llvmpipe's loop budget asks for; the state in `zustand`,
 // `teilchen` and `lebt` carries the simulation from one run to the next, so
 // runs are encoded in increasing target time.
 //
@@ -90,6 +90,9 @@ public:
     static constexpr int geteiltZellen = 7680;
     // Takes `vwf_simGross` whatever the grid (tests: both give the same bytes).
     bool dImPuffer = false;
+    // Sub-steps per dispatch instead of the estimate when above 0 (tests: the
+    // pieces give the same bytes).
+    int stueckSchritte = 0;
 
     VwfSimulation(const VwSimStart& start, const VwStoff& stoff);
 
@@ -98,8 +101,20 @@ public:
     bool bereit() const { return bereit_; }
 
     VwfSimParam param(double ziel, int maxSchritte) const;
+    // llvmpipe gives every thread batch of a dispatch one budget of 65535
+    // loop passes, shared by all loops of the shader; once it is spent every
+    // loop stops after one pass, so a long run in one dispatch would end part
+    // way and its threads fall out of step. A run therefore goes in several
+    // dispatches of at most this many active sub-steps (estimated from the
+    // grid with room to spare).
+    static constexpr long long schleifenBudget = 60000;
+    int schritteJeDispatch() const;
+    // Dispatches of a run up to `ziel` from where the GPU stands.
+    int dispatches(double ziel) const;
     // One run up to `ziel` (at most 48 active sub-steps) and a snapshot of it,
     // issued into the pass's command stream; the entry is not yet `fertig`.
+    // Fewer sub-steps when it needs more than `dispatches` plans for (speed
+    // limit): the next run goes on from where it ended.
     std::shared_ptr<VwfEintrag> kodieren(EffektSchritt& s, double ziel);
     // The starting state, built on the CPU.
     std::shared_ptr<VwfEintrag> anfang() const;
@@ -132,6 +147,8 @@ public:
     Puffer bits;
 
 private:
+    // The GPU's time after the runs issued so far, had none been shortened.
+    double gpuZeit_ = 0.0;
     static std::shared_ptr<VwfEintrag> ausWerten(const std::vector<float>& werte, int lebend);
     bool bereit_ = false;
 };

@@ -67,29 +67,34 @@ void sperre() {
 // Sums (x, y) and the maximum (w) over the group (z is not kept): every
 // thread leaves its partial value, groups of 32 are summed in order, then
 // every thread adds the group results in order (the same numbers in every
-// thread).
-vec4 reduzieren(vec4 wert) {
+// thread). `mitY` and `mitMax` leave out the parts a caller does not read.
+// The group sums run as a loop whose length is zero outside the first
+// threads: a CPU driver runs a loop only while some thread of a batch is in
+// it, whereas it runs an `if` for every batch. Those passes count against
+// llvmpipe's loop budget of a dispatch (VwfSimulation::schritteJeDispatch).
+vec4 reduzieren(vec4 wert, const bool mitY, const bool mitMax) {
     redS[tid] = wert.x;
-    redS[VWF_NT + tid] = wert.y;
-    redS[2 * VWF_NT + tid] = wert.w;
+    if (mitY) redS[VWF_NT + tid] = wert.y;
+    if (mitMax) redS[2 * VWF_NT + tid] = wert.w;
     sperre();
     int gruppen = (VWF_NT + 31) / 32;
-    if (tid < gruppen) {
-        vec4 s = vec4(0.0);
-        for (int k = 0; k < 32; ++k) {
-            int j = tid * 32 + k;
-            if (j < VWF_NT) {
-                s.xy += vec2(redS[j], redS[VWF_NT + j]);
-                s.w = max(s.w, redS[2 * VWF_NT + j]);
-            }
-        }
-        teil32[tid] = s;
-    }
-    sperre();
+    int bis = tid < gruppen ? 32 : 0;
     vec4 s = vec4(0.0);
+    for (int k = 0; k < bis; ++k) {
+        int j = tid * 32 + k;
+        if (j < VWF_NT) {
+            s.x += redS[j];
+            if (mitY) s.y += redS[VWF_NT + j];
+            if (mitMax) s.w = max(s.w, redS[2 * VWF_NT + j]);
+        }
+    }
+    if (tid < gruppen) teil32[tid] = s;
+    sperre();
+    s = vec4(0.0);
     for (int k = 0; k < gruppen; ++k) {
-        s.xyz += teil32[k].xyz;
-        s.w = max(s.w, teil32[k].w);
+        s.x += teil32[k].x;
+        if (mitY) s.y += teil32[k].y;
+        if (mitMax) s.w = max(s.w, teil32[k].w);
     }
     return s;
 }
@@ -171,7 +176,7 @@ void main() {
     float tempoT = 0.0;
     for (int i = tid; i < n; i += VWF_NT)
         if (lebt[i] != 0) tempoT = max(tempoT, max(abs(teilchen[i].z), abs(teilchen[i].w)));
-    float tempo = reduzieren(vec4(0.0, 0.0, 0.0, tempoT)).w;
+    float tempo = reduzieren(vec4(0.0, 0.0, 0.0, tempoT), false, true).w;
 
     // Gaussian of sigma 1 over 9 taps.
     float gk[9];
@@ -310,9 +315,11 @@ void main() {
         sperre();
         // 13: conjugate gradients (Jacobi preconditioner). Each thread keeps
         // its own cells' vectors in private arrays (cells tid + k NT); only the
-        // search direction, read by the neighbours, is shared.
+        // search direction, read by the neighbours, is shared. A cell's flags
+        // and its diagonal (a whole number of at most 4) share one entry:
+        // every private read costs a CPU driver one load per thread.
         int K = (G + VWF_NT - 1) / VWF_NT;
-        float cx[VWF_K], cr[VWF_K], cq[VWF_K], cdiag[VWF_K];
+        float cx[VWF_K], cr[VWF_K], cq[VWF_K];
         int cbits[VWF_K];
         float bnT = 0.0;
         for (int k = 0; k < K; ++k) {
@@ -320,13 +327,13 @@ void main() {
             bool da = i < G;
             int j = min(i, G - 1);
             float b = da ? pl(PL_B, j) : 0.0;
-            cbits[k] = da ? bits[j] : 0;
-            cdiag[k] = pl(PL_DIAG, j);
+            int bj = da ? bits[j] : 0;
+            cbits[k] = bj | (int(pl(PL_DIAG, j)) << 5);
             cx[k] = da ? pl(PL_X, j) : 0.0;
             bnT += b * b;
-            cr[k] = (cbits[k] & 1) != 0 ? b - aMal(j, false) : 0.0;
+            cr[k] = (bj & 1) != 0 ? b - aMal(j, false) : 0.0;
         }
-        float bn = sqrt(reduzieren(vec4(bnT, 0.0, 0.0, 0.0)).x);
+        float bn = sqrt(reduzieren(vec4(bnT, 0.0, 0.0, 0.0), false, false).x);
         int iterationen = 60;
         if (bn == 0.0) {
             iterationen = 0;
@@ -337,13 +344,14 @@ void main() {
             float rrT = 0.0, rzT = 0.0;
             // cq holds z = M^-1 r from here to the search direction, then q.
             for (int k = 0; k < K; ++k) {
-                float z = (cbits[k] & 1) != 0 ? cr[k] / max(cdiag[k], 1.0) : 0.0;
+                int b = cbits[k];
+                float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
                 cq[k] = z;
                 rrT += cr[k] * cr[k];
                 rzT += cr[k] * z;
             }
             for (int it = 0; it < 60; ++it) {
-                vec4 s = reduzieren(vec4(rrT, rzT, 0.0, 0.0));
+                vec4 s = reduzieren(vec4(rrT, rzT, 0.0, 0.0), true, false);
                 if (sqrt(s.x) < 0.002 * bn) {
                     iterationen = it;
                     break;
@@ -361,7 +369,7 @@ void main() {
                     int i = min(tid + k * VWF_NT, G - 1);
                     int b = cbits[k];
                     float di = dLesen(i);
-                    float q = cdiag[k] * di;
+                    float q = float(b >> 5) * di;
                     q -= (b & 2) != 0 ? dLesen(max(i - 1, 0)) : 0.0;
                     q -= (b & 4) != 0 ? dLesen(min(i + 1, G - 1)) : 0.0;
                     q -= (b & 8) != 0 ? dLesen(max(i - P.gw, 0)) : 0.0;
@@ -370,15 +378,16 @@ void main() {
                     cq[k] = q;
                     dqT += di * q;
                 }
-                float dq = reduzieren(vec4(dqT, 0.0, 0.0, 0.0)).x;
+                float dq = reduzieren(vec4(dqT, 0.0, 0.0, 0.0), false, false).x;
                 float alpha = dq == 0.0 ? 0.0 : rho / dq;
                 rrT = 0.0;
                 rzT = 0.0;
                 for (int k = 0; k < K; ++k) {
                     int i = min(tid + k * VWF_NT, G - 1);
+                    int b = cbits[k];
                     cx[k] += alpha * dLesen(i);
                     cr[k] -= alpha * cq[k];
-                    float z = (cbits[k] & 1) != 0 ? cr[k] / max(cdiag[k], 1.0) : 0.0;
+                    float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
                     cq[k] = z;
                     rrT += cr[k] * cr[k];
                     rzT += cr[k] * z;
@@ -443,7 +452,7 @@ void main() {
                 tempoNeuT = max(tempoNeuT, max(abs(t.z), abs(t.w)));
             }
         }
-        vec4 s = reduzieren(vec4(wegT, wegXT, 0.0, tempoNeuT));
+        vec4 s = reduzieren(vec4(wegT, wegXT, 0.0, tempoNeuT), true, true);
         tempo = s.w;
         poolAnzahl += s.x;
         poolXSumme += s.y;

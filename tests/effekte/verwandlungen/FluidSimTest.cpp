@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -199,4 +200,56 @@ TEST(FluidSim, SuchrichtungImPufferGibtDieGleichenBytes) {
     EXPECT_EQ(za.schritt, zb.schritt);
     EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
     EXPECT_EQ(werte(*ea, a.n), werte(*eb, b.n));
+}
+
+TEST(FluidSim, InStueckenGibtEinLaufDieGleichenBytes) {
+    SimStand st;
+    VwfSimulation a(start(true), Fluid::stoffVon(Fluid::Art::gold)), b(start(true), Fluid::stoffVon(Fluid::Art::gold));
+    b.stueckSchritte = 1;
+    std::shared_ptr<VwfEintrag> ea, eb;
+    st.schritt([&](EffektSchritt& s) {
+        for (int k = 0; k <= 8; ++k) {
+            // Runs of 0.1 s: one dispatch each here, five or more there.
+            EXPECT_EQ(a.dispatches(1.7 + k / 10.0), 1);
+            EXPECT_GE(b.dispatches(1.7 + k / 10.0), k == 0 ? 1 : 5);
+            ea = a.kodieren(s, 1.7 + k / 10.0);
+            eb = b.kodieren(s, 1.7 + k / 10.0);
+        }
+    });
+    const VwfSimZustand za = a.zustandLesen(), zb = b.zustandLesen();
+    EXPECT_GT(za.r1, 0);
+    EXPECT_EQ(za.zeit, zb.zeit);
+    EXPECT_EQ(za.r1, zb.r1);
+    EXPECT_EQ(za.schritt, zb.schritt);
+    EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
+    EXPECT_EQ(werte(*ea, a.n), werte(*eb, b.n));
+}
+
+TEST(FluidSim, EinLangerLaufAufDerArbeitsgroesseKommtAnsZiel) {
+    // The grid of a 384 x 288 picture and a standing figure: one dispatch
+    // cannot hold 41 sub-steps there within llvmpipe's loop budget.
+    SimStand st;
+    const int b = 85 * 4, h = 64 * 4;
+    VwFeld m(b, h, 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < b; ++x) {
+            const bool kopf = (x - b / 2) * (x - b / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
+            const bool koerper = std::abs(x - b / 2) < b / 8 && y > h / 4 && y < h - h / 10;
+            m.at(x, y) = kopf || koerper ? 1.0f : 0.0f;
+        }
+    VwfSimulation sim(VwSimStart(m, 4.0, h - h / 10, h - h / 10 - h / 8, 7), Fluid::stoffVon(Fluid::Art::metallII));
+    ASSERT_TRUE(sim.bereit());
+    EXPECT_LT(sim.schritteJeDispatch(), 41);
+    st.schritt([&](EffektSchritt& s) {
+        sim.kodieren(s, 1.7);
+        // Half a second of melt first: the solver needs its many iterations.
+        for (int k = 1; k <= 15; ++k) sim.kodieren(s, 1.7 + k / 30.0);
+    });
+    const VwfSimZustand vorher = sim.zustandLesen();
+    // 0.9 s: at least 41 sub-steps of at most 1/45 s, within the 48 of a run.
+    st.schritt([&](EffektSchritt& s) { sim.kodieren(s, 3.1); });
+    const VwfSimZustand z = sim.zustandLesen();
+    EXPECT_NEAR(z.zeit, 3.1f, 1e-4f);
+    EXPECT_GE(z.schritt - vorher.schritt, 41);
+    EXPECT_GT(z.r1 - vorher.r1, 41 * 20);
 }
