@@ -60,6 +60,17 @@ std::vector<float> werte(const VwfEintrag& e, int n) {
     return w;
 }
 
+// Two simulations that ran alike: the same state and the same snapshot bytes.
+void gleichGelaufen(const VwfSimulation& a, const VwfSimulation& b, const VwfEintrag& ea, const VwfEintrag& eb) {
+    const VwfSimZustand za = a.zustandLesen(), zb = b.zustandLesen();
+    EXPECT_GT(za.r1, 0);
+    EXPECT_EQ(za.zeit, zb.zeit);
+    EXPECT_EQ(za.r1, zb.r1);
+    EXPECT_EQ(za.schritt, zb.schritt);
+    EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
+    EXPECT_EQ(werte(ea, a.n), werte(eb, b.n));
+}
+
 }  // namespace
 
 TEST(FluidSim, VorDemSchmelzenBewegtSichNichtsUndDieZeitLaeuft) {
@@ -194,12 +205,7 @@ TEST(FluidSim, SuchrichtungImPufferGibtDieGleichenBytes) {
             eb = b.kodieren(s, 1.7 + k / 30.0);
         }
     });
-    const VwfSimZustand za = a.zustandLesen(), zb = b.zustandLesen();
-    EXPECT_GT(za.r1, 0);
-    EXPECT_EQ(za.r1, zb.r1);
-    EXPECT_EQ(za.schritt, zb.schritt);
-    EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
-    EXPECT_EQ(werte(*ea, a.n), werte(*eb, b.n));
+    gleichGelaufen(a, b, *ea, *eb);
 }
 
 TEST(FluidSim, InStueckenGibtEinLaufDieGleichenBytes) {
@@ -216,13 +222,7 @@ TEST(FluidSim, InStueckenGibtEinLaufDieGleichenBytes) {
             eb = b.kodieren(s, 1.7 + k / 10.0);
         }
     });
-    const VwfSimZustand za = a.zustandLesen(), zb = b.zustandLesen();
-    EXPECT_GT(za.r1, 0);
-    EXPECT_EQ(za.zeit, zb.zeit);
-    EXPECT_EQ(za.r1, zb.r1);
-    EXPECT_EQ(za.schritt, zb.schritt);
-    EXPECT_EQ(za.poolXSumme, zb.poolXSumme);
-    EXPECT_EQ(werte(*ea, a.n), werte(*eb, b.n));
+    gleichGelaufen(a, b, *ea, *eb);
 }
 
 TEST(FluidSim, EinLangerLaufAufDerArbeitsgroesseKommtAnsZiel) {
