@@ -36,7 +36,9 @@ struct Umgebung {
 Umgebung& umgebung() {
     static Umgebung u = [] {
         Umgebung neu;
-        const std::string heim = privatesHeim("/tmp/vindora-fuzz-XXXXXX");
+        // Inside the runner's scratch folder (TMPDIR), which goes when the run ends.
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string heim = privatesHeim(std::string(tmp && *tmp ? tmp : "/tmp") + "/vindora-fuzz-XXXXXX");
         if (heim.empty()) std::abort();
         static int argc = 1;
         static char name[] = "set_fuzz";

@@ -19,6 +19,10 @@ ordner=$bau/fuzz/$ziel
 mkdir -p "$ordner/korpus" "$ordner/funde"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vindora-fuzz-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
+# The targets log what they replace or refuse: into a home of their own that
+# goes with the scratch folder, never into the user's.
+mkdir -p "$tmp/heim/.local/state" "$tmp/heim/.config"
+export HOME=$tmp/heim XDG_STATE_HOME=$tmp/heim/.local/state XDG_CONFIG_HOME=$tmp/heim/.config
 
 if [ -z "$(ls -A "$ordner/korpus")" ]; then
   TMPDIR=$tmp "$bau/tests/fuzz/fuzz_saat" "$ziel" "$ordner/korpus"
