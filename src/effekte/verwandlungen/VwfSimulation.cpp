@@ -87,10 +87,14 @@ int VwfSimulation::schritteJeDispatch() const {
     return static_cast<int>(std::clamp((schleifenBudget - fest) / jeSchritt, 1LL, static_cast<long long>(maxSchritteJeLauf)));
 }
 
+double VwfSimulation::gpuAb() const {
+    return std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
+}
+
 int VwfSimulation::dispatches(double ziel) const {
     // Active sub-steps the run needs at full length from where the GPU
     // stands (two more for the speed limit), at most 48 in all.
-    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
+    const double ab = gpuAb();
     const int noetig = ziel > ab ? static_cast<int>(std::ceil((ziel - ab) / maxDt)) : 0;
     const int m = schritteJeDispatch();
     return (std::min(maxSchritteJeLauf, noetig + 2) + m - 1) / m;
@@ -113,7 +117,7 @@ std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double zie
     }
     // Where the GPU stands after the run if no sub-step was shortened: a run
     // cut at 48 active sub-steps leaves the rest to the next.
-    const double ab = std::max(gpuZeit_, static_cast<double>(static_cast<float>(stoff.meltStart)));
+    const double ab = gpuAb();
     if (n > 0 && bereit_ && mitParam)
         gpuZeit_ = ziel <= ab ? std::max(gpuZeit_, ziel) : std::min(ziel, ab + maxSchritteJeLauf * static_cast<double>(maxDt));
     auto e = std::make_shared<VwfEintrag>();

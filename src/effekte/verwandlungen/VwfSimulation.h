@@ -149,6 +149,8 @@ public:
 private:
     // The GPU's time after the runs issued so far, had none been shortened.
     double gpuZeit_ = 0.0;
+    // Where the next run starts on the GPU: nothing moves before the melt.
+    double gpuAb() const;
     static std::shared_ptr<VwfEintrag> ausWerten(const std::vector<float>& werte, int lebend);
     bool bereit_ = false;
 };
