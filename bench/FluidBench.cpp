@@ -12,6 +12,7 @@
 #include "Effektbench.h"
 #include "Effektmessung.h"
 #include "EffektSchritt.h"
+#include "Figurszene.h"
 #include "NativFluidVerwandlung.h"
 #include "NativVerwandlungen.h"
 #include "VwSimStart.h"
@@ -24,11 +25,7 @@ constexpr double kBudget = 0.040;
 VwFeld figur(int w, int h) {
     VwFeld m(w, h, 1);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-            const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-            m.at(x, y) = kopf || koerper ? 1.0f : 0.0f;
-        }
+        for (int x = 0; x < w; ++x) m.at(x, y) = figurszene::inFigur(x, y, w, h) ? 1.0f : 0.0f;
     return m;
 }
 

@@ -12,6 +12,7 @@
 #include "GpuTestHilfen.h"
 #include "NativFluidVerwandlung.h"
 #include "VwGPU.h"
+#include "VwTestHilfen.h"
 #include "VwfSimulation.h"
 
 namespace {
@@ -232,11 +233,7 @@ TEST(FluidSim, EinLangerLaufAufDerArbeitsgroesseKommtAnsZiel) {
     const int b = 85 * 4, h = 64 * 4;
     VwFeld m(b, h, 1);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x) {
-            const bool kopf = (x - b / 2) * (x - b / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-            const bool koerper = std::abs(x - b / 2) < b / 8 && y > h / 4 && y < h - h / 10;
-            m.at(x, y) = kopf || koerper ? 1.0f : 0.0f;
-        }
+        for (int x = 0; x < b; ++x) m.at(x, y) = vwtest::inFigur(x, y, b, h) ? 1.0f : 0.0f;
     VwfSimulation sim(VwSimStart(m, 4.0, h - h / 10, h - h / 10 - h / 8, 7), Fluid::stoffVon(Fluid::Art::metallII));
     ASSERT_TRUE(sim.bereit());
     EXPECT_LT(sim.schritteJeDispatch(), 41);

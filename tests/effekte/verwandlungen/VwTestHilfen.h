@@ -121,15 +121,21 @@ inline double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, i
     return s / (3.0 * std::max(n, 1));
 }
 
+// The figure standing in the middle of a w x h picture: a round head over a
+// body.
+inline bool inFigur(int x, int y, int w, int h) {
+    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
+    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
+    return kopf || koerper;
+}
+
 // A room of soft stripes with a bright figure (head and body) in the middle.
 inline BGRABild szenenBild(int w, int h) {
     BGRABild b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* p = b.pixel(x, y);
-            const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-            const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-            if (kopf || koerper) {
+            if (inFigur(x, y, w, h)) {
                 p[0] = 60; p[1] = 120; p[2] = 220;
             } else {
                 p[0] = static_cast<uint8_t>(40 + (x * 3) % 50);
