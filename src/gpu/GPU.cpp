@@ -47,14 +47,17 @@ EGLDisplay anzeigeOeffnen() {
 
 }  // namespace
 
+namespace {
+const EGLint kKontextAttribute[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
+                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+}  // namespace
+
 GPU::GPU() {
     if (!epoxy_has_egl()) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL library");
     EGLDisplay d = anzeigeOeffnen();
     if (d == EGL_NO_DISPLAY) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL display");
     if (!eglBindAPI(EGL_OPENGL_API)) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no OpenGL on EGL");
-    const EGLint attribute[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
-                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext k = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribute);
+    EGLContext k = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kKontextAttribute);
     if (k == EGL_NO_CONTEXT) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no OpenGL 4.3 core context");
     if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, k)) {
         eglDestroyContext(d, k);
@@ -103,6 +106,29 @@ GPU::~GPU() {
 
 void GPU::aktivieren() {
     if (eglGetCurrentContext() != kontext_) eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, kontext_);
+}
+
+Nebenkontext::Nebenkontext(const GPU& gpu) {
+    if (!eglBindAPI(EGL_OPENGL_API)) return;
+    EGLContext k = eglCreateContext(gpu.anzeige_, EGL_NO_CONFIG_KHR, gpu.kontext_, kKontextAttribute);
+    if (k == EGL_NO_CONTEXT) return;
+    if (!eglMakeCurrent(gpu.anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, k)) {
+        eglDestroyContext(gpu.anzeige_, k);
+        return;
+    }
+    anzeige_ = gpu.anzeige_;
+    kontext_ = k;
+}
+
+Nebenkontext::~Nebenkontext() {
+    if (!kontext_) return;
+    eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(anzeige_, kontext_);
+    eglReleaseThread();  // the thread's own EGL state, or it outlives the thread
+}
+
+void Nebenkontext::fertig() {
+    if (kontext_) glFinish();
 }
 
 Textur GPU::zielTextur(int breite, int hoehe, bool) {

@@ -7,8 +7,10 @@
 //
 // Threads: the constructor makes the context current on the calling thread;
 // everything here, and every texture, buffer and program, is used on that
-// thread only (the effect worker's). No device at all throws
-// GPUFehler::keinGeraet: the caller then has no effects and runs on.
+// thread only (the effect worker's). The one exception is a Nebenkontext:
+// a second context on another thread that shares the objects, used only to
+// compile programs beside the worker while it waits for them. No device at
+// all throws GPUFehler::keinGeraet: the caller then has no effects and runs on.
 
 #include <cstdint>
 #include <stdexcept>
@@ -65,6 +67,7 @@ public:
     void warten();
 
 private:
+    friend class Nebenkontext;
     void* anzeige_ = nullptr;   // EGLDisplay
     void* kontext_ = nullptr;   // EGLContext
     uint32_t vao_ = 0;
@@ -73,4 +76,25 @@ private:
     uint32_t samplerLin_ = 0;
     uint32_t samplerNah_ = 0;
     int maxBildEinheiten_ = 8;
+};
+
+// A context that shares the objects of `gpu`, for a thread of its own: made
+// current on the thread that constructs it, released with that thread's EGL
+// state when destroyed there.
+// Whatever it made is usable in `gpu`'s context once `fertig` has run.
+// False when the driver gives no second context; the caller then does the
+// work in its own context.
+class Nebenkontext {
+public:
+    explicit Nebenkontext(const GPU& gpu);
+    ~Nebenkontext();
+    Nebenkontext(const Nebenkontext&) = delete;
+    Nebenkontext& operator=(const Nebenkontext&) = delete;
+    explicit operator bool() const { return kontext_ != nullptr; }
+    // Waits until every command of this context has finished.
+    void fertig();
+
+private:
+    void* anzeige_ = nullptr;
+    void* kontext_ = nullptr;
 };

@@ -3,10 +3,12 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "EffektSchritt.h"
 #include "Effekttabelle.h"
@@ -133,16 +135,63 @@ const BGRABild& NativeBildeffekte::deckend(const BGRABild& bild) {
     return deckend_;
 }
 
+namespace {
+
+// One library to compile: the prelude or one effect type's kernels.
+struct Auftrag {
+    explicit Auftrag(const Shadertext& t) : text(&t) {}
+    const Shadertext* text;
+    Kernelbibliothek bibliothek;
+    std::string fehler;
+    bool ok = false;
+};
+
+// Compiles every job, spread over helper contexts: the compiler runs on one
+// CPU thread per context, and a cold shader cache (first start, a fresh
+// home) otherwise keeps the effect list empty for seconds, far longer on a
+// busy machine. The calling thread takes jobs too, in its own context, so
+// the work finishes even where no second context can be made. `vertex` is
+// the caller's vertex stage; each helper compiles its own, so no shader
+// object is attached from two threads at once.
+void allesBauen(const GPU& gpu, std::vector<Auftrag>& auftraege, uint32_t vertex) {
+    std::atomic<size_t> naechster{0};
+    auto abarbeiten = [&](uint32_t v) {
+        for (size_t i; (i = naechster.fetch_add(1)) < auftraege.size();) {
+            Auftrag& a = auftraege[i];
+            a.ok = a.bibliothek.bauen(*a.text, v, a.fehler);
+        }
+    };
+    const size_t helfer =
+        std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, auftraege.size() / 4);
+    std::vector<std::thread> threads;
+    threads.reserve(helfer);
+    for (size_t k = 0; k < helfer; ++k) {
+        threads.emplace_back([&] {
+            Nebenkontext kontext(gpu);
+            if (!kontext) return;
+            std::string text;
+            const uint32_t v = vertex ? Programm::stufeUebersetzen(shader::gpu::effektVertex, text) : 0;
+            if (vertex && !v) return;
+            abarbeiten(v);
+            if (v) glDeleteShader(v);
+            kontext.fertig();  // the programs are complete before the caller uses them
+        });
+    }
+    abarbeiten(vertex);
+    for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
 void NativeBildeffekte::bibliothekenLaden() {
     uebersetzt_ = true;
     const auto start = std::chrono::steady_clock::now();
     std::string text;
     vertex_ = Programm::stufeUebersetzen(shader::gpu::effektVertex, text);
-    Kernelbibliothek vorspann;
-    if (vertex_ && vorspann.bauen(vorspannText(), vertex_, text))
-        bibliotheken_.push_back(std::move(vorspann));
-    else
-        einmalMelden("Shader prelude: " + text);
+    // The prelude first, then one library per effect type in registration order.
+    std::vector<Auftrag> auftraege;
+    std::vector<std::pair<std::string, std::type_index>> typen;
+    if (vertex_) auftraege.emplace_back(vorspannText());
     std::set<std::type_index> gesehen;
     for (const std::string& name : reihenfolge_) {
         const NativerEffekt& e = *effekte_.at(name);
@@ -150,13 +199,24 @@ void NativeBildeffekte::bibliothekenLaden() {
         if (!gesehen.insert(typ).second) continue;
         const Shadertext& st = e.shader();
         if (st.empty()) continue;
-        Kernelbibliothek b;
-        std::string beschreibung;
-        if (b.bauen(st, vertex_, beschreibung)) {
-            bibliotheken_.push_back(std::move(b));
+        auftraege.emplace_back(st);
+        typen.emplace_back(name, typ);
+    }
+    allesBauen(gpu_, auftraege, vertex_);
+
+    size_t i = 0;
+    if (vertex_ && auftraege[i].ok)
+        bibliotheken_.push_back(std::move(auftraege[i].bibliothek));
+    else
+        einmalMelden("Shader prelude: " + (vertex_ ? auftraege[i].fehler : text));
+    if (vertex_) ++i;
+    for (const auto& [name, typ] : typen) {
+        Auftrag& a = auftraege[i++];
+        if (a.ok) {
+            bibliotheken_.push_back(std::move(a.bibliothek));
         } else {
-            shaderFehler_[name] = beschreibung;
-            fehler_ = "Shader " + name + ": " + beschreibung;
+            shaderFehler_[name] = a.fehler;
+            fehler_ = "Shader " + name + ": " + a.fehler;
             kaputteTypen_.insert(typ);
             einmalMelden(*fehler_);
         }

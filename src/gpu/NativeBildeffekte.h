@@ -5,7 +5,8 @@
 // target at per-effect strengths and an overall strength.
 //
 // Threads: `rendern`, the kernel look-ups and compilation run on the one
-// thread that holds the GL context (the effect worker's). `sperre` guards
+// thread that holds the GL context (the effect worker's); compilation
+// borrows helper threads with shared contexts until it returns. `sperre` guards
 // only the input picture, the cell index, the drag vector and the requested
 // options, whose setters other threads may call.
 //

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "GpuTestHilfen.h"
 
 namespace {
@@ -218,6 +221,49 @@ TEST(EngineKaputt, KaputterTypMeldetSichUndDieAnderenRendernWeiter) {
     EXPECT_EQ(a, umgekehrt);
     // The broken effect shows its input, never stale or undefined content.
     EXPECT_EQ(p.rendern(bild, {"Kaputt"}, 0.1), bild);
+}
+
+// Enough types that compilation spreads over helper contexts; 4 and 9 do
+// not compile. Each good type inverts through an entry of its own.
+constexpr std::string_view kUmkehrKoerper = R"glsl(#line 100001 1
+layout(binding = 0) uniform sampler2D bild;
+void main() { farbe = vec4(1.0 - lin(bild, uv).rgb, 1.0); }
+)glsl";
+constexpr std::string_view kVieleNamen[] = {"viel0", "viel1", "viel2", "viel3", "viel4", "viel5",
+                                            "viel6", "viel7", "viel8", "viel9", "viel10", "viel11"};
+constexpr int kViele = 12;
+constexpr bool vielKaputt(int n) { return n == 4 || n == 9; }
+std::string vielName(int n) {
+    std::string s = "V";
+    return s += std::to_string(n);
+}
+
+template <int N>
+struct Viel : Testeffekt {
+    static inline const Shadereinstieg eintrag{kVieleNamen[N], Stufe::fragment,
+                                               vielKaputt(N) ? kKaputt.text : kUmkehrKoerper, kTestdateien};
+    static inline const Shadertext text{&eintrag};
+    Viel() : Testeffekt(vielName(N), [](EffektSchritt& s) { s.zeichnen(std::string(kVieleNamen[N])); }, &text) {}
+};
+
+template <int... N>
+Effektliste vieleTypen(std::integer_sequence<int, N...>) {
+    return {[] { return std::make_unique<Viel<N>>(); }...};
+}
+
+TEST(EngineKaputt, VieleTypenUebersetzenNebeneinanderWieNacheinander) {
+    Pruefstand p{vieleTypen(std::make_integer_sequence<int, kViele>{})};
+    const BGRABild bild = testbild::flach(8, 6, 40, 100, 200);
+    const BGRABild umgekehrt = testbild::flach(8, 6, 215, 155, 55);
+    for (int n = 0; n < kViele; ++n) {
+        const std::string name = vielName(n);
+        EXPECT_EQ(p.rendern(bild, {name}, 0.1 * n), vielKaputt(n) ? bild : umgekehrt) << name;
+        EXPECT_EQ(p.nativ.shaderFehler().count(name), vielKaputt(n) ? 1u : 0u) << name;
+    }
+    // The last broken type in registration order is the one reported, as when
+    // the types compile one after the other.
+    ASSERT_TRUE(p.nativ.fehler());
+    EXPECT_EQ(p.nativ.fehler()->rfind("Shader V9: viel9: ", 0), 0u) << *p.nativ.fehler();
 }
 
 TEST(EngineReihenfolge, FolgtDerMenuetabelle) {
