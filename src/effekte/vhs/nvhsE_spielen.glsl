@@ -4,6 +4,7 @@
 // zero weight they add exactly nothing). nvhsE_acht: the source has 8-bit
 // channels and the luma radius is 3 (see nvhsE_luma7).
 #include "nvhsEKopf.glsl"
+#include "nvhsE_filter8.glsl"
 layout(binding = 0) uniform sampler2D quelle;
 layout(binding = 1) uniform sampler2D chromaBild;
 layout(binding = 2) uniform sampler2D maske;
@@ -17,38 +18,29 @@ layout(std140, binding = 3) uniform Gewichte { vec4 gew[32]; };  // the tap weig
 
 float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
 
-// llvmpipe filters an 8-bit texture in 8.8 fixed point: the coordinate times
-// 256 times the size, rounded to even, less 128 gives the texel (>> 8) and
-// the weight (& 255); a lerp is a + ((w * (b - a) * 128 + 16384) >> 15) per
-// channel, and the value is k times float(1 / 255) (checked bit for bit on
-// llvmpipe, fragment and compute, over 10^8 random reads of several sizes).
-// On a row centre the weight down is 0 and only one row counts. The seven
-// taps of radius 3 then need eight texels of that row when they lie on
-// neighbouring texels: fetched once and filtered by hand to the sampler's
-// very values (whole numbers in floats: exact). Elsewhere the sampler reads.
-vec3 nvhsE_ganz(ivec2 p) { return roundEven(texelFetch(quelle, p, 0).rgb * 255.0); }
-vec3 nvhsE_lerp8(vec3 a, vec3 b, float w128) { return a + floor((w128 * (b - a) + 16384.0) * (1.0 / 32768.0)); }
-
+// On a row centre the weight down is 0 and only one row counts
+// (nvhsE_filter8.glsl). The seven taps of radius 3 then need eight texels of
+// that row when they lie on neighbouring texels: fetched once and filtered by
+// hand to the sampler's very values. Elsewhere the sampler reads.
 // The sum of the seven weighted luma taps into Y; false where the hand path does not apply.
 bool nvhsE_luma7(float xs, float vy, float W, float c, out float Y) {
     Y = 0.0;
     ivec2 n = textureSize(quelle, 0);
-    int sy = int(roundEven(vy * float(n.y * 256))) - 128;
+    int sy = nvhsE_fest8(vy, n.y);
     if ((sy & 255) != 0) return false;
-    float wf = float(n.x * 256);
     int s[7];
-    for (int i = 0; i < 7; ++i) s[i] = int(roundEven(((xs + float(i - 3) * c) / W) * wf)) - 128;
+    for (int i = 0; i < 7; ++i) s[i] = nvhsE_fest8((xs + float(i - 3) * c) / W, n.x);
     int basis = s[0] >> 8;
     bool folge = true;
     for (int i = 1; i < 7; ++i) folge = folge && (s[i] >> 8) == basis + i;
     if (!folge) return false;
     int zeile = clamp(sy >> 8, 0, n.y - 1);
     vec3 t[8];
-    for (int j = 0; j < 8; ++j) t[j] = nvhsE_ganz(ivec2(clamp(basis + j, 0, n.x - 1), zeile));
+    for (int j = 0; j < 8; ++j) t[j] = nvhsE_ganz8(quelle, ivec2(clamp(basis + j, 0, n.x - 1), zeile));
     for (int i = 0; i < 7; ++i) {
         // 1 / 255 from the record (P[6].z): the compiler would fold a
         // constant into the luma weights, which rounds otherwise.
-        precise vec3 k = nvhsE_lerp8(t[i], t[i + 1], float((s[i] & 255) * 128)) * P[6].z;
+        precise vec3 k = nvhsE_lerp8(t[i], t[i + 1], s[i] & 255) * P[6].z;
         precise float l = dot(k, nvhsE_yw);
         Y += l * gew[i].x;
     }
