@@ -76,7 +76,7 @@ TEST(VhsEchtFilter8, GleichDemSampler) {
     auto* probe = dynamic_cast<Filterprobe*>(p.nativ.effekt("Filterprobe"));
     ASSERT_NE(probe, nullptr);
     std::mt19937 g(43);
-    for (const auto [w, h] : {std::pair{384, 288}, std::pair{101, 77}, std::pair{17, 9}, std::pair{1, 1}}) {
+    for (const auto& [w, h] : {std::pair{384, 288}, std::pair{101, 77}, std::pair{17, 9}, std::pair{1, 1}}) {
         BGRABild b(w, h);
         for (size_t i = 0; i < b.daten.size(); ++i) b.daten[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(g() & 255);
         ASSERT_EQ(p.rendern(b, {"Filterprobe"}, 0.0).breite, w);
