@@ -305,6 +305,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     Textur* vorige = chromaWechsel ? b : a;
     Textur* naechste = chromaWechsel ? a : b;
     P[7][1] = (p.nachziehen > 0 && chromaAlt && !neu) ? 1.0f : 0.0f;
+    P[6][2] = std::bit_cast<float>(0x3B808081u);  // float(1 / 255): the playback's hand-filtered taps
     const Puffer pp = vhsPuffer(P);
     vhsSatzBinden({&pp});
     vhsRechnen(s, "nvhsE_chroma", {&quelle, vorige, naechste}, {}, cw, ch);
@@ -318,9 +319,13 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer zp = vhsPuffer(tabelle);
     const Puffer gp = vhsPuffer(gew);
     // Without echo or mask their reads would add exactly nothing: a program without them.
+    // An 8-bit source with seven luma taps: the program that filters them by hand.
     const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
-    const char* programm = echo ? (mitMaske ? "nvhsE_wiedergabe" : "nvhsE_wiedergabeE")
-                                : (mitMaske ? "nvhsE_wiedergabeM" : "nvhsE_wiedergabeN");
+    const bool acht = quelle.format() == Texturformat::bgra8 && taps.size() == 7;
+    static const char* const programme[2][4] = {
+        {"nvhsE_wiedergabe", "nvhsE_wiedergabeE", "nvhsE_wiedergabeM", "nvhsE_wiedergabeN"},
+        {"nvhsE_wiedergabe8", "nvhsE_wiedergabeE8", "nvhsE_wiedergabeM8", "nvhsE_wiedergabeN8"}};
+    const char* programm = programme[acht ? 1 : 0][echo ? (mitMaske ? 0 : 1) : (mitMaske ? 2 : 3)];
     vhsSatzBinden({&pp, &zp, &gp});
     vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen}, {});
     vhsSatzBinden({nullptr, nullptr, nullptr});
@@ -363,7 +368,9 @@ void vhsSatzBinden(const std::vector<const Puffer*>& puffer) {
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
-                              &shader::vhs::nvhsE_wiedergabeN,
+                              &shader::vhs::nvhsE_wiedergabeN, &shader::vhs::nvhsE_wiedergabe8,
+                              &shader::vhs::nvhsE_wiedergabeE8, &shader::vhs::nvhsE_wiedergabeM8,
+                              &shader::vhs::nvhsE_wiedergabeN8,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
                               &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfV,

@@ -1,8 +1,10 @@
 // Realistic stage: the playback of one frame (see NativVHSEcht.h). The entry
 // that pulls this in sets nvhsE_mitEcho and nvhsE_mitMaske: a stage without
 // echo or dropout mask runs a program without their texture reads (with a
-// zero weight they add exactly nothing).
+// zero weight they add exactly nothing). nvhsE_acht: the source has 8-bit
+// channels and the luma radius is 3 (see nvhsE_luma7).
 #include "nvhsEKopf.glsl"
+#include "nvhsE_filter8.glsl"
 layout(binding = 0) uniform sampler2D quelle;
 layout(binding = 1) uniform sampler2D chromaBild;
 layout(binding = 2) uniform sampler2D maske;
@@ -15,6 +17,35 @@ layout(std140, binding = 2) uniform Zeilen { vec4 zeilen[4 * 576]; };
 layout(std140, binding = 3) uniform Gewichte { vec4 gew[32]; };  // the tap weights in .x
 
 float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
+
+// On a row centre the weight down is 0 and only one row counts
+// (nvhsE_filter8.glsl). The seven taps of radius 3 then need eight texels of
+// that row when they lie on neighbouring texels: fetched once and filtered by
+// hand to the sampler's very values. Elsewhere the sampler reads.
+// The sum of the seven weighted luma taps into Y; false where the hand path does not apply.
+bool nvhsE_luma7(float xs, float vy, float W, float c, out float Y) {
+    Y = 0.0;
+    ivec2 n = textureSize(quelle, 0);
+    int sy = nvhsE_fest8(vy, n.y);
+    if ((sy & 255) != 0) return false;
+    int s[7];
+    for (int i = 0; i < 7; ++i) s[i] = nvhsE_fest8((xs + float(i - 3) * c) / W, n.x);
+    int basis = s[0] >> 8;
+    bool folge = true;
+    for (int i = 1; i < 7; ++i) folge = folge && (s[i] >> 8) == basis + i;
+    if (!folge) return false;
+    int zeile = clamp(sy >> 8, 0, n.y - 1);
+    vec3 t[8];
+    for (int j = 0; j < 8; ++j) t[j] = nvhsE_ganz8(quelle, ivec2(clamp(basis + j, 0, n.x - 1), zeile));
+    for (int i = 0; i < 7; ++i) {
+        // 1 / 255 from the record (P[6].z): the compiler would fold a
+        // constant into the luma weights, which rounds otherwise.
+        precise vec3 k = nvhsE_lerp8(t[i], t[i + 1], s[i] & 255) * P[6].z;
+        precise float l = dot(k, nvhsE_yw);
+        Y += l * gew[i].x;
+    }
+    return true;
+}
 
 // The repeating linear read of the 256 x 256 noise texture at horizontal
 // coordinate u (texture units) on texel row `zeile`. Every noise read lies on
@@ -40,7 +71,10 @@ void main() {
 
     int r = int(P[0].y);
     float Y = 0.0;
-    for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r].x;
+    if (!(nvhsE_acht && nvhsE_luma7(xs, vy, W, P[0].z, Y))) {
+        Y = 0.0;
+        for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r].x;
+    }
 
     float s1 = P[1].x;
     if (nvhsE_mitEcho && P[4].x > 0.0) {
