@@ -269,13 +269,26 @@ Textur* NativVHSEchtBasis::leerTextur() {
 }
 
 Textur* NativVHSEchtBasis::rauschTextur() {
-    if (rausch && rauschSaat == saat) return &rausch;
-    rausch = Textur::erzeugen({Texturformat::rgba16f, 256, 256});
-    if (!rausch) return nullptr;
+    if (rausch && rauschBA && rauschSaat == saat) return &rausch;
+    rausch = Textur::erzeugen({Texturformat::rgba32f, 256, 256});
+    rauschBA = Textur::erzeugen({Texturformat::rgba32f, 256, 256});
+    if (!rausch || !rauschBA) {
+        rausch = Textur();
+        return nullptr;
+    }
     const std::vector<uint16_t> h = rauschWerte();
-    std::vector<float> f(h.size());
-    std::transform(h.begin(), h.end(), f.begin(), halbZuFloat);  // exact: the texture holds the same halves
-    rausch.rohHochladen(f.data());
+    std::vector<float> rg(h.size()), ba(h.size());
+    for (size_t y = 0; y < 256; ++y)
+        for (size_t x = 0; x < 256; ++x) {
+            const size_t i = (y * 256 + x) * 4, r = (y * 256 + ((x + 1) & 255)) * 4;
+            // Exact: the halves as floats, as a half-float texture would return them.
+            rg[i] = halbZuFloat(h[i]), rg[i + 1] = halbZuFloat(h[r]);
+            rg[i + 2] = halbZuFloat(h[i + 1]), rg[i + 3] = halbZuFloat(h[r + 1]);
+            ba[i] = halbZuFloat(h[i + 2]), ba[i + 1] = halbZuFloat(h[r + 2]);
+            ba[i + 2] = halbZuFloat(h[i + 3]), ba[i + 3] = halbZuFloat(h[r + 3]);
+        }
+    rausch.rohHochladen(rg.data());
+    rauschBA.rohHochladen(ba.data());
     rauschSaat = saat;
     return &rausch;
 }
@@ -327,7 +340,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
         {"nvhsE_wiedergabe8", "nvhsE_wiedergabeE8", "nvhsE_wiedergabeM8", "nvhsE_wiedergabeN8"}};
     const char* programm = programme[acht ? 1 : 0][echo ? (mitMaske ? 0 : 1) : (mitMaske ? 2 : 3)];
     vhsSatzBinden({&pp, &zp, &gp});
-    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen}, {});
+    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen, &rauschBA}, {});
     vhsSatzBinden({nullptr, nullptr, nullptr});
 }
 

@@ -9,7 +9,9 @@ layout(binding = 0) uniform sampler2D quelle;
 layout(binding = 1) uniform sampler2D chromaBild;
 layout(binding = 2) uniform sampler2D maske;
 layout(binding = 3) uniform sampler2D osd;
+// The noise as neighbour pairs: (r, r right, g, g right) and (b, b right, a, a right).
 layout(binding = 4) uniform sampler2D rausch;
+layout(binding = 5) uniform sampler2D rauschBA;
 // Uniform blocks, not storage buffers: llvmpipe reads a storage buffer one
 // pixel at a time, a uniform block once for all (or as one gather).
 layout(std140, binding = 1) uniform Satz { vec4 P[10]; };
@@ -47,18 +49,17 @@ bool nvhsE_luma7(float xs, float vy, float W, float c, out float Y) {
     return true;
 }
 
-// The repeating linear read of the 256 x 256 noise texture at horizontal
-// coordinate u (texture units) on texel row `zeile`. Every noise read lies on
-// a row centre, so the vertical weight is exactly 0 and only the row's two
-// texels count; 256 is a power of two, so the wrap is a mask.
-vec4 nvhsE_rauschen(float u, int zeile) {
+// The repeating linear read of two channels of the 256 x 256 noise at
+// horizontal coordinate u (texture units) on texel row `zeile`. Every noise
+// read lies on a row centre, so the vertical weight is exactly 0 and only the
+// row's two texels count; 256 is a power of two, so the wrap is a mask. Each
+// texel of t holds both (see rauschTextur): one fetch.
+vec2 nvhsE_rauschen(sampler2D t, float u, int zeile) {
     float q = u * 256.0 - 0.5;
     float f = floor(q);
     int i = int(f);
-    int y = zeile & 255;
-    vec4 a = texelFetch(rausch, ivec2(i & 255, y), 0);
-    vec4 b = texelFetch(rausch, ivec2((i + 1) & 255, y), 0);
-    return mix(a, b, q - f);
+    vec4 paar = texelFetch(t, ivec2(i & 255, zeile & 255), 0);
+    return mix(paar.xz, paar.yw, q - f);
 }
 
 void main() {
@@ -94,14 +95,14 @@ void main() {
 
     // The noise rows: line L (luma) and line pair L / 2 (chroma), shifted by
     // the frame's whole-texel row offsets.
-    float nl = nvhsE_rauschen((xs / max(1.0, s1 * 1.5) + P[8].x) / 256.0, L + int(P[8].y)).r;
+    float nl = nvhsE_rauschen(rausch, (xs / max(1.0, s1 * 1.5) + P[8].x) / 256.0, L + int(P[8].y)).x;
     float uz = xs / max(1.0, s1 * 3.0);
-    float nlz = 0.6 * mix(nvhsE_rauschen((uz + P[8].z) / 256.0, L + int(P[8].w)).g,
-                          nvhsE_rauschen((uz + P[9].x) / 256.0, L + int(P[9].y)).g, P[0].w);
+    float nlz = 0.6 * mix(nvhsE_rauschen(rausch, (uz + P[8].z) / 256.0, L + int(P[8].w)).y,
+                          nvhsE_rauschen(rausch, (uz + P[9].x) / 256.0, L + int(P[9].y)).y, P[0].w);
     float uc = xs / (W / 48.0);
     int Lc = L / 2;
-    vec2 nc = 0.6 * mix(nvhsE_rauschen((uc + P[8].z) / 256.0, Lc + int(P[8].w)).ba,
-                        nvhsE_rauschen((uc + P[9].x) / 256.0, Lc + int(P[9].y)).ba, P[0].w);
+    vec2 nc = 0.6 * mix(nvhsE_rauschen(rauschBA, (uc + P[8].z) / 256.0, Lc + int(P[8].w)),
+                        nvhsE_rauschen(rauschBA, (uc + P[9].x) / 256.0, Lc + int(P[9].y)), P[0].w);
     float schnee = z0.y;
     Y += (0.8 * nl + 0.6 * nlz) * (P[1].z + 0.32 * schnee);
     if (schnee > 0.0) Y += max(nl - 1.5, 0.0) * 0.7 * schnee;
