@@ -332,9 +332,12 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer zp = vhsPuffer(tabelle);
     const Puffer gp = vhsPuffer(gew);
     // Without echo or mask their reads would add exactly nothing: a program without them.
-    // An 8-bit source with seven luma taps: the program that filters them by hand.
+    // An 8-bit source with seven luma taps: the program that filters them by hand. It
+    // applies only on rows read at their centres: not with line doubling, nor with a
+    // vertical shift off whole rows, where its checks would only cost.
     const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
-    const bool acht = quelle.format() == Texturformat::bgra8 && taps.size() == 7;
+    const bool zeilenMitte = !p.halbbild && std::fabs(p.senkrecht - std::round(p.senkrecht)) < 1.0f / 1024;
+    const bool acht = quelle.format() == Texturformat::bgra8 && taps.size() == 7 && zeilenMitte;
     static const char* const programme[2][4] = {
         {"nvhsE_wiedergabe", "nvhsE_wiedergabeE", "nvhsE_wiedergabeM", "nvhsE_wiedergabeN"},
         {"nvhsE_wiedergabe8", "nvhsE_wiedergabeE8", "nvhsE_wiedergabeM8", "nvhsE_wiedergabeN8"}};
