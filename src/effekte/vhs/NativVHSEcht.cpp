@@ -269,13 +269,26 @@ Textur* NativVHSEchtBasis::leerTextur() {
 }
 
 Textur* NativVHSEchtBasis::rauschTextur() {
-    if (rausch && rauschSaat == saat) return &rausch;
-    rausch = Textur::erzeugen({Texturformat::rgba16f, 256, 256});
-    if (!rausch) return nullptr;
+    if (rausch && rauschBA && rauschSaat == saat) return &rausch;
+    rausch = Textur::erzeugen({Texturformat::rgba32f, 256, 256});
+    rauschBA = Textur::erzeugen({Texturformat::rgba32f, 256, 256});
+    if (!rausch || !rauschBA) {
+        rausch = Textur();
+        return nullptr;
+    }
     const std::vector<uint16_t> h = rauschWerte();
-    std::vector<float> f(h.size());
-    std::transform(h.begin(), h.end(), f.begin(), halbZuFloat);  // exact: the texture holds the same halves
-    rausch.rohHochladen(f.data());
+    std::vector<float> rg(h.size()), ba(h.size());
+    for (size_t y = 0; y < 256; ++y)
+        for (size_t x = 0; x < 256; ++x) {
+            const size_t i = (y * 256 + x) * 4, r = (y * 256 + ((x + 1) & 255)) * 4;
+            // Exact: the halves as floats, as a half-float texture would return them.
+            rg[i] = halbZuFloat(h[i]), rg[i + 1] = halbZuFloat(h[r]);
+            rg[i + 2] = halbZuFloat(h[i + 1]), rg[i + 3] = halbZuFloat(h[r + 1]);
+            ba[i] = halbZuFloat(h[i + 2]), ba[i + 1] = halbZuFloat(h[r + 2]);
+            ba[i + 2] = halbZuFloat(h[i + 3]), ba[i + 3] = halbZuFloat(h[r + 3]);
+        }
+    rausch.rohHochladen(rg.data());
+    rauschBA.rohHochladen(ba.data());
     rauschSaat = saat;
     return &rausch;
 }
@@ -305,6 +318,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     Textur* vorige = chromaWechsel ? b : a;
     Textur* naechste = chromaWechsel ? a : b;
     P[7][1] = (p.nachziehen > 0 && chromaAlt && !neu) ? 1.0f : 0.0f;
+    P[6][2] = std::bit_cast<float>(0x3B808081u);  // float(1 / 255): the playback's hand-filtered taps
     const Puffer pp = vhsPuffer(P);
     vhsSatzBinden({&pp});
     vhsRechnen(s, "nvhsE_chroma", {&quelle, vorige, naechste}, {}, cw, ch);
@@ -318,11 +332,18 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer zp = vhsPuffer(tabelle);
     const Puffer gp = vhsPuffer(gew);
     // Without echo or mask their reads would add exactly nothing: a program without them.
+    // An 8-bit source with seven luma taps: the program that filters them by hand. It
+    // applies only on rows read at their centres: not with line doubling, nor with a
+    // vertical shift off whole rows, where its checks would only cost.
     const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
-    const char* programm = echo ? (mitMaske ? "nvhsE_wiedergabe" : "nvhsE_wiedergabeE")
-                                : (mitMaske ? "nvhsE_wiedergabeM" : "nvhsE_wiedergabeN");
+    const bool zeilenMitte = !p.halbbild && std::fabs(p.senkrecht - std::round(p.senkrecht)) < 1.0f / 1024;
+    const bool acht = quelle.format() == Texturformat::bgra8 && taps.size() == 7 && zeilenMitte;
+    static const char* const programme[2][4] = {
+        {"nvhsE_wiedergabe", "nvhsE_wiedergabeE", "nvhsE_wiedergabeM", "nvhsE_wiedergabeN"},
+        {"nvhsE_wiedergabe8", "nvhsE_wiedergabeE8", "nvhsE_wiedergabeM8", "nvhsE_wiedergabeN8"}};
+    const char* programm = programme[acht ? 1 : 0][echo ? (mitMaske ? 0 : 1) : (mitMaske ? 2 : 3)];
     vhsSatzBinden({&pp, &zp, &gp});
-    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen}, {});
+    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen, &rauschBA}, {});
     vhsSatzBinden({nullptr, nullptr, nullptr});
 }
 
@@ -363,7 +384,9 @@ void vhsSatzBinden(const std::vector<const Puffer*>& puffer) {
 const Shadertext& vhsEchtEintraege() {
     static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
-                              &shader::vhs::nvhsE_wiedergabeN,
+                              &shader::vhs::nvhsE_wiedergabeN, &shader::vhs::nvhsE_wiedergabe8,
+                              &shader::vhs::nvhsE_wiedergabeE8, &shader::vhs::nvhsE_wiedergabeM8,
+                              &shader::vhs::nvhsE_wiedergabeN8,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
                               &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfV,

@@ -97,6 +97,10 @@ public:
     // The 256 x 256 x 4 half-float noise values for the current seed.
     std::vector<uint16_t> rauschWerte() const;
     Textur* leerTextur();
+    // The noise for the playback as neighbour pairs in two rgba32f textures:
+    // `rausch` holds per texel (r, r of the right neighbour, g, g of it),
+    // `rauschBA` the same of b and a (the row wraps), so a linear read along a
+    // row takes one fetch. Returns `rausch`; null when either is missing.
     Textur* rauschTextur();
     // Plays `quelle` back into s.ziel.
     void wiedergabe(EffektSchritt& s, const Textur& quelle, const NativVHSEcht::Parameter& p,
@@ -111,6 +115,7 @@ public:
     bool chromaWechsel = false;
     bool chromaAlt = false;
     Textur rausch;
+    Textur rauschBA;
     uint32_t rauschSaat = 0xFFFFFFFFu;
 };
 

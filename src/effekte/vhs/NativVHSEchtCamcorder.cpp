@@ -8,6 +8,17 @@
 #include "EffektSchritt.h"
 
 namespace {
+// Whether every read of a side-n texture at its texel centres, (x + 0.5) / n, lands
+// exactly on the centre again (u * n == x + 0.5 in floats, as the sampler scales).
+bool zentrenGenau(int n) {
+    const auto nf = static_cast<float>(n);
+    for (int x = 0; x < n; ++x) {
+        const float mitte = static_cast<float>(x) + 0.5f;
+        if ((mitte / nf) * nf != mitte) return false;
+    }
+    return true;
+}
+
 double systemzeit() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -125,9 +136,17 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     const Puffer pw = vhsPuffer(p);
     vhsSatzBinden({&pw, &zustand});
     // In focus (radius 0) the focus passes are one tap of weight 1: kernels without the loop.
+    // Where every centre read is the texel itself, the down pass would copy the across
+    // pass's picture unchanged (a linear read with weights 0 returns the texel; the
+    // values are squares times a gain of 0.5...2, never -0): the across pass writes the
+    // picture itself.
     const bool scharf = p[0][2] == 0;
-    vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
-    vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
+    if (scharf && zentrenGenau(W) && zentrenGenau(H)) {
+        vhsRechnen(s, "nvhsECC_scharfH", {&s.eingang, bild}, {}, W, H);
+    } else {
+        vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
+        vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
+    }
     vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
     vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {}, qw, qh);
     p[1][3] = 1;  // vertical

@@ -1,13 +1,17 @@
 // Realistic stage: the playback of one frame (see NativVHSEcht.h). The entry
 // that pulls this in sets nvhsE_mitEcho and nvhsE_mitMaske: a stage without
 // echo or dropout mask runs a program without their texture reads (with a
-// zero weight they add exactly nothing).
+// zero weight they add exactly nothing). nvhsE_acht: the source has 8-bit
+// channels and the luma radius is 3 (see nvhsE_luma7).
 #include "nvhsEKopf.glsl"
+#include "nvhsE_filter8.glsl"
 layout(binding = 0) uniform sampler2D quelle;
 layout(binding = 1) uniform sampler2D chromaBild;
 layout(binding = 2) uniform sampler2D maske;
 layout(binding = 3) uniform sampler2D osd;
+// The noise as neighbour pairs: (r, r right, g, g right) and (b, b right, a, a right).
 layout(binding = 4) uniform sampler2D rausch;
+layout(binding = 5) uniform sampler2D rauschBA;
 // Uniform blocks, not storage buffers: llvmpipe reads a storage buffer one
 // pixel at a time, a uniform block once for all (or as one gather).
 layout(std140, binding = 1) uniform Satz { vec4 P[10]; };
@@ -16,18 +20,46 @@ layout(std140, binding = 3) uniform Gewichte { vec4 gew[32]; };  // the tap weig
 
 float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
 
-// The repeating linear read of the 256 x 256 noise texture at horizontal
-// coordinate u (texture units) on texel row `zeile`. Every noise read lies on
-// a row centre, so the vertical weight is exactly 0 and only the row's two
-// texels count; 256 is a power of two, so the wrap is a mask.
-vec4 nvhsE_rauschen(float u, int zeile) {
+// On a row centre the weight down is 0 and only one row counts
+// (nvhsE_filter8.glsl). The seven taps of radius 3 then need eight texels of
+// that row when they lie on neighbouring texels: fetched once and filtered by
+// hand to the sampler's very values. Elsewhere the sampler reads.
+// The sum of the seven weighted luma taps into Y; false where the hand path does not apply.
+bool nvhsE_luma7(float xs, float vy, float W, float c, out float Y) {
+    Y = 0.0;
+    ivec2 n = textureSize(quelle, 0);
+    int sy = nvhsE_fest8(vy, n.y);
+    if ((sy & 255) != 0) return false;
+    int s[7];
+    for (int i = 0; i < 7; ++i) s[i] = nvhsE_fest8((xs + float(i - 3) * c) / W, n.x);
+    int basis = s[0] >> 8;
+    bool folge = true;
+    for (int i = 1; i < 7; ++i) folge = folge && (s[i] >> 8) == basis + i;
+    if (!folge) return false;
+    int zeile = clamp(sy >> 8, 0, n.y - 1);
+    vec3 t[8];
+    for (int j = 0; j < 8; ++j) t[j] = nvhsE_ganz8(quelle, ivec2(clamp(basis + j, 0, n.x - 1), zeile));
+    for (int i = 0; i < 7; ++i) {
+        // 1 / 255 from the record (P[6].z): the compiler would fold a
+        // constant into the luma weights, which rounds otherwise.
+        precise vec3 k = nvhsE_lerp8(t[i], t[i + 1], s[i] & 255) * P[6].z;
+        precise float l = dot(k, nvhsE_yw);
+        Y += l * gew[i].x;
+    }
+    return true;
+}
+
+// The repeating linear read of two channels of the 256 x 256 noise at
+// horizontal coordinate u (texture units) on texel row `zeile`. Every noise
+// read lies on a row centre, so the vertical weight is exactly 0 and only the
+// row's two texels count; 256 is a power of two, so the wrap is a mask. Each
+// texel of t holds both (see rauschTextur): one fetch.
+vec2 nvhsE_rauschen(sampler2D t, float u, int zeile) {
     float q = u * 256.0 - 0.5;
     float f = floor(q);
     int i = int(f);
-    int y = zeile & 255;
-    vec4 a = texelFetch(rausch, ivec2(i & 255, y), 0);
-    vec4 b = texelFetch(rausch, ivec2((i + 1) & 255, y), 0);
-    return mix(a, b, q - f);
+    vec4 paar = texelFetch(t, ivec2(i & 255, zeile & 255), 0);
+    return mix(paar.xz, paar.yw, q - f);
 }
 
 void main() {
@@ -40,7 +72,10 @@ void main() {
 
     int r = int(P[0].y);
     float Y = 0.0;
-    for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r].x;
+    if (!(nvhsE_acht && nvhsE_luma7(xs, vy, W, P[0].z, Y))) {
+        Y = 0.0;
+        for (int i = -r; i <= r; ++i) Y += luma(vec2((xs + float(i) * P[0].z) / W, vy)) * gew[i + r].x;
+    }
 
     float s1 = P[1].x;
     if (nvhsE_mitEcho && P[4].x > 0.0) {
@@ -60,14 +95,14 @@ void main() {
 
     // The noise rows: line L (luma) and line pair L / 2 (chroma), shifted by
     // the frame's whole-texel row offsets.
-    float nl = nvhsE_rauschen((xs / max(1.0, s1 * 1.5) + P[8].x) / 256.0, L + int(P[8].y)).r;
+    float nl = nvhsE_rauschen(rausch, (xs / max(1.0, s1 * 1.5) + P[8].x) / 256.0, L + int(P[8].y)).x;
     float uz = xs / max(1.0, s1 * 3.0);
-    float nlz = 0.6 * mix(nvhsE_rauschen((uz + P[8].z) / 256.0, L + int(P[8].w)).g,
-                          nvhsE_rauschen((uz + P[9].x) / 256.0, L + int(P[9].y)).g, P[0].w);
+    float nlz = 0.6 * mix(nvhsE_rauschen(rausch, (uz + P[8].z) / 256.0, L + int(P[8].w)).y,
+                          nvhsE_rauschen(rausch, (uz + P[9].x) / 256.0, L + int(P[9].y)).y, P[0].w);
     float uc = xs / (W / 48.0);
     int Lc = L / 2;
-    vec2 nc = 0.6 * mix(nvhsE_rauschen((uc + P[8].z) / 256.0, Lc + int(P[8].w)).ba,
-                        nvhsE_rauschen((uc + P[9].x) / 256.0, Lc + int(P[9].y)).ba, P[0].w);
+    vec2 nc = 0.6 * mix(nvhsE_rauschen(rauschBA, (uc + P[8].z) / 256.0, Lc + int(P[8].w)),
+                        nvhsE_rauschen(rauschBA, (uc + P[9].x) / 256.0, Lc + int(P[9].y)), P[0].w);
     float schnee = z0.y;
     Y += (0.8 * nl + 0.6 * nlz) * (P[1].z + 0.32 * schnee);
     if (schnee > 0.0) Y += max(nl - 1.5, 0.0) * 0.7 * schnee;

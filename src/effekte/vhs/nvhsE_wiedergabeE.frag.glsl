@@ -1,4 +1,5 @@
 // Realistic stage: the playback of one frame with echo, without dropout mask.
 const bool nvhsE_mitEcho = true;
 const bool nvhsE_mitMaske = false;
+const bool nvhsE_acht = false;
 #include "nvhsE_spielen.glsl"

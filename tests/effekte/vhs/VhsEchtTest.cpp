@@ -100,11 +100,22 @@ TEST(VhsEchtGpu, RauschTexturJeSaat) {
     };
     st.rendern(testbild::flach(4, 4, 0, 0, 0));
     ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t, &st.stufe.rausch);
     EXPECT_EQ(st.stufe.rauschSaat, 123u);
-    std::vector<float> gpu(256 * 256 * 4);
-    ASSERT_TRUE(t->rohAuslesen(gpu.data(), gpu.size() * sizeof(float)));
+    // Neighbour pairs: (r, r right, g, g right) and (b, b right, a, a right), the row wrapping.
+    std::vector<float> rg(256 * 256 * 4), ba(256 * 256 * 4);
+    ASSERT_TRUE(t->rohAuslesen(rg.data(), rg.size() * sizeof(float)));
+    ASSERT_TRUE(st.stufe.rauschBA.rohAuslesen(ba.data(), ba.size() * sizeof(float)));
     const std::vector<uint16_t> h = st.stufe.rauschWerte();
-    for (size_t i = 0; i < h.size(); i += 997) EXPECT_EQ(gpu[i], halbWert(h[i])) << i;
+    for (size_t texel = 0; texel < 256 * 256; texel += texel % 256 == 0 ? 255 : 251) {
+        const size_t i = texel * 4, r = (texel / 256 * 256 + (texel + 1) % 256) * 4;
+        const float erwartet[2][4] = {{halbWert(h[i]), halbWert(h[r]), halbWert(h[i + 1]), halbWert(h[r + 1])},
+                                      {halbWert(h[i + 2]), halbWert(h[r + 2]), halbWert(h[i + 3]), halbWert(h[r + 3])}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(rg[i + k], erwartet[0][k]) << texel << " " << k;
+            EXPECT_EQ(ba[i + k], erwartet[1][k]) << texel << " " << k;
+        }
+    }
     // The first value by hand: Box-Muller from the generator seeded with saat ^ 0xA5A55A5A.
     NativVHSSaat g(123u ^ 0xA5A55A5Au);
     const double u1 = g.gleich(2.220446049250313e-16, 1.0), u2 = g.gleich(0, 1);
