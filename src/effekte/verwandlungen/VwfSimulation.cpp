@@ -79,8 +79,9 @@ int VwfSimulation::schritteJeDispatch() const {
     const auto teile = [](long long zahl) { return (std::max(zahl, 0LL) + 127) / 128; };
     const long long k = teile(G), kn = teile(n);
     // The thread batch with the most passes: the solver at its 60 iterations
-    // (three loops over the cells, two group sums of 32), every other loop of
-    // a sub-step at its length, the blur taps counted as passes too.
+    // (three loops over the cells, two group sums of 32; its loops visit the
+    // fluid cells alone, at most all), every other loop of a sub-step at its
+    // length, with room to spare (the blur's taps run no loops).
     const long long jeSchritt = 60 * (3 * k + 2 * 33 + 2) + 27 * k + teile(2LL * GU + 2LL * GV) + teile(G + start.gw) +
                                 3 * kn + 2 * teile(GU) + 2 * teile(GV) + 16;
     const long long fest = kn + 64;

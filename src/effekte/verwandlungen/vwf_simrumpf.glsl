@@ -138,6 +138,15 @@ void streuen(int basisS, int basisW, vec2 q, int W, int H, float wert) {
     }
 }
 
+// vwSpiegel101 for the blur's taps, at most 4 outside 0 ... n - 1: four
+// reflections always reach the inside there, written out because a CPU
+// driver runs every loop at least once per tap.
+int spiegeln(int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); }
+int spiegelNah(int i, int n) {
+    i = spiegeln(spiegeln(spiegeln(spiegeln(i, n), n), n), n);
+    return n <= 1 ? 0 : clamp(i, 0, n - 1);
+}
+
 bool fluessig(int i) { return (bits[i] & 1) != 0; }
 
 // A x for a fluid cell: diagonal x own value minus each fluid neighbour.
@@ -242,14 +251,14 @@ void main() {
         for (int i = tid; i < G; i += VWF_NT) {
             int c = i % gw, j = i / gw;
             float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_DICHTE, j * gw + vwSpiegel101(c + q, gw));
+            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_DICHTE, j * gw + spiegelNah(c + q, gw));
             plSetzen(PL_TEMP, i, s);
         }
         sperre();
         for (int i = tid; i < G; i += VWF_NT) {
             int c = i % gw, j = i / gw;
             float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_TEMP, vwSpiegel101(j + q, gh) * gw + c);
+            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_TEMP, spiegelNah(j + q, gh) * gw + c);
             plSetzen(PL_DICHTE, i, s);
         }
         sperre();
@@ -314,38 +323,48 @@ void main() {
         }
         sperre();
         // 13: conjugate gradients (Jacobi preconditioner). Each thread keeps
-        // its own cells' vectors in private arrays (cells tid + k NT); only the
-        // search direction, read by the neighbours, is shared. A cell's flags
-        // and its diagonal (a whole number of at most 4) share one entry:
-        // every private read costs a CPU driver one load per thread.
+        // its own fluid cells' vectors in private arrays (of the cells tid + k NT,
+        // in order of k); only the search direction, read by the neighbours,
+        // is shared. The solver's loops visit fluid cells alone: every other
+        // cell adds an exact zero to each sum, which leaves a sum as it is, so
+        // the results are those of a pass over all cells at a fraction of the
+        // cost. A cell's flags, its diagonal (a whole number of at most 4) and
+        // its index share one entry: every private read costs a CPU driver
+        // one load per thread.
         int K = (G + VWF_NT - 1) / VWF_NT;
         float cx[VWF_K], cr[VWF_K], cq[VWF_K];
         int cbits[VWF_K];
         float bnT = 0.0;
+        int KF = 0;
         for (int k = 0; k < K; ++k) {
-            int i = tid + k * VWF_NT;
-            bool da = i < G;
-            int j = min(i, G - 1);
-            float b = da ? pl(PL_B, j) : 0.0;
-            int bj = da ? bits[j] : 0;
-            cbits[k] = bj | (int(pl(PL_DIAG, j)) << 5);
-            cx[k] = da ? pl(PL_X, j) : 0.0;
-            bnT += b * b;
-            cr[k] = (bj & 1) != 0 ? b - aMal(j, false) : 0.0;
+            int i = min(tid + k * VWF_NT, G - 1);
+            int bj = bits[i];
+            bool eigen = tid + k * VWF_NT < G;
+            if (eigen && (bj & 1) != 0) {
+                float b = pl(PL_B, i);
+                cbits[KF] = bj | (int(pl(PL_DIAG, i)) << 5) | (i << 8);
+                cx[KF] = pl(PL_X, i);
+                bnT += b * b;
+                cr[KF] = b - aMal(i, false);
+                KF += 1;
+            } else if (eigen) {
+                // No reader before the solve ends: the pressure of a dry cell.
+                plSetzen(PL_DRUCK, i, 0.0);
+            }
         }
         float bn = sqrt(reduzieren(vec4(bnT, 0.0, 0.0, 0.0), false, false).x);
         int iterationen = 60;
         if (bn == 0.0) {
             iterationen = 0;
-            for (int k = 0; k < K; ++k) cx[k] = 0.0;
+            for (int k = 0; k < KF; ++k) cx[k] = 0.0;
         } else {
             float rhoAlt = 0.0;
             // Residual sums of iteration 0; later ones are made with the update.
             float rrT = 0.0, rzT = 0.0;
             // cq holds z = M^-1 r from here to the search direction, then q.
-            for (int k = 0; k < K; ++k) {
+            for (int k = 0; k < KF; ++k) {
                 int b = cbits[k];
-                float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
+                float z = cr[k] / max(float((b >> 5) & 7), 1.0);
                 cq[k] = z;
                 rrT += cr[k] * cr[k];
                 rzT += cr[k] * z;
@@ -358,23 +377,22 @@ void main() {
                 }
                 float rho = s.y;
                 float beta = it == 0 ? 0.0 : rho / rhoAlt;
-                for (int k = 0; k < K; ++k) {
-                    int i = tid + k * VWF_NT;
+                for (int k = 0; k < KF; ++k) {
+                    int i = cbits[k] >> 8;
                     float z = cq[k];
-                    if (i < G) dSetzen(i, it == 0 ? z : z + beta * dLesen(i));
+                    dSetzen(i, it == 0 ? z : z + beta * dLesen(i));
                 }
                 sperre();
                 float dqT = 0.0;
-                for (int k = 0; k < K; ++k) {
-                    int i = min(tid + k * VWF_NT, G - 1);
+                for (int k = 0; k < KF; ++k) {
                     int b = cbits[k];
+                    int i = b >> 8;
                     float di = dLesen(i);
-                    float q = float(b >> 5) * di;
+                    float q = float((b >> 5) & 7) * di;
                     q -= (b & 2) != 0 ? dLesen(max(i - 1, 0)) : 0.0;
                     q -= (b & 4) != 0 ? dLesen(min(i + 1, G - 1)) : 0.0;
                     q -= (b & 8) != 0 ? dLesen(max(i - P.gw, 0)) : 0.0;
                     q -= (b & 16) != 0 ? dLesen(min(i + P.gw, G - 1)) : 0.0;
-                    q = (b & 1) != 0 ? q : 0.0;
                     cq[k] = q;
                     dqT += di * q;
                 }
@@ -382,12 +400,11 @@ void main() {
                 float alpha = dq == 0.0 ? 0.0 : rho / dq;
                 rrT = 0.0;
                 rzT = 0.0;
-                for (int k = 0; k < K; ++k) {
-                    int i = min(tid + k * VWF_NT, G - 1);
+                for (int k = 0; k < KF; ++k) {
                     int b = cbits[k];
-                    cx[k] += alpha * dLesen(i);
+                    cx[k] += alpha * dLesen(b >> 8);
                     cr[k] -= alpha * cq[k];
-                    float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
+                    float z = cr[k] / max(float((b >> 5) & 7), 1.0);
                     cq[k] = z;
                     rrT += cr[k] * cr[k];
                     rzT += cr[k] * z;
@@ -396,10 +413,7 @@ void main() {
             }
         }
         r1 += iterationen;
-        for (int k = 0; k < K; ++k) {
-            int i = tid + k * VWF_NT;
-            if (i < G) plSetzen(PL_DRUCK, i, (cbits[k] & 1) != 0 ? cx[k] : 0.0);
-        }
+        for (int k = 0; k < KF; ++k) plSetzen(PL_DRUCK, cbits[k] >> 8, cx[k]);
         sperre();
         // 14: subtract the pressure gradient.
         for (int i = tid; i < GUn; i += VWF_NT) {
