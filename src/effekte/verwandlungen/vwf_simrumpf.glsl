@@ -147,6 +147,21 @@ int spiegelNah(int i, int n) {
     return n <= 1 ? 0 : clamp(i, 0, n - 1);
 }
 
+// The blur's sum over nine taps, in the order of the taps.
+float gauss9(float gk[9], float w0, float w1, float w2, float w3, float w4, float w5, float w6, float w7, float w8) {
+    float s = 0.0;
+    s += gk[0] * w0;
+    s += gk[1] * w1;
+    s += gk[2] * w2;
+    s += gk[3] * w3;
+    s += gk[4] * w4;
+    s += gk[5] * w5;
+    s += gk[6] * w6;
+    s += gk[7] * w7;
+    s += gk[8] * w8;
+    return s;
+}
+
 bool fluessig(int i) { return (bits[i] & 1) != 0; }
 
 // A x for a fluid cell: diagonal x own value minus each fluid neighbour.
@@ -247,19 +262,36 @@ void main() {
             plSetzen(PL_DICHTE, i, clamp(float(zaehl[i]) / 4.0, 0.0, 1.0));
         }
         sperre();
-        // 8: density blur, rows then columns.
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_DICHTE, j * gw + spiegelNah(c + q, gw));
-            plSetzen(PL_TEMP, i, s);
+        // 8: density blur, rows then columns. A thread runs along a piece of
+        // a row (then of a column) with the nine taps in a sliding window:
+        // each cell sums the same taps in the same order, with one read a
+        // cell instead of nine.
+        int stueckeZ = max(1, VWF_NT / gh), laengeZ = (gw + stueckeZ - 1) / stueckeZ;
+        for (int st = tid; st < gh * stueckeZ; st += VWF_NT) {
+            int z = (st / stueckeZ) * gw, c0 = (st % stueckeZ) * laengeZ, c1 = min(c0 + laengeZ, gw);
+            float w0 = pl(PL_DICHTE, z + spiegelNah(c0 - 4, gw)), w1 = pl(PL_DICHTE, z + spiegelNah(c0 - 3, gw)),
+                  w2 = pl(PL_DICHTE, z + spiegelNah(c0 - 2, gw)), w3 = pl(PL_DICHTE, z + spiegelNah(c0 - 1, gw)),
+                  w4 = pl(PL_DICHTE, z + spiegelNah(c0, gw)), w5 = pl(PL_DICHTE, z + spiegelNah(c0 + 1, gw)),
+                  w6 = pl(PL_DICHTE, z + spiegelNah(c0 + 2, gw)), w7 = pl(PL_DICHTE, z + spiegelNah(c0 + 3, gw));
+            for (int c = c0; c < c1; ++c) {
+                float w8 = pl(PL_DICHTE, z + spiegelNah(c + 4, gw));
+                plSetzen(PL_TEMP, z + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
+                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
+            }
         }
         sperre();
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_TEMP, spiegelNah(j + q, gh) * gw + c);
-            plSetzen(PL_DICHTE, i, s);
+        int stueckeS = max(1, VWF_NT / gw), laengeS = (gh + stueckeS - 1) / stueckeS;
+        for (int st = tid; st < gw * stueckeS; st += VWF_NT) {
+            int c = st / stueckeS, j0 = (st % stueckeS) * laengeS, j1 = min(j0 + laengeS, gh);
+            float w0 = pl(PL_TEMP, spiegelNah(j0 - 4, gh) * gw + c), w1 = pl(PL_TEMP, spiegelNah(j0 - 3, gh) * gw + c),
+                  w2 = pl(PL_TEMP, spiegelNah(j0 - 2, gh) * gw + c), w3 = pl(PL_TEMP, spiegelNah(j0 - 1, gh) * gw + c),
+                  w4 = pl(PL_TEMP, spiegelNah(j0, gh) * gw + c), w5 = pl(PL_TEMP, spiegelNah(j0 + 1, gh) * gw + c),
+                  w6 = pl(PL_TEMP, spiegelNah(j0 + 2, gh) * gw + c), w7 = pl(PL_TEMP, spiegelNah(j0 + 3, gh) * gw + c);
+            for (int j = j0; j < j1; ++j) {
+                float w8 = pl(PL_TEMP, spiegelNah(j + 4, gh) * gw + c);
+                plSetzen(PL_DICHTE, j * gw + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
+                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
+            }
         }
         sperre();
         // 9: gradient and normal.
