@@ -177,12 +177,17 @@ float aMal(int i, bool richtung) {
     return s;
 }
 
-// numpy-style gradient of plane p at cell (c, j): central inside, one-sided at the edges.
+// numpy-style gradient of plane p at cell (c, j): central inside, one-sided
+// at the edges. The five values are read once, whichever formula applies: a
+// CPU driver would run the reads of every side of the choice.
 vec2 gradient(int p, int c, int j) {
     int gw = P.gw, gh = P.gh;
     int i = j * gw + c;
-    float gx = c == 0 ? pl(p, i + 1) - pl(p, i) : (c == gw - 1 ? pl(p, i) - pl(p, i - 1) : 0.5 * (pl(p, i + 1) - pl(p, i - 1)));
-    float gy = j == 0 ? pl(p, i + gw) - pl(p, i) : (j == gh - 1 ? pl(p, i) - pl(p, i - gw) : 0.5 * (pl(p, i + gw) - pl(p, i - gw)));
+    float m = pl(p, i);
+    float l = pl(p, c != 0 ? i - 1 : i), r = pl(p, c == 0 || c != gw - 1 ? i + 1 : i);
+    float o = pl(p, j != 0 ? i - gw : i), u = pl(p, j == 0 || j != gh - 1 ? i + gw : i);
+    float gx = c == 0 ? r - m : (c == gw - 1 ? m - l : 0.5 * (r - l));
+    float gy = j == 0 ? u - m : (j == gh - 1 ? m - o : 0.5 * (u - o));
     return vec2(gx, gy);
 }
 
