@@ -41,7 +41,7 @@ shared float redS[3 * VWF_NT];
 shared vec4 teil32[(VWF_NT + 31) / 32];
 
 const int PL_DICHTE = 0, PL_TEMP = 1, PL_GX = 2, PL_GY = 3, PL_NX = 4, PL_NY = 5, PL_FX = 6, PL_FY = 7,
-          PL_DRUCK = 8, PL_R = 9, PL_D = 11, PL_Q = 12, PL_DIAG = 13, PL_B = 14, PL_X = 15;
+          PL_DRUCK = 8, PL_R = 9, PL_D = 11, PL_Q = 12;
 
 int tid;
 int G, GUn, GVn;
@@ -164,16 +164,14 @@ float gauss9(float gk[9], float w0, float w1, float w2, float w3, float w4, floa
 
 bool fluessig(int i) { return (bits[i] & 1) != 0; }
 
-// A x for a fluid cell: diagonal x own value minus each fluid neighbour.
-float aMal(int i, bool richtung) {
-    int b = bits[i];
-    if ((b & 1) == 0) return 0.0;
-    float eigen = richtung ? dLesen(i) : pl(PL_X, i);
-    float s = pl(PL_DIAG, i) * eigen;
-    if ((b & 2) != 0) s -= richtung ? dLesen(i - 1) : pl(PL_X, i - 1);
-    if ((b & 4) != 0) s -= richtung ? dLesen(i + 1) : pl(PL_X, i + 1);
-    if ((b & 8) != 0) s -= richtung ? dLesen(i - P.gw) : pl(PL_X, i - P.gw);
-    if ((b & 16) != 0) s -= richtung ? dLesen(i + P.gw) : pl(PL_X, i + P.gw);
+// A x for fluid cell i (flags b, diagonal, own pressure x) at the last
+// pressure: diagonal x own value minus each fluid neighbour's.
+float aMal(int b, float diag, float x, int i) {
+    float s = diag * x;
+    if ((b & 2) != 0) s -= pl(PL_DRUCK, i - 1);
+    if ((b & 4) != 0) s -= pl(PL_DRUCK, i + 1);
+    if ((b & 8) != 0) s -= pl(PL_DRUCK, i - P.gw);
+    if ((b & 16) != 0) s -= pl(PL_DRUCK, i + P.gw);
     return s;
 }
 
@@ -341,24 +339,6 @@ void main() {
             }
         }
         sperre();
-        // 12: the pressure system, warm-started from the last pressure.
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            if (fluessig(i)) {
-                int ku = j * (gw + 1) + c;
-                float div = U[ku + 1] - U[ku] + V[i + gw] - V[i];
-                float diag = float(int(c > 0) + int(c < gw - 1) + int(j > 0 && j - 1 < boden) +
-                                   int(j < gh - 1 && j + 1 < boden));
-                plSetzen(PL_B, i, -div);
-                plSetzen(PL_DIAG, i, diag);
-                plSetzen(PL_X, i, pl(PL_DRUCK, i));
-            } else {
-                plSetzen(PL_B, i, 0.0);
-                plSetzen(PL_DIAG, i, 0.0);
-                plSetzen(PL_X, i, 0.0);
-            }
-        }
-        sperre();
         // 13: conjugate gradients (Jacobi preconditioner). Each thread keeps
         // its own fluid cells' vectors in private arrays (of the cells tid + k NT,
         // in order of k); only the search direction, read by the neighbours,
@@ -378,14 +358,22 @@ void main() {
             int bj = bits[i];
             bool eigen = tid + k * VWF_NT < G;
             if (eigen && (bj & 1) != 0) {
-                float b = pl(PL_B, i);
-                cbits[KF] = bj | (int(pl(PL_DIAG, i)) << 5) | (i << 8);
-                cx[KF] = pl(PL_X, i);
+                // 12: the pressure system of a fluid cell, warm-started from
+                // the last pressure.
+                int c = i % gw, j = i / gw;
+                int ku = j * (gw + 1) + c;
+                float div = U[ku + 1] - U[ku] + V[i + gw] - V[i];
+                int diag = int(c > 0) + int(c < gw - 1) + int(j > 0 && j - 1 < boden) + int(j < gh - 1 && j + 1 < boden);
+                float b = -div;
+                float x = pl(PL_DRUCK, i);
+                cbits[KF] = bj | (diag << 5) | (i << 8);
+                cx[KF] = x;
                 bnT += b * b;
-                cr[KF] = b - aMal(i, false);
+                cr[KF] = b - aMal(bj, float(diag), x, i);
                 KF += 1;
             } else if (eigen) {
-                // No reader before the solve ends: the pressure of a dry cell.
+                // The pressure of a dry cell: until the solve ends only fluid
+                // cells' pressures are read (by their fluid neighbours).
                 plSetzen(PL_DRUCK, i, 0.0);
             }
         }
