@@ -78,11 +78,18 @@ int VwfSimulation::schritteJeDispatch() const {
     if (stueckSchritte > 0) return std::min(stueckSchritte, maxSchritteJeLauf);
     const auto teile = [](long long zahl) { return (std::max(zahl, 0LL) + 127) / 128; };
     const long long k = teile(G), kn = teile(n);
+    // The blur's pieces of rows and of columns (vwf_simrumpf.glsl): a loop
+    // over each piece's cells and one more pass each.
+    const long long gw = std::max(start.gw, 1), gh = std::max(start.gh, 1);
+    const long long stueckeZ = std::max(1LL, 128 / gh), stueckeS = std::max(1LL, 128 / gw);
+    const long long blur = teile(gh * stueckeZ) * ((gw + stueckeZ - 1) / stueckeZ + 2) + 1 +
+                           teile(gw * stueckeS) * ((gh + stueckeS - 1) / stueckeS + 2) + 1;
     // The thread batch with the most passes: the solver at its 60 iterations
-    // (three loops over the cells, two group sums of 32), every other loop of
-    // a sub-step at its length, the blur taps counted as passes too.
-    const long long jeSchritt = 60 * (3 * k + 2 * 33 + 2) + 27 * k + teile(2LL * GU + 2LL * GV) + teile(G + start.gw) +
-                                3 * kn + 2 * teile(GU) + 2 * teile(GV) + 16;
+    // (three loops over the cells, two group sums of 32; its loops visit the
+    // fluid cells alone, at most all), the blur, every other loop of a
+    // sub-step at its length, with room to spare.
+    const long long jeSchritt = 60 * (3 * k + 2 * 33 + 2) + 25 * k + blur + teile(2LL * GU + 2LL * GV) +
+                                teile(G + start.gw) + 3 * kn + 2 * teile(GU) + 2 * teile(GV) + 16;
     const long long fest = kn + 64;
     return static_cast<int>(std::clamp((schleifenBudget - fest) / jeSchritt, 1LL, static_cast<long long>(maxSchritteJeLauf)));
 }

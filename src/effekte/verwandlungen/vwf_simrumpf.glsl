@@ -41,7 +41,7 @@ shared float redS[3 * VWF_NT];
 shared vec4 teil32[(VWF_NT + 31) / 32];
 
 const int PL_DICHTE = 0, PL_TEMP = 1, PL_GX = 2, PL_GY = 3, PL_NX = 4, PL_NY = 5, PL_FX = 6, PL_FY = 7,
-          PL_DRUCK = 8, PL_R = 9, PL_D = 11, PL_Q = 12, PL_DIAG = 13, PL_B = 14, PL_X = 15;
+          PL_DRUCK = 8, PL_R = 9, PL_D = 11, PL_Q = 12;
 
 int tid;
 int G, GUn, GVn;
@@ -138,27 +138,54 @@ void streuen(int basisS, int basisW, vec2 q, int W, int H, float wert) {
     }
 }
 
-bool fluessig(int i) { return (bits[i] & 1) != 0; }
+// vwSpiegel101 for the blur's taps, at most 4 outside 0 ... n - 1: four
+// reflections always reach the inside there, written out because a CPU
+// driver runs every loop at least once per tap.
+int spiegeln(int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); }
+int spiegelNah(int i, int n) {
+    i = spiegeln(spiegeln(spiegeln(spiegeln(i, n), n), n), n);
+    return n <= 1 ? 0 : clamp(i, 0, n - 1);
+}
 
-// A x for a fluid cell: diagonal x own value minus each fluid neighbour.
-float aMal(int i, bool richtung) {
-    int b = bits[i];
-    if ((b & 1) == 0) return 0.0;
-    float eigen = richtung ? dLesen(i) : pl(PL_X, i);
-    float s = pl(PL_DIAG, i) * eigen;
-    if ((b & 2) != 0) s -= richtung ? dLesen(i - 1) : pl(PL_X, i - 1);
-    if ((b & 4) != 0) s -= richtung ? dLesen(i + 1) : pl(PL_X, i + 1);
-    if ((b & 8) != 0) s -= richtung ? dLesen(i - P.gw) : pl(PL_X, i - P.gw);
-    if ((b & 16) != 0) s -= richtung ? dLesen(i + P.gw) : pl(PL_X, i + P.gw);
+// The blur's sum over nine taps, in the order of the taps.
+float gauss9(float gk[9], float w0, float w1, float w2, float w3, float w4, float w5, float w6, float w7, float w8) {
+    float s = 0.0;
+    s += gk[0] * w0;
+    s += gk[1] * w1;
+    s += gk[2] * w2;
+    s += gk[3] * w3;
+    s += gk[4] * w4;
+    s += gk[5] * w5;
+    s += gk[6] * w6;
+    s += gk[7] * w7;
+    s += gk[8] * w8;
     return s;
 }
 
-// numpy-style gradient of plane p at cell (c, j): central inside, one-sided at the edges.
+bool fluessig(int i) { return (bits[i] & 1) != 0; }
+
+// A x for fluid cell i (flags b, diagonal, own pressure x) at the last
+// pressure: diagonal x own value minus each fluid neighbour's.
+float aMal(int b, float diag, float x, int i) {
+    float s = diag * x;
+    if ((b & 2) != 0) s -= pl(PL_DRUCK, i - 1);
+    if ((b & 4) != 0) s -= pl(PL_DRUCK, i + 1);
+    if ((b & 8) != 0) s -= pl(PL_DRUCK, i - P.gw);
+    if ((b & 16) != 0) s -= pl(PL_DRUCK, i + P.gw);
+    return s;
+}
+
+// numpy-style gradient of plane p at cell (c, j): central inside, one-sided
+// at the edges. The five values are read once, whichever formula applies: a
+// CPU driver would run the reads of every side of the choice.
 vec2 gradient(int p, int c, int j) {
     int gw = P.gw, gh = P.gh;
     int i = j * gw + c;
-    float gx = c == 0 ? pl(p, i + 1) - pl(p, i) : (c == gw - 1 ? pl(p, i) - pl(p, i - 1) : 0.5 * (pl(p, i + 1) - pl(p, i - 1)));
-    float gy = j == 0 ? pl(p, i + gw) - pl(p, i) : (j == gh - 1 ? pl(p, i) - pl(p, i - gw) : 0.5 * (pl(p, i + gw) - pl(p, i - gw)));
+    float m = pl(p, i);
+    float l = pl(p, c != 0 ? i - 1 : i), r = pl(p, c == 0 || c != gw - 1 ? i + 1 : i);
+    float o = pl(p, j != 0 ? i - gw : i), u = pl(p, j == 0 || j != gh - 1 ? i + gw : i);
+    float gx = c == 0 ? r - m : (c == gw - 1 ? m - l : 0.5 * (r - l));
+    float gy = j == 0 ? u - m : (j == gh - 1 ? m - o : 0.5 * (u - o));
     return vec2(gx, gy);
 }
 
@@ -238,19 +265,36 @@ void main() {
             plSetzen(PL_DICHTE, i, clamp(float(zaehl[i]) / 4.0, 0.0, 1.0));
         }
         sperre();
-        // 8: density blur, rows then columns.
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_DICHTE, j * gw + vwSpiegel101(c + q, gw));
-            plSetzen(PL_TEMP, i, s);
+        // 8: density blur, rows then columns. A thread runs along a piece of
+        // a row (then of a column) with the nine taps in a sliding window:
+        // each cell sums the same taps in the same order, with one read a
+        // cell instead of nine.
+        int stueckeZ = max(1, VWF_NT / gh), laengeZ = (gw + stueckeZ - 1) / stueckeZ;
+        for (int st = tid; st < gh * stueckeZ; st += VWF_NT) {
+            int z = (st / stueckeZ) * gw, c0 = (st % stueckeZ) * laengeZ, c1 = min(c0 + laengeZ, gw);
+            float w0 = pl(PL_DICHTE, z + spiegelNah(c0 - 4, gw)), w1 = pl(PL_DICHTE, z + spiegelNah(c0 - 3, gw)),
+                  w2 = pl(PL_DICHTE, z + spiegelNah(c0 - 2, gw)), w3 = pl(PL_DICHTE, z + spiegelNah(c0 - 1, gw)),
+                  w4 = pl(PL_DICHTE, z + spiegelNah(c0, gw)), w5 = pl(PL_DICHTE, z + spiegelNah(c0 + 1, gw)),
+                  w6 = pl(PL_DICHTE, z + spiegelNah(c0 + 2, gw)), w7 = pl(PL_DICHTE, z + spiegelNah(c0 + 3, gw));
+            for (int c = c0; c < c1; ++c) {
+                float w8 = pl(PL_DICHTE, z + spiegelNah(c + 4, gw));
+                plSetzen(PL_TEMP, z + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
+                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
+            }
         }
         sperre();
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            float s = 0.0;
-            for (int q = -4; q <= 4; ++q) s += gk[q + 4] * pl(PL_TEMP, vwSpiegel101(j + q, gh) * gw + c);
-            plSetzen(PL_DICHTE, i, s);
+        int stueckeS = max(1, VWF_NT / gw), laengeS = (gh + stueckeS - 1) / stueckeS;
+        for (int st = tid; st < gw * stueckeS; st += VWF_NT) {
+            int c = st / stueckeS, j0 = (st % stueckeS) * laengeS, j1 = min(j0 + laengeS, gh);
+            float w0 = pl(PL_TEMP, spiegelNah(j0 - 4, gh) * gw + c), w1 = pl(PL_TEMP, spiegelNah(j0 - 3, gh) * gw + c),
+                  w2 = pl(PL_TEMP, spiegelNah(j0 - 2, gh) * gw + c), w3 = pl(PL_TEMP, spiegelNah(j0 - 1, gh) * gw + c),
+                  w4 = pl(PL_TEMP, spiegelNah(j0, gh) * gw + c), w5 = pl(PL_TEMP, spiegelNah(j0 + 1, gh) * gw + c),
+                  w6 = pl(PL_TEMP, spiegelNah(j0 + 2, gh) * gw + c), w7 = pl(PL_TEMP, spiegelNah(j0 + 3, gh) * gw + c);
+            for (int j = j0; j < j1; ++j) {
+                float w8 = pl(PL_TEMP, spiegelNah(j + 4, gh) * gw + c);
+                plSetzen(PL_DICHTE, j * gw + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
+                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
+            }
         }
         sperre();
         // 9: gradient and normal.
@@ -295,57 +339,57 @@ void main() {
             }
         }
         sperre();
-        // 12: the pressure system, warm-started from the last pressure.
-        for (int i = tid; i < G; i += VWF_NT) {
-            int c = i % gw, j = i / gw;
-            if (fluessig(i)) {
-                int ku = j * (gw + 1) + c;
-                float div = U[ku + 1] - U[ku] + V[i + gw] - V[i];
-                float diag = float(int(c > 0) + int(c < gw - 1) + int(j > 0 && j - 1 < boden) +
-                                   int(j < gh - 1 && j + 1 < boden));
-                plSetzen(PL_B, i, -div);
-                plSetzen(PL_DIAG, i, diag);
-                plSetzen(PL_X, i, pl(PL_DRUCK, i));
-            } else {
-                plSetzen(PL_B, i, 0.0);
-                plSetzen(PL_DIAG, i, 0.0);
-                plSetzen(PL_X, i, 0.0);
-            }
-        }
-        sperre();
         // 13: conjugate gradients (Jacobi preconditioner). Each thread keeps
-        // its own cells' vectors in private arrays (cells tid + k NT); only the
-        // search direction, read by the neighbours, is shared. A cell's flags
-        // and its diagonal (a whole number of at most 4) share one entry:
-        // every private read costs a CPU driver one load per thread.
+        // its own fluid cells' vectors in private arrays (of the cells tid + k NT,
+        // in order of k); only the search direction, read by the neighbours,
+        // is shared. The solver's loops visit fluid cells alone: every other
+        // cell adds an exact zero to each sum, which leaves a sum as it is, so
+        // the results are those of a pass over all cells at a fraction of the
+        // cost. A cell's flags, its diagonal (a whole number of at most 4) and
+        // its index share one entry: every private read costs a CPU driver
+        // one load per thread.
         int K = (G + VWF_NT - 1) / VWF_NT;
         float cx[VWF_K], cr[VWF_K], cq[VWF_K];
         int cbits[VWF_K];
         float bnT = 0.0;
+        int KF = 0;
         for (int k = 0; k < K; ++k) {
-            int i = tid + k * VWF_NT;
-            bool da = i < G;
-            int j = min(i, G - 1);
-            float b = da ? pl(PL_B, j) : 0.0;
-            int bj = da ? bits[j] : 0;
-            cbits[k] = bj | (int(pl(PL_DIAG, j)) << 5);
-            cx[k] = da ? pl(PL_X, j) : 0.0;
-            bnT += b * b;
-            cr[k] = (bj & 1) != 0 ? b - aMal(j, false) : 0.0;
+            int i = min(tid + k * VWF_NT, G - 1);
+            int bj = bits[i];
+            bool eigen = tid + k * VWF_NT < G;
+            if (eigen && (bj & 1) != 0) {
+                // 12: the pressure system of a fluid cell, warm-started from
+                // the last pressure.
+                int c = i % gw, j = i / gw;
+                int ku = j * (gw + 1) + c;
+                float div = U[ku + 1] - U[ku] + V[i + gw] - V[i];
+                int diag = int(c > 0) + int(c < gw - 1) + int(j > 0 && j - 1 < boden) + int(j < gh - 1 && j + 1 < boden);
+                float b = -div;
+                float x = pl(PL_DRUCK, i);
+                cbits[KF] = bj | (diag << 5) | (i << 8);
+                cx[KF] = x;
+                bnT += b * b;
+                cr[KF] = b - aMal(bj, float(diag), x, i);
+                KF += 1;
+            } else if (eigen) {
+                // The pressure of a dry cell: until the solve ends only fluid
+                // cells' pressures are read (by their fluid neighbours).
+                plSetzen(PL_DRUCK, i, 0.0);
+            }
         }
         float bn = sqrt(reduzieren(vec4(bnT, 0.0, 0.0, 0.0), false, false).x);
         int iterationen = 60;
         if (bn == 0.0) {
             iterationen = 0;
-            for (int k = 0; k < K; ++k) cx[k] = 0.0;
+            for (int k = 0; k < KF; ++k) cx[k] = 0.0;
         } else {
             float rhoAlt = 0.0;
             // Residual sums of iteration 0; later ones are made with the update.
             float rrT = 0.0, rzT = 0.0;
             // cq holds z = M^-1 r from here to the search direction, then q.
-            for (int k = 0; k < K; ++k) {
+            for (int k = 0; k < KF; ++k) {
                 int b = cbits[k];
-                float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
+                float z = cr[k] / max(float((b >> 5) & 7), 1.0);
                 cq[k] = z;
                 rrT += cr[k] * cr[k];
                 rzT += cr[k] * z;
@@ -358,23 +402,22 @@ void main() {
                 }
                 float rho = s.y;
                 float beta = it == 0 ? 0.0 : rho / rhoAlt;
-                for (int k = 0; k < K; ++k) {
-                    int i = tid + k * VWF_NT;
+                for (int k = 0; k < KF; ++k) {
+                    int i = cbits[k] >> 8;
                     float z = cq[k];
-                    if (i < G) dSetzen(i, it == 0 ? z : z + beta * dLesen(i));
+                    dSetzen(i, it == 0 ? z : z + beta * dLesen(i));
                 }
                 sperre();
                 float dqT = 0.0;
-                for (int k = 0; k < K; ++k) {
-                    int i = min(tid + k * VWF_NT, G - 1);
+                for (int k = 0; k < KF; ++k) {
                     int b = cbits[k];
+                    int i = b >> 8;
                     float di = dLesen(i);
-                    float q = float(b >> 5) * di;
+                    float q = float((b >> 5) & 7) * di;
                     q -= (b & 2) != 0 ? dLesen(max(i - 1, 0)) : 0.0;
                     q -= (b & 4) != 0 ? dLesen(min(i + 1, G - 1)) : 0.0;
                     q -= (b & 8) != 0 ? dLesen(max(i - P.gw, 0)) : 0.0;
                     q -= (b & 16) != 0 ? dLesen(min(i + P.gw, G - 1)) : 0.0;
-                    q = (b & 1) != 0 ? q : 0.0;
                     cq[k] = q;
                     dqT += di * q;
                 }
@@ -382,12 +425,11 @@ void main() {
                 float alpha = dq == 0.0 ? 0.0 : rho / dq;
                 rrT = 0.0;
                 rzT = 0.0;
-                for (int k = 0; k < K; ++k) {
-                    int i = min(tid + k * VWF_NT, G - 1);
+                for (int k = 0; k < KF; ++k) {
                     int b = cbits[k];
-                    cx[k] += alpha * dLesen(i);
+                    cx[k] += alpha * dLesen(b >> 8);
                     cr[k] -= alpha * cq[k];
-                    float z = (b & 1) != 0 ? cr[k] / max(float(b >> 5), 1.0) : 0.0;
+                    float z = cr[k] / max(float((b >> 5) & 7), 1.0);
                     cq[k] = z;
                     rrT += cr[k] * cr[k];
                     rzT += cr[k] * z;
@@ -396,10 +438,7 @@ void main() {
             }
         }
         r1 += iterationen;
-        for (int k = 0; k < K; ++k) {
-            int i = tid + k * VWF_NT;
-            if (i < G) plSetzen(PL_DRUCK, i, (cbits[k] & 1) != 0 ? cx[k] : 0.0);
-        }
+        for (int k = 0; k < KF; ++k) plSetzen(PL_DRUCK, cbits[k] >> 8, cx[k]);
         sperre();
         // 14: subtract the pressure gradient.
         for (int i = tid; i < GUn; i += VWF_NT) {
