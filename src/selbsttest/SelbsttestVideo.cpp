@@ -71,15 +71,23 @@ public:
     AppModell& m_;
 };
 
+// Seconds until step k of a run begun at `beginn` is due (k / 60 s in). A
+// late wake-up shortens the next sleep: on a busy machine the run keeps its
+// length instead of stretching by every step's delay.
+double bisSchritt(double beginn, int64_t k) {
+    return std::max(0.0, beginn + static_cast<double>(k) * kSchritt - jetzt());
+}
+
 // Runs the drive for `dauer` seconds at 60 steps a second: one step at
-// once, then per step the action, a sleep and a step.
+// once, then per step the action, a sleep until the step is due and a step.
 #define LAUFEN(ergebnis, antrieb, dauer, aktion)                         \
     do {                                                                 \
+        const double beginn_ = jetzt();                                  \
         ergebnis = (antrieb).schritt();                                  \
         const int64_t n_ = static_cast<int64_t>((dauer) * 60.0);         \
         for (int64_t k_ = 0; k_ < n_; ++k_) {                            \
             aktion;                                                      \
-            co_await warte(kSchritt);                                    \
+            co_await warte(bisSchritt(beginn_, k_ + 1));                 \
             ergebnis = (antrieb).schritt();                              \
         }                                                                \
     } while (false)
