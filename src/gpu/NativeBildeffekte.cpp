@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "EffektSchritt.h"
@@ -165,17 +166,22 @@ void allesBauen(const GPU& gpu, std::vector<Auftrag>& auftraege, uint32_t vertex
         std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, auftraege.size() / 4);
     std::vector<std::thread> threads;
     threads.reserve(helfer);
+    auto helfen = [&] {
+        Nebenkontext kontext(gpu);
+        if (!kontext) return;
+        std::string text;
+        const uint32_t v = vertex ? Programm::stufeUebersetzen(shader::gpu::effektVertex, text) : 0;
+        if (vertex && !v) return;
+        abarbeiten(v);
+        if (v) glDeleteShader(v);
+        kontext.fertig();  // the programs are complete before the caller uses them
+    };
     for (size_t k = 0; k < helfer; ++k) {
-        threads.emplace_back([&] {
-            Nebenkontext kontext(gpu);
-            if (!kontext) return;
-            std::string text;
-            const uint32_t v = vertex ? Programm::stufeUebersetzen(shader::gpu::effektVertex, text) : 0;
-            if (vertex && !v) return;
-            abarbeiten(v);
-            if (v) glDeleteShader(v);
-            kontext.fertig();  // the programs are complete before the caller uses them
-        });
+        try {
+            threads.emplace_back(helfen);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones running and this one do the work
+        }
     }
     abarbeiten(vertex);
     for (std::thread& t : threads) t.join();
