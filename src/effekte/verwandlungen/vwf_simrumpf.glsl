@@ -162,6 +162,31 @@ float gauss9(float gk[9], float w0, float w1, float w2, float w3, float w4, floa
     return s;
 }
 
+// The blur along lines: plane `von` into plane `nach`, `linien` lines of
+// `laenge` cells, cell k of line l at l * quer + k * laengs (rows: 1 along,
+// gw across; columns the other way round). A thread runs along a piece of a
+// line with the nine taps in a sliding window: each cell sums the same taps
+// in the same order, with one read a cell instead of nine.
+void glaetten(float gk[9], int von, int nach, int linien, int laenge, int laengs, int quer) {
+    int stuecke = max(1, VWF_NT / linien), stueck = (laenge + stuecke - 1) / stuecke;
+    for (int st = tid; st < linien * stuecke; st += VWF_NT) {
+        int basis = (st / stuecke) * quer, a = (st % stuecke) * stueck, e = min(a + stueck, laenge);
+        float w0 = pl(von, basis + spiegelNah(a - 4, laenge) * laengs),
+              w1 = pl(von, basis + spiegelNah(a - 3, laenge) * laengs),
+              w2 = pl(von, basis + spiegelNah(a - 2, laenge) * laengs),
+              w3 = pl(von, basis + spiegelNah(a - 1, laenge) * laengs),
+              w4 = pl(von, basis + spiegelNah(a, laenge) * laengs),
+              w5 = pl(von, basis + spiegelNah(a + 1, laenge) * laengs),
+              w6 = pl(von, basis + spiegelNah(a + 2, laenge) * laengs),
+              w7 = pl(von, basis + spiegelNah(a + 3, laenge) * laengs);
+        for (int k = a; k < e; ++k) {
+            float w8 = pl(von, basis + spiegelNah(k + 4, laenge) * laengs);
+            plSetzen(nach, basis + k * laengs, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
+            w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
+        }
+    }
+}
+
 bool fluessig(int i) { return (bits[i] & 1) != 0; }
 
 // A x for fluid cell i (flags b, diagonal, own pressure x) at the last
@@ -265,37 +290,10 @@ void main() {
             plSetzen(PL_DICHTE, i, clamp(float(zaehl[i]) / 4.0, 0.0, 1.0));
         }
         sperre();
-        // 8: density blur, rows then columns. A thread runs along a piece of
-        // a row (then of a column) with the nine taps in a sliding window:
-        // each cell sums the same taps in the same order, with one read a
-        // cell instead of nine.
-        int stueckeZ = max(1, VWF_NT / gh), laengeZ = (gw + stueckeZ - 1) / stueckeZ;
-        for (int st = tid; st < gh * stueckeZ; st += VWF_NT) {
-            int z = (st / stueckeZ) * gw, c0 = (st % stueckeZ) * laengeZ, c1 = min(c0 + laengeZ, gw);
-            float w0 = pl(PL_DICHTE, z + spiegelNah(c0 - 4, gw)), w1 = pl(PL_DICHTE, z + spiegelNah(c0 - 3, gw)),
-                  w2 = pl(PL_DICHTE, z + spiegelNah(c0 - 2, gw)), w3 = pl(PL_DICHTE, z + spiegelNah(c0 - 1, gw)),
-                  w4 = pl(PL_DICHTE, z + spiegelNah(c0, gw)), w5 = pl(PL_DICHTE, z + spiegelNah(c0 + 1, gw)),
-                  w6 = pl(PL_DICHTE, z + spiegelNah(c0 + 2, gw)), w7 = pl(PL_DICHTE, z + spiegelNah(c0 + 3, gw));
-            for (int c = c0; c < c1; ++c) {
-                float w8 = pl(PL_DICHTE, z + spiegelNah(c + 4, gw));
-                plSetzen(PL_TEMP, z + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
-                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
-            }
-        }
+        // 8: density blur, rows then columns.
+        glaetten(gk, PL_DICHTE, PL_TEMP, gh, gw, 1, gw);
         sperre();
-        int stueckeS = max(1, VWF_NT / gw), laengeS = (gh + stueckeS - 1) / stueckeS;
-        for (int st = tid; st < gw * stueckeS; st += VWF_NT) {
-            int c = st / stueckeS, j0 = (st % stueckeS) * laengeS, j1 = min(j0 + laengeS, gh);
-            float w0 = pl(PL_TEMP, spiegelNah(j0 - 4, gh) * gw + c), w1 = pl(PL_TEMP, spiegelNah(j0 - 3, gh) * gw + c),
-                  w2 = pl(PL_TEMP, spiegelNah(j0 - 2, gh) * gw + c), w3 = pl(PL_TEMP, spiegelNah(j0 - 1, gh) * gw + c),
-                  w4 = pl(PL_TEMP, spiegelNah(j0, gh) * gw + c), w5 = pl(PL_TEMP, spiegelNah(j0 + 1, gh) * gw + c),
-                  w6 = pl(PL_TEMP, spiegelNah(j0 + 2, gh) * gw + c), w7 = pl(PL_TEMP, spiegelNah(j0 + 3, gh) * gw + c);
-            for (int j = j0; j < j1; ++j) {
-                float w8 = pl(PL_TEMP, spiegelNah(j + 4, gh) * gw + c);
-                plSetzen(PL_DICHTE, j * gw + c, gauss9(gk, w0, w1, w2, w3, w4, w5, w6, w7, w8));
-                w0 = w1; w1 = w2; w2 = w3; w3 = w4; w4 = w5; w5 = w6; w6 = w7; w7 = w8;
-            }
-        }
+        glaetten(gk, PL_TEMP, PL_DICHTE, gw, gh, gw, 1);
         sperre();
         // 9: gradient and normal.
         for (int i = tid; i < G; i += VWF_NT) {
