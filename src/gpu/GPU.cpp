@@ -45,11 +45,9 @@ EGLDisplay anzeigeOeffnen() {
     return EGL_NO_DISPLAY;
 }
 
-}  // namespace
-
-namespace {
 const EGLint kKontextAttribute[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+
 }  // namespace
 
 GPU::GPU() {
