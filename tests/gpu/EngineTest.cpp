@@ -225,10 +225,6 @@ TEST(EngineKaputt, KaputterTypMeldetSichUndDieAnderenRendernWeiter) {
 
 // Enough types that compilation spreads over helper contexts; 4 and 9 do
 // not compile. Each good type inverts through an entry of its own.
-constexpr std::string_view kUmkehrKoerper = R"glsl(#line 100001 1
-layout(binding = 0) uniform sampler2D bild;
-void main() { farbe = vec4(1.0 - lin(bild, uv).rgb, 1.0); }
-)glsl";
 constexpr std::string_view kVieleNamen[] = {"viel0", "viel1", "viel2", "viel3", "viel4", "viel5",
                                             "viel6", "viel7", "viel8", "viel9", "viel10", "viel11"};
 constexpr int kViele = 12;
@@ -241,7 +237,7 @@ std::string vielName(int n) {
 template <int N>
 struct Viel : Testeffekt {
     static inline const Shadereinstieg eintrag{kVieleNamen[N], Stufe::fragment,
-                                               vielKaputt(N) ? kKaputt.text : kUmkehrKoerper, kTestdateien};
+                                               vielKaputt(N) ? kKaputt.text : kUmkehren.text, kTestdateien};
     static inline const Shadertext text{&eintrag};
     Viel() : Testeffekt(vielName(N), [](EffektSchritt& s) { s.zeichnen(std::string(kVieleNamen[N])); }, &text) {}
 };
