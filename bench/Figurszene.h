@@ -3,17 +3,13 @@
 // with a figure (head and body) standing in the middle.
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "Effektmessung.h"
+#include "VwFigur.h"
 
 namespace figurszene {
 
-inline bool inFigur(int x, int y, int w, int h) {
-    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-    return kopf || koerper;
-}
+using vwtest::inFigur;
 
 // The pattern of frame `bild` with the figure painted over it.
 inline BGRABild szene(int w, int h, int bild) {

@@ -20,6 +20,7 @@
 #include "GpuTestHilfen.h"
 #include "NativVerwandlungen.h"
 #include "VwDienste.h"
+#include "VwFigur.h"
 #include "VwPlatte.h"
 #include "VwVerwandlung.h"
 #include "Zeit.h"
@@ -119,14 +120,6 @@ inline double mittelAbweichungIm(const BGRABild& a, const BGRABild& b, int x0, i
         for (int x = x0; x < x1; ++x, ++n)
             for (int c = 0; c < 3; ++c) s += std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
     return s / (3.0 * std::max(n, 1));
-}
-
-// The figure standing in the middle of a w x h picture: a round head over a
-// body.
-inline bool inFigur(int x, int y, int w, int h) {
-    const bool kopf = (x - w / 2) * (x - w / 2) + (y - h / 4) * (y - h / 4) < (h / 8) * (h / 8);
-    const bool koerper = std::abs(x - w / 2) < w / 8 && y > h / 4 && y < h - h / 10;
-    return kopf || koerper;
 }
 
 // A room of soft stripes with a bright figure (head and body) in the middle.
