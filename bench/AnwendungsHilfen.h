@@ -24,10 +24,7 @@ inline void anwendung() {
     static std::string heim;
     heim = privatesHeim("/tmp/vindora-bench-XXXXXX");
     if (heim.empty()) std::abort();
-    std::atexit([] {
-        std::error_code f;
-        std::filesystem::remove_all(heim, f);
-    });
+    std::atexit([] { heimEntfernen(heim); });
     static int argc = 1;
     static char name[] = "vindora_bench";
     static char* argv[] = {name, nullptr};

@@ -143,8 +143,7 @@ int main(int argc, char** argv) {
         const std::string heim = privatesHeim(std::string(tmp && *tmp ? tmp : "/tmp") + "/vindora-saat-XXXXXX");
         if (heim.empty()) return 1;
         setSaat(ordner, heim);
-        std::error_code ec;
-        fs::remove_all(heim, ec);
+        heimEntfernen(heim);
     } else {
         std::fprintf(stderr, "unbekanntes Ziel: %s\n", ziel.c_str());
         return 2;

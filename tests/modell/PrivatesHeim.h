@@ -4,9 +4,11 @@
 // real settings file, crate, log or another run's temporary files. The
 // application tests and the view benchmarks run in one.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 // Makes the home from `vorlage` (a mkdtemp template) and points the
 // environment at it; the home's path, or empty when it cannot be made.
@@ -29,4 +31,17 @@ inline std::string privatesHeim(std::string vorlage) {
     setenv("TMPDIR", (h + "/tmp").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return h;
+}
+
+// Removes the home; false when it is still there after two seconds. The GPU
+// driver writes its shader cache in here from a thread of its own, which can
+// still be renaming a file while the folder goes: try again rather than stop.
+inline bool heimEntfernen(const std::string& h) {
+    for (int versuch = 0; versuch < 200; ++versuch) {
+        std::error_code f;
+        std::filesystem::remove_all(h, f);
+        if (!f) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

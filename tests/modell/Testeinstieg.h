@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "PrivatesHeim.h"
@@ -28,6 +28,6 @@ int testeinstieg(int argc, char** argv) {
 
     ::testing::InitGoogleTest(&argc, argv);
     const int ergebnis = RUN_ALL_TESTS();
-    std::filesystem::remove_all(h);
+    if (!heimEntfernen(h)) std::fprintf(stderr, "cannot remove the test home %s\n", h.c_str());
     return ergebnis;
 }
