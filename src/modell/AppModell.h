@@ -649,6 +649,16 @@ private:
     bool wechselGilt(const Wechsel& w) const;
     void wechselWarten(std::shared_ptr<Wechsel> w);
     void wechselAusfuehren(std::shared_ptr<Wechsel> w);
+    // The swap's steps after the engine made it at the seam, with what the
+    // engine saw just before it.
+    void wechselNachNaht(std::shared_ptr<Wechsel> w, const Tonmaschine::Nahttausch& bericht);
+    void wechselAbschliessen(Wechsel& w);
+    // A swap armed in the engine for the turntable is settled now: dropped,
+    // or finished when the engine has made it already.
+    void wechselLoesen(int64_t spur);
+    void wechselEntspannen(const std::shared_ptr<Wechsel>& w);
+    void wechselSchlafen(std::shared_ptr<Wechsel> w, double sekunden);
+    std::array<std::shared_ptr<Wechsel>, 5> gespannt_{};  // per turntable, the swap armed in the engine
 
     // --- Surroundings (declared first: the host refers to them)
     Umfeld umfeld_;

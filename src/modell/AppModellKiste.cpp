@@ -147,6 +147,8 @@ struct AppModell::Wechsel {
     Vorzug vorzug;
     std::optional<double> tempo;  // the fitted tempo
     double vorige = -1.0;         // play position seen in the previous round
+    bool gespannt = false;        // armed in the engine, which swaps at the seam
+    int amSaum = 0;               // looks since the seam came while armed
 };
 
 bool AppModell::wechselGilt(const Wechsel& w) const {
@@ -164,6 +166,7 @@ void AppModell::platteWechselnAmEnde(int64_t spur, int64_t fach, const fs::path&
     w->datei = datei;
     w->fertig = std::move(fertig);
     w->kennung = QUuid::createUuid();
+    wechselLoesen(spur);  // an older request armed in the engine: dropped, or finished if made
     wechselKennung_[i] = w->kennung;  // supersedes an older request of this turntable
     if (kisteWartet_[i] != std::optional<int64_t>(fach)) {
         kisteWartet_[i] = fach;
@@ -206,27 +209,81 @@ void AppModell::platteWechselnAmEnde(int64_t spur, int64_t fach, const fs::path&
     });
 }
 
+// The engine makes the swap itself at the block start nearest the seam, so
+// a main thread that wakes late cannot make it late; this wait arms it,
+// wakes near the seam to finish the model's part, and keeps the waiting
+// rules for everything else (not playing, too slow: swap at once).
 void AppModell::wechselWarten(std::shared_ptr<Wechsel> w) {
-    if (wechselGilt(*w) && spuren_[static_cast<size_t>(w->spur)].zustand == Spurzustand::wiedergabe) {
+    using Stand = Tonmaschine::Nahttausch::Stand;
+    const auto i = static_cast<size_t>(w->spur);
+    if (w->gespannt) {
+        const Tonmaschine::Nahttausch r = tonmaschine_->nahttausch(w->spur);
+        if (r.stand == Stand::getauscht) {
+            wechselNachNaht(std::move(w), r);
+            return;
+        }
+        // Dropped by the engine: the track stopped playing or got other content.
+        if (r.stand != Stand::gespannt) wechselEntspannen(w);
+    }
+    if (wechselGilt(*w) && spuren_[i].zustand == Spurzustand::wiedergabe) {
         const Tonmaschine::Taktdaten t = tonmaschine_->taktdaten(w->spur);
-        // Not wrapped past the loop end since the previous look.
-        const bool weiter = t.laenge > 0 && t.rate > 0.05 && t.stellung >= w->vorige;
+        const bool laeuft = t.laenge > 0 && t.rate > 0.05;
+        // Wrapped past the loop end since the previous look.
+        const bool gewickelt = t.stellung < w->vorige;
         w->vorige = t.stellung;
         const double rest = (static_cast<double>(t.laenge) - t.stellung) / t.rate / w->rate;
-        if (weiter && rest > 0.004 && std::isfinite(rest)) {
-            const double schlaf = rest > 0.06 ? rest - 0.04 : rest - 0.002;
-            auto wieder = [this, w] { wechselWarten(w); };
-            if (umfeld_.warten) {
-                umfeld_.warten(schlaf, std::move(wieder));
-            } else {
-                const auto us = std::chrono::microseconds(Zahl::abgeschnittenSicher(schlaf * 1e6).value_or(0));
-                QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(us), Qt::PreciseTimer, this,
-                                   std::move(wieder));
+        if (laeuft && !gewickelt && rest > 0.004 && std::isfinite(rest)) {
+            if (!w->gespannt) {
+                tonmaschine_->tauschenAmEnde(w->spur, w->werte, w->tempo.value_or(w->vorzug.tempo));
+                w->gespannt = true;
+                w->amSaum = 0;
+                gespannt_[i] = w;
             }
+            // The last look comes just after the seam, when the swap is made.
+            wechselSchlafen(std::move(w), rest > 0.06 ? rest - 0.04 : rest + 0.004);
+            return;
+        }
+        // At the seam the engine swaps at its next block start: look again
+        // soon, for a while (a stream that stands swaps nothing).
+        if (laeuft && w->gespannt && ++w->amSaum <= 40) {
+            wechselSchlafen(std::move(w), 0.005);
+            return;
+        }
+    }
+    if (w->gespannt) {
+        const Tonmaschine::Nahttausch r = tonmaschine_->nahttauschAbbrechen(w->spur);
+        wechselEntspannen(w);
+        if (r.stand == Stand::getauscht) {
+            wechselNachNaht(std::move(w), r);
             return;
         }
     }
     wechselAusfuehren(std::move(w));
+}
+
+void AppModell::wechselSchlafen(std::shared_ptr<Wechsel> w, double sekunden) {
+    auto wieder = [this, w = std::move(w)] { wechselWarten(w); };
+    if (umfeld_.warten) {
+        umfeld_.warten(sekunden, std::move(wieder));
+    } else {
+        const auto us = std::chrono::microseconds(Zahl::abgeschnittenSicher(sekunden * 1e6).value_or(0));
+        QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(us), Qt::PreciseTimer, this,
+                           std::move(wieder));
+    }
+}
+
+void AppModell::wechselEntspannen(const std::shared_ptr<Wechsel>& w) {
+    w->gespannt = false;
+    const auto i = static_cast<size_t>(w->spur);
+    if (gespannt_[i] == w) gespannt_[i].reset();
+}
+
+void AppModell::wechselLoesen(int64_t spur) {
+    const std::shared_ptr<Wechsel> w = gespannt_[static_cast<size_t>(spur)];
+    if (!w) return;
+    const Tonmaschine::Nahttausch r = tonmaschine_->nahttauschAbbrechen(spur);
+    wechselEntspannen(w);
+    if (r.stand == Tonmaschine::Nahttausch::Stand::getauscht) wechselNachNaht(w, r);
 }
 
 void AppModell::wechselAusfuehren(std::shared_ptr<Wechsel> w) {
@@ -259,18 +316,47 @@ void AppModell::wechselAusfuehren(std::shared_ptr<Wechsel> w) {
         spurFeld(spur, &SpurAnzeige::zustand, Spurzustand::pause);
         spurFeld(spur, &SpurAnzeige::platte, 1.0);
     }
+    wechselAbschliessen(*w);
+}
+
+void AppModell::wechselNachNaht(std::shared_ptr<Wechsel> w, const Tonmaschine::Nahttausch& bericht) {
+    const int64_t spur = w->spur;
+    const auto i = static_cast<size_t>(spur);
+    // Made in the engine: it is this swap's, even when a newer request
+    // came meanwhile; that one keeps its own waiting mark.
+    if (wechselGilt(*w)) {
+        wechselKennung_[i].reset();
+        if (kisteWartet_[i]) {
+            kisteWartet_[i].reset();
+            emit kisteWartetGeaendert();
+        }
+    }
+    // The swap took the slice plan off with the old loop.
+    if (spuren_[i].autoslice) autosliceSetzen(spur, false);
+    if (bericht.laenge > 0 && bericht.rate > 0.0) {
+        const auto l = static_cast<double>(bericht.laenge);
+        const double d = bericht.stellung > 0.5 * l ? l - bericht.stellung : -bericht.stellung;
+        letzterWechselMs_ = d / bericht.rate / w->rate * 1000.0;
+    }
+    spurFeld(spur, &SpurAnzeige::platte, 1.0);
+    wechselAbschliessen(*w);
+}
+
+void AppModell::wechselAbschliessen(Wechsel& w) {
+    const int64_t spur = w.spur;
+    const auto i = static_cast<size_t>(spur);
     // The loaded copy is not needed any more; the undo step keeps the old loop.
-    std::vector<float>().swap(w->werte);
+    std::vector<float>().swap(w.werte);
     striche(spur, true);
-    if (w->alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{spur, w->alt, std::nullopt}});
-    if (kisteGeladen_[i] != std::optional<int64_t>(w->fach)) {
-        kisteGeladen_[i] = w->fach;
+    if (w.alt) letzterSchrittSetzen(Rueckgaengig{Rueckgaengig::Ersetzt{spur, w.alt, std::nullopt}});
+    if (kisteGeladen_[i] != std::optional<int64_t>(w.fach)) {
+        kisteGeladen_[i] = w.fach;
         emit kisteGeladenGeaendert();
     }
-    const std::optional<QString> hinweis = platteEinpassen(spur, dateiname(w->datei));
-    protokoll("Plattenkiste Teller " + std::to_string(spur + 1) + " Fach " + std::to_string(w->fach + 1) +
-              " am Schleifenende gewechselt: " + w->datei.filename().string());
-    if (w->fertig) w->fertig(hinweis);
+    const std::optional<QString> hinweis = platteEinpassen(spur, dateiname(w.datei));
+    protokoll("Plattenkiste Teller " + std::to_string(spur + 1) + " Fach " + std::to_string(w.fach + 1) +
+              " am Schleifenende gewechselt: " + w.datei.filename().string());
+    if (w.fertig) w.fertig(hinweis);
 }
 
 // --- Crate operations
@@ -531,6 +617,7 @@ void AppModell::platteLaden(int64_t teller, int64_t fach, bool spielen) {
     if (!gelesen) return;
     const std::vector<float>& werte = *gelesen;
 
+    wechselLoesen(teller);
     wechselKennung_[t].reset();
     if (kisteWartet_[t]) {
         kisteWartet_[t].reset();

@@ -51,6 +51,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
 
     const auto n = static_cast<size_t>(verbund_->anzahl());
     fassungen_.assign(n, 0);
+    naht_.resize(n);
     pegelQuadrat_.assign(n, 0.0f);
     quadrate_.assign(n, 0.0f);
     rtSpuren_.assign(n, nullptr);

@@ -49,7 +49,10 @@
 //   constant time, so the change still falls between two render blocks;
 //   the storage that comes out is cleared after the lock and kept as the
 //   next spare. An emptied track gets clean storage the same way, so the
-//   end of its next recording has nothing old to clear.
+//   end of its next recording has nothing old to clear. The record swap at
+//   the loop end (`tauschenAmEnde`) is filled the same way, then made by the
+//   render thread itself at the block start nearest the seam; the main
+//   thread takes the old storage back afterwards.
 // - Nothing under the lock allocates, frees a loop-sized block, logs or
 //   touches a fresh page: loop storage has every page present from the
 //   build on (on a virtual machine a first touch costs tens of microseconds
@@ -319,6 +322,28 @@ public:
     // One region that only exchanges storage filled before it: the record
     // change falls between two render blocks.
     void tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt);
+    // The same swap at the loop end, made by the render thread at the block
+    // start nearest the seam, so a main thread that wakes late cannot make
+    // the record change late. The new loop goes into spare storage here and
+    // waits, armed, replacing one armed before; `haupt` is decided at the
+    // swap (no other track recording, playing or paused). The render thread
+    // drops it when the track is not playing at a block start; `laden`,
+    // `tauschen` and `loeschen` of the track drop it too.
+    void tauschenAmEnde(int64_t i, std::span<const float> werte, double tempo);
+    struct Nahttausch {
+        enum class Stand { keiner, gespannt, getauscht, verworfen };
+        Stand stand = Stand::keiner;
+        // Just before the swap: play position, loop length and rate.
+        double stellung = 0.0;
+        int64_t laenge = 0;
+        double rate = 0.0;
+    };
+    // How the track's swap stands. A swap that ended (made or dropped) is
+    // reported once, and its storage goes back to the spare.
+    Nahttausch nahttausch(int64_t i);
+    // Disarms the track's swap and reports how it stood: one made already
+    // stays made.
+    Nahttausch nahttauschAbbrechen(int64_t i);
     void platteEinpassen(int64_t i, double tempo, bool haupt);
     void ausrichten(int64_t i, int64_t um);
     // The gain toward the target level, whenever the loop has a peak above
@@ -526,6 +551,17 @@ private:
     void effekteTempo(std::optional<double> bpm);
     void phaseAngleichen(int64_t i);
     void aufSollRate(Schleifenspur& s);
+    // The record swap's one region: `neu` (filled, `n` samples) becomes the
+    // track's storage and gets the old storage back; the undo copy moves to
+    // `alt`, to be freed after the lock.
+    void inhaltEinsetzen(int64_t i, Nullpuffer& neu, int64_t n, double tempo, bool haupt,
+                         std::optional<std::vector<float>>& alt);
+    // Drops the track's armed seam swap (lock held).
+    void nahtVerwerfen(int64_t i);
+    // Render thread, lock held, at a block of `n` frames: makes each armed
+    // swap whose seam is nearest this block start. Constant time, no
+    // allocation: storage is exchanged, never copied or freed.
+    void nahtPruefen(int64_t n) noexcept;
     int64_t latenzAusEinstellung() const;
 
     // --- Content in pieces
@@ -615,6 +651,16 @@ private:
     std::vector<DJFilter> filter_;
     std::unique_ptr<Baender> baender_;
     std::vector<int64_t> fassungen_;
+    // Per track: the record swap armed for the loop end, and what became of it.
+    struct Nahtauftrag {
+        Nahttausch bericht;
+        std::optional<Nullpuffer> puffer;  // the new loop; after the swap the old one
+        int64_t anzahl = 0;
+        double tempo = 0.0;
+        double vorige = 0.0;  // play position at the previous block start
+        std::optional<std::vector<float>> alt;  // the undo copy taken out, freed on the main thread
+    };
+    std::vector<Nahtauftrag> naht_;
     // Per track: a simulated recording is being put in; the input leaves it alone.
     std::vector<char> simuliert_;
     std::vector<float> pegelQuadrat_;

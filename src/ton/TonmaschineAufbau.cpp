@@ -294,4 +294,6 @@ void Tonmaschine::kernEinsetzen(Kern& k) {
     std::swap(baender_, k.baender);
     effekteTempo(verbund_->tempo());
     speicherGroesse_ = verbund_->anzahl() > 0 ? verbund_->spur(0).speicher().size() : 0;
+    // An armed record swap was filled for the old core's storage.
+    for (int64_t i = 0; i < static_cast<int64_t>(naht_.size()); ++i) nahtVerwerfen(i);
 }

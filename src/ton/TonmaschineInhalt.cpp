@@ -140,6 +140,7 @@ void Tonmaschine::laden(int64_t i, std::span<const float> werte, bool pausiert) 
     {
         std::optional<std::vector<float>> alt;  // freed after the lock
         imSchloss([&] {
+            nahtVerwerfen(i);
             alt = spur(i).sicherungNehmen();
             spur(i).loeschen();
             if (sauber) saeubern(spur(i), *sauber);
@@ -179,6 +180,19 @@ void Tonmaschine::inhaltNeu(int64_t i, std::span<const float> werte, bool frei) 
     });
 }
 
+void Tonmaschine::inhaltEinsetzen(int64_t i, Nullpuffer& neu, int64_t n, double tempo, bool haupt,
+                                  std::optional<std::vector<float>>& alt) {
+    Schleifenspur& s = spur(i);
+    alt = s.sicherungNehmen();
+    s.loeschen();
+    if (!s.inhaltTauschen(neu, n)) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
+    if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
+    s.aufnahmeTempoSetzen(tempo);
+    aufSollRate(s);
+    phaseAngleichen(i);
+    fassungen_[static_cast<size_t>(i)] += 1;
+}
+
 void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo, bool haupt) {
     pruefe(i);
     // The new loop goes into spare storage outside the lock; the region
@@ -190,17 +204,98 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
     neu.beschrieben(n);
     std::optional<std::vector<float>> alt;  // freed after the lock
     imSchloss([&] {
-        Schleifenspur& s = spur(i);
-        alt = s.sicherungNehmen();
-        s.loeschen();
-        if (!s.inhaltTauschen(neu, static_cast<int64_t>(n))) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
-        if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
-        s.aufnahmeTempoSetzen(tempo);
-        aufSollRate(s);
-        phaseAngleichen(i);
-        fassungen_[static_cast<size_t>(i)] += 1;
+        nahtVerwerfen(i);
+        inhaltEinsetzen(i, neu, static_cast<int64_t>(n), tempo, haupt, alt);
     });
     vorratZurueck(std::move(neu));  // the old loop's storage, cleared after the lock
+}
+
+void Tonmaschine::tauschenAmEnde(int64_t i, std::span<const float> werte, double tempo) {
+    pruefe(i);
+    Nullpuffer neu = vorratNehmen();
+    const size_t n = std::min(werte.size(), neu.size());
+    std::copy_n(werte.begin(), n, neu.begin());
+    neu.beschrieben(n);
+    // Whatever an earlier swap left there leaves the region before it is
+    // freed or taken back.
+    std::optional<Nullpuffer> vorher;
+    std::optional<std::vector<float>> alt;
+    imSchloss([&] {
+        Nahtauftrag& a = naht_[static_cast<size_t>(i)];
+        std::swap(vorher, a.puffer);
+        std::swap(alt, a.alt);
+        a.puffer = std::move(neu);
+        a.anzahl = static_cast<int64_t>(n);
+        a.tempo = tempo;
+        a.vorige = spur(i).stellung();
+        a.bericht = {Nahttausch::Stand::gespannt};
+    });
+    if (vorher) vorratZurueck(std::move(*vorher));
+}
+
+Tonmaschine::Nahttausch Tonmaschine::nahttausch(int64_t i) {
+    pruefe(i);
+    std::optional<Nullpuffer> puffer;  // taken back after the lock
+    std::optional<std::vector<float>> alt;  // freed after the lock
+    const Nahttausch b = imSchloss([&] {
+        Nahtauftrag& a = naht_[static_cast<size_t>(i)];
+        const Nahttausch bericht = a.bericht;
+        if (bericht.stand == Nahttausch::Stand::getauscht || bericht.stand == Nahttausch::Stand::verworfen) {
+            std::swap(puffer, a.puffer);
+            std::swap(alt, a.alt);
+            a.bericht = {};
+        }
+        return bericht;
+    });
+    if (puffer) vorratZurueck(std::move(*puffer));
+    return b;
+}
+
+Tonmaschine::Nahttausch Tonmaschine::nahttauschAbbrechen(int64_t i) {
+    pruefe(i);
+    imSchloss([&] { nahtVerwerfen(i); });
+    const Nahttausch b = nahttausch(i);
+    // Dropped here on request: nothing happened.
+    if (b.stand == Nahttausch::Stand::verworfen) return {};
+    return b;
+}
+
+void Tonmaschine::nahtVerwerfen(int64_t i) {
+    Nahtauftrag& a = naht_[static_cast<size_t>(i)];
+    if (a.bericht.stand == Nahttausch::Stand::gespannt) a.bericht.stand = Nahttausch::Stand::verworfen;
+}
+
+void Tonmaschine::nahtPruefen(int64_t n) noexcept {
+    const int64_t spuren = verbund_->anzahl();
+    for (int64_t i = 0; i < spuren; ++i) {
+        Nahtauftrag& a = naht_[static_cast<size_t>(i)];
+        if (a.bericht.stand != Nahttausch::Stand::gespannt) continue;
+        Schleifenspur& s = spur(i);
+        if (s.zustand() != Spurzustand::wiedergabe || s.laenge() <= 0 || !a.puffer ||
+            a.puffer->size() != s.speicher().size()) {
+            a.bericht.stand = Nahttausch::Stand::verworfen;
+            continue;
+        }
+        const double stellung = s.stellung();
+        const auto laenge = static_cast<double>(s.laenge());
+        const double rate = s.antrieb().istRate();
+        // A jump back by more than half the loop between two block starts
+        // is the wrap at the seam; a scratch or a slow-down moves far less.
+        const bool gewickelt = a.vorige - stellung > 0.5 * laenge;
+        a.vorige = stellung;
+        // The seam falls in the first half of this block: it is nearer this
+        // block start than the next one.
+        const bool nah = rate > 0.05 && (laenge - stellung) / rate <= 0.5 * static_cast<double>(n);
+        if (!gewickelt && !nah) continue;
+        bool haupt = true;
+        for (int64_t j = 0; j < spuren; ++j) {
+            const Spurzustand z = spur(j).zustand();
+            if (j != i && (z == Spurzustand::aufnahme || z == Spurzustand::wiedergabe || z == Spurzustand::pause))
+                haupt = false;
+        }
+        a.bericht = {Nahttausch::Stand::getauscht, stellung, s.laenge(), rate};
+        inhaltEinsetzen(i, *a.puffer, a.anzahl, a.tempo, haupt, a.alt);
+    }
 }
 
 void Tonmaschine::overdub(int64_t i, bool an) {

@@ -70,6 +70,7 @@ void Tonmaschine::loeschen(int64_t i) {
     {
         std::optional<std::vector<float>> alt;  // freed after the lock
         imSchloss([&] {
+            nahtVerwerfen(i);
             alt = spur(i).sicherungNehmen();
             verbund_->loeschen(i);
             for (auto& e : effekte_[static_cast<size_t>(i)]) e->zuruecksetzen();

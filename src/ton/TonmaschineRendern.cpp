@@ -29,6 +29,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     // waits for nothing.
     eingangVerbuchen();
     schloss_.auftraegeAusfuehren();
+    nahtPruefen(n);
     letzteUebergabe_.store(jetztNs() - t1, std::memory_order_relaxed);
 
     Schleifenverbund& v = *verbund_;

@@ -194,6 +194,12 @@ void jedeOperation(Tonmaschine& m, Echtzeittreiber& t, int runde) {
     m.laden(4, kurz, false);
     m.inhaltNeu(4, kurz, runde % 2 == 0);
     m.tauschen(4, kurz, 120.0, false);
+    // The swap at the loop end, made by the render thread at the seam.
+    m.tauschenAmEnde(4, kurz, 120.0);
+    auto naht = Tonmaschine::Nahttausch::Stand::gespannt;
+    for (int k = 0; k < 400 && (naht = m.nahttausch(4).stand) == Tonmaschine::Nahttausch::Stand::gespannt; ++k)
+        bloeckeAbwarten(t, 8);
+    EXPECT_EQ(naht, Tonmaschine::Nahttausch::Stand::getauscht);
     m.platteEinpassen(4, 120.0, false);
     m.ausrichten(4, 1000 + runde);
     m.normalisieren(4);

@@ -57,12 +57,13 @@ fs::path platte(const fs::path& fach, const std::string& name, const std::vector
 }
 
 // Lets the loop-end wait run: each sleep becomes that much audio (in small
-// blocks) and a tick, then the wait goes on. At most `runden` sleeps.
-void schlafenLassen(Aufbau& a, std::optional<Schlaf>& schlaf, double rate, int runden = 50) {
+// blocks), `spaet` seconds more for a main thread that wakes late, and a
+// tick, then the wait goes on. At most `runden` sleeps.
+void schlafenLassen(Aufbau& a, std::optional<Schlaf>& schlaf, double rate, double spaet = 0.0, int runden = 50) {
     for (int i = 0; i < runden && schlaf; ++i) {
         Schlaf s = std::move(*schlaf);
         schlaf.reset();
-        a.spielen(std::llround(s.sekunden * rate), 64);
+        a.spielen(std::llround((s.sekunden + spaet) * rate), 64);
         a.m->tick();
         s.weiter();
     }
@@ -308,19 +309,26 @@ TEST_F(AppModellKisteTest, UnlesbarePlatteAendertNichts) {
 }
 
 TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
+    // A second request for another slot: none, at once, or once the first
+    // waits for the seam.
+    enum class Zweiter { keiner, sofort, wartend };
     const struct {
         const char* name;
         double rate;
         double anfang;         // where the play head stands at the request (share of the loop)
-        bool zweiterWunsch;    // a second request for another slot follows at once
+        Zweiter zweiter;
         bool pausieren;        // the turntable is paused while the swap waits
         bool kaputt;           // the record cannot be read
+        double spaet;          // the main thread wakes this many seconds late
     } faelle[] = {
-        {"48 kHz, frisch", 48000.0, 0.1, false, false, false},
-        {"44.1 kHz, spaet", 44100.0, 0.93, false, false, false},
-        {"zweiter Wunsch gewinnt", 48000.0, 0.5, true, false, false},
-        {"pausiert", 48000.0, 0.3, false, true, false},
-        {"unlesbar", 44100.0, 0.3, false, false, true},
+        {"48 kHz, frisch", 48000.0, 0.1, Zweiter::keiner, false, false, 0.0},
+        {"44.1 kHz, spaet", 44100.0, 0.93, Zweiter::keiner, false, false, 0.0},
+        {"zweiter Wunsch gewinnt", 48000.0, 0.5, Zweiter::sofort, false, false, 0.0},
+        {"zweiter Wunsch beim Warten", 48000.0, 0.5, Zweiter::wartend, false, false, 0.0},
+        {"pausiert", 48000.0, 0.3, Zweiter::keiner, true, false, 0.0},
+        {"unlesbar", 44100.0, 0.3, Zweiter::keiner, false, true, 0.0},
+        {"Hauptfaden 100 ms zu spaet", 48000.0, 0.5, Zweiter::keiner, false, false, 0.1},
+        {"Hauptfaden 300 ms zu spaet", 44100.0, 0.2, Zweiter::keiner, false, false, 0.3},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -339,9 +347,9 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
         a->m->tick();
 
         a->m->platteLaden(0, 1, true);
-        if (f.zweiterWunsch) a->m->platteLaden(0, 2, true);
-        const int64_t fach = f.zweiterWunsch ? 2 : 1;
-        EXPECT_EQ(a->m->kisteWartet()[0], fach);
+        if (f.zweiter == Zweiter::sofort) a->m->platteLaden(0, 2, true);
+        const int64_t fach = f.zweiter != Zweiter::keiner ? 2 : 1;
+        EXPECT_EQ(a->m->kisteWartet()[0], f.zweiter == Zweiter::sofort ? 2 : 1);
         if (f.kaputt) {
             ASSERT_TRUE(dateien::warten([&] { return !a->m->kisteWartet()[0].has_value(); }));
             EXPECT_EQ(a->meldung(), "Laden fehlgeschlagen: Neu 120 BPM.wav");
@@ -350,6 +358,12 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
             continue;
         }
         ASSERT_TRUE(dateien::warten([&] { return schlaf.has_value(); }));
+        if (f.zweiter == Zweiter::wartend) {
+            schlaf.reset();  // the first request's wait: it finds itself superseded
+            a->m->platteLaden(0, 2, true);
+            EXPECT_EQ(a->m->kisteWartet()[0], 2);
+            ASSERT_TRUE(dateien::warten([&] { return schlaf.has_value(); }));
+        }
         // Let the older request's job finish too; it must not touch anything.
         dateien::warten([&] { return false; }, 200);
         if (f.pausieren) {
@@ -357,11 +371,11 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
             a->m->tick();
             ASSERT_EQ(a->m->spur(0).zustand, Spurzustand::pause);
         }
-        schlafenLassen(*a, schlaf, f.rate);
+        schlafenLassen(*a, schlaf, f.rate, f.spaet);
         EXPECT_FALSE(schlaf.has_value()) << "the wait ends";
 
-        const std::vector<float>& erwartet = f.zweiterWunsch ? zwei : eins;
-        const std::string name = f.zweiterWunsch ? "Zwei 120 BPM.wav" : "Neu 120 BPM.wav";
+        const std::vector<float>& erwartet = f.zweiter != Zweiter::keiner ? zwei : eins;
+        const std::string name = f.zweiter != Zweiter::keiner ? "Zwei 120 BPM.wav" : "Neu 120 BPM.wav";
         EXPECT_TRUE(modell::gleicheBits(werte(*a, 0), erwartet));
         EXPECT_EQ(a->m->kisteGeladen()[0], fach);
         EXPECT_FALSE(a->m->kisteWartet()[0].has_value());

@@ -243,6 +243,81 @@ TEST(TonmaschineOperationen, TauschenNacheinander) {
     EXPECT_EQ(a.m->abtastwerte(0).werte, maschine::rauschen(96000));
 }
 
+// The swap at the loop end: the render thread makes it at the block start
+// nearest the seam (blocks of 512, so within 256 samples of it), whatever the
+// main thread does meanwhile; what happens to the track first decides.
+TEST(TonmaschineOperationen, TauschenAmEnde) {
+    using Stand = Tonmaschine::Nahttausch::Stand;
+    enum class Vorher { nichts, zweiteSpielt, scratchZurueck, pause, laden, abbrechen };
+    const struct {
+        const char* name;
+        Vorher vorher;
+        Stand erwartet;  // what the host reports after the seam
+    } faelle[] = {
+        {"allein", Vorher::nichts, Stand::getauscht},
+        {"zweite Spur spielt", Vorher::zweiteSpielt, Stand::getauscht},
+        {"kurz zurueckgekratzt", Vorher::scratchZurueck, Stand::getauscht},
+        {"angehalten", Vorher::pause, Stand::verworfen},
+        {"anders geladen", Vorher::laden, Stand::verworfen},
+        {"abgebrochen", Vorher::abbrechen, Stand::keiner},
+    };
+    constexpr int64_t kLaenge = 30000;
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Aufbau a;
+        bereit(a);
+        const auto alt = maschine::rauschen(kLaenge, 1), neu = maschine::rauschen(20000, 2),
+                   anders = maschine::rauschen(25000, 3);
+        a.m->laden(0, alt, false);
+        if (f.vorher == Vorher::zweiteSpielt) a.m->laden(1, maschine::rauschen(kLaenge, 4), false);
+        a.spielen(10240);
+        a.m->tauschenAmEnde(0, neu, 120.0);
+        EXPECT_EQ(a.m->nahttausch(0).stand, Stand::gespannt);
+        switch (f.vorher) {
+            case Vorher::scratchZurueck:
+                a.m->scratch(0, -1.0);
+                a.spielen(2048);
+                a.m->scratchEnde(0);
+                break;
+            case Vorher::pause: EXPECT_EQ(a.m->klick(0), Spurzustand::pause); break;
+            case Vorher::laden: a.m->laden(0, anders, false); break;
+            case Vorher::abbrechen: EXPECT_EQ(a.m->nahttauschAbbrechen(0).stand, Stand::keiner); break;
+            default: break;
+        }
+        // Up to two blocks before the seam nothing changes.
+        for (int block = 0; block < 100 && a.m->stellung(0) + 1024.0 < static_cast<double>(a.m->taktdaten(0).laenge);
+             ++block)
+            a.spielen(512);
+        const auto davor = a.m->nahttausch(0);
+        const bool nochAlt = a.m->abtastwerte(0).werte == alt;
+        a.spielen(2048);
+        // A swap that ended is reported at the first look after.
+        const auto danach = davor.stand == Stand::gespannt ? a.m->nahttausch(0) : davor;
+        if (f.erwartet == Stand::getauscht) {
+            EXPECT_EQ(davor.stand, Stand::gespannt);
+            EXPECT_TRUE(nochAlt);
+        }
+        EXPECT_EQ(danach.stand, f.erwartet);
+        EXPECT_EQ(a.m->nahttausch(0).stand, Stand::keiner) << "reported once";
+        const std::vector<float> jetzt = a.m->abtastwerte(0).werte;
+        switch (f.erwartet) {
+            case Stand::getauscht: {
+                EXPECT_EQ(jetzt, neu);
+                EXPECT_EQ(danach.laenge, kLaenge);
+                EXPECT_DOUBLE_EQ(danach.rate, 1.0);
+                const double d = danach.stellung > 0.5 * kLaenge ? kLaenge - danach.stellung : -danach.stellung;
+                EXPECT_LE(std::abs(d), 256.0) << danach.stellung;
+                EXPECT_EQ(a.m->aufnahmeTempo(0), 120.0);
+                // The main loop follows the record only when nothing else plays.
+                EXPECT_EQ(a.m->hauptLaenge(), f.vorher == Vorher::zweiteSpielt ? kLaenge : 20000);
+                EXPECT_EQ(a.m->momentaufnahme().spuren[0].zustand, Spurzustand::wiedergabe);
+                break;
+            }
+            default: EXPECT_EQ(jetzt, f.vorher == Vorher::laden ? anders : alt); break;
+        }
+    }
+}
+
 // A track emptied after a long loop records a short one that ends, padded
 // to a beat (cleared: no main loop left) or to a quarter of the main loop
 // (emptied by loading nothing), in silence: nothing of the old loop comes
