@@ -6,7 +6,8 @@
 // Threads
 // - Render thread (the driver's output stream): `ausgabe`, once per block.
 //   It takes the engine lock for the whole block, computes every output
-//   sample and is the only place where the engine clock `zaehler` advances.
+//   sample and is the only place where the engine clock `zaehler` advances;
+//   at a block start it also makes a record swap armed for the loop end.
 // - Input thread (the driver's input stream): `eingabe`, once per block. It
 //   mixes the chosen channels to mono and resamples, then, while render
 //   blocks come from a render thread at real-time priority, puts the block
