@@ -1,6 +1,7 @@
 #include "Audiogeraete.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Audiogeraete {
 
@@ -126,11 +127,22 @@ std::optional<uint32_t> standardAusgang(Geraetequelle& quelle) { return quelle.s
 std::optional<uint32_t> standardEingang(Geraetequelle& quelle) { return quelle.standardEingang(); }
 
 void beobachten(std::function<void()> handler) {
-    // Lives as long as the process: the registration is never removed.
+    beobachten(std::move(handler), systemGeraete(), std::chrono::milliseconds(2000));
+}
+
+void beobachten(std::function<void()> handler, Geraetequelle& quelle, std::chrono::milliseconds takt) {
     static std::mutex sperre;
-    static std::vector<std::unique_ptr<Geraetewaechter>>* waechter = new std::vector<std::unique_ptr<Geraetewaechter>>;
+    static auto* waechter = new std::vector<std::unique_ptr<Geraetewaechter>>;
     std::lock_guard<std::mutex> l(sperre);
-    waechter->push_back(std::make_unique<Geraetewaechter>(systemGeraete(), std::move(handler)));
+    waechter->push_back(std::make_unique<Geraetewaechter>(quelle, std::move(handler), takt));
+    // Registered after the first source was made, so at exit the watches
+    // stop before the sources and the libraries' own statics go.
+    static const bool amEnde = (std::atexit([] {
+                                    std::lock_guard<std::mutex> l(sperre);
+                                    waechter->clear();
+                                }),
+                                true);
+    (void)amEnde;
 }
 
 }  // namespace Audiogeraete

@@ -91,9 +91,14 @@ std::optional<uint32_t> standardAusgang(Geraetequelle& quelle);
 std::optional<uint32_t> standardEingang(Geraetequelle& quelle);
 
 // Calls `handler` every time the device list changes, on the watch's own
-// thread (a Qt caller hops to its main thread). Registers once for the life
-// of the process; the registration is never removed.
+// thread (a Qt caller hops to its main thread). Registers for the life of
+// the process: the watches stop when it exits, each after the check it is
+// in, so none is cut off inside the audio libraries (a JACK client cut off
+// while it starts can leave JACK's shared database locked, and every later
+// JACK client on the machine hangs).
 void beobachten(std::function<void()> handler);
+// The same over `quelle`, checked every `takt`.
+void beobachten(std::function<void()> handler, Geraetequelle& quelle, std::chrono::milliseconds takt);
 
 }  // namespace Audiogeraete
 

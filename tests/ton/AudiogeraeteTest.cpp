@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "Audiogeraete.h"
 
@@ -126,6 +130,31 @@ TEST(Audiogeraete, WaechterFadenPrueftVonSelbst) {
     }
     std::unique_lock<std::mutex> l(m);
     EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(30), [&] { return gemeldet; }));
+}
+
+// A source whose reading takes a while and says on stderr when one ends.
+class LangsameQuelle : public FalscheQuelle {
+public:
+    std::optional<std::vector<Eintrag>> eintraege() override {
+        const int n = ++aufrufe;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::fprintf(stderr, "Lesen %d fertig\n", n);
+        return liste;
+    }
+};
+
+// When the process exits, a watch finishes the check it is in (the first
+// reading is the one at the start, the second the thread's own).
+TEST(AudiogeraeteDeathTest, BeobachtenEndetErstNachDerLaufendenPruefung) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static LangsameQuelle q;
+            Audiogeraete::beobachten([] {}, q, std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Lesen 2 fertig");
 }
 
 // On a machine without any sound device the real enumeration must simply
