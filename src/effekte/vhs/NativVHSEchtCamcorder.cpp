@@ -140,9 +140,12 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     // pass's picture unchanged (a linear read with weights 0 returns the texel; the
     // values are squares times a gain of 0.5...2, never -0): the across pass writes the
     // picture itself.
+    // At such sizes the full-size pictures' centre reads also become texel fetches (the
+    // "G" entries): the same values for a fraction of a linear read's work.
     const bool scharf = p[0][2] == 0;
-    if (scharf && zentrenGenau(W) && zentrenGenau(H)) {
-        vhsRechnen(s, "nvhsECC_scharfH", {&s.eingang, bild}, {}, W, H);
+    const bool genau = zentrenGenau(W) && zentrenGenau(H);
+    if (scharf && genau) {
+        vhsRechnen(s, "nvhsECC_scharfHG", {&s.eingang, bild}, {}, W, H);
     } else {
         vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
         vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
@@ -165,7 +168,9 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     if (!schild) schild = leer;
     if (!schild) return s.durchreichen();
     vhsSatzBinden({&pw});
-    vhsRechnen(s, "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {}, W, H);
+    const bool endeGenau = genau && schild->passt(W, H);  // not the 1 x 1 stand-in
+    vhsRechnen(s, endeGenau ? "nvhsECC_endeG" : "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {},
+               W, H);
     wechsel = !wechsel;
     hatVorher = true;
     wiedergabe(s, *quelle, parameter());

@@ -1,24 +1,3 @@
-// Realistic camcorder: odd lines from the previous frame (interlaced fields),
-// bloom and column smear added, back to gamma, the display recorded on top.
-#include "nvhsECCKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
-layout(binding = 0) uniform sampler2D bild;
-layout(binding = 1) uniform sampler2D vorher;
-layout(binding = 2) uniform sampler2D hell;
-layout(binding = 3) uniform sampler2D schmier;
-layout(binding = 4) uniform sampler2D anzeige;
-layout(binding = 5, rgba16f) uniform writeonly image2D aus;
-
-void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
-    vec2 uv = (vec2(g) + 0.5) / vec2(n);
-    int L = int(uv.y * p[2].x);
-    bool alt = (L & 1) == 1 && p[2].y > 0.5;
-    vec3 c = alt ? lin(vorher, uv).rgb : lin(bild, uv).rgb;
-    c += lin(hell, uv).rgb * 1.4 + lin(schmier, vec2(uv.x, 0.5)).r * vec3(0.9, 0.9, 1.0) * 0.6;
-    c = nvhsE_gamma(c);
-    vec4 o = lin(anzeige, uv);
-    imageStore(aus, g, vec4(c * (1.0 - o.a) + o.rgb, 1.0));
-}
+// Realistic camcorder: fields, bloom, smear and display (nvhsECC_endeKern.glsl).
+const bool nvhsECC_genau = false;
+#include "nvhsECC_endeKern.glsl"

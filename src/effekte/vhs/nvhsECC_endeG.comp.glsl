@@ -1,0 +1,4 @@
+// Realistic camcorder: fields, bloom, smear and display at a size whose centre
+// reads are the texels themselves.
+const bool nvhsECC_genau = true;
+#include "nvhsECC_endeKern.glsl"

@@ -1,0 +1,28 @@
+// Realistic camcorder: odd lines from the previous frame (interlaced fields),
+// bloom and column smear added, back to gamma, the display recorded on top.
+// The entry sets nvhsECC_genau: at a size where every centre read lands on
+// the centre, the full-size pictures are read as texels (a linear read with
+// weights 0 returns the texel; the pictures hold no -0, the display is 8-bit).
+#include "nvhsECCKopf.glsl"
+layout(local_size_x = 16, local_size_y = 16) in;
+layout(binding = 0) uniform sampler2D bild;
+layout(binding = 1) uniform sampler2D vorher;
+layout(binding = 2) uniform sampler2D hell;
+layout(binding = 3) uniform sampler2D schmier;
+layout(binding = 4) uniform sampler2D anzeige;
+layout(binding = 5, rgba16f) uniform writeonly image2D aus;
+
+void main() {
+    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 n = imageSize(aus);
+    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    vec2 uv = (vec2(g) + 0.5) / vec2(n);
+    int L = int(uv.y * p[2].x);
+    bool alt = (L & 1) == 1 && p[2].y > 0.5;
+    vec3 c = nvhsECC_genau ? (alt ? texelFetch(vorher, g, 0).rgb : texelFetch(bild, g, 0).rgb)
+                           : (alt ? lin(vorher, uv).rgb : lin(bild, uv).rgb);
+    c += lin(hell, uv).rgb * 1.4 + lin(schmier, vec2(uv.x, 0.5)).r * vec3(0.9, 0.9, 1.0) * 0.6;
+    c = nvhsE_gamma(c);
+    vec4 o = nvhsECC_genau ? texelFetch(anzeige, g, 0) : lin(anzeige, uv);
+    imageStore(aus, g, vec4(c * (1.0 - o.a) + o.rgb, 1.0));
+}
