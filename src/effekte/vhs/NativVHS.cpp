@@ -96,7 +96,7 @@ void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {
 }
 
 const Shadertext& vhsKopfEintraege() {
-    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_signal, &shader::vhs::nvhs_signalDirekt,
+    static const Shadertext t{&shader::vhs::nvhs_flaeche, &shader::vhs::nvhs_flaecheRGB, &shader::vhs::nvhs_signal, &shader::vhs::nvhs_signalDirekt,
                               &shader::vhs::nvhs_signalAusfall, &shader::vhs::nvhs_signalDirektAusfall};
     return t;
 }

@@ -122,7 +122,7 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* hellB = speicher.textur("hellB", qw, qh, Texturformat::rgba16f);
     Textur* schmier = speicher.textur("schmier", qw, 1, Texturformat::r16f);
     if (!zustand || !mess || !a || !b1 || !b2 || !quelle || !hellA || !hellB || !schmier) return s.durchreichen();
-    vhsRechnen(s, "nvhs_flaeche", {&s.eingang, mess}, {}, mess->breite(), mess->hoehe(), Vier{0, 0, 0, 0});
+    vhsRechnen(s, "nvhs_flaecheRGB", {&s.eingang, mess}, {}, mess->breite(), mess->hoehe(), Vier{0, 0, 0, 0});
     // The exposure kernel adds the rows' channel sums, made by the effect's row kernel.
     const size_t zeilenBytes = static_cast<size_t>(mess->hoehe()) * 4;
     if (zeilenSummen.groesse() < zeilenBytes) zeilenSummen = Puffer::erzeugen(zeilenBytes);
