@@ -321,7 +321,8 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     P[6][2] = std::bit_cast<float>(0x3B808081u);  // float(1 / 255): the playback's hand-filtered taps
     const Puffer pp = vhsPuffer(P);
     vhsSatzBinden({&pp});
-    vhsRechnen(s, "nvhsE_chroma", {&quelle, vorige, naechste}, {}, cw, ch);
+    // Without smear (P[7].y 0) the entry that has no read of the previous frame.
+    vhsRechnen(s, P[7][1] > 0.5f ? "nvhsE_chroma" : "nvhsE_chromaO", {&quelle, vorige, naechste}, {}, cw, ch);
     chromaWechsel = !chromaWechsel;
     chromaAlt = true;
     const std::vector<Vier> tabelle = zeilenFertig(zeilen ? *zeilen : zeilenStandard(), p, W);
@@ -382,7 +383,7 @@ void vhsSatzBinden(const std::vector<const Puffer*>& puffer) {
 }
 
 const Shadertext& vhsEchtEintraege() {
-    static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_wiedergabe,
+    static const Shadertext t{&shader::vhs::nvhsE_chroma, &shader::vhs::nvhsE_chromaO, &shader::vhs::nvhsE_wiedergabe,
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
                               &shader::vhs::nvhsE_wiedergabeN, &shader::vhs::nvhsE_wiedergabe8,
                               &shader::vhs::nvhsE_wiedergabeE8, &shader::vhs::nvhsE_wiedergabeM8,

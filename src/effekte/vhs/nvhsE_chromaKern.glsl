@@ -1,0 +1,28 @@
+// Realistic stage: the chroma averaged over the area of one chroma sample
+// (4 x 2 linear samples), smeared with the previous frame when asked. The
+// entry sets nvhsE_ohneNachziehen: without the smear the program has no read
+// of the previous frame at all.
+#include "nvhsEKopf.glsl"
+layout(local_size_x = 16, local_size_y = 16) in;
+layout(binding = 0) uniform sampler2D quelle;
+layout(binding = 1) uniform sampler2D vorige;
+layout(binding = 2, rg16f) uniform writeonly image2D neu;
+layout(std140, binding = 1) uniform Satz { vec4 P[10]; };  // a uniform block: one load for all
+
+void main() {
+    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 n = imageSize(neu);
+    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    float H = P[6].y;
+    vec2 c = vec2(0.0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 4; ++i) {
+            float uu = (float(g.x) + (float(i) + 0.5) / 4.0) / float(n.x);
+            float v = (float(g.y) + (float(j) + 0.5) / 2.0) / float(n.y) * H - P[5].y;
+            v = v - H * floor(v / H);
+            c += nvhsE_yuv(lin(quelle, vec2(uu, v / H)).rgb).yz;
+        }
+    c /= 8.0;
+    if (!nvhsE_ohneNachziehen && P[7].y > 0.5) c = mix(c, texelFetch(vorige, g, 0).rg, P[7].x);
+    imageStore(neu, g, vec4(c, 0.0, 1.0));
+}
