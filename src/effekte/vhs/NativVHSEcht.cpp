@@ -390,9 +390,9 @@ const Shadertext& vhsEchtEintraege() {
                               &shader::vhs::nvhsE_wiedergabeN8,
                               &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
-                              &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfHG, &shader::vhs::nvhsECC_scharfV,
-                              &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell, &shader::vhs::nvhsECC_weich,
-                              &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende,
-                              &shader::vhs::nvhsECC_endeG};
+                              &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfHG,
+                              &shader::vhs::nvhsECC_scharfV, &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell,
+                              &shader::vhs::nvhsECC_weich, &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende,
+                              &shader::vhs::nvhsECC_endeG, &shader::vhs::nvhsECC_endeGV};
     return t;
 }

@@ -19,6 +19,15 @@ bool zentrenGenau(int n) {
     return true;
 }
 
+// Whether every row of an h-high picture lies on an odd one of the 576 video lines,
+// as the end pass finds them: int((y + 0.5) / h * 576) in floats.
+bool alleZeilenUngerade(int h) {
+    const auto hf = static_cast<float>(h);
+    for (int y = 0; y < h; ++y)
+        if ((static_cast<int>((static_cast<float>(y) + 0.5f) / hf * 576.0f) & 1) == 0) return false;
+    return true;
+}
+
 double systemzeit() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -169,8 +178,10 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     if (!schild) return s.durchreichen();
     vhsSatzBinden({&pw});
     const bool endeGenau = genau && schild->passt(W, H);  // not the 1 x 1 stand-in
-    vhsRechnen(s, endeGenau ? "nvhsECC_endeG" : "nvhsECC_ende", {bild, vorher, hellA, schmier, schild, quelle}, {},
-               W, H);
+    const char* ende = !endeGenau                           ? "nvhsECC_ende"
+                       : hatVorher && alleZeilenUngerade(H) ? "nvhsECC_endeGV"
+                                                            : "nvhsECC_endeG";
+    vhsRechnen(s, ende, {bild, vorher, hellA, schmier, schild, quelle}, {}, W, H);
     wechsel = !wechsel;
     hatVorher = true;
     wiedergabe(s, *quelle, parameter());

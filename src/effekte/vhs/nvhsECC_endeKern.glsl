@@ -3,6 +3,9 @@
 // The entry sets nvhsECC_genau: at a size where every centre read lands on
 // the centre, the full-size pictures are read as texels (a linear read with
 // weights 0 returns the texel; the pictures hold no -0, the display is 8-bit).
+// nvhsECC_nurVorher: every line of the picture is an odd one and a previous
+// frame exists, so only the previous frame is read (a choice per pixel would
+// still pay for both reads).
 #include "nvhsECCKopf.glsl"
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D bild;
@@ -19,8 +22,9 @@ void main() {
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
     int L = int(uv.y * p[2].x);
     bool alt = (L & 1) == 1 && p[2].y > 0.5;
-    vec3 c = nvhsECC_genau ? (alt ? texelFetch(vorher, g, 0).rgb : texelFetch(bild, g, 0).rgb)
-                           : (alt ? lin(vorher, uv).rgb : lin(bild, uv).rgb);
+    vec3 c = nvhsECC_nurVorher ? texelFetch(vorher, g, 0).rgb
+             : nvhsECC_genau   ? (alt ? texelFetch(vorher, g, 0).rgb : texelFetch(bild, g, 0).rgb)
+                               : (alt ? lin(vorher, uv).rgb : lin(bild, uv).rgb);
     c += lin(hell, uv).rgb * 1.4 + lin(schmier, vec2(uv.x, 0.5)).r * vec3(0.9, 0.9, 1.0) * 0.6;
     c = nvhsE_gamma(c);
     vec4 o = nvhsECC_genau ? texelFetch(anzeige, g, 0) : lin(anzeige, uv);
