@@ -36,6 +36,16 @@ bool haeltSchleife(Spurzustand z) {
     return z == Spurzustand::aufnahme || z == Spurzustand::wiedergabe || z == Spurzustand::pause;
 }
 
+// A swap's signed distance from the loop boundary in milliseconds, from the
+// play position just before it: positive before the end, negative after
+// the start. None without a loop or a forward rate.
+std::optional<double> abstandZurNahtMs(double stellung, int64_t laenge, double rate, double abtastrate) {
+    if (laenge <= 0 || rate <= 0.0) return std::nullopt;
+    const auto l = static_cast<double>(laenge);
+    const double d = stellung > 0.5 * l ? l - stellung : -stellung;
+    return d / rate / abtastrate * 1000.0;
+}
+
 // The allow list of the start records: these variables do not make a run a
 // self-test run.
 constexpr std::string_view kKeinSelbsttest[] = {
@@ -304,11 +314,7 @@ void AppModell::wechselAusfuehren(std::shared_ptr<Wechsel> w) {
 
     if (z == Spurzustand::wiedergabe) {
         const Tonmaschine::Taktdaten t = tonmaschine_->taktdaten(spur);
-        if (t.laenge > 0 && t.rate > 0.0) {
-            const auto l = static_cast<double>(t.laenge);
-            const double d = t.stellung > 0.5 * l ? l - t.stellung : -t.stellung;
-            letzterWechselMs_ = d / t.rate / w->rate * 1000.0;
-        }
+        if (const auto ms = abstandZurNahtMs(t.stellung, t.laenge, t.rate, w->rate)) letzterWechselMs_ = ms;
         tonmaschine_->tauschen(spur, w->werte, w->tempo.value_or(w->vorzug.tempo), allein);
         spurFeld(spur, &SpurAnzeige::platte, 1.0);
     } else {
@@ -333,11 +339,8 @@ void AppModell::wechselNachNaht(std::shared_ptr<Wechsel> w, const Tonmaschine::N
     }
     // The swap took the slice plan off with the old loop.
     if (spuren_[i].autoslice) autosliceSetzen(spur, false);
-    if (bericht.laenge > 0 && bericht.rate > 0.0) {
-        const auto l = static_cast<double>(bericht.laenge);
-        const double d = bericht.stellung > 0.5 * l ? l - bericht.stellung : -bericht.stellung;
-        letzterWechselMs_ = d / bericht.rate / w->rate * 1000.0;
-    }
+    if (const auto ms = abstandZurNahtMs(bericht.stellung, bericht.laenge, bericht.rate, w->rate))
+        letzterWechselMs_ = ms;
     spurFeld(spur, &SpurAnzeige::platte, 1.0);
     wechselAbschliessen(*w);
 }

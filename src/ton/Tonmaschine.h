@@ -582,6 +582,8 @@ private:
     // storage in constant time under the lock, never by copying there.
     // Clean (all zero), touched storage of the tracks' size: the spare, or new.
     Nullpuffer vorratNehmen();
+    // The same holding `werte` (as many as fit); its `nullAb()` is their count.
+    Nullpuffer vorratMit(std::span<const float> werte);
     // Storage that came out of a track: cleared outside the lock and kept as
     // the spare (storage of another size is freed).
     void vorratZurueck(Nullpuffer p);

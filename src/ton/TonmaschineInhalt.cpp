@@ -119,6 +119,14 @@ void Tonmaschine::saeubern(Schleifenspur& s, Nullpuffer& sauber) {
     if (s.zustand() == Spurzustand::leer && s.speicher().nullAb() > 0) s.speicherTauschen(sauber);
 }
 
+Nullpuffer Tonmaschine::vorratMit(std::span<const float> werte) {
+    Nullpuffer p = vorratNehmen();
+    const size_t n = std::min(werte.size(), p.size());
+    std::copy_n(werte.begin(), n, p.begin());
+    p.beschrieben(n);
+    return p;
+}
+
 void Tonmaschine::vorratZurueck(Nullpuffer p) {
     if (p.size() != speicherGroesse_) return;
     p.nullen();
@@ -198,10 +206,8 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
     // The new loop goes into spare storage outside the lock; the region
     // only exchanges storage, so the record change falls between two render
     // blocks without the render thread waiting for a copy.
-    Nullpuffer neu = vorratNehmen();
-    const size_t n = std::min(werte.size(), neu.size());
-    std::copy_n(werte.begin(), n, neu.begin());
-    neu.beschrieben(n);
+    Nullpuffer neu = vorratMit(werte);
+    const size_t n = neu.nullAb();
     std::optional<std::vector<float>> alt;  // freed after the lock
     imSchloss([&] {
         nahtVerwerfen(i);
@@ -212,10 +218,8 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
 
 void Tonmaschine::tauschenAmEnde(int64_t i, std::span<const float> werte, double tempo) {
     pruefe(i);
-    Nullpuffer neu = vorratNehmen();
-    const size_t n = std::min(werte.size(), neu.size());
-    std::copy_n(werte.begin(), n, neu.begin());
-    neu.beschrieben(n);
+    Nullpuffer neu = vorratMit(werte);
+    const size_t n = neu.nullAb();
     // Whatever an earlier swap left there leaves the region before it is
     // freed or taken back.
     std::optional<Nullpuffer> vorher;
@@ -372,10 +376,7 @@ Tonmaschine::Drehung Tonmaschine::drehungSetzen(int64_t i, std::span<const float
                                                 std::optional<int64_t> fassung) {
     pruefe(i);
     // Laid out in spare storage outside the lock, exchanged inside it.
-    Nullpuffer neu = vorratNehmen();
-    const size_t n = std::min(werte.size(), neu.size());
-    std::copy_n(werte.begin(), n, neu.begin());
-    neu.beschrieben(n);
+    Nullpuffer neu = vorratMit(werte);
     std::optional<std::vector<float>> alt;  // freed after the lock, as is what `sicherung` gets back
     Drehung d;
     imSchloss([&] {
