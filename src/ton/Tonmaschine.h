@@ -552,13 +552,16 @@ private:
     void effekteTempo(std::optional<double> bpm);
     void phaseAngleichen(int64_t i);
     void aufSollRate(Schleifenspur& s);
-    // The record swap's one region: `neu` (filled, `n` samples) becomes the
+    // The record swap's one region: `neu` (filled by `vorratMit`) becomes the
     // track's storage and gets the old storage back; the undo copy moves to
     // `alt`, to be freed after the lock.
-    void inhaltEinsetzen(int64_t i, Nullpuffer& neu, int64_t n, double tempo, bool haupt,
+    void inhaltEinsetzen(int64_t i, Nullpuffer& neu, double tempo, bool haupt,
                          std::optional<std::vector<float>>& alt);
     // Drops the track's armed seam swap (lock held).
     void nahtVerwerfen(int64_t i);
+    // One region: the report of the track's swap, first disarming it with
+    // `abbrechen`; an ended swap's storage goes back after the lock.
+    Nahttausch nahtAbholen(int64_t i, bool abbrechen);
     // Render thread, lock held, at a block of `n` frames: makes each armed
     // swap whose seam is nearest this block start. Constant time, no
     // allocation: storage is exchanged, never copied or freed.
@@ -657,8 +660,7 @@ private:
     // Per track: the record swap armed for the loop end, and what became of it.
     struct Nahtauftrag {
         Nahttausch bericht;
-        std::optional<Nullpuffer> puffer;  // the new loop; after the swap the old one
-        int64_t anzahl = 0;
+        std::optional<Nullpuffer> puffer;  // the new loop (its `nullAb()` the count); after the swap the old one
         double tempo = 0.0;
         double vorige = 0.0;  // play position at the previous block start
         std::optional<std::vector<float>> alt;  // the undo copy taken out, freed on the main thread

@@ -188,12 +188,12 @@ void Tonmaschine::inhaltNeu(int64_t i, std::span<const float> werte, bool frei) 
     });
 }
 
-void Tonmaschine::inhaltEinsetzen(int64_t i, Nullpuffer& neu, int64_t n, double tempo, bool haupt,
+void Tonmaschine::inhaltEinsetzen(int64_t i, Nullpuffer& neu, double tempo, bool haupt,
                                   std::optional<std::vector<float>>& alt) {
     Schleifenspur& s = spur(i);
     alt = s.sicherungNehmen();
     s.loeschen();
-    if (!s.inhaltTauschen(neu, n)) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
+    if (!s.inhaltTauschen(neu, static_cast<int64_t>(neu.nullAb()))) Zahl::abbruch("Tonmaschine: Speicher passt nicht zur Spur");
     if (haupt || !verbund_->hatHaupt()) verbund_->hauptSetzen(s.laenge());
     s.aufnahmeTempoSetzen(tempo);
     aufSollRate(s);
@@ -207,11 +207,10 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
     // only exchanges storage, so the record change falls between two render
     // blocks without the render thread waiting for a copy.
     Nullpuffer neu = vorratMit(werte);
-    const size_t n = neu.nullAb();
     std::optional<std::vector<float>> alt;  // freed after the lock
     imSchloss([&] {
         nahtVerwerfen(i);
-        inhaltEinsetzen(i, neu, static_cast<int64_t>(n), tempo, haupt, alt);
+        inhaltEinsetzen(i, neu, tempo, haupt, alt);
     });
     vorratZurueck(std::move(neu));  // the old loop's storage, cleared after the lock
 }
@@ -219,7 +218,6 @@ void Tonmaschine::tauschen(int64_t i, std::span<const float> werte, double tempo
 void Tonmaschine::tauschenAmEnde(int64_t i, std::span<const float> werte, double tempo) {
     pruefe(i);
     Nullpuffer neu = vorratMit(werte);
-    const size_t n = neu.nullAb();
     // Whatever an earlier swap left there leaves the region before it is
     // freed or taken back.
     std::optional<Nullpuffer> vorher;
@@ -229,7 +227,6 @@ void Tonmaschine::tauschenAmEnde(int64_t i, std::span<const float> werte, double
         std::swap(vorher, a.puffer);
         std::swap(alt, a.alt);
         a.puffer = std::move(neu);
-        a.anzahl = static_cast<int64_t>(n);
         a.tempo = tempo;
         a.vorige = spur(i).stellung();
         a.bericht = {Nahttausch::Stand::gespannt};
@@ -237,11 +234,21 @@ void Tonmaschine::tauschenAmEnde(int64_t i, std::span<const float> werte, double
     if (vorher) vorratZurueck(std::move(*vorher));
 }
 
-Tonmaschine::Nahttausch Tonmaschine::nahttausch(int64_t i) {
+Tonmaschine::Nahttausch Tonmaschine::nahttausch(int64_t i) { return nahtAbholen(i, false); }
+
+Tonmaschine::Nahttausch Tonmaschine::nahttauschAbbrechen(int64_t i) {
+    const Nahttausch b = nahtAbholen(i, true);
+    // Dropped here on request: nothing happened.
+    if (b.stand == Nahttausch::Stand::verworfen) return {};
+    return b;
+}
+
+Tonmaschine::Nahttausch Tonmaschine::nahtAbholen(int64_t i, bool abbrechen) {
     pruefe(i);
     std::optional<Nullpuffer> puffer;  // taken back after the lock
     std::optional<std::vector<float>> alt;  // freed after the lock
     const Nahttausch b = imSchloss([&] {
+        if (abbrechen) nahtVerwerfen(i);
         Nahtauftrag& a = naht_[static_cast<size_t>(i)];
         const Nahttausch bericht = a.bericht;
         if (bericht.stand == Nahttausch::Stand::getauscht || bericht.stand == Nahttausch::Stand::verworfen) {
@@ -252,15 +259,6 @@ Tonmaschine::Nahttausch Tonmaschine::nahttausch(int64_t i) {
         return bericht;
     });
     if (puffer) vorratZurueck(std::move(*puffer));
-    return b;
-}
-
-Tonmaschine::Nahttausch Tonmaschine::nahttauschAbbrechen(int64_t i) {
-    pruefe(i);
-    imSchloss([&] { nahtVerwerfen(i); });
-    const Nahttausch b = nahttausch(i);
-    // Dropped here on request: nothing happened.
-    if (b.stand == Nahttausch::Stand::verworfen) return {};
     return b;
 }
 
@@ -298,7 +296,7 @@ void Tonmaschine::nahtPruefen(int64_t n) noexcept {
                 haupt = false;
         }
         a.bericht = {Nahttausch::Stand::getauscht, stellung, s.laenge(), rate};
-        inhaltEinsetzen(i, *a.puffer, a.anzahl, a.tempo, haupt, a.alt);
+        inhaltEinsetzen(i, *a.puffer, a.tempo, haupt, a.alt);
     }
 }
 
