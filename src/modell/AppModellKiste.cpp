@@ -157,7 +157,6 @@ struct AppModell::Wechsel {
     Vorzug vorzug;
     std::optional<double> tempo;  // the fitted tempo
     double vorige = -1.0;         // play position seen in the previous round
-    bool gespannt = false;        // armed in the engine, which swaps at the seam
     int amSaum = 0;               // looks since the seam came while armed
 };
 
@@ -226,7 +225,9 @@ void AppModell::platteWechselnAmEnde(int64_t spur, int64_t fach, const fs::path&
 void AppModell::wechselWarten(std::shared_ptr<Wechsel> w) {
     using Stand = Tonmaschine::Nahttausch::Stand;
     const auto i = static_cast<size_t>(w->spur);
-    if (w->gespannt) {
+    // Armed in the engine, which swaps at the seam.
+    const auto gespannt = [&] { return gespannt_[i] == w; };
+    if (gespannt()) {
         const Tonmaschine::Nahttausch r = tonmaschine_->nahttausch(w->spur);
         if (r.stand == Stand::getauscht) {
             wechselNachNaht(std::move(w), r);
@@ -243,9 +244,8 @@ void AppModell::wechselWarten(std::shared_ptr<Wechsel> w) {
         w->vorige = t.stellung;
         const double rest = (static_cast<double>(t.laenge) - t.stellung) / t.rate / w->rate;
         if (laeuft && !gewickelt && rest > 0.004 && std::isfinite(rest)) {
-            if (!w->gespannt) {
+            if (!gespannt()) {
                 tonmaschine_->tauschenAmEnde(w->spur, w->werte, w->tempo.value_or(w->vorzug.tempo));
-                w->gespannt = true;
                 w->amSaum = 0;
                 gespannt_[i] = w;
             }
@@ -255,12 +255,12 @@ void AppModell::wechselWarten(std::shared_ptr<Wechsel> w) {
         }
         // At the seam the engine swaps at its next block start: look again
         // soon, for a while (a stream that stands swaps nothing).
-        if (laeuft && w->gespannt && ++w->amSaum <= 40) {
+        if (laeuft && gespannt() && ++w->amSaum <= 40) {
             wechselSchlafen(std::move(w), 0.005);
             return;
         }
     }
-    if (w->gespannt) {
+    if (gespannt()) {
         const Tonmaschine::Nahttausch r = tonmaschine_->nahttauschAbbrechen(w->spur);
         wechselEntspannen(w);
         if (r.stand == Stand::getauscht) {
@@ -283,7 +283,6 @@ void AppModell::wechselSchlafen(std::shared_ptr<Wechsel> w, double sekunden) {
 }
 
 void AppModell::wechselEntspannen(const std::shared_ptr<Wechsel>& w) {
-    w->gespannt = false;
     const auto i = static_cast<size_t>(w->spur);
     if (gespannt_[i] == w) gespannt_[i].reset();
 }
