@@ -6,7 +6,10 @@
 //
 // Reported: the render thread's longest wait for the engine lock (budget
 // 1 ms; `warten_budget` is the worst wait as a share of it) and how many
-// blocks waited longer, its longest block, and the blocks that finished
+// blocks waited longer, `gehalten_max_ms` the longest part of a wait
+// during which another thread held the lock (the rest the render thread
+// itself was not running) and how many blocks that made wait longer than
+// the budget, its longest block, and the blocks that finished
 // after their deadline (one period after they were due); `verpasst_schloss`
 // counts those the lock made late: without the wait they would have been in
 // time; `verpasst_spaet` those that started a whole period late (the thread
@@ -17,17 +20,18 @@
 // (runs of different length compare by it), `luecke_max_ms` the longest time between two block starts
 // (the render thread not scheduled); `rueckfaelle` counts the host regions that waited in vain for a
 // render block and took the lock themselves; `uebergabe_anteil` the share of operations that started while
-// regions went to the render thread (only at real-time priority). The label names the operation
+// regions went to the render thread (while its blocks came). The label names the operation
 // that ran during the longest wait;
-// VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold.
+// VINDORA_BENCH_JE_OP=1 prints each operation's longest wait and hold;
+// VINDORA_BENCH_SELBST=1 has every thread take the lock itself (the peer:
+// how the render thread fares when others hold the lock).
 //
 // Arguments. `last`: 0 one busy shell loop per core in a session of its own
 // (a machine busy with other programs), 1 one busy thread per core inside
 // this process (they share its scheduling group with the main thread).
 // `echtzeit`: 1 runs the render and input threads at real-time priority,
 // where the system allows it (else the case is skipped), as a desktop audio
-// server grants it; the lock then lends it to a holder the render thread
-// waits for.
+// server grants it.
 
 #include <pthread.h>
 #include <sched.h>
@@ -130,6 +134,8 @@ bool echtzeitPrioritaet() {
 struct Renderbild {
     int64_t bloecke = 0;
     int64_t warteMax = 0;
+    int64_t fremdMax = 0;  // the part of a wait another thread held the lock
+    int64_t fremdUeberBudget = 0;
     int64_t blockMax = 0;
     int64_t verpasst = 0;
     int64_t verpasstSchloss = 0;
@@ -141,6 +147,7 @@ struct Renderbild {
     int schlimmsteOp = -1;
     // The longest wait while each operation ran (index 0: between them).
     std::array<int64_t, 96> jeOp{};
+    std::array<int64_t, 96> jeOpFremd{};
 };
 
 struct Operation {
@@ -157,6 +164,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     a.einstellungen.latenz = 0.0;
     Tonmaschine& m = *a.m;
     m.starten();
+    if (std::getenv("VINDORA_BENCH_SELBST") != nullptr) m.uebergabeVorgeben(Maschinenschloss::Vorgabe::selbst);
     m.tempoSetzen(120.0, std::nullopt);
     const auto lang = SpurHilfen::rauschen(kLang, 7);
     std::vector<float> gedreht(lang);
@@ -192,12 +200,15 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
             if (lief) {
                 const Tonmaschine::Blockzeiten zeiten = m.letzterBlock();
                 const int64_t warten = zeiten.warten.count();
+                const int64_t fremd = zeiten.fremd.count();
                 const int64_t uebergeben = zeiten.uebergeben.count();
                 const int64_t frist = soll + kPeriodeNs;
                 const int op = aktuelleOp.load(std::memory_order_relaxed);
                 bild.bloecke += 1;
                 bild.blockMax = std::max(bild.blockMax, t1 - t0);
                 if (warten > kBudgetNs) bild.ueberBudget += 1;
+                if (fremd > kBudgetNs) bild.fremdUeberBudget += 1;
+                bild.fremdMax = std::max(bild.fremdMax, fremd);
                 if (t1 > frist) {
                     bild.verpasst += 1;
                     if (t1 - warten <= frist) bild.verpasstSchloss += 1;
@@ -207,6 +218,8 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
                 bild.uebergebenMax = std::max(bild.uebergebenMax, uebergeben);
                 auto& w = bild.jeOp[static_cast<size_t>(op + 1)];
                 w = std::max(w, warten);
+                auto& f = bild.jeOpFremd[static_cast<size_t>(op + 1)];
+                f = std::max(f, fremd);
                 if (warten > bild.warteMax) {
                     bild.warteMax = warten;
                     bild.schlimmsteOp = op;
@@ -350,9 +363,9 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
 
     if (std::getenv("VINDORA_BENCH_JE_OP") != nullptr)
         for (size_t k = 0; k <= operationen.size(); ++k)
-            std::fprintf(stderr, "%-28s| warten %8.3f ms | halten %8.3f ms | rueckfaelle %lld\n",
+            std::fprintf(stderr, "%-28s| warten %8.3f ms (gehalten %8.3f ms) | halten %8.3f ms | rueckfaelle %lld\n",
                          k == 0 ? "(dazwischen)" : operationen[k - 1].name.c_str(),
-                         static_cast<double>(bild.jeOp[k]) / 1e6,
+                         static_cast<double>(bild.jeOp[k]) / 1e6, static_cast<double>(bild.jeOpFremd[k]) / 1e6,
                          k == 0 ? 0.0 : static_cast<double>(halten[k - 1]) / 1e6,
                          k == 0 ? 0LL : static_cast<long long>(rueckfaelle[k - 1]));
     const double warteMs = static_cast<double>(bild.warteMax) / 1e6;
@@ -361,6 +374,8 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
     state.counters["warten_max_ms"] = warteMs;
     state.counters["warten_budget"] = static_cast<double>(bild.warteMax) / static_cast<double>(kBudgetNs);
     state.counters["warten_ueber_budget"] = static_cast<double>(bild.ueberBudget);
+    state.counters["gehalten_max_ms"] = static_cast<double>(bild.fremdMax) / 1e6;
+    state.counters["gehalten_ueber_budget"] = static_cast<double>(bild.fremdUeberBudget);
     state.counters["block_max_ms"] = static_cast<double>(bild.blockMax) / 1e6;
     state.counters["periode_ms"] = static_cast<double>(kPeriodeNs) / 1e6;
     state.counters["verpasst"] = static_cast<double>(bild.verpasst);

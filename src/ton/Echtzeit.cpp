@@ -124,23 +124,27 @@ void Maschinenschloss::lock() noexcept {
     }
 }
 
-void Maschinenschloss::lockEchtzeit() noexcept {
+int64_t Maschinenschloss::lockEchtzeit() noexcept {
     const int64_t jetzt = jetztNs();
     audioZuletzt_.store(jetzt, std::memory_order_relaxed);
+    if (try_lock()) return 0;
     const int64_t bis = jetzt + kEchtzeitVersuchNs;
     for (int i = 0;; ++i) {
-        if (try_lock()) return;
+        if (try_lock()) return std::max<int64_t>(0, freigabe_ - jetzt);
         verschnaufen();
         if ((i & 63) == 63 && jetztNs() > bis) break;
     }
     pthread_mutex_lock(&mutex_);
     anzahl_.fetch_add(1, std::memory_order_relaxed);
     seit_ = jetztNs();
+    return std::max<int64_t>(0, freigabe_ - jetzt);
 }
 
 void Maschinenschloss::unlock() noexcept {
-    const int64_t d = jetztNs() - seit_;
+    const int64_t t = jetztNs();
+    const int64_t d = t - seit_;
     if (d > laengste_.load(std::memory_order_relaxed)) laengste_.store(d, std::memory_order_relaxed);
+    freigabe_ = t;
     pthread_mutex_unlock(&mutex_);
 }
 
@@ -168,35 +172,11 @@ bool Maschinenschloss::Blocktakt::verspaetet(int64_t anfang) noexcept {
     return anfang - soll_ > periode_ / 2;
 }
 
-void Maschinenschloss::prioritaetLesen() noexcept {
-    // The calling thread's policy (pid 0), read from the kernel: a policy
-    // another process granted (an audio server, a real-time broker) counts
-    // as well.
-    const int politik = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
-    politikEchtzeit_.store(politik == SCHED_FIFO || politik == SCHED_RR, std::memory_order_release);
-}
-
-bool Maschinenschloss::renderEchtzeit() const noexcept {
-    switch (static_cast<Vorgabe>(vorgabe_.load(std::memory_order_acquire))) {
-        case Vorgabe::echtzeit: return true;
-        case Vorgabe::normal: return false;
-        case Vorgabe::system: break;
-    }
-    return politikEchtzeit_.load(std::memory_order_acquire);
-}
-
 void Maschinenschloss::auftraegeAusfuehren() noexcept {
     const int64_t anfang = jetztNs();
     const int64_t vorher = renderZuletzt_.load(std::memory_order_relaxed);
     const pthread_t ich = pthread_self();
-    // The policy before the block counts as come: a caller that sees this
-    // block already sees what it found.
-    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed)) || anfang - vorher > kGrenzeMinNs ||
-        --bisPruefung_ <= 0) {
-        renderFaden_.store(ich, std::memory_order_relaxed);
-        prioritaetLesen();
-        bisPruefung_ = kPruefabstand;
-    }
+    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed))) renderFaden_.store(ich, std::memory_order_relaxed);
     renderZuletzt_.store(anfang, std::memory_order_release);
     if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
     // A late block needs all its time for its own samples; the work waits
@@ -226,7 +206,8 @@ bool Maschinenschloss::imRenderFaden() const noexcept {
 
 bool Maschinenschloss::uebergabe() const noexcept {
     const int64_t zuletzt = renderZuletzt_.load(std::memory_order_acquire);
-    return renderEchtzeit() && jetztNs() - zuletzt <= grenzeNs() && !imRenderFaden();
+    return static_cast<Vorgabe>(vorgabe_.load(std::memory_order_acquire)) == Vorgabe::system &&
+           jetztNs() - zuletzt <= grenzeNs() && !imRenderFaden();
 }
 
 void Maschinenschloss::ausfuehren(Lauf lauf, void* kontext) noexcept {

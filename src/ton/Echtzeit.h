@@ -25,13 +25,14 @@
 // the audio threads have a real-time priority: a holder the scheduler put
 // aside all the same runs on at once.
 //
-// Host regions go to the render thread (`ausfuehren`) only while it runs
-// with a real-time policy: then it starts every block on time, and a region
-// it runs at its block start costs it microseconds, while a holder it
-// waited for would lend it nothing it lacks. At normal priority the render
-// thread itself comes late on a busy machine; regions handed to it would
-// make its bursts longer and each host operation wait for a block, so
-// every thread then takes the lock itself, as above.
+// Host regions go to the render thread (`ausfuehren`) while its blocks come,
+// whatever its priority: it runs them at its block start under the lock it
+// takes anyway, so no other thread holds the lock when a block starts and a
+// caller the scheduler puts aside keeps nobody waiting. Priority
+// inheritance alone would help only a render thread at real-time priority,
+// which a server started without it, or a busy desktop, does not give; at
+// normal priority a holder put aside inside its microseconds would keep the
+// render thread waiting for someone else's whole time slice.
 class Maschinenschloss {
 public:
     Maschinenschloss();
@@ -47,29 +48,29 @@ public:
     // `kEchtzeitVersuchNs` (longer than any locked region lasts while its
     // holder runs) without a system call, then sleeps on the mutex, which
     // wakes it holding the lock. Allocates nothing, never yields or naps.
-    void lockEchtzeit() noexcept;
+    // Returns how long of its wait another thread held the lock (until the
+    // last release before it got it); the rest of a longer wait the caller
+    // itself was not running.
+    int64_t lockEchtzeit() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
 
     // Any thread but the audio threads: runs `lauf(kontext)` holding the
-    // lock. While render blocks come from a render thread at real-time
-    // priority (`uebergabe`), the caller hands it to the render thread,
+    // lock. While render blocks come (`uebergabe`), the caller hands it to
+    // the render thread,
     // which runs it at the start of its next block under the lock it takes
     // anyway (`auftraegeAusfuehren`), and waits; so no thread the render
     // thread might wait for ever holds the lock, and a caller put aside by
     // the scheduler keeps nobody waiting. When no block comes within
     // `grenzeNs()` (stream stopped, between streams), the caller withdraws
-    // the handed-over work and takes the lock itself. At normal priority,
-    // with no stream, and on the render thread itself, the caller takes the
-    // lock at once (`lock`). `lauf` must keep the rules of the render
+    // the handed-over work and takes the lock itself. With no stream, and on
+    // the render thread itself, the caller takes the lock at once (`lock`). `lauf` must keep the rules of the render
     // thread: no allocation, no I/O, no logging, no other lock, no exception.
     using Lauf = void (*)(void*) noexcept;
     void ausfuehren(Lauf lauf, void* kontext) noexcept;
     // The render thread only, holding the lock, at the start of a block:
-    // notes its scheduling policy when it is a new thread, after a pause
-    // (a stream that started again) and every `kPruefabstand` blocks (a
-    // system call that only reads, none in the blocks between), and runs
-    // the work handed over so far, starting no region later than
+    // notes the block's start and its thread, and runs the work handed
+    // over so far, starting no region later than
     // `kBedienzeitNs` into the block. A block that started late (`Blocktakt`)
     // runs none, for at most `kHoechstensAuslassen` blocks in a row: its
     // time belongs to its own samples. Allocates nothing and waits for
@@ -96,20 +97,16 @@ public:
     static constexpr int64_t kStueckzeitNs = 100'000;
     // True on the thread that runs the render blocks (handed-over regions).
     bool imRenderFaden() const noexcept;
-    // True when render blocks come (the last within `grenzeNs()`) from a
-    // render thread at real-time priority and the caller is not that
-    // thread: work left for the next block start will be done there. Any
-    // thread; real-time safe (two atomic reads and a clock read).
+    // True when render blocks come (the last within `grenzeNs()`) and the
+    // caller is not the render thread: work left for the next block start
+    // will be done there. Any thread; real-time safe (two atomic reads and
+    // a clock read).
     bool uebergabe() const noexcept;
-    // Whether the render thread last found itself at real-time priority
-    // (SCHED_FIFO or SCHED_RR), or what `vorgeben` says.
-    bool renderEchtzeit() const noexcept;
-    // Tests and benchmarks: the render thread counts as at real-time
-    // priority (`echtzeit`), or not (`normal`), whatever its policy;
-    // `system` (the default) goes by its policy. Takes effect at once.
-    enum class Vorgabe : int { system, echtzeit, normal };
+    // Tests and benchmarks: `selbst` has every caller take the lock itself
+    // even while blocks come (the way taken without a stream); `system`
+    // (the default) hands regions over as above. Takes effect at once.
+    enum class Vorgabe : int { system, selbst };
     void vorgeben(Vorgabe v) noexcept { vorgabe_.store(static_cast<int>(v), std::memory_order_release); }
-    static constexpr int kPruefabstand = 1024;
     // How often a caller gave up waiting for a block (for diagnostics).
     int64_t rueckfaelle() const noexcept { return rueckfaelle_.load(std::memory_order_relaxed); }
 
@@ -163,15 +160,13 @@ private:
     std::atomic<int64_t> rueckfaelle_{0};
     Blocktakt takt_;       // the render thread's alone
     int ausgelassen_ = 0;  // blocks in a row that ran no handed-over work; the render thread's alone
-    int bisPruefung_ = 0;  // blocks until the policy is read again; the render thread's alone
-    std::atomic<bool> politikEchtzeit_{false};  // the render thread's policy, as it last read it
     std::atomic<int> vorgabe_{static_cast<int>(Vorgabe::system)};
-    void prioritaetLesen() noexcept;
 
     pthread_mutex_t mutex_;
     std::atomic<int64_t> anzahl_{0};
     std::atomic<int64_t> laengste_{0};
     int64_t seit_ = 0;  // when the holder took it; guarded by the lock itself
+    int64_t freigabe_ = 0;  // when it was last released; guarded by the lock itself
     std::atomic<int64_t> audioZuletzt_{INT64_MIN / 2};  // when an audio thread last came
 };
 

@@ -10,24 +10,21 @@
 //   at a block start it also makes a record swap armed for the loop end.
 // - Input thread (the driver's input stream): `eingabe`, once per block. It
 //   mixes the chosen channels to mono and resamples, then, while render
-//   blocks come from a render thread at real-time priority, puts the block
-//   into a ring the render thread records from at its next block start
-//   (`eingangVerbuchen`), so it takes no lock; otherwise (normal priority,
-//   no blocks, the ring full) it records in one short locked region
-//   itself. Snap onsets go to the tick through a ring of their own; the
+//   blocks come, puts the block into a ring the render thread records from
+//   at its next block start (`eingangVerbuchen`), so it takes no lock;
+//   otherwise (no blocks, the ring full) it records in one short locked
+//   region itself. Snap onsets go to the tick through a ring of their own; the
 //   snap detector belongs to this thread.
 // - Main thread: everything else. Every read or change of core state is a
 //   host operation whose locked regions (`imSchloss`) do a few reads and
 //   writes under the engine lock; no operation calls another inside one,
-//   and none waits for anything else there. While render blocks come from
-//   a render thread at real-time priority, a region runs on the render
-//   thread at the start of its next block and the caller waits for it (so
-//   a main thread put aside by the scheduler never keeps the render thread
-//   waiting); otherwise (the render thread at normal priority, where it
-//   comes late itself on a busy machine and longer blocks would cost more
-//   than a short wait; streams stopped; offline rendering on the caller's
-//   own thread; a stream that stalled for 0.1 s or more) the caller takes
-//   the lock itself. Regions therefore keep the render thread's rules. A
+//   and none waits for anything else there. While render blocks come, at
+//   whatever priority, a region runs on the render thread at the start of
+//   its next block and the caller waits for it (so a main thread put aside
+//   by the scheduler never keeps the render thread waiting); otherwise
+//   (streams stopped; offline rendering on the caller's own thread; a
+//   stream that stalled for 0.1 s or more) the caller takes the lock
+//   itself. Regions therefore keep the render thread's rules. A
 //   chunked edit does several pieces per handed-over region
 //   (`stueckweise`); handed over, an operation with several regions waits
 //   a block for each. The mixdown renders its tracks on
@@ -60,17 +57,14 @@
 //   per page), lists filled under the lock get their room and first writes
 //   before it, and undo copies and old storage leave the region before they
 //   are freed.
-// - The lock (`Maschinenschloss`): while blocks come at real-time
-//   priority, the render thread runs the main thread's regions and records
-//   the input itself, so no other thread holds the lock when a block
-//   starts. Otherwise only the two audio threads ever sleep inside it
+// - The lock (`Maschinenschloss`): while blocks come, the render thread
+//   runs the main thread's regions and records the input itself, so no
+//   other thread holds the lock when a block starts. Otherwise (no stream,
+//   or one that stalled) only the two audio threads ever sleep inside it
 //   (after trying for a while, with no system call); every other thread
 //   tries, yields and naps, so the lock is never handed to a main thread
 //   that is not running, and a thread that has run long without a break
-//   yields before a region. A holder put aside inside its
-//   microseconds all the same keeps a render thread at real-time priority
-//   waiting only briefly (it inherits the priority); without, until the
-//   holder's turn comes again. The render callback measures how long it
+//   yields before a region. The render callback measures how long it
 //   waited for the lock and how long it held it (handed-over regions
 //   included: they start within the first 0.15 ms of a block and none
 //   start in a block that began late); `gesundheit()` reports both.
@@ -273,24 +267,27 @@ public:
     std::chrono::nanoseconds laengsteSperre() { return std::chrono::nanoseconds(schloss_.laengsteHaltung(true)); }
     // How often a host operation waited in vain for a render block and took the lock itself.
     int64_t rueckfaelle() const { return schloss_.rueckfaelle(); }
-    // Whether host regions go to the render thread now (it runs at
-    // real-time priority and its blocks come). Tests and benchmarks can have
-    // the render thread taken for real-time or not, whatever its policy.
+    // Whether host regions go to the render thread now (its blocks come).
+    // Tests and benchmarks can have every caller take the lock itself.
     bool uebergabe() const { return schloss_.uebergabe(); }
-    void renderPrioritaetVorgeben(Maschinenschloss::Vorgabe v) { schloss_.vorgeben(v); }
-    // How long the latest render block waited for the lock and worked under
-    // it, and how much of that went to recorded input and handed-over
-    // regions (any thread; for a caller that drives the render thread
-    // itself and wants each block's figures, as the load benchmark does).
+    void uebergabeVorgeben(Maschinenschloss::Vorgabe v) { schloss_.vorgeben(v); }
+    // How long the latest render block waited for the lock (`fremd`: the
+    // part another thread held it; the rest the render thread was not
+    // running) and worked under it, and how much of that went to recorded
+    // input and handed-over regions (any thread; for a caller that drives
+    // the render thread itself and wants each block's figures, as the load
+    // benchmark does).
     struct Blockzeiten {
         std::chrono::nanoseconds warten{0};
         std::chrono::nanoseconds rechnen{0};
         std::chrono::nanoseconds uebergeben{0};
+        std::chrono::nanoseconds fremd{0};
     };
     Blockzeiten letzterBlock() const {
         return {std::chrono::nanoseconds(letzteWarte_.load(std::memory_order_relaxed)),
                 std::chrono::nanoseconds(letzteRechnung_.load(std::memory_order_relaxed)),
-                std::chrono::nanoseconds(letzteUebergabe_.load(std::memory_order_relaxed))};
+                std::chrono::nanoseconds(letzteUebergabe_.load(std::memory_order_relaxed)),
+                std::chrono::nanoseconds(letzteFremdwarte_.load(std::memory_order_relaxed))};
     }
 
     // --- Host operations on tracks (main thread; index 0 ... spuren - 1,
@@ -708,6 +705,7 @@ private:
     int64_t groessteRender_ = 0;
     int64_t ungueltige_ = 0;
     std::atomic<int64_t> letzteWarte_{0};     // written by the render thread
+    std::atomic<int64_t> letzteFremdwarte_{0};
     std::atomic<int64_t> letzteRechnung_{0};
     std::atomic<int64_t> letzteUebergabe_{0};
 

@@ -21,7 +21,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     if (links == nullptr) return;
     const Nullungsschutz nullung;
     const int64_t t0 = jetztNs();
-    schloss_.lockEchtzeit();
+    const int64_t fremd = schloss_.lockEchtzeit();
     const int64_t t1 = jetztNs();
     // The input that came since the last block, then the host operations
     // handed over meanwhile, before this block sounds, as if they had taken
@@ -246,6 +246,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     groessteWarte_ = std::max(groessteWarte_, t1 - t0);
     groessteRender_ = std::max(groessteRender_, t2 - t1);
     letzteWarte_.store(t1 - t0, std::memory_order_relaxed);
+    letzteFremdwarte_.store(fremd, std::memory_order_relaxed);
     letzteRechnung_.store(t2 - t1, std::memory_order_relaxed);
     schloss_.unlock();
 }

@@ -262,16 +262,16 @@ void jedeOperation(Tonmaschine& m, Echtzeittreiber& t, int runde) {
 
 // `wandeln`: the devices change to 44.1 kHz once the loops are there, so the
 // host keeps its 48 kHz; the output goes through the rate converter and the
-// input is resampled. `vorgabe`: whether the render thread counts as
-// real-time (regions handed over to it) or not.
-void pruefen(bool wandeln, Maschinenschloss::Vorgabe vorgabe = Maschinenschloss::Vorgabe::normal) {
+// input is resampled. `vorgabe`: whether regions are handed over to the
+// render thread (as while a stream runs) or every thread takes the lock.
+void pruefen(bool wandeln, Maschinenschloss::Vorgabe vorgabe = Maschinenschloss::Vorgabe::selbst) {
     Behaelter behaelter;
     Echtzeittreiber treiber;
     maschine::Einstellungen einstellungen = maschine::ohneLatenz();
     Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     {
         Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
-        m.renderPrioritaetVorgeben(vorgabe);
+        m.uebergabeVorgeben(vorgabe);
         m.starten();
         ASSERT_TRUE(treiber.laeuft());
         last::fuenfSpuren(m, m.abtastrate(), 2.0);
@@ -301,6 +301,6 @@ TEST(Echtzeit, FuenfSpurenUndJedeHostOperationBeiGleicherRate) { pruefen(false);
 
 TEST(Echtzeit, FuenfSpurenUndJedeHostOperationMitRatenwandler) { pruefen(true); }
 
-TEST(Echtzeit, FuenfSpurenUndJedeHostOperationImEchtzeitRenderfaden) {
-    pruefen(false, Maschinenschloss::Vorgabe::echtzeit);
+TEST(Echtzeit, FuenfSpurenUndJedeHostOperationImRenderfaden) {
+    pruefen(false, Maschinenschloss::Vorgabe::system);
 }

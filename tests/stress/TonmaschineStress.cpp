@@ -22,16 +22,16 @@
 
 namespace {
 
-// `vorgabe`: the render thread taken for real-time (the main thread's
-// regions run inside its blocks, the input goes through the ring) or not
-// (every thread takes the lock itself).
+// `vorgabe`: left to the system (the main thread's regions run inside the
+// render blocks, the input goes through the ring) or every thread takes
+// the lock itself, as without a stream.
 void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
     Behaelter behaelter;
     OfflineTreiber treiber;
     maschine::Einstellungen einstellungen = maschine::ohneLatenz();
     Tonmaschine::Umfeld umfeld = maschine::stillesUmfeld();
     Tonmaschine m(behaelter, Kernkonfiguration{48000.0, 5, 4.0, 64}, treiber, einstellungen, umfeld);
-    m.renderPrioritaetVorgeben(vorgabe);
+    m.uebergabeVorgeben(vorgabe);
     m.starten();
     ASSERT_TRUE(treiber.laeuft());
     m.tempoSetzen(120.0, std::nullopt);
@@ -124,6 +124,6 @@ void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
 
 }  // namespace
 
-TEST(TonmaschineStress, DreiFaedenEinSchloss) { dreiFaeden(Maschinenschloss::Vorgabe::normal); }
+TEST(TonmaschineStress, DreiFaedenEinSchloss) { dreiFaeden(Maschinenschloss::Vorgabe::selbst); }
 
-TEST(TonmaschineStress, DreiFaedenEinSchlossRegionenImRenderfaden) { dreiFaeden(Maschinenschloss::Vorgabe::echtzeit); }
+TEST(TonmaschineStress, DreiFaedenEinSchlossRegionenImRenderfaden) { dreiFaeden(Maschinenschloss::Vorgabe::system); }

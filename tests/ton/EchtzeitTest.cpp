@@ -1,8 +1,7 @@
 // The engine lock: only the audio threads ever wait inside the mutex, so a
 // released lock goes to them and never to another thread that may not be
-// running when it gets it; while render blocks come from a render thread
-// at real-time priority, other threads hand their regions to it instead of
-// taking the lock, and at normal priority they take the lock themselves.
+// running when it gets it; while render blocks come, other threads hand
+// their regions to the render thread instead of taking the lock.
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -169,11 +168,11 @@ bool laeuftImRenderfaden(Maschinenschloss& s, const Renderfaden& r) {
 
 }  // namespace
 
-// While blocks come from a render thread at real-time priority, the work
-// runs on it, inside its lock.
+// While blocks come from a render thread, the work runs on it, inside its
+// lock.
 TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
     Maschinenschloss schloss;
-    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::system);
     const Renderfaden render(schloss, std::chrono::microseconds(500));
     EXPECT_TRUE(schloss.uebergabe() || render.stockte());
     for (int k = 0; k < 20; ++k) EXPECT_TRUE(laeuftImRenderfaden(schloss, render)) << k;
@@ -183,7 +182,7 @@ TEST(Maschinenschloss, ArbeitLaeuftImNaechstenRenderblock) {
 // runs the work itself, once.
 TEST(Maschinenschloss, OhneRenderblockArbeitetDerAufrufer) {
     Maschinenschloss schloss;
-    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::system);
     Lauf l;
     schloss.ausfuehren(merken, &l);
     EXPECT_EQ(l.mal, 1);
@@ -203,12 +202,12 @@ TEST(Maschinenschloss, OhneRenderblockArbeitetDerAufrufer) {
     EXPECT_EQ(direkt.mal, 1);
 }
 
-// A render thread at normal priority gets no work handed over: while its
-// blocks come, the caller takes the lock and runs the work itself, and the
-// moment the render thread counts as real-time again the work goes to it.
-TEST(Maschinenschloss, BeiNormalerPrioritaetArbeitetDerAufrufer) {
+// Told to, the caller takes the lock and runs the work itself while the
+// blocks come; the moment the default is back the work goes to the render
+// thread again.
+TEST(Maschinenschloss, VorgegebenSelbstArbeitetDerAufrufer) {
     Maschinenschloss schloss;
-    schloss.vorgeben(Maschinenschloss::Vorgabe::normal);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::selbst);
     const Renderfaden render(schloss, std::chrono::microseconds(500));
     EXPECT_FALSE(schloss.uebergabe());
     const int64_t vorher = schloss.anzahl();
@@ -217,28 +216,27 @@ TEST(Maschinenschloss, BeiNormalerPrioritaetArbeitetDerAufrufer) {
     EXPECT_GE(schloss.anzahl() - vorher, 20);
     EXPECT_EQ(schloss.rueckfaelle(), 0);
 
-    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::system);
     EXPECT_TRUE(laeuftImRenderfaden(schloss, render));
-    schloss.vorgeben(Maschinenschloss::Vorgabe::normal);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::selbst);
     EXPECT_TRUE(laeuftEinmalAuf(schloss, pthread_self()));
 }
 
-// Left to the system, the render thread's own policy decides: a thread at
-// normal priority takes the direct way; the next stream's thread, at
-// real-time priority, gets the work (where the system grants it).
-TEST(Maschinenschloss, PolitikDesRenderfadensEntscheidet) {
+// A render thread at normal priority gets the work as well as one at
+// real-time priority (where the system grants it): a holder put aside by
+// the scheduler would keep a normal one waiting longest.
+TEST(Maschinenschloss, JedeRenderPrioritaetBekommtDieArbeit) {
     const int eigene = sched_getscheduler(0);
     if (eigene == SCHED_FIFO || eigene == SCHED_RR) GTEST_SKIP() << "der Test selbst laeuft mit Echtzeit-Prioritaet";
     Maschinenschloss schloss;
     {
         const Renderfaden normal(schloss, std::chrono::microseconds(500));
-        EXPECT_FALSE(schloss.renderEchtzeit());
-        EXPECT_TRUE(laeuftEinmalAuf(schloss, pthread_self()));
+        EXPECT_TRUE(schloss.uebergabe() || normal.stockte());
+        for (int k = 0; k < 10; ++k) EXPECT_TRUE(laeuftImRenderfaden(schloss, normal)) << k;
     }
     schloss.renderSteht();
     const Renderfaden echt(schloss, std::chrono::microseconds(500), true);
     if (!echt.fifo()) GTEST_SKIP() << "keine Echtzeit-Prioritaet erlaubt";
-    EXPECT_TRUE(schloss.renderEchtzeit());
     EXPECT_TRUE(laeuftImRenderfaden(schloss, echt));
 }
 
@@ -246,7 +244,7 @@ TEST(Maschinenschloss, PolitikDesRenderfadensEntscheidet) {
 // exactly once, and never beside another region.
 TEST(Maschinenschloss, VieleAufruferJedeArbeitGenauEinmal) {
     Maschinenschloss schloss;
-    schloss.vorgeben(Maschinenschloss::Vorgabe::echtzeit);
+    schloss.vorgeben(Maschinenschloss::Vorgabe::system);
     const Renderfaden render(schloss, std::chrono::microseconds(300));
     struct Zaehlung {
         int64_t summe = 0;

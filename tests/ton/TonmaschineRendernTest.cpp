@@ -301,24 +301,24 @@ private:
     std::thread faden_;
 };
 
-// A host operation's locked regions while a render thread plays: on it, at
-// the start of a block, when it counts as real-time, else on the caller;
-// either way the results come back, and once the blocks stop the caller
-// runs its regions itself.
+// A host operation's locked regions while a render thread (at normal
+// priority, as here) plays: on it, at the start of a block, or on the
+// caller where told to take the lock itself; either way the results come
+// back, and once the blocks stop the caller runs its regions itself.
 void hostOperationenBeim(Vorgabe vorgabe) {
     Aufbau a;
     bereit(a);
-    a.m->renderPrioritaetVorgeben(vorgabe);
+    a.m->uebergabeVorgeben(vorgabe);
     const pthread_t hier = pthread_self();
     Spieler render(a);
-    const bool echtzeit = vorgabe == Vorgabe::echtzeit;
-    const pthread_t erwartet = echtzeit ? render.id() : hier;
-    EXPECT_TRUE(a.m->uebergabe() == echtzeit || (echtzeit && render.stockte()));
+    const bool uebergeben = vorgabe == Vorgabe::system;
+    const pthread_t erwartet = uebergeben ? render.id() : hier;
+    EXPECT_TRUE(a.m->uebergabe() == uebergeben || (uebergeben && render.stockte()));
 
     // Handed over, a region runs on the caller only where the render thread
     // went so long without a block that the caller took the lock itself.
     const auto wo = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom&) { return pthread_self(); }); };
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), erwartet) || (echtzeit && render.stockte()));
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(pthread_equal(wo(), erwartet) || (uebergeben && render.stockte()));
     a.m->lautstaerkeSetzen(2, 0.5f);
     EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
     EXPECT_EQ(a.m->klick(1), Spurzustand::aufnahme);
@@ -333,10 +333,10 @@ void hostOperationenBeim(Vorgabe vorgabe) {
     EXPECT_EQ(a.m->lautstaerke(2), 0.5f);
 }
 
-// The input thread while a render thread plays. Real-time: it takes no
-// lock, its blocks wait in a ring and the render thread records them at its
-// next block start. Normal priority: it records each block in a locked
-// region of its own. Either way every sample lands in order, and a host
+// The input thread while a render thread plays. Left to the system: it
+// takes no lock, its blocks wait in a ring and the render thread records
+// them at its next block start. Told to lock itself: it records each block
+// in a locked region of its own. Either way every sample lands in order, and a host
 // operation after them sees them all.
 void eingangBeim(Vorgabe vorgabe) {
     Aufbau a;
@@ -344,7 +344,7 @@ void eingangBeim(Vorgabe vorgabe) {
     a.einstellungen.dehnen = false;
     a.m->starten();
     a.m->quantisierenSetzen(false);
-    a.m->renderPrioritaetVorgeben(vorgabe);
+    a.m->uebergabeVorgeben(vorgabe);
     Spieler render(a);
 
     ASSERT_EQ(a.m->klick(0), Spurzustand::aufnahme);
@@ -368,7 +368,7 @@ void eingangBeim(Vorgabe vorgabe) {
     const auto werte = a.m->abtastwerte(0).werte;
     render.anhalten();
 
-    if (vorgabe == Vorgabe::echtzeit) {
+    if (vorgabe == Vorgabe::system) {
         // One lock per render block (give or take the ones under way at
         // either end); had the input locked, there would be one more per
         // input block. Where the render thread went without blocks for a
@@ -388,7 +388,7 @@ void eingangBeim(Vorgabe vorgabe) {
 void stueckweiseBeim(Vorgabe vorgabe) {
     Aufbau a;
     bereit(a);
-    a.m->renderPrioritaetVorgeben(vorgabe);
+    a.m->uebergabeVorgeben(vorgabe);
     Spieler render(a);
 
     std::vector<float> werte(30 * Tonmaschine::stueck + 17);
@@ -402,9 +402,9 @@ void stueckweiseBeim(Vorgabe vorgabe) {
 
 }  // namespace
 
-TEST(TonmaschineRendern, HostOperationenLaufenImEchtzeitRenderblock) { hostOperationenBeim(Vorgabe::echtzeit); }
-TEST(TonmaschineRendern, HostOperationenSperrenBeiNormalerPrioritaetSelbst) { hostOperationenBeim(Vorgabe::normal); }
-TEST(TonmaschineRendern, EingangWirdImEchtzeitRenderblockAufgenommen) { eingangBeim(Vorgabe::echtzeit); }
-TEST(TonmaschineRendern, EingangSperrtBeiNormalerPrioritaetSelbst) { eingangBeim(Vorgabe::normal); }
-TEST(TonmaschineRendern, StueckweiseImEchtzeitRenderblock) { stueckweiseBeim(Vorgabe::echtzeit); }
-TEST(TonmaschineRendern, StueckweiseBeiNormalerPrioritaet) { stueckweiseBeim(Vorgabe::normal); }
+TEST(TonmaschineRendern, HostOperationenLaufenImRenderblock) { hostOperationenBeim(Vorgabe::system); }
+TEST(TonmaschineRendern, HostOperationenSperrenVorgegebenSelbst) { hostOperationenBeim(Vorgabe::selbst); }
+TEST(TonmaschineRendern, EingangWirdImRenderblockAufgenommen) { eingangBeim(Vorgabe::system); }
+TEST(TonmaschineRendern, EingangSperrtVorgegebenSelbst) { eingangBeim(Vorgabe::selbst); }
+TEST(TonmaschineRendern, StueckweiseImRenderblock) { stueckweiseBeim(Vorgabe::system); }
+TEST(TonmaschineRendern, StueckweiseVorgegebenSelbst) { stueckweiseBeim(Vorgabe::selbst); }
