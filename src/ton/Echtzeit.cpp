@@ -176,7 +176,8 @@ void Maschinenschloss::auftraegeAusfuehren() noexcept {
     const int64_t anfang = jetztNs();
     const int64_t vorher = renderZuletzt_.load(std::memory_order_relaxed);
     const pthread_t ich = pthread_self();
-    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed))) renderFaden_.store(ich, std::memory_order_relaxed);
+    if (!pthread_equal(ich, renderFaden_.load(std::memory_order_relaxed)))
+        renderFaden_.store(ich, std::memory_order_relaxed);
     renderZuletzt_.store(anfang, std::memory_order_release);
     if (anfang - vorher < 1'000'000'000) renderAbstand_.store(anfang - vorher, std::memory_order_relaxed);
     // A late block needs all its time for its own samples; the work waits

@@ -57,15 +57,15 @@ public:
 
     // Any thread but the audio threads: runs `lauf(kontext)` holding the
     // lock. While render blocks come (`uebergabe`), the caller hands it to
-    // the render thread,
-    // which runs it at the start of its next block under the lock it takes
-    // anyway (`auftraegeAusfuehren`), and waits; so no thread the render
-    // thread might wait for ever holds the lock, and a caller put aside by
-    // the scheduler keeps nobody waiting. When no block comes within
-    // `grenzeNs()` (stream stopped, between streams), the caller withdraws
-    // the handed-over work and takes the lock itself. With no stream, and on
-    // the render thread itself, the caller takes the lock at once (`lock`). `lauf` must keep the rules of the render
-    // thread: no allocation, no I/O, no logging, no other lock, no exception.
+    // the render thread, which runs it at the start of its next block under
+    // the lock it takes anyway (`auftraegeAusfuehren`), and waits; so no
+    // thread the render thread might wait for ever holds the lock, and a
+    // caller put aside by the scheduler keeps nobody waiting. When no block
+    // comes within `grenzeNs()` (stream stopped, between streams), the
+    // caller withdraws the handed-over work and takes the lock itself. With
+    // no stream, and on the render thread itself, the caller takes the lock
+    // at once (`lock`). `lauf` must keep the rules of the render thread: no
+    // allocation, no I/O, no logging, no other lock, no exception.
     using Lauf = void (*)(void*) noexcept;
     void ausfuehren(Lauf lauf, void* kontext) noexcept;
     // The render thread only, holding the lock, at the start of a block:
