@@ -78,10 +78,15 @@ void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
     }
     Textur* misch = speicher.textur("misch", W, H, Texturformat::rgba16f);
     if (!misch) return s.durchreichen();
+    // Where the playback reads rows at their centres, the mix also writes a row texture for it.
+    const NativVHSEcht::Parameter par = parameter();
+    Textur* mischZ = NativVHSEcht::zeilenGenau(par, H)
+                         ? speicher.textur("mischZ", TexturBeschreibung{Texturformat::rgba16f, W, H, 0, false, true})
+                         : nullptr;
     const Plan p = plan(W);
     const Puffer satz = vhsPuffer({p.satz});
     const Puffer zeilen = vhsPuffer(p.zeilen);
     vhsSatzBinden({&satz, &zeilen});
-    vhsRechnen(s, "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch}, {}, W, H);
-    wiedergabe(s, *misch, parameter(), &p.zeilen);
+    vhsRechnen(s, mischZ ? "nvhsEUE_mischZ" : "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch, mischZ}, {}, W, H);
+    wiedergabe(s, *misch, par, &p.zeilen, nullptr, nullptr, mischZ);
 }
