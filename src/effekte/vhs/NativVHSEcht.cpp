@@ -375,14 +375,14 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     vhsSatzBinden({nullptr, nullptr, nullptr});
 }
 
-int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h) {
-    if (!bilder.empty() && !bilder.front().passt(w, h)) {
+int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h, bool zeilen) {
+    if (!bilder.empty() && (!bilder.front().passt(w, h) || bilder.front().istZeilenfeld() != zeilen)) {
         bilder.clear();
         anfang = anzahl = 0;
     }
     const int platz = anzahl < laenge ? (anfang + anzahl) % laenge : anfang;
     while (static_cast<int>(bilder.size()) <= platz) {
-        Textur t = Textur::erzeugen({Texturformat::bgra8, w, h});
+        Textur t = Textur::erzeugen({Texturformat::bgra8, w, h, 0, false, zeilen});
         if (!t) {
             Gpuprotokoll::schreibe("VHS: Ringbild kann nicht angelegt werden");
             return -1;  // the ring stays as it was
@@ -393,7 +393,8 @@ int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, i
         ++anzahl;
     else
         anfang = (anfang + 1) % laenge;
-    s.rechnen("nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w, h);
+    s.rechnen(zeilen ? "nvhsE_verkleinernZ" : "nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w,
+              h);
     return platz;
 }
 
@@ -416,7 +417,7 @@ const Shadertext& vhsEchtEintraege() {
                               &shader::vhs::nvhsE_wiedergabeE8, &shader::vhs::nvhsE_wiedergabeM8,
                               &shader::vhs::nvhsE_wiedergabeN8, &shader::vhs::nvhsE_wiedergabeNZ,
                               &shader::vhs::nvhsE_chromaZ, &shader::vhs::nvhsE_chromaOZ,
-                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
+                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_verkleinernZ, &shader::vhs::nvhsE_blau,
                               &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch,
                               &shader::vhs::nvhsEUE_mischZ, &shader::vhs::nvhsECC_fokusH,
                               &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfHG,

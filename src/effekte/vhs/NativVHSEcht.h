@@ -138,7 +138,8 @@ class NativVHSEchtRing {
 public:
     explicit NativVHSEchtRing(int laenge) : laenge(laenge) {}
     // Stores a w x h copy of `quelle` as the newest frame; returns its slot (-1 when no texture can be made).
-    int anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h);
+    // With `zeilen` the frames are row textures (TexturBeschreibung::zeilen); a change of kind empties the ring.
+    int anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h, bool zeilen = false);
     // Frame i after the oldest (0 <= i < anzahl).
     const Textur& bild(int i) const { return bilder[static_cast<size_t>((i + anfang) % laenge)]; }
     size_t bytes() const;

@@ -1,11 +1,16 @@
 // Realistic overdubbed tape: the old recording shows through where the drift
 // field lies above the threshold, soft, greenish and with the carriers' beat.
 // With nvhsEUE_ZEILEN defined the picture also goes into a row texture (a 1D
-// array, one layer per row) for the playback.
+// array, one layer per row) for the playback, and the old frame is one: its
+// rows are then read at their centres, along the row only.
 #include "nvhsEKopf.glsl"
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
+#ifdef nvhsEUE_ZEILEN
+layout(binding = 1) uniform sampler1DArray alt;
+#else
 layout(binding = 1) uniform sampler2D alt;
+#endif
 layout(binding = 2) uniform sampler2D feld;
 layout(binding = 3, rgba16f) uniform writeonly image2D aus;
 #ifdef nvhsEUE_ZEILEN
@@ -29,7 +34,11 @@ void main() {
     float a = 0.12 + 0.68 * m;
     float ax = pos.x - 0.006 * w - sin(0.05 * zf + 0.9 * t) * 0.002 * w;
     vec3 o = vec3(0.0);
+#ifdef nvhsEUE_ZEILEN
+    for (int i = -2; i <= 2; ++i) o += textureLod(alt, vec2((ax + float(i) * w / 300.0) / w, float(g.y)), 0.0).rgb;
+#else
     for (int i = -2; i <= 2; ++i) o += lin(alt, vec2((ax + float(i) * w / 300.0) / w, pos.y / h)).rgb;
+#endif
     o /= 5.0;
     float grau = dot(o, vec3(0.299, 0.587, 0.114));
     o = 0.25 * o + 0.75 * grau * vec3(0.85, 1.0, 0.8);

@@ -156,6 +156,19 @@ TEST(VhsEchtGpu, RingUeberschreibtDasAeltesteUndLeertSichBeiNeuerGroesse) {
     EXPECT_EQ(st.ring.anzahl, 1);
     EXPECT_EQ(st.ring.bilder.size(), 1u);
     EXPECT_EQ(st.ring.bild(0).auslesen().pixel(0, 0)[0], 90);
+    // Row textures at the same size: a new kind, so the ring starts again.
+    st.koerper = [&](EffektSchritt& s) {
+        platz = st.ring.anhaengen(s, s.eingang, 2, 2, true);
+        s.durchreichen();
+    };
+    st.rendern(testbild::flach(8, 6, 70, 0, 0));
+    st.rendern(testbild::flach(8, 6, 80, 0, 0));
+    EXPECT_EQ(platz, 1);
+    EXPECT_EQ(st.ring.anzahl, 2);
+    ASSERT_EQ(st.ring.bilder.size(), 2u);
+    EXPECT_TRUE(st.ring.bild(0).istZeilenfeld());
+    EXPECT_EQ(st.ring.bild(0).auslesen().pixel(1, 1)[0], 70);
+    EXPECT_EQ(st.ring.bild(1).auslesen().pixel(1, 1)[0], 80);
 }
 
 // The playback runs a program without the echo or mask reads when their weight
