@@ -58,6 +58,9 @@ void EffektSchritt::kopieren(const Textur& von, Textur& nach) {
     if (!von || !nach || &von == &nach || von.format() != nach.format()) return;
     const int b = std::min(von.breite(), nach.breite());
     const int h = std::min(von.hoehe(), nach.hoehe());
-    glCopyImageSubData(von.id(), von.istFeld() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, 0, 0, 0, 0, nach.id(),
-                       nach.istFeld() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, 0, 0, 0, 0, b, h, 1);
+    // A 1D array's rows are its layers, counted as the height here too.
+    const auto art = [](const Textur& t) {
+        return t.istZeilenfeld() ? GL_TEXTURE_1D_ARRAY : t.istFeld() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    };
+    glCopyImageSubData(von.id(), art(von), 0, 0, 0, 0, nach.id(), art(nach), 0, 0, 0, 0, b, h, 1);
 }

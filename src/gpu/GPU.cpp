@@ -170,8 +170,9 @@ void GPU::texturBinden(int einheit, const Textur& t, bool bild) {
     glBindTextureUnit(static_cast<GLuint>(einheit), t.id());
     glBindSampler(static_cast<GLuint>(einheit), Textur::ganzzahlig(t.format()) ? samplerNah_ : samplerLin_);
     if (bild && einheit < maxBildEinheiten_)
-        glBindImageTexture(static_cast<GLuint>(einheit), t.id(), 0, t.istFeld() ? GL_TRUE : GL_FALSE, 0,
-                           GL_READ_WRITE, Textur::glFormat(t.format()));
+        glBindImageTexture(static_cast<GLuint>(einheit), t.id(), 0,
+                           t.istFeld() || t.istZeilenfeld() ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE,
+                           Textur::glFormat(t.format()));
 }
 
 void GPU::texturenLoesen(int anzahl) {

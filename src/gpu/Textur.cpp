@@ -82,16 +82,16 @@ Textur& Textur::operator=(Textur&& t) noexcept {
 Textur Textur::erzeugen(const TexturBeschreibung& b) {
     Textur t;
     if (b.breite < 1 || b.hoehe < 1 || b.breite > kBildGrenze || b.hoehe > kBildGrenze || b.schichten < 0 ||
-        b.schichten > 2048)
+        b.schichten > 2048 || (b.zeilen && (b.schichten > 0 || b.mipmaps || b.hoehe > 2048)))
         return t;
     while (glGetError() != GL_NO_ERROR) {
     }
-    const GLenum art = b.schichten > 0 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    const GLenum art = b.zeilen ? GL_TEXTURE_1D_ARRAY : b.schichten > 0 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
     GLuint id = 0;
     glCreateTextures(art, 1, &id);
     if (!id) return t;
     const int ebenen = b.mipmaps ? 1 + static_cast<int>(std::floor(std::log2(std::max(b.breite, b.hoehe)))) : 1;
-    if (art == GL_TEXTURE_2D)
+    if (art != GL_TEXTURE_2D_ARRAY)  // a 1D array's layers are its height
         glTextureStorage2D(id, ebenen, glFormat(b.format), b.breite, b.hoehe);
     else
         glTextureStorage3D(id, ebenen, glFormat(b.format), b.breite, b.hoehe, b.schichten);

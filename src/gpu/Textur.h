@@ -29,6 +29,11 @@ struct TexturBeschreibung {
     int hoehe = 1;
     int schichten = 0;      // 0: a plain 2D texture; n >= 1: a 2D array of n layers
     bool mipmaps = false;   // full mipmap chain (filled by mipmapsErzeugen)
+    // A 1D array with one layer per row (hoehe layers, at most 2048; no
+    // schichten, no mipmaps). Kernels read it as sampler1DArray and write
+    // it as image1DArray at (x, row); a linear read then filters along its
+    // row only, which costs llvmpipe about 60 % of a 2D read.
+    bool zeilen = false;
 };
 
 class Textur {
@@ -51,6 +56,7 @@ public:
     Texturformat format() const { return b_.format; }
     const TexturBeschreibung& beschreibung() const { return b_; }
     bool istFeld() const { return b_.schichten > 0; }
+    bool istZeilenfeld() const { return b_.zeilen; }
     // True when the texture exists with this width and height (and format).
     bool passt(int breite, int hoehe) const { return id_ != 0 && b_.breite == breite && b_.hoehe == hoehe; }
     bool passt(const Textur& t) const { return passt(t.breite(), t.hoehe()); }

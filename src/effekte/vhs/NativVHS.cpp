@@ -29,13 +29,20 @@ std::pair<int, int> NativVHS::bandGroesse(int breite, int hoehe) {
 }
 
 Textur* NativVHSSpeicher::textur(const std::string& name, int breite, int hoehe, Texturformat format) {
+    return textur(name, TexturBeschreibung{format, breite, hoehe});
+}
+
+Textur* NativVHSSpeicher::textur(const std::string& name, const TexturBeschreibung& b) {
     neu_ = false;
     Textur& t = this->t[name];
-    if (t.passt(breite, hoehe) && t.format() == format) return &t;
-    t = Textur::erzeugen({format, breite, hoehe});
+    const TexturBeschreibung& d = t.beschreibung();
+    if (t.passt(b.breite, b.hoehe) && d.format == b.format && d.schichten == b.schichten && d.mipmaps == b.mipmaps &&
+        d.zeilen == b.zeilen)
+        return &t;
+    t = Textur::erzeugen(b);
     if (!t) {
-        Gpuprotokoll::schreibe("VHS: Textur \"" + name + "\" (" + std::to_string(breite) + " x " +
-                               std::to_string(hoehe) + ") kann nicht angelegt werden");
+        Gpuprotokoll::schreibe("VHS: Textur \"" + name + "\" (" + std::to_string(b.breite) + " x " +
+                               std::to_string(b.hoehe) + ") kann nicht angelegt werden");
         return nullptr;
     }
     neu_ = true;

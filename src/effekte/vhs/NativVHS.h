@@ -47,6 +47,8 @@ public:
     // The texture `name` at this size and format, made anew when either
     // differs; null when the GPU refuses it (one log line per name).
     Textur* textur(const std::string& name, int breite, int hoehe, Texturformat format = Texturformat::bgra8);
+    // The same for any description (a row texture, say).
+    Textur* textur(const std::string& name, const TexturBeschreibung& b);
     // True when the last `textur` call made a new texture.
     bool neuGemacht() const { return neu_; }
     // Bytes held by all textures.

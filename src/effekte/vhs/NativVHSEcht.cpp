@@ -126,6 +126,20 @@ Parameter NativVHSEcht::bandStandard() {
     return p;
 }
 
+bool NativVHSEcht::zeilenGenau(const Parameter& p, int hoehe) {
+    return !p.halbbild && p.echo <= 0 && p.senkrecht == std::round(p.senkrecht) && std::fabs(p.senkrecht) < 65536 &&
+           hoehe >= 2 && hoehe <= 288 && vhsZentrenGenau(hoehe);
+}
+
+bool vhsZentrenGenau(int n) {
+    const auto nf = static_cast<float>(n);
+    for (int x = 0; x < n; ++x) {
+        const float mitte = static_cast<float>(x) + 0.5f;
+        if ((mitte / nf) * nf != mitte) return false;
+    }
+    return true;
+}
+
 uint16_t halbBits(float x) {
     const uint32_t f = std::bit_cast<uint32_t>(x);
     const uint16_t vz = static_cast<uint16_t>((f >> 16) & 0x8000u);
@@ -294,9 +308,14 @@ Textur* NativVHSEchtBasis::rauschTextur() {
 }
 
 void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const Parameter& p,
-                                   const std::vector<Vier>* zeilen, const Textur* maske, const Textur* osd) {
+                                   const std::vector<Vier>* zeilen, const Textur* maske, const Textur* osd,
+                                   const Textur* zeilenQuelle) {
     const int W = s.ziel.breite(), H = s.ziel.hoehe();
     const int cw = std::max(std::min(p.chromaProben, W), 4), ch = std::min(std::max(H, 2), 288);
+    const bool mitMaske = maske && p.maskenSchritt > 0;
+    // Row textures: the source's copy and the chroma, read along their rows only.
+    const bool zr = zeilenQuelle && zeilenQuelle->istZeilenfeld() && zeilenQuelle->passt(W, H) && !mitMaske &&
+                    NativVHSEcht::zeilenGenau(p, H);
     std::vector<Vier> P = p.puffer(W, H);
     NativVHSSaat g = zufall(0x9BC4690E62A8D927ull);
     const double halb = static_cast<double>(tick) * 0.5;
@@ -308,9 +327,10 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
             static_cast<float>(256.0 * hash(n, 0, 7)), std::floor(static_cast<float>(256.0 * hash(n, 1, 7)))};
     P[9] = {static_cast<float>(256.0 * hash(n + 1, 0, 7)), std::floor(static_cast<float>(256.0 * hash(n + 1, 1, 7))),
             0, 0};
-    Textur* a = speicher.textur("chromaA", cw, ch, Texturformat::rg16f);
+    const TexturBeschreibung cb{Texturformat::rg16f, cw, ch, 0, false, zr};
+    Textur* a = speicher.textur(zr ? "chromaZA" : "chromaA", cb);
     bool neu = speicher.neuGemacht();
-    Textur* b = speicher.textur("chromaB", cw, ch, Texturformat::rg16f);
+    Textur* b = speicher.textur(zr ? "chromaZB" : "chromaB", cb);
     neu = neu || speicher.neuGemacht();
     Textur* rauschen = rauschTextur();
     Textur* leerT = leerTextur();
@@ -322,7 +342,9 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     const Puffer pp = vhsPuffer(P);
     vhsSatzBinden({&pp});
     // Without smear (P[7].y 0) the entry that has no read of the previous frame.
-    vhsRechnen(s, P[7][1] > 0.5f ? "nvhsE_chroma" : "nvhsE_chromaO", {&quelle, vorige, naechste}, {}, cw, ch);
+    static const char* const chromaProgramme[2][2] = {{"nvhsE_chromaO", "nvhsE_chroma"},
+                                                      {"nvhsE_chromaOZ", "nvhsE_chromaZ"}};
+    vhsRechnen(s, chromaProgramme[zr ? 1 : 0][P[7][1] > 0.5f ? 1 : 0], {&quelle, vorige, naechste}, {}, cw, ch);
     chromaWechsel = !chromaWechsel;
     chromaAlt = true;
     const std::vector<Vier> tabelle = zeilenFertig(zeilen ? *zeilen : zeilenStandard(), p, W);
@@ -336,7 +358,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     // An 8-bit source with seven luma taps: the program that filters them by hand. It
     // applies only on rows read at their centres: not with line doubling, nor with a
     // vertical shift off whole rows, where its checks would only cost.
-    const bool echo = p.echo > 0, mitMaske = maske && p.maskenSchritt > 0;
+    const bool echo = p.echo > 0;
     const bool zeilenMitte = !p.halbbild && std::fabs(p.senkrecht - std::round(p.senkrecht)) < 1.0f / 1024;
     const bool acht = quelle.format() == Texturformat::bgra8 && taps.size() == 7 && zeilenMitte;
     static const char* const programme[2][4] = {
@@ -344,18 +366,23 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
         {"nvhsE_wiedergabe8", "nvhsE_wiedergabeE8", "nvhsE_wiedergabeM8", "nvhsE_wiedergabeN8"}};
     const char* programm = programme[acht ? 1 : 0][echo ? (mitMaske ? 0 : 1) : (mitMaske ? 2 : 3)];
     vhsSatzBinden({&pp, &zp, &gp});
-    vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen, &rauschBA}, {});
+    if (zr)  // no echo (zeilenGenau), no mask
+        vhsZeichnen(s, "nvhsE_wiedergabeNZ",
+                    {&quelle, leerT, leerT, osd ? osd : leerT, rauschen, &rauschBA, zeilenQuelle, naechste}, {});
+    else
+        vhsZeichnen(s, programm, {&quelle, naechste, maske ? maske : leerT, osd ? osd : leerT, rauschen, &rauschBA},
+                    {});
     vhsSatzBinden({nullptr, nullptr, nullptr});
 }
 
-int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h) {
-    if (!bilder.empty() && !bilder.front().passt(w, h)) {
+int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h, bool zeilen) {
+    if (!bilder.empty() && (!bilder.front().passt(w, h) || bilder.front().istZeilenfeld() != zeilen)) {
         bilder.clear();
         anfang = anzahl = 0;
     }
     const int platz = anzahl < laenge ? (anfang + anzahl) % laenge : anfang;
     while (static_cast<int>(bilder.size()) <= platz) {
-        Textur t = Textur::erzeugen({Texturformat::bgra8, w, h});
+        Textur t = Textur::erzeugen({Texturformat::bgra8, w, h, 0, false, zeilen});
         if (!t) {
             Gpuprotokoll::schreibe("VHS: Ringbild kann nicht angelegt werden");
             return -1;  // the ring stays as it was
@@ -366,7 +393,8 @@ int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, i
         ++anzahl;
     else
         anfang = (anfang + 1) % laenge;
-    s.rechnen("nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w, h);
+    s.rechnen(zeilen ? "nvhsE_verkleinernZ" : "nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w,
+              h);
     return platz;
 }
 
@@ -387,12 +415,15 @@ const Shadertext& vhsEchtEintraege() {
                               &shader::vhs::nvhsE_wiedergabeE, &shader::vhs::nvhsE_wiedergabeM,
                               &shader::vhs::nvhsE_wiedergabeN, &shader::vhs::nvhsE_wiedergabe8,
                               &shader::vhs::nvhsE_wiedergabeE8, &shader::vhs::nvhsE_wiedergabeM8,
-                              &shader::vhs::nvhsE_wiedergabeN8,
-                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_blau,
-                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch, &shader::vhs::nvhsECC_fokusH,
+                              &shader::vhs::nvhsE_wiedergabeN8, &shader::vhs::nvhsE_wiedergabeNZ,
+                              &shader::vhs::nvhsE_chromaZ, &shader::vhs::nvhsE_chromaOZ,
+                              &shader::vhs::nvhsE_verkleinern, &shader::vhs::nvhsE_verkleinernZ, &shader::vhs::nvhsE_blau,
+                              &shader::vhs::nvhsEBS_welle, &shader::vhs::nvhsEUE_misch,
+                              &shader::vhs::nvhsEUE_mischZ, &shader::vhs::nvhsECC_fokusH,
                               &shader::vhs::nvhsECC_scharfH, &shader::vhs::nvhsECC_scharfHG,
                               &shader::vhs::nvhsECC_scharfV, &shader::vhs::nvhsECC_fokusV, &shader::vhs::nvhsECC_hell,
                               &shader::vhs::nvhsECC_weich, &shader::vhs::nvhsECC_schmier, &shader::vhs::nvhsECC_ende,
-                              &shader::vhs::nvhsECC_endeG, &shader::vhs::nvhsECC_endeGV};
+                              &shader::vhs::nvhsECC_endeG, &shader::vhs::nvhsECC_endeGV, &shader::vhs::nvhsECC_endeGZ,
+                              &shader::vhs::nvhsECC_endeGVZ};
     return t;
 }

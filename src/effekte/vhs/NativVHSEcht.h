@@ -58,6 +58,13 @@ struct Parameter {
 
 // The settings of a plain worn tape that most stages start from and change in part.
 Parameter bandStandard();
+
+// Whether the playback with `p` and without echo reads every row of an
+// hoehe-high source and of its chroma exactly at the row's centre (no line
+// doubling, a whole vertical shift, at most 288 rows so the chroma has as
+// many, centres exact in floats): then it reads a row texture of the source
+// in their place (see NativVHSEchtBasis::wiedergabe).
+bool zeilenGenau(const Parameter& p, int hoehe);
 }  // namespace NativVHSEcht
 
 // A standard normal value by Box-Muller: u1 in [2^-52, 1), then u2 in [0, 1).
@@ -67,6 +74,10 @@ double normalWert(NativVHSSaat& g);
 // (optional sign, no white space, nothing left over). Non-finite values
 // ("nan", "inf", out of range) are refused: the option keeps its value.
 std::optional<double> vhsZahl(const std::string& text);
+
+// Whether every read of a side-n texture at its texel centres, (x + 0.5) / n,
+// lands exactly on the centre again (u * n == x + 0.5 in floats, as the sampler scales).
+bool vhsZentrenGenau(int n);
 
 // IEEE 754 binary16 bits of x, rounded to nearest even.
 uint16_t halbBits(float x);
@@ -102,10 +113,13 @@ public:
     // `rauschBA` the same of b and a (the row wraps), so a linear read along a
     // row takes one fetch. Returns `rausch`; null when either is missing.
     Textur* rauschTextur();
-    // Plays `quelle` back into s.ziel.
+    // Plays `quelle` back into s.ziel. `zeilenQuelle`: the same picture as a
+    // row texture (TexturBeschreibung::zeilen); where zeilenGenau holds and no
+    // dropout mask is given the playback reads it and keeps its chroma as one
+    // too: a row texture's linear read costs llvmpipe about 60 % of a 2D one.
     void wiedergabe(EffektSchritt& s, const Textur& quelle, const NativVHSEcht::Parameter& p,
                     const std::vector<Vier>* zeilen = nullptr, const Textur* maske = nullptr,
-                    const Textur* osd = nullptr);
+                    const Textur* osd = nullptr, const Textur* zeilenQuelle = nullptr);
 
     bool an = false;
     uint32_t saat = 0;
@@ -124,7 +138,8 @@ class NativVHSEchtRing {
 public:
     explicit NativVHSEchtRing(int laenge) : laenge(laenge) {}
     // Stores a w x h copy of `quelle` as the newest frame; returns its slot (-1 when no texture can be made).
-    int anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h);
+    // With `zeilen` the frames are row textures (TexturBeschreibung::zeilen); a change of kind empties the ring.
+    int anhaengen(EffektSchritt& s, const Textur& quelle, int w, int h, bool zeilen = false);
     // Frame i after the oldest (0 <= i < anzahl).
     const Textur& bild(int i) const { return bilder[static_cast<size_t>((i + anfang) % laenge)]; }
     size_t bytes() const;

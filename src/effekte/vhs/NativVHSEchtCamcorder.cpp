@@ -8,17 +8,6 @@
 #include "EffektSchritt.h"
 
 namespace {
-// Whether every read of a side-n texture at its texel centres, (x + 0.5) / n, lands
-// exactly on the centre again (u * n == x + 0.5 in floats, as the sampler scales).
-bool zentrenGenau(int n) {
-    const auto nf = static_cast<float>(n);
-    for (int x = 0; x < n; ++x) {
-        const float mitte = static_cast<float>(x) + 0.5f;
-        if ((mitte / nf) * nf != mitte) return false;
-    }
-    return true;
-}
-
 // Whether every row of an h-high picture lies on an odd one of the 576 video lines,
 // as the end pass finds them: int((y + 0.5) / h * 576) in floats.
 bool alleZeilenUngerade(int h) {
@@ -152,7 +141,7 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     // At such sizes the full-size pictures' centre reads also become texel fetches (the
     // "G" entries): the same values for a fraction of a linear read's work.
     const bool scharf = p[0][2] == 0;
-    const bool genau = zentrenGenau(W) && zentrenGenau(H);
+    const bool genau = vhsZentrenGenau(W) && vhsZentrenGenau(H);
     if (scharf && genau) {
         vhsRechnen(s, "nvhsECC_scharfHG", {&s.eingang, bild}, {}, W, H);
     } else {
@@ -178,11 +167,17 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     if (!schild) return s.durchreichen();
     vhsSatzBinden({&pw});
     const bool endeGenau = genau && schild->passt(W, H);  // not the 1 x 1 stand-in
-    const char* ende = !endeGenau                           ? "nvhsECC_ende"
-                       : hatVorher && alleZeilenUngerade(H) ? "nvhsECC_endeGV"
-                                                            : "nvhsECC_endeG";
-    vhsRechnen(s, ende, {bild, vorher, hellA, schmier, schild, quelle}, {}, W, H);
+    // Where the playback reads rows at their centres, the end pass also writes a row texture for it.
+    const NativVHSEcht::Parameter par = parameter();
+    Textur* quelleZ = endeGenau && NativVHSEcht::zeilenGenau(par, H)
+                          ? speicher.textur("quelleZ", TexturBeschreibung{Texturformat::rgba16f, W, H, 0, false, true})
+                          : nullptr;
+    const bool nurVorher = hatVorher && alleZeilenUngerade(H);
+    const char* ende = !endeGenau ? "nvhsECC_ende"
+                       : quelleZ  ? (nurVorher ? "nvhsECC_endeGVZ" : "nvhsECC_endeGZ")
+                                  : (nurVorher ? "nvhsECC_endeGV" : "nvhsECC_endeG");
+    vhsRechnen(s, ende, {bild, vorher, hellA, schmier, schild, quelle, quelleZ}, {}, W, H);
     wechsel = !wechsel;
     hatVorher = true;
-    wiedergabe(s, *quelle, parameter());
+    wiedergabe(s, *quelle, par, nullptr, nullptr, nullptr, quelleZ);
 }

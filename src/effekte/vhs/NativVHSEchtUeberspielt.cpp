@@ -60,7 +60,11 @@ NativVHSEcht::Parameter NativVHSEchtUeberspielt::parameter() {
 void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
     ++tick;
     const int W = s.ziel.breite(), H = s.ziel.hoehe();
-    ring.anhaengen(s, s.eingang, std::min(W, 320), std::min(H, 288));
+    // Where the playback reads rows at their centres (then H <= 288: the ring frames have H rows), the
+    // mix reads the old frame at its rows' centres too: the ring holds row textures.
+    const NativVHSEcht::Parameter par = parameter();
+    const bool zeilenweise = NativVHSEcht::zeilenGenau(par, H);
+    ring.anhaengen(s, s.eingang, std::min(W, 320), std::min(H, 288), zeilenweise);
     const Textur* alt = ring.anzahl > 0 ? &ring.bild(0) : &s.eingang;
     if (!feldTextur) {
         std::vector<float> f = kubisch ? kubisch(raster(), 3, 36, kFeldBreite, kFeldHoehe) : std::vector<float>{};
@@ -78,10 +82,15 @@ void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
     }
     Textur* misch = speicher.textur("misch", W, H, Texturformat::rgba16f);
     if (!misch) return s.durchreichen();
+    // With a row texture as the old frame the mix also writes one for the playback.
+    const bool altZeilen = alt->istZeilenfeld();
+    Textur* mischZ =
+        altZeilen ? speicher.textur("mischZ", TexturBeschreibung{Texturformat::rgba16f, W, H, 0, false, true}) : nullptr;
+    if (altZeilen && !mischZ) return s.durchreichen();
     const Plan p = plan(W);
     const Puffer satz = vhsPuffer({p.satz});
     const Puffer zeilen = vhsPuffer(p.zeilen);
     vhsSatzBinden({&satz, &zeilen});
-    vhsRechnen(s, "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch}, {}, W, H);
-    wiedergabe(s, *misch, parameter(), &p.zeilen);
+    vhsRechnen(s, mischZ ? "nvhsEUE_mischZ" : "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch, mischZ}, {}, W, H);
+    wiedergabe(s, *misch, par, &p.zeilen, nullptr, nullptr, mischZ);
 }

@@ -5,7 +5,8 @@
 // weights 0 returns the texel; the pictures hold no -0, the display is 8-bit).
 // nvhsECC_nurVorher: every line of the picture is an odd one and a previous
 // frame exists, so only the previous frame is read (a choice per pixel would
-// still pay for both reads).
+// still pay for both reads). With nvhsECC_ZEILEN defined the picture also
+// goes into a row texture (a 1D array, one layer per row) for the playback.
 #include "nvhsECCKopf.glsl"
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D bild;
@@ -14,6 +15,9 @@ layout(binding = 2) uniform sampler2D hell;
 layout(binding = 3) uniform sampler2D schmier;
 layout(binding = 4) uniform sampler2D anzeige;
 layout(binding = 5, rgba16f) uniform writeonly image2D aus;
+#ifdef nvhsECC_ZEILEN
+layout(binding = 6, rgba16f) uniform writeonly image1DArray ausZ;
+#endif
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -28,5 +32,9 @@ void main() {
     c += lin(hell, uv).rgb * 1.4 + lin(schmier, vec2(uv.x, 0.5)).r * vec3(0.9, 0.9, 1.0) * 0.6;
     c = nvhsE_gamma(c);
     vec4 o = nvhsECC_genau ? texelFetch(anzeige, g, 0) : lin(anzeige, uv);
-    imageStore(aus, g, vec4(c * (1.0 - o.a) + o.rgb, 1.0));
+    vec4 e = vec4(c * (1.0 - o.a) + o.rgb, 1.0);
+    imageStore(aus, g, e);
+#ifdef nvhsECC_ZEILEN
+    imageStore(ausZ, g, e);
+#endif
 }

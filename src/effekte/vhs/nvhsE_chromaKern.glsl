@@ -1,12 +1,18 @@
 // Realistic stage: the chroma averaged over the area of one chroma sample
 // (4 x 2 linear samples), smeared with the previous frame when asked. The
 // entry sets nvhsE_ohneNachziehen: without the smear the program has no read
-// of the previous frame at all.
+// of the previous frame at all. With nvhsE_ZEILEN defined the chroma is a
+// row texture (a 1D array, one layer per row), read so by the playback.
 #include "nvhsEKopf.glsl"
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D quelle;
+#ifdef nvhsE_ZEILEN
+layout(binding = 1) uniform sampler1DArray vorige;
+layout(binding = 2, rg16f) uniform writeonly image1DArray neu;
+#else
 layout(binding = 1) uniform sampler2D vorige;
 layout(binding = 2, rg16f) uniform writeonly image2D neu;
+#endif
 layout(std140, binding = 1) uniform Satz { vec4 P[10]; };  // a uniform block: one load for all
 
 void main() {

@@ -2,7 +2,11 @@
 // that pulls this in sets nvhsE_mitEcho and nvhsE_mitMaske: a stage without
 // echo or dropout mask runs a program without their texture reads (with a
 // zero weight they add exactly nothing). nvhsE_acht: the source has 8-bit
-// channels and the luma radius is 3 (see nvhsE_luma7).
+// channels and the luma radius is 3 (see nvhsE_luma7). With nvhsE_ZEILEN
+// defined the source and the chroma are also bound as row textures (1D
+// arrays, one layer per row) and read so: the stage uses it only where every
+// row is read exactly at its centre, where a 2D read's weight down is 0 and
+// it returns the row's own linear read, the same values for less work.
 #include "nvhsEKopf.glsl"
 #include "nvhsE_filter8.glsl"
 layout(binding = 0) uniform sampler2D quelle;
@@ -12,13 +16,33 @@ layout(binding = 3) uniform sampler2D osd;
 // The noise as neighbour pairs: (r, r right, g, g right) and (b, b right, a, a right).
 layout(binding = 4) uniform sampler2D rausch;
 layout(binding = 5) uniform sampler2D rauschBA;
+#ifdef nvhsE_ZEILEN
+layout(binding = 6) uniform sampler1DArray quelleZ;
+layout(binding = 7) uniform sampler1DArray chromaZ;
+#endif
 // Uniform blocks, not storage buffers: llvmpipe reads a storage buffer one
 // pixel at a time, a uniform block once for all (or as one gather).
 layout(std140, binding = 1) uniform Satz { vec4 P[10]; };
 layout(std140, binding = 2) uniform Zeilen { vec4 zeilen[4 * 576]; };
 layout(std140, binding = 3) uniform Gewichte { vec4 gew[32]; };  // the tap weights in .x
 
-float luma(vec2 q) { return dot(lin(quelle, q).rgb, nvhsE_yw); }
+// The source row of this pixel as a layer index (row textures only).
+float nvhsE_zeile = 0.0;
+
+float luma(vec2 q) {
+#ifdef nvhsE_ZEILEN
+    return dot(textureLod(quelleZ, vec2(q.x, nvhsE_zeile), 0.0).rgb, nvhsE_yw);
+#else
+    return dot(lin(quelle, q).rgb, nvhsE_yw);
+#endif
+}
+vec2 nvhsE_chroma(vec2 q) {
+#ifdef nvhsE_ZEILEN
+    return textureLod(chromaZ, vec2(q.x, nvhsE_zeile), 0.0).rg;
+#else
+    return lin(chromaBild, q).rg;
+#endif
+}
 
 // On a row centre the weight down is 0 and only one row counts
 // (nvhsE_filter8.glsl). The seven taps of radius 3 then need eight texels of
@@ -69,6 +93,8 @@ void main() {
     vec4 z0 = zeilen[4 * L], z1 = zeilen[4 * L + 1], z2 = zeilen[4 * L + 2], z3 = zeilen[4 * L + 3];
     float xs = pos.x - z0.x;
     float vy = nvhsE_quellY(pos.y, H, Z, P[5].x, P[5].y) / H;
+    // The row a 2D read at vy takes: with row textures vy * H is its centre exactly.
+    nvhsE_zeile = floor(vy * H);
 
     int r = int(P[0].y);
     float Y = 0.0;
@@ -86,7 +112,7 @@ void main() {
 
     float st = P[2].z * 0.6;
     vec2 c = vec2(0.0);
-    for (int i = 0; i < 8; ++i) c += lin(chromaBild, vec2((xs - P[2].y - float(i) * st) / W, vy)).rg * nvhsE_cgew[i];
+    for (int i = 0; i < 8; ++i) c += nvhsE_chroma(vec2((xs - P[2].y - float(i) * st) / W, vy)) * nvhsE_cgew[i];
     c /= 2.1981;
 
     float phi = P[4].z + z1.x;

@@ -1,5 +1,6 @@
 // The realistic stage on the GPU: the neutral playback keeps a flat picture,
-// the chroma pass and its smear, the noise texture, the ring of past frames.
+// the chroma pass and its smear, the noise texture, the ring of past frames,
+// the programs without echo or mask and the playback from row textures.
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,19 @@ TEST(VhsEchtGpu, RingUeberschreibtDasAeltesteUndLeertSichBeiNeuerGroesse) {
     EXPECT_EQ(st.ring.anzahl, 1);
     EXPECT_EQ(st.ring.bilder.size(), 1u);
     EXPECT_EQ(st.ring.bild(0).auslesen().pixel(0, 0)[0], 90);
+    // Row textures at the same size: a new kind, so the ring starts again.
+    st.koerper = [&](EffektSchritt& s) {
+        platz = st.ring.anhaengen(s, s.eingang, 2, 2, true);
+        s.durchreichen();
+    };
+    st.rendern(testbild::flach(8, 6, 70, 0, 0));
+    st.rendern(testbild::flach(8, 6, 80, 0, 0));
+    EXPECT_EQ(platz, 1);
+    EXPECT_EQ(st.ring.anzahl, 2);
+    ASSERT_EQ(st.ring.bilder.size(), 2u);
+    EXPECT_TRUE(st.ring.bild(0).istZeilenfeld());
+    EXPECT_EQ(st.ring.bild(0).auslesen().pixel(1, 1)[0], 70);
+    EXPECT_EQ(st.ring.bild(1).auslesen().pixel(1, 1)[0], 80);
 }
 
 // The playback runs a program without the echo or mask reads when their weight
@@ -199,5 +213,50 @@ TEST(VhsEchtGpu, ProgrammeOhneEchoUndMaskeGebenDieselbenBytes) {
     EXPECT_EQ(testbild::maxAbweichungIm(fleck, ohne, 0, 0, 64, 15), 0);  // above the patch
     const BGRABild beides = rendern(0.2f, 0.006f, true, 255);
     EXPECT_GT(testbild::maxAbweichung(beides, echo), 40);
+    EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
+}
+
+// Where every row is read at its centre, the playback reads a row texture of
+// its source and keeps the chroma as one: the same bytes as the 2D reads.
+// Elsewhere it keeps to the 2D textures.
+TEST(VhsEchtGpu, ZeilentexturenGebenDieselbenBytes) {
+    EchtStand st;
+    st.stufe.option("saat", "9");
+    const NativVHSEcht::Parameter p = NativVHSEcht::bandStandard();
+    Textur quelle, zeilen;
+    bool mitZeilen = false;
+    st.koerper = [&](EffektSchritt& s) {
+        st.stufe.tick = 7;
+        const int w = s.ziel.breite(), h = s.ziel.hoehe();
+        quelle = Textur::erzeugen({Texturformat::rgba16f, w, h});
+        zeilen = Textur::erzeugen({Texturformat::rgba16f, w, h, 0, false, true});
+        ASSERT_TRUE(quelle && zeilen);
+        ASSERT_TRUE(zeilen.istZeilenfeld());
+        // Values a little outside 0...1 too, as the stages' mixes give them.
+        std::vector<float> roh(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < roh.size(); ++i) roh[i] = static_cast<float>((i * 7919) % 1201) / 1000.0f - 0.1f;
+        ASSERT_TRUE(quelle.rohHochladen(roh.data()));
+        ASSERT_TRUE(zeilen.rohHochladen(roh.data()));
+        std::vector<float> a(roh.size()), b(roh.size());
+        ASSERT_TRUE(quelle.rohAuslesen(a.data(), a.size() * sizeof(float)));
+        ASSERT_TRUE(zeilen.rohAuslesen(b.data(), b.size() * sizeof(float)));
+        ASSERT_EQ(a, b);
+        st.stufe.wiedergabe(s, quelle, p, nullptr, nullptr, nullptr, mitZeilen ? &zeilen : nullptr);
+    };
+    const struct {
+        int w, h;
+        bool zeilen;  // whether the row textures are read
+    } faelle[] = {{384, 288, true}, {48, 36, true}, {17, 9, true}, {53, 41, false}, {40, 300, false}};
+    for (const auto& f : faelle) {
+        const BGRABild bild = testbild::szene(f.w, f.h);
+        mitZeilen = false;
+        const BGRABild flach = st.rendern(bild);
+        mitZeilen = true;
+        EXPECT_EQ(st.rendern(bild), flach) << f.w << "x" << f.h;
+        const auto z = st.stufe.speicher.t.find("chromaZA");
+        const bool gelesen = z != st.stufe.speicher.t.end() && z->second.passt(std::min(f.w, 192), std::min(f.h, 288));
+        EXPECT_EQ(gelesen, f.zeilen) << f.w << "x" << f.h;
+        EXPECT_GT(testbild::maxAbweichung(flach, bild), 8) << f.w << "x" << f.h;
+    }
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
 }
