@@ -304,6 +304,7 @@ static void BM_SchlossUnterLast(benchmark::State& state) {
              benchmark::DoNotOptimize(m.hauptLaenge());
              benchmark::DoNotOptimize(m.schlaegeJeRunde());
              benchmark::DoNotOptimize(m.latenzAusgleich());
+             benchmark::DoNotOptimize(m.energie(0));
          }},
         {"tempoAusSchleife", [&] { m.tempoAusSchleife(120.0); }},
         {"tempoSetzen", [&] { m.tempoSetzen(121.0, 0); }},

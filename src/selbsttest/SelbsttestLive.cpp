@@ -3,9 +3,11 @@
 // crossfader, with the bar offset, platter rate and level after each.
 // After the start every wait before a measurement of the engine's doing
 // (offsets, rates, tricks, a filter or crossfader settled) goes by the
-// engine's clock, and so do the level averages: 30 readings of the meters
-// per second of rendered audio, so a slow machine reads the same beats.
+// engine's clock, and so do the level averages: each the mean square of
+// 2 s of rendered audio, so a slow machine measures the same beats.
 
+#include <algorithm>
+#include <cmath>
 #include <coroutine>
 
 #include "AppModell.h"
@@ -17,32 +19,33 @@ namespace Selbsttest {
 
 namespace {
 
-// Awaited: 60 readings 1/30 s of engine audio apart, the first at once, each
-// followed by a wait; their mean, summed and divided in single precision.
+// Awaited: the level of the next 2 s of engine audio, the root of its mean
+// square from the energy the engine has rendered (Tonmaschine::energie) at
+// the stretch's start and end. A late main thread only shifts the stretch's
+// ends by its delay; readings of the live meter, a few milliseconds of audio
+// each, fell elsewhere in the beat with every delay.
 class Pegelmittel {
 public:
-    Pegelmittel(const Tonmaschine& ton, std::function<float()> lesen) : ton_(ton), lesen_(std::move(lesen)) {}
+    Pegelmittel(Tonmaschine& ton, std::optional<int64_t> spur) : ton_(ton), spur_(spur) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { schritt(h); }
-    float await_resume() const noexcept { return summe_ / 60.0f; }
-
-private:
-    void schritt(std::coroutine_handle<> h) {
-        summe_ += lesen_();
-        ++gelesen_;
-        tonSpaeter(ton_, 1.0 / 30.0, [this, h] {
-            if (gelesen_ < 60) {
-                schritt(h);
-            } else {
-                h.resume();
-            }
+    void await_suspend(std::coroutine_handle<> h) {
+        anfang_ = ton_.energie(spur_);
+        tonSpaeter(ton_, 2.0, [this, h] {
+            ende_ = ton_.energie(spur_);
+            h.resume();
         });
     }
+    float await_resume() const noexcept {
+        const int64_t bilder = ende_.bilder - anfang_.bilder;
+        if (bilder <= 0) return 0.0f;
+        const double quadrate = std::max(0.0, ende_.quadrate - anfang_.quadrate);
+        return static_cast<float>(std::sqrt(quadrate / static_cast<double>(bilder)));
+    }
 
-    const Tonmaschine& ton_;
-    std::function<float()> lesen_;
-    float summe_ = 0.0f;
-    int gelesen_ = 0;
+private:
+    Tonmaschine& ton_;
+    std::optional<int64_t> spur_;
+    Tonmaschine::Energie anfang_, ende_;
 };
 
 Crossfader::Kurve kurveAusEinstellung() {
@@ -78,7 +81,6 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
         e[rateSchluessel] = td.rate;
     };
     auto pegelSpur = [&m] { return m.live().pegel.empty() ? 0.0f : m.live().pegel[0]; };
-    auto pegelSumme = [&m] { return m.live().summe; };
 
     vergleich("vorherTaktMs", "vorherRate");
     e["pegelVorher"] = pegelSpur();
@@ -109,28 +111,28 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     co_await warteTon(ton, 2.0);
 
     vergleich("33TaktMs", "33Rate");
-    e["pegelOhneFilter"] = co_await Pegelmittel(ton, pegelSpur);
+    e["pegelOhneFilter"] = co_await Pegelmittel(ton, 0);
 
     m.filterSetzen(0, 0.0f);
     co_await warteTon(ton, 0.5);
-    e["pegelTiefpass"] = co_await Pegelmittel(ton, pegelSpur);
+    e["pegelTiefpass"] = co_await Pegelmittel(ton, 0);
 
     m.filterSetzen(0, 1.0f);
     co_await warteTon(ton, 0.5);
-    e["pegelHochpass"] = co_await Pegelmittel(ton, pegelSpur);
+    e["pegelHochpass"] = co_await Pegelmittel(ton, 0);
 
     m.filterSetzen(0, 0.5f);
     co_await warteTon(ton, 1.0);
-    e["summeMitte"] = co_await Pegelmittel(ton, pegelSumme);
+    e["summeMitte"] = co_await Pegelmittel(ton, std::nullopt);
 
     // Track 1 lies on side A: fully on B fades it out.
     ton.crossfader(1.0, Crossfader::Kurve::hart);
     co_await warteTon(ton, 0.3);
-    e["summeGanzRechts"] = co_await Pegelmittel(ton, pegelSumme);
+    e["summeGanzRechts"] = co_await Pegelmittel(ton, std::nullopt);
 
     ton.crossfader(-1.0, Crossfader::Kurve::hart);
     co_await warteTon(ton, 0.3);
-    e["summeGanzLinks"] = co_await Pegelmittel(ton, pegelSumme);
+    e["summeGanzLinks"] = co_await Pegelmittel(ton, std::nullopt);
 
     ton.crossfader(m.crossfader(), kurveAusEinstellung());
     schreibe(e, datei);

@@ -53,6 +53,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     fassungen_.assign(n, 0);
     naht_.resize(n);
     pegelQuadrat_.assign(n, 0.0f);
+    energie_.assign(n, 0.0);
     quadrate_.assign(n, 0.0f);
     rtSpuren_.assign(n, nullptr);
     rtEffekte_.assign(n, nullptr);

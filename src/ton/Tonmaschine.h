@@ -387,6 +387,16 @@ public:
     // Beats in the main loop at the reference tempo.
     std::optional<double> schlaegeJeRunde();
     int64_t latenzAusgleich();
+    // What the engine has rendered so far: the sum of the squared samples of
+    // track `spur` (before the crossfader), or with nullopt of the mix (the
+    // metronome included, before the master volume), and the frames rendered.
+    // Two reads give the mean square of exactly the audio rendered between
+    // them, however late the reader ran.
+    struct Energie {
+        double quadrate = 0.0;
+        int64_t bilder = 0;
+    };
+    Energie energie(std::optional<int64_t> spur);
 
     // --- Tempo and beat
 
@@ -666,6 +676,8 @@ private:
     // Per track: a simulated recording is being put in; the input leaves it alone.
     std::vector<char> simuliert_;
     std::vector<float> pegelQuadrat_;
+    std::vector<double> energie_;  // per track, see energie()
+    double summeEnergie_ = 0.0;
     std::vector<float> quadrate_;  // render scratch
     // Render scratch, filled at each block start: what stays fixed within a
     // block (host operations cannot run inside one), sized at construction.

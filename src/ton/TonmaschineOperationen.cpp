@@ -320,3 +320,10 @@ int64_t Tonmaschine::latenzAusgleich() {
         return verbund_->latenzAusgleich();
     });
 }
+
+Tonmaschine::Energie Tonmaschine::energie(std::optional<int64_t> spur) {
+    if (spur) pruefe(*spur);
+    return imSchloss([&]() -> Energie {
+        return {spur ? energie_[static_cast<size_t>(*spur)] : summeEnergie_, gerendert_};
+    });
+}

@@ -229,8 +229,10 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
             // A broken sample must not freeze the track's meter at NaN for good.
             const float q = std::isfinite(quadrate_[i]) ? quadrate_[i] : 0.0f;
             pegelQuadrat_[i] = 0.6f * pegelQuadrat_[i] + 0.4f * (q / nf);
+            energie_[i] += q;
         }
         summeQuadrat_ = 0.6f * summeQuadrat_ + 0.4f * (blockSumme / nf);
+        if (std::isfinite(blockSumme)) summeEnergie_ += blockSumme;
         baender_->blockEnde(n);
         gerendert_ += n;
         if (ungueltig) {

@@ -219,6 +219,8 @@ void jedeOperation(Tonmaschine& m, Echtzeittreiber& t, int runde) {
     (void)m.hauptLaenge();
     (void)m.schlaegeJeRunde();
     (void)m.latenzAusgleich();
+    (void)m.energie(1);
+    (void)m.energie(std::nullopt);
 
     m.tempoAusSchleife(121.0);
     m.tempoSetzen(120.0 + runde, std::nullopt);

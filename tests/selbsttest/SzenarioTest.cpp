@@ -352,13 +352,11 @@ TEST(Szenario, Live) {
     EXPECT_TRUE(text(*o, "nachAnwerfen") == "wartetEins" || text(*o, "nachAnwerfen") == "keins");
     EXPECT_EQ(text(*o, "danach"), "keins");
     EXPECT_EQ(text(*o, "nachBackspin"), "keins");
-    // Levels, judged from the averages (a single reading of a drum loop may
-    // fall into a gap): the stopped record is quiet, the high-pass takes
-    // level away, fully on side B the loop on side A is gone. The meter
-    // follows the kick's peaks, which the full low-pass keeps: its level
-    // stays near the unfiltered one, never clearly above. The two averages
-    // cover different stretches of the loop, and on a busy machine the
-    // readings drift against the beat, so "near" allows a few percent.
+    // Levels, judged from the averages (2 s of engine audio each): the
+    // stopped record is quiet, the high-pass takes level away, fully on
+    // side B the loop on side A is gone. The full low-pass keeps the kick,
+    // most of the loop's energy: its level stays near the unfiltered one,
+    // never clearly above.
     EXPECT_GT(zahl(*o, "pegelOhneFilter"), 0.0);
     EXPECT_LT(zahl(*o, "pegelGebremst"), 0.1 * zahl(*o, "pegelOhneFilter"));
     EXPECT_LT(zahl(*o, "pegelTiefpass"), 1.15 * zahl(*o, "pegelOhneFilter"));

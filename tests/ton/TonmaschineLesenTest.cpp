@@ -53,6 +53,28 @@ TEST(TonmaschineLesen, MomentaufnahmeFelder) {
     }
 }
 
+// Two reads of the rendered energy give the mean square between them: for a
+// steady loop the square of the settled meter; a silent track adds nothing,
+// and the frames count what was rendered.
+TEST(TonmaschineLesen, EnergieZwischenZweiLesungen) {
+    Aufbau a;
+    a.einstellungen.latenz = 0.0;
+    a.m->starten();
+    a.m->laden(0, maschine::konstant(48000, 0.5f), false);
+    a.spielen(4096);
+    const Tonmaschine::Energie s0 = a.m->energie(0), m0 = a.m->energie(std::nullopt);
+    EXPECT_EQ(s0.bilder, 4096);
+    a.spielen(8192, 256);
+    const Tonmaschine::Energie s1 = a.m->energie(0), m1 = a.m->energie(std::nullopt);
+    EXPECT_EQ(s1.bilder, 4096 + 8192);
+    EXPECT_EQ(m1.bilder, s1.bilder);
+    const float pegel = a.m->momentaufnahme().spuren[0].pegel;
+    ASSERT_GT(pegel, 0.1f);
+    EXPECT_NEAR((s1.quadrate - s0.quadrate) / 8192.0, static_cast<double>(pegel) * pegel, 1e-4);
+    EXPECT_GT(m1.quadrate - m0.quadrate, 0.0);
+    EXPECT_EQ(a.m->energie(1).quadrate, 0.0);
+}
+
 TEST(TonmaschineLesen, WiedergaberateBegrenzt) {
     struct Fall {
         std::optional<double> referenz, tempo;
