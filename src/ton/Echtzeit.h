@@ -90,7 +90,9 @@ public:
     // the pieces of a chunked edit) it is done within 0.25 ms. What is left
     // runs at the next block.
     static constexpr int64_t kBedienzeitNs = 150'000;
-    static constexpr int kHoechstensAuslassen = 8;
+    // Two: on a busy machine most blocks come late, and with more a window
+    // scratching at 60 steps a second waited up to nine blocks per step.
+    static constexpr int kHoechstensAuslassen = 2;
     // A region that works through several pieces (a loop copied in pieces)
     // stops after this long when it runs on the render thread, so one
     // hand-over does many pieces and the block keeps its time.
