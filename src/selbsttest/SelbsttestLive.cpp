@@ -3,10 +3,9 @@
 // crossfader, with the bar offset, platter rate and level after each.
 // After the start every wait before a measurement of the engine's doing
 // (offsets, rates, tricks, a filter or crossfader settled) goes by the
-// engine's clock, and so do the level averages: each the mean square of
-// 2 s of rendered audio, so a slow machine measures the same beats.
+// engine's clock, and so do the level averages: each the root mean square
+// of 2 s of rendered audio, however late the main thread reads it.
 
-#include <algorithm>
 #include <cmath>
 #include <coroutine>
 
@@ -38,8 +37,7 @@ public:
     float await_resume() const noexcept {
         const int64_t bilder = ende_.bilder - anfang_.bilder;
         if (bilder <= 0) return 0.0f;
-        const double quadrate = std::max(0.0, ende_.quadrate - anfang_.quadrate);
-        return static_cast<float>(std::sqrt(quadrate / static_cast<double>(bilder)));
+        return static_cast<float>(std::sqrt((ende_.quadrate - anfang_.quadrate) / static_cast<double>(bilder)));
     }
 
 private:

@@ -232,7 +232,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
             energie_[i] += q;
         }
         summeQuadrat_ = 0.6f * summeQuadrat_ + 0.4f * (blockSumme / nf);
-        if (std::isfinite(blockSumme)) summeEnergie_ += blockSumme;
+        summeEnergie_ += blockSumme;
         baender_->blockEnde(n);
         gerendert_ += n;
         if (ungueltig) {
