@@ -346,6 +346,10 @@ void videoShow(AppModell& modell, std::filesystem::path marken);
 // The show's hand: the turn of step i (60 a second) of a swing of `hub`
 // turns at `takt` Hz, hub · 2πf · sin(2πf · i/60) / 60.
 double drehSchritt(double hub, double takt, int64_t i);
+// Seconds until step k (60 a second) of a hand run begun at `beginn` is
+// due. A late wake-up shortens the next sleep: on a busy machine the run
+// keeps its length instead of stretching by every step's delay.
+double bisSchritt(double beginn, int64_t k);
 
 // Task-style: the screenshot scenes, each with a handshake folder: for every
 // scene "<scene>.bereit" is written once the program shows it, and the
@@ -369,6 +373,10 @@ double videoNennRate(const AppModell& m);
 double kreisAbstand(double a, double b);
 double gefaltet(double d);
 std::optional<double> rasterAbstand(double versatz, int64_t schlaege);
+// The distance the sound moved in `soll` seconds, from positions `von` and
+// `bis` taken `dauer` seconds apart at `rate` loops a second: a longer
+// stretch (a late main thread) is scaled back to `soll`.
+double tonWeg(double von, double bis, double rate, double dauer, double soll);
 
 // The process's memory in MiB, one decimal (resident plus swapped out);
 // -1 when it cannot be read.

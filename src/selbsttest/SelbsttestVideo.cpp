@@ -35,7 +35,7 @@ constexpr int64_t kSpur = 4;
 constexpr int kVideoPruefungen = 200;
 constexpr int kListenPruefungen = 200;
 constexpr int kRenderVersuche = 60;
-constexpr double kSchritt = 0.016666666;  // 16,666,666 ns
+constexpr double kRenderHoechstens = 60.0;  // seconds
 constexpr double kZonenRadien[] = {0.2, 0.5, 0.8, 0.95};
 // Words the display renames keep out of the menu.
 constexpr const char* kFremdnamen[] = {"Matrix", "Predator", "Technicolor", "Kavren", "Droste", "Super-8"};
@@ -60,6 +60,7 @@ public:
     // One step: (sound position, picture position).
     std::pair<double, double> schritt() {
         const double t = m_.medienzeit();
+        zeit_ = t;
         const double ton = m_.live().anteilJetzt(kSpur, t);
         const double tonRate = m_.spur(kSpur).zustand == Spurzustand::wiedergabe ? nennRate() : 0.0;
         Videoantrieb& a = m_.videoAntrieb();
@@ -68,15 +69,12 @@ public:
         return {ton, bild};
     }
 
-    AppModell& m_;
-};
+    // The media time of the last step.
+    double zeit() const { return zeit_; }
 
-// Seconds until step k of a run begun at `beginn` is due (k / 60 s in). A
-// late wake-up shortens the next sleep: on a busy machine the run keeps its
-// length instead of stretching by every step's delay.
-double bisSchritt(double beginn, int64_t k) {
-    return std::max(0.0, beginn + static_cast<double>(k) * kSchritt - jetzt());
-}
+    AppModell& m_;
+    double zeit_ = 0.0;
+};
 
 // Runs the drive for `dauer` seconds at 60 steps a second: one step at
 // once, then per step the action, a sleep until the step is due and a step.
@@ -142,9 +140,10 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
     // The picture platter held still while the sound plays on.
     a.greifen(Griff::video, an.nennRate());
     p0 = an.schritt();
+    const double z0 = an.zeit();
     LAUFEN(p1, an, 0.5, );
     e["aussenBildBewegt"] = kreisAbstand(p0.second, p1.second);
-    e["aussenTonBewegt"] = kreisAbstand(p0.first, p1.first);
+    e["aussenTonBewegt"] = tonWeg(p0.first, p1.first, an.nennRate(), an.zeit() - z0, 0.5);
 
     // The hand turns the held picture platter backwards.
     LAUFEN(p2, an, 0.5, a.hand(-0.005));
@@ -210,8 +209,14 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
                                [](const Videoeffekte::Eintrag& x) { return x.name.find("VHS") != std::string::npos; });
         const std::string name = (it != liste.end() ? *it : liste.front()).name;
         const QImage quelle = platte->bilder().empty() ? QImage() : platte->bilder().front();
+        // Polls that find a render in work do not count: the first render
+        // builds the effect's shaders, which a busy machine takes seconds
+        // for. The wall-clock cap keeps a render that never ends from
+        // holding the run.
         std::optional<QImage> fertig;
-        for (int i = 0; i < kRenderVersuche && !quelle.isNull(); ++i) {
+        const double bis = jetzt() + kRenderHoechstens;
+        for (int i = 0; i < kRenderVersuche && !quelle.isNull() && jetzt() < bis;) {
+            if (!m.videoBild().beschaeftigt()) ++i;
             QImage b = m.videoBild().bild(quelle, name, 1.0f, m.medienzeit(), {0.5f, 0.5f, 0.5f, 0.5f});
             // A frame of the effect, not the source handed back.
             if (!b.isNull() && b.cacheKey() != quelle.cacheKey()) {
@@ -286,6 +291,16 @@ std::optional<double> rasterAbstand(double versatz, int64_t schlaege) {
     if (schlaege <= 0) return std::nullopt;
     const double x = static_cast<double>(schlaege) * versatz;
     return std::abs(std::round(x) - x);  // std::round: halves away from zero
+}
+
+double tonWeg(double von, double bis, double rate, double dauer, double soll) {
+    // A main thread that wakes late lengthens the stretch while the sound
+    // rightly plays on. The whole loops a wrapped difference cannot see
+    // come from the rate.
+    if (!(dauer > soll)) return kreisAbstand(von, bis);
+    const double erwartet = rate * dauer;
+    const double weg = erwartet + gefaltet(bis - von - erwartet);
+    return kreisAbstand(0.0, weg * soll / dauer);
 }
 
 double fussabdruckAus(std::optional<uint64_t> bytes) {

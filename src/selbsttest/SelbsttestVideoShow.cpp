@@ -74,6 +74,7 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
         s.marke(z.text);
         m.videoAntrieb().greifen(z.griff, videoNennRate(m));
         const int64_t n = static_cast<int64_t>(4.0 * 60.0);
+        const double beginn = jetzt();
         for (int64_t i = 0; i < n; ++i) {
             const double d = drehSchritt(z.hub, z.takt, i);
             if (z.griff == Griff::video) {
@@ -81,7 +82,7 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
             } else {
                 m.scratch(kSpur, d, 1.0 / 60.0);
             }
-            co_await warte(kSchritt);
+            co_await warte(bisSchritt(beginn, i + 1));
         }
         if (z.griff != Griff::video) m.tonmaschine().scratchEnde(kSpur);
         m.videoAntrieb().loslassen(m.medienzeit());
@@ -109,6 +110,10 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
 double drehSchritt(double hub, double takt, int64_t i) {
     const double w = 2.0 * std::numbers::pi * takt;
     return hub * w * std::sin(w * static_cast<double>(i) / 60.0) / 60.0;
+}
+
+double bisSchritt(double beginn, int64_t k) {
+    return std::max(0.0, beginn + static_cast<double>(k) * kSchritt - jetzt());
 }
 
 void videoShow(AppModell& modell, std::filesystem::path marken) { showAblauf(modell, std::move(marken)); }

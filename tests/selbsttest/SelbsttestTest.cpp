@@ -741,6 +741,18 @@ TEST_F(SelbsttestTest, KreisUndRaster) {
     EXPECT_NEAR(*rasterAbstand(0.26, 4), 0.04, 1e-12);
     EXPECT_DOUBLE_EQ(*rasterAbstand(0.375, 4), 0.5);
     EXPECT_FALSE(rasterAbstand(0.26, 0));
+    // The sound's move over a held stretch, scaled back to 0.5 s when the
+    // stretch ran long: (from, to, loops/s, seconds, expected).
+    const struct {
+        double von, bis, rate, dauer, soll;
+    } wege[] = {
+        {0.10, 0.39, 0.58, 0.50, 0.29},               // on time: the plain distance
+        {0.10, 0.56, 0.58, 0.79, 0.46 * 0.5 / 0.79},  // 0.29 s late
+        {0.90, 0.36, 0.58, 0.79, 0.46 * 0.5 / 0.79},  // across the loop's end
+        {0.20, 0.56, 1.60, 0.85, 0.2},                // 1.36 loops: the whole one from the rate
+        {0.40, 0.40, 0.00, 0.90, 0.0},                // not playing
+    };
+    for (const auto& w : wege) EXPECT_NEAR(tonWeg(w.von, w.bis, w.rate, w.dauer, 0.5), w.soll, 1e-9) << w.von;
     EXPECT_DOUBLE_EQ(fussabdruckAus(157286400), 150.0);
     EXPECT_DOUBLE_EQ(fussabdruckAus(std::nullopt), -1.0);
     EXPECT_GT(fussabdruckMB(), 0.0);
@@ -779,6 +791,17 @@ TEST_F(SelbsttestTest, VideoOhneVideo) {
     EXPECT_EQ(e.keys(), (QStringList{"fehler", "fussabdruckVorherMB"}));
     EXPECT_EQ(e.value("fehler").toString(), "kein Video geladen: " + a.m->meldung());
     EXPECT_GT(e.value("fussabdruckVorherMB").toDouble(), 0.0);
+}
+
+// The hand's schedule: a late wake-up shortens the next sleep, a step
+// already due sleeps not at all.
+TEST_F(SelbsttestTest, HandTakt) {
+    Uhr uhr;
+    uhr.bis(10.0);
+    EXPECT_NEAR(bisSchritt(10.0, 1), 1.0 / 60.0, 1e-6);
+    uhr.bis(10.05);
+    EXPECT_DOUBLE_EQ(bisSchritt(10.0, 2), 0.0);
+    EXPECT_NEAR(bisSchritt(10.0, 4), 4.0 / 60.0 - 0.05, 1e-6);
 }
 
 // The show's hand: no turn at the first step, and the turns add up to the
