@@ -72,6 +72,7 @@ public:
     // The media time of the last step.
     double zeit() const { return zeit_; }
 
+private:
     AppModell& m_;
     double zeit_ = 0.0;
 };
