@@ -3,11 +3,15 @@
 // effect (120 raw masks at the tape-band size, made once per band size by
 // the effect's own mask generator, handed in when the stage is made),
 // softened by the effect's own kernels "nvhsVM_weichH" and "nvhsVM_weichV"
-// (found by name), make the playback drop out with its trailing tail.
+// (found by name; they skip the empty parts of a mask by the table of
+// NativVHSVerschimmelt::bereiche), make the playback drop out with its
+// trailing tail.
 // Effect worker thread only.
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "NativVHSEcht.h"
 
@@ -25,5 +29,6 @@ public:
     static NativVHSEcht::Parameter parameter();
 
     Textur masken;
+    std::vector<std::pair<int, int>> spalten;  // NativVHSVerschimmelt::spalten of `masken`
     Masken rohMasken;
 };

@@ -124,6 +124,53 @@ std::vector<std::vector<uint8_t>> NativVHSVerschimmelt::rohMasken(int w, int h, 
     return masken;
 }
 
+std::vector<std::pair<int, int>> NativVHSVerschimmelt::spalten(const std::vector<std::vector<uint8_t>>& roh, int w,
+                                                                int h) {
+    std::vector<std::pair<int, int>> s;
+    s.reserve(roh.size() * static_cast<size_t>(h));
+    for (const std::vector<uint8_t>& m : roh)
+        for (int y = 0; y < h; ++y) {
+            const auto a = m.begin() + static_cast<ptrdiff_t>(y) * w, e = a + w;
+            const auto erste = std::find_if(a, e, [](uint8_t v) { return v != 0; });
+            if (erste == e) {
+                s.emplace_back(w, -1);
+                continue;
+            }
+            const auto letzte = std::find_if(std::make_reverse_iterator(e), std::make_reverse_iterator(erste),
+                                             [](uint8_t v) { return v != 0; });
+            s.emplace_back(static_cast<int>(erste - a), static_cast<int>(letzte.base() - 1 - a));
+        }
+    return s;
+}
+
+std::vector<Vier> NativVHSVerschimmelt::bereiche(const std::vector<std::pair<int, int>>& s, int lage, int w, int h,
+                                                 int r) {
+    const auto W = static_cast<float>(w);
+    std::vector<Vier> t(kZeilenMax, Vier{-1.0f, W, -1.0f, W});
+    // With r < w and r < h a tap is reflected at most once: a pixel then reads only
+    // columns (rows) within r of its own.
+    if (h > kZeilenMax || r >= w || r >= h || lage < 0 || lage >= kMasken ||
+        s.size() != static_cast<size_t>(kMasken) * static_cast<size_t>(h))
+        return t;
+    std::vector<std::pair<int, int>> a(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const auto [erste, letzte] = s[static_cast<size_t>(lage) * h + y];
+        a[y] = erste <= letzte ? std::pair{std::max(erste - r, 0), std::min(letzte + r, w - 1)} : std::pair{w, -1};
+        t[y][0] = static_cast<float>(a[y].first);
+        t[y][1] = static_cast<float>(a[y].second);
+    }
+    for (int y = 0; y < h; y += kLauf) {
+        int erste = w, letzte = -1;
+        for (int z = std::max(y - r, 0); z <= std::min(y + kLauf - 1 + r, h - 1); ++z) {
+            erste = std::min(erste, a[z].first);
+            letzte = std::max(letzte, a[z].second);
+        }
+        t[y][2] = static_cast<float>(erste);
+        t[y][3] = static_cast<float>(letzte);
+    }
+    return t;
+}
+
 std::vector<int> NativVHSVerschimmelt::zeilenWahl(const std::vector<bool>& treffer) {
     const int n = static_cast<int>(std::count(treffer.begin(), treffer.end(), true));
     const int schritt = std::max(1, n / 5);
@@ -157,14 +204,17 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
         }
         const auto roh = rohMasken(w, h, kSaat);
         for (int i = 0; i < kMasken; ++i) masken.rohHochladen(roh[static_cast<size_t>(i)].data(), i);
+        maskenSpalten = spalten(roh, w, h);
     }
     Textur* a = speicher.textur("a", w, h, Texturformat::r32f);
     Textur* maske = speicher.textur("maske", w, h, Texturformat::r32f);
     Textur* aus = speicher.textur("aus", w, h);
     if (!a || !maske || !aus) return s.durchreichen();
-    const Puffer p = vhsPuffer(saetze(tick, w, signal.saat));
+    const std::vector<Vier> sz = saetze(tick, w, signal.saat);
+    const Puffer p = vhsPuffer(sz);
+    const Puffer b = vhsPuffer(bereiche(maskenSpalten, static_cast<int>(sz[0][0]), w, h, static_cast<int>(sz[0][2])));
     // The blurs give each invocation a run of kLauf pixels along the blur.
-    vhsSatzBinden({&p});
+    vhsSatzBinden({&p, &b});
     vhsRechnen(s, "nvhsVM_weichH", {&masken, a}, {}, (w + kLauf - 1) / kLauf, h);
     vhsRechnen(s, "nvhsVM_weichV", {a, &masken, maske}, {}, w, (h + kLauf - 1) / kLauf);
     if (treffer.groesse() < static_cast<size_t>(h) * 4) treffer = Puffer::erzeugen(static_cast<size_t>(h) * 4);
@@ -173,6 +223,6 @@ void NativVHSVerschimmelt::original(EffektSchritt& s) {
     // A band of the frame's size is written straight into the frame.
     const bool direkt = s.ziel.breite() == w && s.ziel.hoehe() == h;
     vhsRechnen(s, "nvhsVM_ende", {band, maske, direkt ? &s.ziel : aus}, {nullptr, &zeilen}, w, h);
-    vhsSatzBinden({nullptr});
+    vhsSatzBinden({nullptr, nullptr});
     if (!direkt) vhsAusgeben(s, *aus);
 }

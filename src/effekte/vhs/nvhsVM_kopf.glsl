@@ -7,6 +7,12 @@
 
 // The blurs' record as a uniform block: one load for all pixels.
 layout(std140, binding = 1) uniform Satz { vec4 p[1]; };
+// Per band row (a band has at most 432): in x, y the columns where the
+// blur across can be non-zero; in z, w, on the first row of each run down,
+// the columns where that run can be. Elsewhere every tap reads 0 and the
+// result is 0: the run writes it without the taps (most of a mask is empty).
+#define NVHSVM_ZEILEN 432
+layout(std140, binding = 2) uniform Bereiche { vec4 bereich[NVHSVM_ZEILEN]; };
 shared float nvhsVM_gew[NVHSVM_GMAX];
 
 // The weights of taps -r...r at nvhsVM_gew[0...2r]. It holds a barrier:

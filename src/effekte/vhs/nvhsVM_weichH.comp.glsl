@@ -17,6 +17,12 @@ void main() {
     float sigma = p[0].y, G = 0.0;
     nvhsVM_gewichte(sigma, r);
     if (!innen) return;
+    vec4 b = bereich[e.y];
+    if (float(e.x + NVHSVM_K - 1) < b.x || float(e.x) > b.y) {
+        for (int k = 0; k < NVHSVM_K; ++k)
+            if (e.x + k < n.x) imageStore(aus, e + ivec2(k, 0), vec4(0.0, 0.0, 0.0, 1.0));
+        return;
+    }
     float s[NVHSVM_K], w[NVHSVM_K];
     for (int k = 0; k < NVHSVM_K; ++k) s[k] = 0.0;
     for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = texelFetch(roh, ivec3(nvhs_r101(e.x + k - r, n.x), e.y, lage), 0).r;

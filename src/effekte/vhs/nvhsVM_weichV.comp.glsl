@@ -16,6 +16,12 @@ void main() {
     float sigma = p[0].y, G = 0.0;
     nvhsVM_gewichte(sigma, r);
     if (!innen) return;
+    vec4 b = bereich[e.y];
+    if (float(e.x) < b.z || float(e.x) > b.w) {
+        for (int k = 0; k < NVHSVM_K; ++k)
+            if (e.y + k < n.y) imageStore(aus, e + ivec2(0, k), vec4(0.0, 0.0, 0.0, 1.0));
+        return;
+    }
     float s[NVHSVM_K], w[NVHSVM_K];
     for (int k = 0; k < NVHSVM_K; ++k) s[k] = 0.0;
     for (int k = 0; k < NVHSVM_K - 1; ++k) w[k] = texelFetch(a, ivec2(e.x, nvhs_r101(e.y + k - r, n.y)), 0).r;
