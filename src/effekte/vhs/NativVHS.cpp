@@ -95,6 +95,20 @@ void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<co
     s.zeichnen(name, nach, texturen);
 }
 
+void vhsFlaechig(EffektSchritt& s, const std::string& name, const std::vector<const Textur*>& texturen,
+                 Textur& leinwand) {
+    const Programm* p = s.bibliothek.pipeline(name);
+    if (!p || !s.gpu.zielBinden(leinwand)) return;
+    glUseProgram(p->id());
+    for (size_t i = 0; i < texturen.size(); ++i)
+        if (texturen[i]) s.gpu.texturBinden(static_cast<int>(i), *texturen[i], true);
+    s.uniformsBinden(std::nullopt);
+    s.gpu.streifenZeichnen();
+    // As after a dispatch: the image writes visible to every later read.
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    s.gpu.texturenLoesen(static_cast<int>(texturen.size()));
+}
+
 void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {
     if (deckend && band.breite() == s.ziel.breite() && band.hoehe() == s.ziel.hoehe() && band.format() == s.ziel.format() &&
         !band.istFeld() && !s.ziel.istFeld())

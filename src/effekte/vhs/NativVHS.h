@@ -74,6 +74,13 @@ void vhsGruppe(EffektSchritt& s, const std::string& name, const std::vector<cons
 // textures 0..n-1 and the buffers at 1..m.
 void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<const Textur*>& texturen,
                  const std::vector<const Puffer*>& puffer, Textur* nach = nullptr);
+// Runs the fragment entry `name` like a compute pass over the size of
+// `leinwand`: textures 0..n-1 bound as samplers and as images; the kernel
+// writes with imageStore (the same bytes as from a compute pass), the canvas
+// receives nothing of use. llvmpipe shares a draw's tiles among its threads
+// more evenly than a dispatch's groups.
+void vhsFlaechig(EffektSchritt& s, const std::string& name, const std::vector<const Textur*>& texturen,
+                 Textur& leinwand);
 // The band picture scaled up into the step's target (bilinear, clamped, opaque).
 // `deckend`: every band pixel already has alpha 1 (written by nvhs_schreib), so
 // at the target's own size and format a plain copy gives the same bytes.

@@ -332,9 +332,10 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     bool neu = speicher.neuGemacht();
     Textur* b = speicher.textur(zr ? "chromaZB" : "chromaB", cb);
     neu = neu || speicher.neuGemacht();
+    Textur* leinwand = speicher.textur("leinwandChroma", cw, ch, Texturformat::r8);
     Textur* rauschen = rauschTextur();
     Textur* leerT = leerTextur();
-    if (!a || !b || !rauschen || !leerT) return s.durchreichen();
+    if (!a || !b || !leinwand || !rauschen || !leerT) return s.durchreichen();
     Textur* vorige = chromaWechsel ? b : a;
     Textur* naechste = chromaWechsel ? a : b;
     P[7][1] = (p.nachziehen > 0 && chromaAlt && !neu) ? 1.0f : 0.0f;
@@ -344,7 +345,7 @@ void NativVHSEchtBasis::wiedergabe(EffektSchritt& s, const Textur& quelle, const
     // Without smear (P[7].y 0) the entry that has no read of the previous frame.
     static const char* const chromaProgramme[2][2] = {{"nvhsE_chromaO", "nvhsE_chroma"},
                                                       {"nvhsE_chromaOZ", "nvhsE_chromaZ"}};
-    vhsRechnen(s, chromaProgramme[zr ? 1 : 0][P[7][1] > 0.5f ? 1 : 0], {&quelle, vorige, naechste}, {}, cw, ch);
+    vhsFlaechig(s, chromaProgramme[zr ? 1 : 0][P[7][1] > 0.5f ? 1 : 0], {&quelle, vorige, naechste}, *leinwand);
     chromaWechsel = !chromaWechsel;
     chromaAlt = true;
     const std::vector<Vier> tabelle = zeilenFertig(zeilen ? *zeilen : zeilenStandard(), p, W);
@@ -380,6 +381,11 @@ int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, i
         bilder.clear();
         anfang = anzahl = 0;
     }
+    if (!leinwand || !leinwand.passt(w, h)) leinwand = Textur::erzeugen({Texturformat::r8, w, h});
+    if (!leinwand) {
+        Gpuprotokoll::schreibe("VHS: Ringbild kann nicht angelegt werden");
+        return -1;
+    }
     const int platz = anzahl < laenge ? (anfang + anzahl) % laenge : anfang;
     while (static_cast<int>(bilder.size()) <= platz) {
         Textur t = Textur::erzeugen({Texturformat::bgra8, w, h, 0, false, zeilen});
@@ -393,8 +399,8 @@ int NativVHSEchtRing::anhaengen(EffektSchritt& s, const Textur& quelle, int w, i
         ++anzahl;
     else
         anfang = (anfang + 1) % laenge;
-    s.rechnen(zeilen ? "nvhsE_verkleinernZ" : "nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]}, {}, w,
-              h);
+    vhsFlaechig(s, zeilen ? "nvhsE_verkleinernZ" : "nvhsE_verkleinern", {&quelle, &bilder[static_cast<size_t>(platz)]},
+                leinwand);
     return platz;
 }
 

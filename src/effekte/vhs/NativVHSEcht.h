@@ -1,7 +1,7 @@
 #pragma once
 // The realistic ("Echt") tape playback every VHS effect owns beside its
 // "Original" stage. The CPU builds a table of per-line disturbances for 576
-// video lines and a parameter record; a compute pass averages the chroma
+// video lines and a parameter record; a pass averages the chroma
 // per chroma sample (optionally smeared with the previous frame); one
 // fragment pass plays the picture back (luma low-pass with peaking, echo,
 // chroma delay and smear, PAL phase error, band-limited noise from a seeded
@@ -146,6 +146,7 @@ public:
 
     int laenge;
     std::vector<Textur> bilder;
+    Textur leinwand;  // the w x h canvas the reduction is drawn over
     int anfang = 0;
     int anzahl = 0;
 };

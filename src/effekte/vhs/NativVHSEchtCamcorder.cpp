@@ -119,7 +119,12 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     Textur* hellA = speicher.textur("hellA", qw, qh, Texturformat::rgba16f);
     Textur* hellB = speicher.textur("hellB", qw, qh, Texturformat::rgba16f);
     Textur* schmier = speicher.textur("schmier", qw, 1, Texturformat::r16f);
-    if (!zustand || !mess || !a || !b1 || !b2 || !quelle || !hellA || !hellB || !schmier) return s.durchreichen();
+    // The canvases of the passes drawn with vhsFlaechig, full and quarter size.
+    Textur* leinwand = speicher.textur("leinwand", W, H, Texturformat::r8);
+    Textur* leinwandViertel = speicher.textur("leinwandViertel", qw, qh, Texturformat::r8);
+    if (!zustand || !mess || !a || !b1 || !b2 || !quelle || !hellA || !hellB || !schmier || !leinwand ||
+        !leinwandViertel)
+        return s.durchreichen();
     vhsRechnen(s, "nvhs_flaecheRGB", {&s.eingang, mess}, {}, mess->breite(), mess->hoehe(), Vier{0, 0, 0, 0});
     // The exposure kernel adds the rows' channel sums, made by the effect's row kernel.
     const size_t zeilenBytes = static_cast<size_t>(mess->hoehe()) * 4;
@@ -143,17 +148,17 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     const bool scharf = p[0][2] == 0;
     const bool genau = vhsZentrenGenau(W) && vhsZentrenGenau(H);
     if (scharf && genau) {
-        vhsRechnen(s, "nvhsECC_scharfHG", {&s.eingang, bild}, {}, W, H);
+        vhsFlaechig(s, "nvhsECC_scharfHG", {&s.eingang, bild}, *leinwand);
     } else {
-        vhsRechnen(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, {}, W, H);
-        vhsRechnen(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, {}, W, H);
+        vhsFlaechig(s, scharf ? "nvhsECC_scharfH" : "nvhsECC_fokusH", {&s.eingang, a}, *leinwand);
+        vhsFlaechig(s, scharf ? "nvhsECC_scharfV" : "nvhsECC_fokusV", {a, bild}, *leinwand);
     }
-    vhsRechnen(s, "nvhsECC_hell", {bild, hellA}, {}, qw, qh);
-    vhsRechnen(s, "nvhsECC_weich", {hellA, hellB}, {}, qw, qh);
+    vhsFlaechig(s, "nvhsECC_hell", {bild, hellA}, *leinwandViertel);
+    vhsFlaechig(s, "nvhsECC_weich", {hellA, hellB}, *leinwandViertel);
     p[1][3] = 1;  // vertical
     const Puffer ps = vhsPuffer(p);
     vhsSatzBinden({&ps});
-    vhsRechnen(s, "nvhsECC_weich", {hellB, hellA}, {}, qw, qh);
+    vhsFlaechig(s, "nvhsECC_weich", {hellB, hellA}, *leinwandViertel);
     vhsRechnen(s, "nvhsECC_schmier", {hellA, schmier}, {}, qw, 1);
     const std::tm moment = zeitpunkt(jetzt ? jetzt() : systemzeit());
     const std::string datum = datumText(moment), uhr = uhrText(moment);
@@ -176,7 +181,7 @@ void NativVHSEchtCamcorder::rendern(EffektSchritt& s) {
     const char* ende = !endeGenau ? "nvhsECC_ende"
                        : quelleZ  ? (nurVorher ? "nvhsECC_endeGVZ" : "nvhsECC_endeGZ")
                                   : (nurVorher ? "nvhsECC_endeGV" : "nvhsECC_endeG");
-    vhsRechnen(s, ende, {bild, vorher, hellA, schmier, schild, quelle, quelleZ}, {}, W, H);
+    vhsFlaechig(s, ende, {bild, vorher, hellA, schmier, schild, quelle, quelleZ}, *leinwand);
     wechsel = !wechsel;
     hatVorher = true;
     wiedergabe(s, *quelle, par, nullptr, nullptr, nullptr, quelleZ);

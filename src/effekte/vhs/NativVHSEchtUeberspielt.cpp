@@ -81,7 +81,8 @@ void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
         feldTextur = std::move(t);
     }
     Textur* misch = speicher.textur("misch", W, H, Texturformat::rgba16f);
-    if (!misch) return s.durchreichen();
+    Textur* leinwand = speicher.textur("leinwand", W, H, Texturformat::r8);
+    if (!misch || !leinwand) return s.durchreichen();
     // With a row texture as the old frame the mix also writes one for the playback.
     const bool altZeilen = alt->istZeilenfeld();
     Textur* mischZ =
@@ -91,6 +92,7 @@ void NativVHSEchtUeberspielt::rendern(EffektSchritt& s) {
     const Puffer satz = vhsPuffer({p.satz});
     const Puffer zeilen = vhsPuffer(p.zeilen);
     vhsSatzBinden({&satz, &zeilen});
-    vhsRechnen(s, mischZ ? "nvhsEUE_mischZ" : "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch, mischZ}, {}, W, H);
+    vhsFlaechig(s, mischZ ? "nvhsEUE_mischZ" : "nvhsEUE_misch", {&s.eingang, alt, &feldTextur, misch, mischZ},
+                *leinwand);
     wiedergabe(s, *misch, par, &p.zeilen, nullptr, nullptr, mischZ);
 }

@@ -7,8 +7,8 @@
 // frame exists, so only the previous frame is read (a choice per pixel would
 // still pay for both reads). With nvhsECC_ZEILEN defined the picture also
 // goes into a row texture (a 1D array, one layer per row) for the playback.
+// A fragment pass drawn with vhsFlaechig, written with imageStore.
 #include "nvhsECCKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D bild;
 layout(binding = 1) uniform sampler2D vorher;
 layout(binding = 2) uniform sampler2D hell;
@@ -20,9 +20,9 @@ layout(binding = 6, rgba16f) uniform writeonly image1DArray ausZ;
 #endif
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
     int L = int(uv.y * p[2].x);
     bool alt = (L & 1) == 1 && p[2].y > 0.5;

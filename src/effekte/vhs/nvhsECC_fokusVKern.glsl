@@ -1,14 +1,14 @@
 // Realistic camcorder: the focus blur down, on the already linear picture.
 // The entry sets nvhsECC_scharf (radius 0: the sample itself, no tap loop).
+// A fragment pass drawn with vhsFlaechig, written with imageStore.
 #include "nvhsECCKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba16f) uniform writeonly image2D aus;
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     vec2 uv = (vec2(g) + 0.5) / vec2(n);
     vec3 c = nvhsECC_scharf ? lin(ein, uv).rgb
                             : nvhsECC_falten(ein, uv, vec2(0.0, 1.0 / float(n.y)), p[0].x, p[0].y, int(p[0].z), false);

@@ -2,9 +2,9 @@
 // field lies above the threshold, soft, greenish and with the carriers' beat.
 // With nvhsEUE_ZEILEN defined the picture also goes into a row texture (a 1D
 // array, one layer per row) for the playback, and the old frame is one: its
-// rows are then read at their centres, along the row only.
+// rows are then read at their centres, along the row only. A fragment pass
+// drawn with vhsFlaechig, written with imageStore.
 #include "nvhsEKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
 #ifdef nvhsEUE_ZEILEN
 layout(binding = 1) uniform sampler1DArray alt;
@@ -21,9 +21,9 @@ layout(std140, binding = 1) uniform Satz { vec4 p[1]; };
 layout(std140, binding = 2) uniform Zeilen { vec4 zeilen[3 * 576]; };
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     float w = float(n.x), h = float(n.y);
     float Z = p[0].x, scroll = p[0].y, schwelle = p[0].z, t = p[0].w;
     vec2 pos = vec2(g) + 0.5;

@@ -3,8 +3,8 @@
 // entry sets nvhsE_ohneNachziehen: without the smear the program has no read
 // of the previous frame at all. With nvhsE_ZEILEN defined the chroma is a
 // row texture (a 1D array, one layer per row), read so by the playback.
+// A fragment pass drawn with vhsFlaechig, written with imageStore.
 #include "nvhsEKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D quelle;
 #ifdef nvhsE_ZEILEN
 layout(binding = 1) uniform sampler1DArray vorige;
@@ -16,9 +16,9 @@ layout(binding = 2, rg16f) uniform writeonly image2D neu;
 layout(std140, binding = 1) uniform Satz { vec4 P[10]; };  // a uniform block: one load for all
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(neu);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     float H = P[6].y;
     vec2 c = vec2(0.0);
     for (int j = 0; j < 2; ++j)

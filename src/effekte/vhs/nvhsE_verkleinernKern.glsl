@@ -1,6 +1,6 @@
 // Realistic stage: a frame reduced into a ring slot (mean of four linear samples).
 // With nvhsE_ZEILEN defined the slot is a row texture (a 1D array, one layer per row).
-layout(local_size_x = 16, local_size_y = 16) in;
+// A fragment pass drawn with vhsFlaechig, written with imageStore.
 layout(binding = 0) uniform sampler2D quelle;
 #ifdef nvhsE_ZEILEN
 layout(binding = 1, rgba8) uniform writeonly image1DArray aus;
@@ -9,9 +9,9 @@ layout(binding = 1, rgba8) uniform writeonly image2D aus;
 #endif
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     vec3 c = vec3(0.0);
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i)

@@ -1,13 +1,13 @@
 // Realistic camcorder: the light above the sensor's saturation, at quarter size.
+// A fragment pass drawn with vhsFlaechig, written with imageStore.
 #include "nvhsEKopf.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
 layout(binding = 1, rgba16f) uniform writeonly image2D aus;
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 g = ivec2(gl_FragCoord.xy);
     ivec2 n = imageSize(aus);
-    if (!imGitter(g) || g.x >= n.x || g.y >= n.y) return;
+    if (g.x >= n.x || g.y >= n.y) return;
     vec3 c = vec3(0.0);
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i) {
