@@ -132,6 +132,52 @@ TEST(VhsVerschimmelt, MaskenAusDerSaat) {
     EXPECT_GT(spuren, 0);
 }
 
+// The blurs' row table holds every pixel a tap can make non-zero: across, the
+// columns of each row; down, the columns of each run of kLauf rows.
+TEST(VhsVerschimmelt, BereicheHaltenDieUnschaerfe) {
+    const auto pruefen = [](const std::vector<std::vector<uint8_t>>& masken, int w, int h, int r) {
+        const auto spalten = VM::spalten(masken, w, h);
+        for (int lage = 0; lage < int(masken.size()); ++lage) {
+            const std::vector<uint8_t>& m = masken[size_t(lage)];
+            const std::vector<Vier> t = VM::bereiche(spalten, lage, w, h, r);
+            std::vector<bool> a(m.size(), false);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const size_t j = size_t(y) * w + x;
+                    for (int i = -r; i <= r; ++i) a[j] = a[j] || m[size_t(y) * w + vhs_ref::r101(x + i, w)];
+                    if (a[j]) {
+                        EXPECT_GE(x, t[size_t(y)][0]) << lage << " " << y;
+                        EXPECT_LE(x, t[size_t(y)][1]) << lage << " " << y;
+                    }
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    bool b = m[size_t(y) * w + x] != 0;
+                    for (int i = -r; i <= r; ++i) b = b || a[size_t(vhs_ref::r101(y + i, h)) * w + x];
+                    const Vier& lauf = t[size_t(y / VM::kLauf * VM::kLauf)];
+                    if (b) {
+                        EXPECT_GE(x, lauf[2]) << lage << " " << y;
+                        EXPECT_LE(x, lauf[3]) << lage << " " << y;
+                    }
+                }
+        }
+    };
+    pruefen(VM::rohMasken(64, 48, 13), 64, 48, 4);
+    // Spots on the borders and corners, where the taps are reflected.
+    std::vector<std::vector<uint8_t>> rand(VM::kMasken, std::vector<uint8_t>(12 * 10, 0));
+    for (int i = 0; i < VM::kMasken; ++i) rand[size_t(i)][size_t((i * 7) % 10) * 12 + size_t(i % 12)] = 200;
+    rand[0][0] = rand[1][11] = rand[2][9 * 12] = rand[3][9 * 12 + 11] = 255;
+    pruefen(rand, 12, 10, 4);
+    // A radius that could reflect a tap twice: every column stays with the taps.
+    const auto spalten = VM::spalten(rand, 12, 10);
+    for (const Vier& z : VM::bereiche(spalten, 5, 12, 10, 12)) {
+        EXPECT_LT(z[0], 0.0f);
+        EXPECT_GE(z[1], 11.0f);
+        EXPECT_LT(z[2], 0.0f);
+        EXPECT_GE(z[3], 11.0f);
+    }
+}
+
 TEST(VhsVerschimmelt, WieReferenz) {
     Pruefstand p{nurEffekte<NativVHSVerschimmelt>()};
     auto* e = effektVon<NativVHSVerschimmelt>(p, "VHS Verschimmeltes Band");
