@@ -14,7 +14,7 @@ void EffektSchritt::uniformsBinden(std::optional<Vier> extra) const {
 }
 
 void EffektSchritt::zeichnen(const std::string& name, Textur* nach, std::optional<std::vector<const Textur*>> texturen,
-                             std::optional<Vier> extra) {
+                             std::optional<Vier> extra, bool bilder) {
     const Programm* p = bibliothek.pipeline(name);
     if (!p) return;
     Textur& z = nach ? *nach : ziel;
@@ -22,9 +22,10 @@ void EffektSchritt::zeichnen(const std::string& name, Textur* nach, std::optiona
     glUseProgram(p->id());
     const std::vector<const Textur*> liste = texturen ? *texturen : std::vector<const Textur*>{&eingang};
     for (size_t i = 0; i < liste.size(); ++i)
-        if (liste[i]) gpu.texturBinden(static_cast<int>(i), *liste[i], false);
+        if (liste[i]) gpu.texturBinden(static_cast<int>(i), *liste[i], bilder);
     uniformsBinden(extra);
     gpu.streifenZeichnen();
+    if (bilder) glMemoryBarrier(GL_ALL_BARRIER_BITS);
     gpu.texturenLoesen(static_cast<int>(liste.size()));
 }
 

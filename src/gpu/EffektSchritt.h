@@ -40,10 +40,12 @@ public:
     const BGRABild* eingangsPuffer;
 
     // One full-screen draw with fragment entry `name` into `nach` (else
-    // `ziel`), sampling `texturen` (else `eingang` alone).
+    // `ziel`), sampling `texturen` (else `eingang` alone). With `bilder`
+    // every texture is also bound as an image, and what the entry writes
+    // there is visible to every later read, as after `rechnen`.
     void zeichnen(const std::string& name, Textur* nach = nullptr,
                   std::optional<std::vector<const Textur*>> texturen = std::nullopt,
-                  std::optional<Vier> extra = std::nullopt);
+                  std::optional<Vier> extra = std::nullopt, bool bilder = false);
     // One compute pass over exactly breite x hoehe threads (default: `ziel`'s
     // size), in whole groups of the kernel's local size; every texture of the
     // list is readable by sampler and readable and writable as image.

@@ -97,16 +97,7 @@ void vhsZeichnen(EffektSchritt& s, const std::string& name, const std::vector<co
 
 void vhsFlaechig(EffektSchritt& s, const std::string& name, const std::vector<const Textur*>& texturen,
                  Textur& leinwand) {
-    const Programm* p = s.bibliothek.pipeline(name);
-    if (!p || !s.gpu.zielBinden(leinwand)) return;
-    glUseProgram(p->id());
-    for (size_t i = 0; i < texturen.size(); ++i)
-        if (texturen[i]) s.gpu.texturBinden(static_cast<int>(i), *texturen[i], true);
-    s.uniformsBinden(std::nullopt);
-    s.gpu.streifenZeichnen();
-    // As after a dispatch: the image writes visible to every later read.
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    s.gpu.texturenLoesen(static_cast<int>(texturen.size()));
+    s.zeichnen(name, &leinwand, texturen, std::nullopt, true);
 }
 
 void vhsAusgeben(EffektSchritt& s, const Textur& band, bool deckend) {

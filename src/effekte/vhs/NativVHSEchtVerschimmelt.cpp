@@ -46,7 +46,7 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
         if (!t) return s.durchreichen();
         for (int i = 0; i < kMasken; ++i) t.rohHochladen(roh[static_cast<size_t>(i)].data(), i);
         masken = std::move(t);
-        spalten = NativVHSVerschimmelt::spalten(roh, bw, bh);
+        maskenSpalten = NativVHSVerschimmelt::spalten(roh, bw, bh);
     }
     Textur* a = speicher.textur("a", bw, bh, Texturformat::r32f);
     Textur* maske = speicher.textur("maske", bw, bh, Texturformat::r32f);  // the softening kernel writes r32f
@@ -58,8 +58,8 @@ void NativVHSEchtVerschimmelt::rendern(EffektSchritt& s) {
     }
     const Vier sz = satz(bw);
     const Puffer p = vhsPuffer({sz});
-    const Puffer b =
-        vhsPuffer(NativVHSVerschimmelt::bereiche(spalten, static_cast<int>(sz[0]), bw, bh, static_cast<int>(sz[2])));
+    const Puffer b = vhsPuffer(
+        NativVHSVerschimmelt::bereiche(maskenSpalten, static_cast<int>(sz[0]), bw, bh, static_cast<int>(sz[2])));
     // The blurs give each invocation a run of kLauf pixels along the blur.
     constexpr int lauf = NativVHSVerschimmelt::kLauf;
     vhsSatzBinden({&p, &b});

@@ -29,6 +29,6 @@ public:
     static NativVHSEcht::Parameter parameter();
 
     Textur masken;
-    std::vector<std::pair<int, int>> spalten;  // NativVHSVerschimmelt::spalten of `masken`
+    std::vector<std::pair<int, int>> maskenSpalten;  // NativVHSVerschimmelt::spalten of `masken`
     Masken rohMasken;
 };
