@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kRandSeite = 12.0;
 constexpr double kRandOben = 6.0;
-constexpr double kAbstand = 5.0;
+constexpr double kCrossfaderAnsichtAbstand = 5.0;
 constexpr double kZeilenAbstand = 8.0;
 
 QFont seitenSchrift() {
@@ -226,14 +226,14 @@ void CrossfaderAnsicht::anordnen() {
     // 12 at the sides and 6 above and below.
     const double innen = std::max(width() - 2 * kRandSeite, 0.0);
     const double zeile = kurve_->sizeHint().height();
-    const double hoehe = zeile + kAbstand + faderHoehe;
+    const double hoehe = zeile + kCrossfaderAnsichtAbstand + faderHoehe;
     const double oben = std::max(kRandOben, (height() - hoehe) / 2.0);
     const QFontMetricsF m(seitenSchrift());
     const double seite = m.horizontalAdvance(QStringLiteral("1 · 3"));
     const double platz = std::max(innen - 2 * seite - 2 * kZeilenAbstand, 0.0);
     const double wahl = std::min(static_cast<double>(kurve_->sizeHint().width()), platz);
     kurve_->setGeometry(QRectF(kRandSeite + (innen - wahl) / 2.0, oben, wahl, zeile).toRect());
-    fader_->setGeometry(QRectF(kRandSeite, oben + zeile + kAbstand, innen, faderHoehe).toRect());
+    fader_->setGeometry(QRectF(kRandSeite, oben + zeile + kCrossfaderAnsichtAbstand, innen, faderHoehe).toRect());
     speicher_.verwerfen();
 }
 

@@ -25,7 +25,7 @@ constexpr double kEntwurf = 44.0;  // the knob is drawn at this size and scaled
 constexpr double kZeile = 13.0;    // height of the title and the readout line
 constexpr float kFangweite = 0.04f;
 
-double stetigeSekunden() {
+double drehreglerStetigeSekunden() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -69,7 +69,7 @@ private:
     Drehregler* regler() const { return static_cast<Drehregler*>(widget()); }
 };
 
-QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
+QAccessibleInterface* drehreglerZugangFabrik(const QString&, QObject* objekt) {
     if (auto* r = qobject_cast<Drehregler*>(objekt)) return new DrehreglerZugang(r);
     return nullptr;
 }
@@ -95,8 +95,8 @@ Drehregler::Drehregler(const QString& titel, const QColor& farbe, bool istLautst
       durchmesser_(durchmesser),
       kennung_(std::move(kennung)),
       letzterKlick_(-std::numeric_limits<double>::infinity()),
-      uhr_(stetigeSekunden) {
-    static const bool zugang = (QAccessible::installFactory(zugangFabrik), true);
+      uhr_(drehreglerStetigeSekunden) {
+    static const bool zugang = (QAccessible::installFactory(drehreglerZugangFabrik), true);
     (void)zugang;
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);

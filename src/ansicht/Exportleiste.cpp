@@ -22,13 +22,13 @@
 
 namespace {
 
-constexpr double kRandOben = 26.0;  // inner margin above and below
-constexpr double kRandSeite = 12.0;
+constexpr double kExportleisteRandOben = 26.0;  // inner margin above and below
+constexpr double kExportleisteRandSeite = 12.0;
 constexpr double kSymbol = 40.0;
-constexpr double kAbstand = 12.0;
+constexpr double kExportleisteAbstand = 12.0;
 constexpr double kSchatten = 9.0;   // room below the plate for its shadow (blur 6, 3 down)
 
-QFont schrift(int pixel, QFont::Weight gewicht = QFont::Normal) {
+QFont exportleisteSchrift(int pixel, QFont::Weight gewicht = QFont::Normal) {
     QFont f;
     f.setPixelSize(pixel);
     f.setWeight(gewicht);
@@ -58,9 +58,9 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int breite) const override {
-        const double b = std::max(breite - 2 * kRandSeite, 1.0);
-        return static_cast<int>(std::ceil(2 * kRandOben + kSymbol + 2 * kAbstand + textHoehe(titelSchrift(), text(), b) +
-                                          textHoehe(schrift(10), untertitel(), b) + kSchatten));
+        const double b = std::max(breite - 2 * kExportleisteRandSeite, 1.0);
+        return static_cast<int>(std::ceil(2 * kExportleisteRandOben + kSymbol + 2 * kExportleisteAbstand + textHoehe(titelSchrift(), text(), b) +
+                                          textHoehe(exportleisteSchrift(10), untertitel(), b) + kSchatten));
     }
     QSize sizeHint() const override { return {180, heightForWidth(180)}; }
     QSize minimumSizeHint() const override { return {60, 60}; }
@@ -73,7 +73,7 @@ protected:
     }
 
 private:
-    static QFont titelSchrift() { return schrift(17, QFont::DemiBold); }
+    static QFont titelSchrift() { return exportleisteSchrift(17, QFont::DemiBold); }
     static double textHoehe(const QFont& f, const QString& t, double breite) {
         return QFontMetricsF(f).boundingRect(QRectF(0, 0, breite, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, t).height();
     }
@@ -97,21 +97,21 @@ private:
         p.strokePath(form, QPen(QColor(255, 255, 255, 41), 1.0));
 
         const QColor farbe = schleifen_ ? Studio::text : Studio::textSchwach;
-        const double b = std::max(r.width() - 2 * kRandSeite, 1.0);
+        const double b = std::max(r.width() - 2 * kExportleisteRandSeite, 1.0);
         const double hTitel = textHoehe(titelSchrift(), text(), b);
-        const double hUnter = textHoehe(schrift(10), untertitel(), b);
-        const double inhalt = kSymbol + 2 * kAbstand + hTitel + hUnter;
-        double y = r.top() + std::max(kRandOben, (r.height() - inhalt) / 2.0);
+        const double hUnter = textHoehe(exportleisteSchrift(10), untertitel(), b);
+        const double inhalt = kSymbol + 2 * kExportleisteAbstand + hTitel + hUnter;
+        double y = r.top() + std::max(kExportleisteRandOben, (r.height() - inhalt) / 2.0);
         Symbolzeichner::zeichne(p, Symbolzeichner::Symbol::allesExport,
                                 QRectF(r.center().x() - kSymbol / 2, y, kSymbol, kSymbol), farbe);
-        y += kSymbol + kAbstand;
+        y += kSymbol + kExportleisteAbstand;
         p.setFont(titelSchrift());
         p.setPen(farbe);
-        p.drawText(QRectF(r.left() + kRandSeite, y, b, hTitel), Qt::AlignHCenter | Qt::TextWordWrap, text());
-        y += hTitel + kAbstand;
-        p.setFont(schrift(10));
+        p.drawText(QRectF(r.left() + kExportleisteRandSeite, y, b, hTitel), Qt::AlignHCenter | Qt::TextWordWrap, text());
+        y += hTitel + kExportleisteAbstand;
+        p.setFont(exportleisteSchrift(10));
         p.setPen(Studio::textSchwach);
-        p.drawText(QRectF(r.left() + kRandSeite, y, b, hUnter), Qt::AlignHCenter | Qt::TextWordWrap, untertitel());
+        p.drawText(QRectF(r.left() + kExportleisteRandSeite, y, b, hUnter), Qt::AlignHCenter | Qt::TextWordWrap, untertitel());
     }
 
     bool schleifen_ = false;
@@ -140,7 +140,7 @@ Exportleiste::Exportleiste(AppModell& modell, QWidget* eltern)
     connect(export_, &QAbstractButton::clicked, this, [this] { modell_.alleExportieren(); });
 
     formatHinweis_->setObjectName(QStringLiteral("formatHinweis"));
-    formatHinweis_->setFont(schrift(10));
+    formatHinweis_->setFont(exportleisteSchrift(10));
     formatHinweis_->setAlignment(Qt::AlignHCenter);
     formatHinweis_->setWordWrap(true);
     QPalette schwach = formatHinweis_->palette();
@@ -149,7 +149,7 @@ Exportleiste::Exportleiste(AppModell& modell, QWidget* eltern)
 
     handbuch_->setObjectName(QStringLiteral("handbuch"));
     handbuch_->setFocusPolicy(Qt::NoFocus);
-    handbuch_->setFont(schrift(12, QFont::DemiBold));
+    handbuch_->setFont(exportleisteSchrift(12, QFont::DemiBold));
     handbuch_->setIcon(Symbolzeichner::icon(Symbolzeichner::Symbol::buch, 14, Studio::text));
     handbuch_->setToolTip(tr("Handbuch als PDF öffnen: alle Funktionen, Tastatur, Rezepte und Hilfe bei Problemen "
                              "(auch im Menü Hilfe)"));

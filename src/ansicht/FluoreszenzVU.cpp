@@ -22,7 +22,7 @@ QColor mitDeckkraft(QColor farbe, double deckkraft) {
     return farbe;
 }
 
-QFont schrift(double groesse, QFont::Weight gewicht) {
+QFont fluoreszenzVUSchrift(double groesse, QFont::Weight gewicht) {
     QFont f;
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(groesse))));
     f.setWeight(gewicht);
@@ -137,11 +137,11 @@ std::vector<FluoreszenzVU::Segment> FluoreszenzVU::segmente(const Geometrie& g) 
     return segs;
 }
 
-QFont FluoreszenzVU::zahlenSchrift(double hoehe) { return schrift(std::max(0.11 * hoehe, 7.0), QFont::Medium); }
+QFont FluoreszenzVU::zahlenSchrift(double hoehe) { return fluoreszenzVUSchrift(std::max(0.11 * hoehe, 7.0), QFont::Medium); }
 
-std::vector<FluoreszenzVU::Zahl> FluoreszenzVU::zahlen(const Geometrie& g, const QFont& schrift) {
+std::vector<FluoreszenzVU::Zahl> FluoreszenzVU::zahlen(const Geometrie& g, const QFont& fluoreszenzVUSchrift) {
     static constexpr std::array<double, 14> reihenfolge{0, -20, 1, 2, 3, 5, 8, -10, -5, -3, -1, -2, -7, -15};
-    const QFontMetricsF mass(schrift);
+    const QFontMetricsF mass(fluoreszenzVUSchrift);
     std::vector<Zahl> zahlen;
     zahlen.reserve(reihenfolge.size());
     std::vector<std::pair<double, double>> belegt;
@@ -195,7 +195,7 @@ void FluoreszenzVU::grundZeichnen(QPainter& p, const Geometrie& g, const std::ve
     p.drawRoundedRect(gesicht, 8, 8);
 
     // Labels, then the scale numbers that fit.
-    p.setFont(schrift(std::max(0.13 * H, 8.0), QFont::DemiBold));
+    p.setFont(fluoreszenzVUSchrift(std::max(0.13 * H, 8.0), QFont::DemiBold));
     p.setPen(Studio::grau(0.75));
     textMittig(p, QStringLiteral("OUT"), QPointF(g.etikett / 2, 0.19 * H));
     textMittig(p, QStringLiteral("IN"), QPointF(g.etikett / 2, 0.65 * H));
@@ -206,7 +206,7 @@ void FluoreszenzVU::grundZeichnen(QPainter& p, const Geometrie& g, const std::ve
     p.setPen(mitDeckkraft(leuchtfarbe(), 0.8 * b));
     for (const Zahl& z : zahlen(g, zs))
         if (z.gezeichnet) textMittig(p, z.text, QPointF(z.x, 0.43 * H));
-    p.setFont(schrift(std::max(0.1 * H, 7.0), QFont::Normal));
+    p.setFont(fluoreszenzVUSchrift(std::max(0.1 * H, 7.0), QFont::Normal));
     p.setPen(Studio::grau(0.5));
     textMittig(p, QStringLiteral("fluorescent level meter"), QPointF(W / 2, 0.91 * H));
 

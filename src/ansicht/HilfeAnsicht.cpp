@@ -10,7 +10,7 @@ namespace {
 
 QString t(const char* text) { return Tastenbelegung::lesbar(QCoreApplication::translate("HilfeAnsicht", text)); }
 
-QLabel* etikett(const QString& text, QWidget* eltern, int pixel, QFont::Weight gewicht, bool schwach) {
+QLabel* hilfeAnsichtEtikett(const QString& text, QWidget* eltern, int pixel, QFont::Weight gewicht, bool schwach) {
     auto* l = new QLabel(text, eltern);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -89,13 +89,13 @@ HilfeAnsicht::HilfeAnsicht(QWidget* eltern) : QScrollArea(eltern), abschnitte_(l
     auto* lage = new QVBoxLayout(inhalt);
     lage->setContentsMargins(24, 24, 24, 24);
     lage->setSpacing(18);
-    lage->addWidget(etikett(tr("Vindora-Hilfe"), inhalt, 26, QFont::Bold, false));
+    lage->addWidget(hilfeAnsichtEtikett(tr("Vindora-Hilfe"), inhalt, 26, QFont::Bold, false));
     for (const auto& [titel, punkte] : abschnitte_) {
         auto* block = new QWidget(inhalt);
         auto* b = new QVBoxLayout(block);
         b->setContentsMargins(0, 0, 0, 0);
         b->setSpacing(8);
-        b->addWidget(etikett(titel, block, 17, QFont::Bold, false));
+        b->addWidget(hilfeAnsichtEtikett(titel, block, 17, QFont::Bold, false));
         for (const Punkt& p : punkte) {
             // One element for assistive technology, named by both texts.
             auto* zeile = new QWidget(block);
@@ -104,8 +104,8 @@ HilfeAnsicht::HilfeAnsicht(QWidget* eltern) : QScrollArea(eltern), abschnitte_(l
             auto* z = new QVBoxLayout(zeile);
             z->setContentsMargins(0, 0, 0, 0);
             z->setSpacing(2);
-            z->addWidget(etikett(p.was, zeile, 13, QFont::DemiBold, false));
-            z->addWidget(etikett(p.wie, zeile, 13, QFont::Normal, true));
+            z->addWidget(hilfeAnsichtEtikett(p.was, zeile, 13, QFont::DemiBold, false));
+            z->addWidget(hilfeAnsichtEtikett(p.wie, zeile, 13, QFont::Normal, true));
             b->addWidget(zeile);
         }
         lage->addWidget(block);

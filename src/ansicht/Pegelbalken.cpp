@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kAbstand = 2.0;
+constexpr double kPegelbalkenAbstand = 2.0;
 
 QFont titelSchrift() {
     QFont f;
@@ -40,7 +40,7 @@ private:
     Pegelbalken* balken() const { return static_cast<Pegelbalken*>(widget()); }
 };
 
-QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
+QAccessibleInterface* pegelbalkenZugangFabrik(const QString&, QObject* objekt) {
     if (auto* b = qobject_cast<Pegelbalken*>(objekt)) return new BalkenZugang(b);
     return nullptr;
 }
@@ -49,7 +49,7 @@ QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
 
 Pegelbalken::Pegelbalken(const QString& titel, const QColor& farbe, QWidget* eltern)
     : QWidget(eltern), titel_(titel), farbe_(farbe) {
-    static const bool zugang = (QAccessible::installFactory(zugangFabrik), true);
+    static const bool zugang = (QAccessible::installFactory(pegelbalkenZugangFabrik), true);
     (void)zugang;
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -76,11 +76,11 @@ void Pegelbalken::wertSetzen(float wert) {
 
 QSize Pegelbalken::sizeHint() const {
     const QFontMetrics m(titelSchrift());
-    return {static_cast<int>(balkenBreite), m.height() + static_cast<int>(kAbstand + balkenHoehe)};
+    return {static_cast<int>(balkenBreite), m.height() + static_cast<int>(kPegelbalkenAbstand + balkenHoehe)};
 }
 
 QRectF Pegelbalken::balkenFeld() const {
-    const double oben = QFontMetricsF(titelSchrift()).height() + kAbstand;
+    const double oben = QFontMetricsF(titelSchrift()).height() + kPegelbalkenAbstand;
     return {0.0, oben, balkenBreite, balkenHoehe};
 }
 
@@ -91,7 +91,7 @@ void Pegelbalken::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(font());
     p.setPen(Studio::textSchwach);
-    p.drawText(QRectF(0, 0, width(), balkenFeld().top() - kAbstand), Qt::AlignLeft | Qt::AlignVCenter, titel_);
+    p.drawText(QRectF(0, 0, width(), balkenFeld().top() - kPegelbalkenAbstand), Qt::AlignLeft | Qt::AlignVCenter, titel_);
     const QRectF feld = balkenFeld();
     QPainterPath grund;
     grund.addRoundedRect(feld, 2, 2);

@@ -26,12 +26,12 @@ QColor schwarz(double deckkraft) {
     return c;
 }
 
-QRectF kreis(QPointF mitte, double r) { return {mitte.x() - r, mitte.y() - r, 2 * r, 2 * r}; }
+QRectF plattenBildKreis(QPointF mitte, double r) { return {mitte.x() - r, mitte.y() - r, 2 * r, 2 * r}; }
 
 void ring(QPainter& p, QPointF mitte, double r, const QColor& farbe, double breite) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(farbe, breite));
-    p.drawEllipse(kreis(mitte, r));
+    p.drawEllipse(plattenBildKreis(mitte, r));
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void PlattenBild::zeichne(QPainter& p, QSizeF groesse) const {
     vinyl.setColorAt(1.0, Studio::grau(0.05));
     p.setPen(Qt::NoPen);
     p.setBrush(vinyl);
-    p.drawEllipse(kreis(C, R));
+    p.drawEllipse(plattenBildKreis(C, R));
 
     const double rb = rillenBreite(D);
     for (const Rille& r : rillen(D)) ring(p, C, r.radius, weiss(r.deckkraft), rb);
@@ -86,7 +86,7 @@ void PlattenBild::zeichne(QPainter& p, QSizeF groesse) const {
     etikett.setColorAt(1.0, unten);
     p.setPen(Qt::NoPen);
     p.setBrush(etikett);
-    p.drawEllipse(kreis(C, L));
+    p.drawEllipse(plattenBildKreis(C, L));
     ring(p, C, 0.8 * L, schwarz(0.18), std::max(D / 160.0, 0.5));
     ring(p, C, L, schwarz(0.35), 1.0);
 
@@ -110,7 +110,7 @@ void PlattenBild::zeichne(QPainter& p, QSizeF groesse) const {
     // Spindle hole.
     p.setPen(Qt::NoPen);
     p.setBrush(Studio::grau(0.04));
-    p.drawEllipse(kreis(C, lochRadius(D)));
+    p.drawEllipse(plattenBildKreis(C, lochRadius(D)));
     p.restore();
 }
 
@@ -132,8 +132,8 @@ void PlattenGlanz::zeichne(QPainter& p, QSizeF groesse) {
     // centre line lies 0.17 d inside the edge.
     const double mitte = d / 2.0 - 0.17 * d;
     QPainterPath band;
-    band.addEllipse(kreis(C, mitte + 0.15 * d));
-    band.addEllipse(kreis(C, mitte - 0.15 * d));
+    band.addEllipse(plattenBildKreis(C, mitte + 0.15 * d));
+    band.addEllipse(plattenBildKreis(C, mitte - 0.15 * d));
     band.setFillRule(Qt::OddEvenFill);
 
     p.save();

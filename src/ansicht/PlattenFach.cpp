@@ -24,12 +24,12 @@ namespace {
 constexpr double kOben = 4.0;       // room above the square for its lift
 constexpr double kZwischen = 6.0;   // between square and label
 constexpr double kSchrift = 10.0;
-constexpr double kZeile = 14.0;
-constexpr double kUnten = 2.0;
+constexpr double kPlattenFachZeile = 14.0;
+constexpr double kPlattenFachUnten = 2.0;
 constexpr double kAntwort = 0.32;
 constexpr double kDaempfung = 0.72;
 
-QColor mit(QColor c, double deckkraft) {
+QColor plattenFachMit(QColor c, double deckkraft) {
     c.setAlphaF(static_cast<float>(deckkraft * c.alphaF()));
     return c;
 }
@@ -86,13 +86,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF m(width() / 2.0, height() / 2.0);
         QRadialGradient schein(m, 4.5 + glanz);
-        schein.setColorAt(0.4, mit(farbe_, 0.8));
-        schein.setColorAt(1.0, mit(farbe_, 0.0));
+        schein.setColorAt(0.4, plattenFachMit(farbe_, 0.8));
+        schein.setColorAt(1.0, plattenFachMit(farbe_, 0.0));
         p.setPen(Qt::NoPen);
         p.setBrush(schein);
         p.drawEllipse(m, 4.5 + glanz, 4.5 + glanz);
         p.setBrush(farbe_);
-        p.setPen(QPen(mit(QColor(Qt::black), 0.5), 1.0));
+        p.setPen(QPen(plattenFachMit(QColor(Qt::black), 0.5), 1.0));
         p.drawEllipse(m, 4.5, 4.5);
     }
 
@@ -129,7 +129,7 @@ PlattenFach::PlattenFach(int64_t fach, int64_t eigenerTeller, double groesse, Ak
 
 QSize PlattenFach::sizeHint() const {
     return {static_cast<int>(std::ceil(groesse_ + 12.0)),
-            static_cast<int>(std::ceil(kOben + groesse_ + kZwischen + kZeile + kUnten))};
+            static_cast<int>(std::ceil(kOben + groesse_ + kZwischen + kPlattenFachZeile + kPlattenFachUnten))};
 }
 
 QColor PlattenFach::farbe() const { return Plattenkiste::farbe(fach_); }
@@ -359,8 +359,8 @@ void PlattenFach::paintEvent(QPaintEvent*) {
         const double r = s / 2.0;
         QRadialGradient schatten(m + QPointF(0, versatz), r + radius);
         const double innen = std::max(0.0, (r - radius) / (r + radius));
-        schatten.setColorAt(innen, mit(QColor(Qt::black), 0.35 + 0.20 * h));
-        schatten.setColorAt(1.0, mit(QColor(Qt::black), 0.0));
+        schatten.setColorAt(innen, plattenFachMit(QColor(Qt::black), 0.35 + 0.20 * h));
+        schatten.setColorAt(1.0, plattenFachMit(QColor(Qt::black), 0.0));
         p.setPen(Qt::NoPen);
         p.setBrush(schatten);
         p.drawEllipse(QRectF(gross).translated(0, versatz).adjusted(-radius, -radius, radius, radius));
@@ -368,16 +368,16 @@ void PlattenFach::paintEvent(QPaintEvent*) {
         // A dashed ring stroked inside its bounds on a faint fill, and the symbol.
         const QRectF ring = gross.adjusted(0.75, 0.75, -0.75, -0.75);
         p.setPen(Qt::NoPen);
-        p.setBrush(mit(c, l.fuellung));
+        p.setBrush(plattenFachMit(c, l.fuellung));
         p.drawEllipse(ring);
-        QPen strich(mit(c, l.ring), 1.5);
+        QPen strich(plattenFachMit(c, l.ring), 1.5);
         strich.setDashPattern({4.0 / 1.5, 4.0 / 1.5});
         p.setPen(strich);
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(ring);
 
         const double g = groesse_ * 0.24 * l.massstab;
-        QPen linie(mit(c, l.symbol), std::max(1.0, g / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen linie(plattenFachMit(c, l.symbol), std::max(1.0, g / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         p.setPen(linie);
         const double a = g * 0.36;
         if (stand_.direktAblegen) {
@@ -395,6 +395,6 @@ void PlattenFach::paintEvent(QPaintEvent*) {
     f.setWeight(stand_.geladen ? QFont::DemiBold : QFont::Normal);
     p.setFont(f);
     p.setPen(!stand_.datei ? Studio::textSchwach : stand_.geladen ? c : Studio::text);
-    const QRectF zeile(0, q.bottom() + kZwischen, width(), kZeile);
+    const QRectF zeile(0, q.bottom() + kZwischen, width(), kPlattenFachZeile);
     p.drawText(zeile, Qt::AlignHCenter | Qt::AlignTop, gezeigteBeschriftung());
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QFont schrift() {
+QFont schaltknopfSchrift() {
     QFont f;
     f.setPixelSize(10);
     return f;
@@ -19,7 +19,7 @@ Schaltknopf::Schaltknopf(const QString& titel, Symbolzeichner::Symbol symbol, QW
     setText(titel);
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
-    setFont(schrift());
+    setFont(schaltknopfSchrift());
 }
 
 void Schaltknopf::nurTitelSetzen(bool nurTitel) {
@@ -31,7 +31,7 @@ void Schaltknopf::nurTitelSetzen(bool nurTitel) {
 }
 
 QSize Schaltknopf::sizeHint() const {
-    const int breite = QFontMetrics(schrift()).horizontalAdvance(text());
+    const int breite = QFontMetrics(schaltknopfSchrift()).horizontalAdvance(text());
     return {breite + (nurTitel_ ? 12 : 30), 20};
 }
 

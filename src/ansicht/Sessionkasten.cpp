@@ -22,7 +22,7 @@ const QColor kRot = Studio::srgb(0.92, 0.28, 0.25);
 const QColor kGruen = Studio::srgb(0.40, 0.78, 0.45);
 const QColor kLaufzeit = Studio::srgb(0.95, 0.35, 0.30);
 
-QFont schrift(int pixel, QFont::Weight gewicht) {
+QFont sessionkastenSchrift(int pixel, QFont::Weight gewicht) {
     QFont f;
     f.setPixelSize(pixel);
     f.setWeight(gewicht);
@@ -44,7 +44,7 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_NoSystemBackground);
         setText(tr("Session exportieren"));
-        setFont(schrift(13, QFont::DemiBold));
+        setFont(sessionkastenSchrift(13, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void vorhandenSetzen(bool vorhanden) {
@@ -89,10 +89,10 @@ private:
     Bildspeicher speicher_;
 };
 
-QLabel* beschriftung(const QString& name, QWidget* eltern) {
+QLabel* sessionkastenBeschriftung(const QString& name, QWidget* eltern) {
     auto* l = new QLabel(eltern);
     l->setObjectName(name);
-    l->setFont(schrift(10, QFont::Medium));
+    l->setFont(sessionkastenSchrift(10, QFont::Medium));
     l->setAlignment(Qt::AlignHCenter);
     farbeSetzen(l, Studio::textSchwach);
     return l;
@@ -106,8 +106,8 @@ Sessionkasten::Sessionkasten(AppModell& modell, QWidget* eltern)
       export_(new SessionExportKnopf(this)),
       aufnahme_(new Transportknopf(Symbolzeichner::Symbol::aufnahme, kRot, this)),
       anhoeren_(new Transportknopf(Symbolzeichner::Symbol::spielen, kGruen, this)),
-      aufnahmeText_(beschriftung(QStringLiteral("sessionBeschriftung"), this)),
-      anhoerenText_(beschriftung(QStringLiteral("anhoerenBeschriftung"), this)),
+      aufnahmeText_(sessionkastenBeschriftung(QStringLiteral("sessionBeschriftung"), this)),
+      anhoerenText_(sessionkastenBeschriftung(QStringLiteral("anhoerenBeschriftung"), this)),
       status_(new QLabel(this)) {
     setObjectName(QStringLiteral("sessionBox"));
     setAccessibleName(tr("Rekord Jamsession"));
@@ -115,7 +115,7 @@ Sessionkasten::Sessionkasten(AppModell& modell, QWidget* eltern)
 
     auto* titel = new QLabel(tr("Rekord Jamsession"), this);
     titel->setObjectName(QStringLiteral("sessionTitel"));
-    titel->setFont(schrift(12, QFont::Bold));
+    titel->setFont(sessionkastenSchrift(12, QFont::Bold));
     titel->setAlignment(Qt::AlignHCenter);
     farbeSetzen(titel, Studio::text);
     titel->setToolTip(

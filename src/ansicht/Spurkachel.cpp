@@ -41,13 +41,13 @@ QPainterPath kachelPfad(const QRectF& q) {
     return p;
 }
 
-QColor mitDeckkraft(QColor farbe, double deckkraft) {
+QColor spurkachelMitDeckkraft(QColor farbe, double deckkraft) {
     farbe.setAlphaF(static_cast<float>(std::clamp(deckkraft, 0.0, 1.0)));
     return farbe;
 }
 
 // Box blur of the alpha channel, `radius` to each side, along rows or columns.
-void boxPass(std::vector<int>& a, int breite, int hoehe, int radius, bool zeilen) {
+void spurkachelBoxPass(std::vector<int>& a, int breite, int hoehe, int radius, bool zeilen) {
     const int n = zeilen ? breite : hoehe;
     const int linien = zeilen ? hoehe : breite;
     const int fenster = 2 * radius + 1;
@@ -523,8 +523,8 @@ void Spurkachel::bilderZeichnen() {
     // Two box passes of radius 3 each way: close to a Gaussian of sigma 3.
     const int radius = static_cast<int>(std::lround(3 * dpr));
     for (int i = 0; i < 2; ++i) {
-        boxPass(alpha, b, h, radius, true);
-        boxPass(alpha, b, h, radius, false);
+        spurkachelBoxPass(alpha, b, h, radius, true);
+        spurkachelBoxPass(alpha, b, h, radius, false);
     }
     for (int y = 0; y < h; ++y) {
         auto* zeile = reinterpret_cast<QRgb*>(grund_.scanLine(y));
@@ -543,8 +543,8 @@ void Spurkachel::bilderZeichnen() {
     {
         QPainter p(&pulsBild_);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(pfad, mitDeckkraft(bilderFarbe_, 0.13));
-        p.strokePath(pfad, QPen(mitDeckkraft(bilderFarbe_, 0.45), 1.5));
+        p.fillPath(pfad, spurkachelMitDeckkraft(bilderFarbe_, 0.13));
+        p.strokePath(pfad, QPen(spurkachelMitDeckkraft(bilderFarbe_, 0.45), 1.5));
     }
 
     kante_ = leer();

@@ -22,7 +22,7 @@ public:
     }
 };
 
-QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
+QAccessibleInterface* taenzerZugangFabrik(const QString&, QObject* objekt) {
     if (auto* t = qobject_cast<Taenzer*>(objekt)) return new TaenzerZugang(t);
     return nullptr;
 }
@@ -77,7 +77,7 @@ Taenzer::Figur Taenzer::figur(int64_t schlag, double phase, bool aktiv, double b
 }
 
 Taenzer::Taenzer(QWidget* eltern) : QWidget(eltern) {
-    static const bool zugang = (QAccessible::installFactory(zugangFabrik), true);
+    static const bool zugang = (QAccessible::installFactory(taenzerZugangFabrik), true);
     (void)zugang;
     setObjectName(QStringLiteral("taenzer"));
     setAttribute(Qt::WA_NoSystemBackground);

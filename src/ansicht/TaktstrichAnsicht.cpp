@@ -52,7 +52,7 @@ QIcon bildchen(Bildchen art) {
     return QIcon(bild);
 }
 
-QPushButton* knopf(const QString& text, const QString& hilfe, QWidget* eltern) {
+QPushButton* taktstrichAnsichtKnopf(const QString& text, const QString& hilfe, QWidget* eltern) {
     auto* k = new QPushButton(text, eltern);
     k->setToolTip(hilfe);
     k->setFocusPolicy(Qt::NoFocus);
@@ -121,24 +121,24 @@ TaktstrichAnsicht::TaktstrichAnsicht(AppModell& modell, int64_t spur, QWidget* e
     lage->addWidget(mitteFeld, 1);
 
     auto* reihe = new QHBoxLayout;
-    auto* frueher = knopf(QStringLiteral("Alle 1 ms früher"),
+    auto* frueher = taktstrichAnsichtKnopf(QStringLiteral("Alle 1 ms früher"),
                           QStringLiteral("Alle Taktstriche gemeinsam 1 ms früher: schiebt die Spur fein gegen das Raster"),
                           this);
     frueher->setIcon(bildchen(Bildchen::pfeilLinks));
-    auto* spaeter = knopf(QStringLiteral("Alle 1 ms später"),
+    auto* spaeter = taktstrichAnsichtKnopf(QStringLiteral("Alle 1 ms später"),
                           QStringLiteral("Alle Taktstriche gemeinsam 1 ms später: schiebt die Spur fein gegen das Raster"),
                           this);
     spaeter->setIcon(bildchen(Bildchen::pfeilRechts));
-    eins_ = knopf(QStringLiteral("Eins an die Nadel"),
+    eins_ = taktstrichAnsichtKnopf(QStringLiteral("Eins an die Nadel"),
                   QStringLiteral("Eins an die Nadel: einen Taktstrich zur neuen Eins machen; der Inhalt dreht sich so, "
                                  "dass der Takt dort beginnt"),
                   this);
     eins_->setMenu(new QMenu(eins_));
-    loeschen_ = knopf(QStringLiteral("Löschen"), Tastenbelegung::lesbar(QStringLiteral("Markierung löschen (⌫)")), this);
+    loeschen_ = taktstrichAnsichtKnopf(QStringLiteral("Löschen"), Tastenbelegung::lesbar(QStringLiteral("Markierung löschen (⌫)")), this);
     loeschen_->setIcon(bildchen(Bildchen::loeschenLinks));
-    automatik_ = knopf(QStringLiteral("Zurück auf Automatik"),
+    automatik_ = taktstrichAnsichtKnopf(QStringLiteral("Zurück auf Automatik"),
                        QStringLiteral("Eigene Taktstriche verwerfen und wieder die erkannten nehmen"), this);
-    auto* fertigKnopf = knopf(QStringLiteral("Fertig"), QStringLiteral("Blatt schliessen (Return); Änderungen gelten schon"), this);
+    auto* fertigKnopf = taktstrichAnsichtKnopf(QStringLiteral("Fertig"), QStringLiteral("Blatt schliessen (Return); Änderungen gelten schon"), this);
     fertigKnopf->setDefault(true);
     for (QPushButton* k : {frueher, spaeter, eins_, loeschen_, automatik_, fertigKnopf}) k->setObjectName(k->text());
     reihe->addWidget(frueher);

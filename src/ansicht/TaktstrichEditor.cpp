@@ -11,7 +11,7 @@ namespace {
 
 double nutzbreite(double breite) { return std::max(breite - 2 * TaktstrichEditor::rand, 1.0); }
 
-std::string format(const char* muster, double a, double b) {
+std::string taktstrichEditorFormat(const char* muster, double a, double b) {
     char puffer[160];
     std::snprintf(puffer, sizeof puffer, muster, a, b);
     return puffer;
@@ -223,7 +223,7 @@ std::string TaktstrichEditor::zustandZeile() const {
         const auto L = static_cast<int64_t>(d.werte.size());
         for (int64_t j = std::max<int64_t>(markierung_->von, 0); j < std::min(markierung_->bis, L); ++j)
             spitze = std::max(spitze, std::abs(d.werte[static_cast<size_t>(j)]));
-        return format("Markiert: %.0f ms, Spitze %.0f dBFS. \u232B löscht den Bereich.",
+        return taktstrichEditorFormat("Markiert: %.0f ms, Spitze %.0f dBFS. \u232B löscht den Bereich.",
                       static_cast<double>(markierung_->bis - markierung_->von) / d.abtastrate * 1000.0,
                       20.0 * std::log10(std::max(static_cast<double>(spitze), 0.000001)));
     }
@@ -233,7 +233,7 @@ std::string TaktstrichEditor::zustandZeile() const {
         const double L = static_cast<double>(d.werte.size());
         const double raster = L * static_cast<double>(*c) / static_cast<double>(n);
         return "Strich " + strichName(*c, n) +
-               format(": %+.1f ms gegen das gleichmässige Raster, %+.1f ms gegen den Vorschlag",
+               taktstrichEditorFormat(": %+.1f ms gegen das gleichmässige Raster, %+.1f ms gegen den Vorschlag",
                       (static_cast<double>(d.striche[i]) - raster) / d.abtastrate * 1000.0,
                       static_cast<double>(d.striche[i] - d.vorschlag[i]) / d.abtastrate * 1000.0);
     }

@@ -26,14 +26,14 @@ QColor grauMit(double weiss, double deckkraft) {
     return f;
 }
 
-QColor mit(QColor farbe, double deckkraft) {
+QColor tellerbildMit(QColor farbe, double deckkraft) {
     // QColor refuses opacities outside 0 ... 1 (and no number at all).
     if (!(deckkraft >= 0.0)) deckkraft = 0.0;
     farbe.setAlphaF(static_cast<float>(std::min(deckkraft, 1.0)));
     return farbe;
 }
 
-double endlich(double x, double sonst = 0.0) { return std::isfinite(x) ? x : sonst; }
+double tellerbildEndlich(double x, double sonst = 0.0) { return std::isfinite(x) ? x : sonst; }
 
 // A transparent image covering `breite` × `hoehe` logical units.
 QImage leer(double breite, double hoehe, double pixel) {
@@ -63,7 +63,7 @@ QPen stift(const QColor& farbe, double breite, Qt::PenCapStyle kappe = Qt::FlatC
     return p;
 }
 
-QFont schrift(double groesse, bool fett, bool mono) {
+QFont tellerbildSchrift(double groesse, bool fett, bool mono) {
     QFont f(mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(groesse))));
     f.setWeight(fett ? QFont::Bold : mono ? QFont::Medium : QFont::Normal);
@@ -147,7 +147,7 @@ double Tellerbild::untertitelGroesse(double r, const QString& text) {
     const double l = 0.3 * 0.955 * r;
     const double mitte = 0.13 * r;
     for (int px = static_cast<int>(std::lround(std::min(groesse, 1000.0))); px > 1; --px) {
-        const QFontMetricsF m(schrift(px, false, true));
+        const QFontMetricsF m(tellerbildSchrift(px, false, true));
         // Centred in its line: the baseline lies half of ascent minus descent below the centre.
         const double unten = mitte + (m.ascent() - m.descent()) / 2 + 1;
         const double halb = m.horizontalAdvance(text) / 2 + 1;
@@ -225,7 +225,7 @@ const QImage& Tellerbild::glut(const Masz& m, const Tellerlage& lage) {
     const QColor farbe = Studio::srgb(f.rgb.r, f.rgb.g, f.rgb.b);
     QRadialGradient g(c, 1.02 * r);
     g.setColorAt(0.9 / 1.02, farbe);
-    g.setColorAt(1, mit(farbe, 0));
+    g.setColorAt(1, tellerbildMit(farbe, 0));
     QPainter p(&glut_.bild);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -277,7 +277,7 @@ const Tellerbild::Platte& Tellerbild::platte(const Masz& m, const SpurAnzeige& s
             const int64_t q = Zahl::modulo(spur.strichAnzeige[k], laenge);
             const double phi = (-(static_cast<double>(q) / static_cast<double>(laenge)) * 360.0 - 90.0) * kPi / 180;
             const bool vierter = k % 4 == 0;
-            p.setPen(stift(mit(farbe, vierter ? 0.95 : 0.8), vierter ? 2.5 : 1.5));
+            p.setPen(stift(tellerbildMit(farbe, vierter ? 0.95 : 0.8), vierter ? 2.5 : 1.5));
             const QPointF richtung(std::cos(phi), std::sin(phi));
             p.drawLine(richtung * (0.36 * R), richtung * (0.86 * R));
         }
@@ -288,7 +288,7 @@ const Tellerbild::Platte& Tellerbild::platte(const Masz& m, const SpurAnzeige& s
     const QColor zf = Studio::zustandsfarbe(spur.zustand, spur.overdub);
     QRadialGradient g(QPointF(-0.3 * l, -0.3 * l), 1.3 * l);
     g.setColorAt(0, zf);
-    g.setColorAt(1, mit(zf, 0.75));
+    g.setColorAt(1, tellerbildMit(zf, 0.75));
     p.setBrush(g);
     p.setPen(stift(QColor::fromRgbF(0, 0, 0, 0.35f), 1));
     p.drawEllipse(QPointF(0, 0), l, l);
@@ -393,7 +393,7 @@ const QImage& Tellerbild::oben(const Masz& m, const SpurAnzeige& spur, int64_t s
     if (chroma.size() == 12) {
         p.setPen(Qt::NoPen);
         for (size_t i = 0; i < 12; ++i) {
-            const double v = endlich(chroma[i]);
+            const double v = tellerbildEndlich(chroma[i]);
             const double phi = (static_cast<double>(i) / 12.0 * 360.0 - 90.0) * kPi / 180;
             const QPointF punkt = c + QPointF(std::cos(phi), std::sin(phi)) * (0.258 * R);
             const double radius = (0.018 * v + 0.012) * r;
@@ -410,7 +410,7 @@ const QImage& Tellerbild::oben(const Masz& m, const SpurAnzeige& spur, int64_t s
         QPainterPath schild;
         schild.addRoundedRect(QRectF(c.x() - 1.3 * s, yk - 0.62 * s, 2.6 * s, 1.24 * s), 0.4 * s, 0.4 * s);
         p.fillPath(schild, grauMit(1.0, 0.75));
-        p.setFont(schrift(0.9 * s, true, false));
+        p.setFont(tellerbildSchrift(0.9 * s, true, false));
         p.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
         const QString text = QString::fromStdString(*tonart);
         p.drawText(QRectF(c.x() - 2 * s, yk - s, 4 * s, 2 * s), Qt::AlignCenter, text);
@@ -425,7 +425,7 @@ const QImage& Tellerbild::text(Text& cache, const QString& inhalt, double groess
     cache.text = inhalt;
     cache.groesse = groesse;
     cache.pixel = pixel;
-    const QFont f = schrift(groesse, fett, mono);
+    const QFont f = tellerbildSchrift(groesse, fett, mono);
     const QFontMetricsF masse(f);
     const double b = std::ceil(masse.horizontalAdvance(inhalt)) + 4;
     const double h = std::ceil(masse.height()) + 2;
@@ -471,13 +471,13 @@ void Tellerbild::malen(const Masz& m, const SpurAnzeige& spur, const Tellerlage&
     const double r = std::min(w, h) / 2;
     const QPointF c(w / 2, h / 2);
     const double R = 0.955 * r;
-    const double p = std::clamp(endlich(lage.puls), 0.0, 1.0);
-    const double a = Zahl::bruchteil(endlich(lage.anteil));
+    const double p = std::clamp(tellerbildEndlich(lage.puls), 0.0, 1.0);
+    const double a = Zahl::bruchteil(tellerbildEndlich(lage.anteil));
     const Spurzustand zustand = spur.zustand;
     const QColor zf = Studio::zustandsfarbe(zustand, spur.overdub);
     const bool spielt = zustand == Spurzustand::wiedergabe;
     const bool steht = zustand == Spurzustand::pause;
-    const int64_t n = spielt || steht ? schlaege(lage.bpm, endlich(lage.sekunden)) : 0;
+    const int64_t n = spielt || steht ? schlaege(lage.bpm, tellerbildEndlich(lage.sekunden)) : 0;
 
     // Cached layers go in as plain copies (no hints: the fast path);
     // only the strokes below are smoothed.
@@ -506,17 +506,17 @@ void Tellerbild::malen(const Masz& m, const SpurAnzeige& spur, const Tellerlage&
 
     // State overlays.
     maler.setRenderHint(QPainter::Antialiasing);
-    const double t = endlich(lage.zeit);
+    const double t = tellerbildEndlich(lage.zeit);
     if (zustand == Spurzustand::wartet || zustand == Spurzustand::aufnahme) {
         const bool wartet = zustand == Spurzustand::wartet;
         double deckkraft = wartet ? 0.6 : 1.0;
         if (!lage.wenigBewegung)
             deckkraft = wartet ? (std::sin(3 * t) * 0.5 + 0.5) * 0.5 + 0.3 : (std::sin(6 * t) * 0.5 + 0.5) * 0.6 + 0.4;
-        maler.setPen(stift(mit(zf, deckkraft), wartet ? 4 : 5));
+        maler.setPen(stift(tellerbildMit(zf, deckkraft), wartet ? 4 : 5));
         maler.setBrush(Qt::NoBrush);
         maler.drawEllipse(c, r, r);
     } else if (spielt || steht) {
-        maler.setPen(stift(mit(lage.farbe.value_or(zf), 0.25 * p + 0.75), 1.5 * p + 3));
+        maler.setPen(stift(tellerbildMit(lage.farbe.value_or(zf), 0.25 * p + 0.75), 1.5 * p + 3));
         maler.setBrush(Qt::NoBrush);
         maler.drawEllipse(c, r, r);
         if (spielt && n >= 2) {
@@ -527,7 +527,7 @@ void Tellerbild::malen(const Masz& m, const SpurAnzeige& spur, const Tellerlage&
         }
         if (spielt && lage.wartendeFarbe) {
             const double rest = std::max(0.0, 1.0 - a);
-            maler.setPen(stift(mit(*lage.wartendeFarbe, 0.9), 0.045 * R, Qt::RoundCap));
+            maler.setPen(stift(tellerbildMit(*lage.wartendeFarbe, 0.9), 0.045 * R, Qt::RoundCap));
             bogen(maler, c, 0.885 * R, -90.0, -90.0 - 360.0 * rest);
         }
     }
@@ -546,7 +546,7 @@ void Tellerbild::malen(const Masz& m, const SpurAnzeige& spur, const Tellerlage&
     const double pegel = lage.pegel;
     if (pegel > 0.001) {
         maler.setRenderHint(QPainter::Antialiasing);
-        maler.setPen(stift(mit(Studio::akzent, 0.8), 2));
+        maler.setPen(stift(tellerbildMit(Studio::akzent, 0.8), 2));
         bogen(maler, c, 0.985 * r, -90.0, std::min(2.5 * pegel, 1.0) * 360.0 - 90.0);
     }
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kTellerhandPi = std::numbers::pi;
 // A press that moves less than this is a click, not a drag.
 constexpr double kMindestweg = 3.0;
 
@@ -29,15 +29,15 @@ Tellerhand::Tellerhand(QWidget& ansicht, Ziele ziele) : ansicht_(ansicht), ziele
 
 double Tellerhand::winkelSchritt(double alpha, double vorher) {
     double d = alpha - vorher;
-    if (d > kPi)
-        d -= 2 * kPi;
-    else if (d < -kPi)
-        d += 2 * kPi;
+    if (d > kTellerhandPi)
+        d -= 2 * kTellerhandPi;
+    else if (d < -kTellerhandPi)
+        d += 2 * kTellerhandPi;
     return d;
 }
 
 double Tellerhand::umdrehungen(double alpha, double vorher) {
-    double u = winkelSchritt(alpha, vorher) / (2 * kPi);
+    double u = winkelSchritt(alpha, vorher) / (2 * kTellerhandPi);
     if (Einstellungen::scratchUmkehren.lesen()) u = -u;
     return u * Einstellungen::scratchEmpfindlichkeit.lesen();
 }

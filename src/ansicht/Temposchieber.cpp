@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr double kSpanne = Temposchieber::oben - Temposchieber::unten;  // 0.24
+constexpr double kTemposchieberSpanne = Temposchieber::oben - Temposchieber::unten;  // 0.24
 constexpr double kFang = 0.003;
-constexpr double kGriff = 8.0;    // grab tolerance
+constexpr double kTemposchieberGriff = 8.0;    // grab tolerance
 constexpr double kAnzeige = 22.0; // kept free below the track for the readout
 
 QFont anzeigeSchrift() {
@@ -31,9 +31,9 @@ QFont anzeigeSchrift() {
 
 // The slider for assistive technology: "Tempo der Spur", 0.88 … 1.12 in
 // steps of 0.001. Adjusting it writes the binding; it lets nothing go.
-class SchieberZugang : public QAccessibleWidget, public QAccessibleValueInterface {
+class TemposchieberSchieberZugang : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit SchieberZugang(Temposchieber* s)
+    explicit TemposchieberSchieberZugang(Temposchieber* s)
         : QAccessibleWidget(s, QAccessible::Slider, QObject::tr("Tempo der Spur")) {}
 
     void* interface_cast(QAccessible::InterfaceType art) override {
@@ -63,15 +63,15 @@ private:
     Temposchieber* schieber() const { return static_cast<Temposchieber*>(widget()); }
 };
 
-QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
-    if (auto* s = qobject_cast<Temposchieber*>(objekt)) return new SchieberZugang(s);
+QAccessibleInterface* temposchieberZugangFabrik(const QString&, QObject* objekt) {
+    if (auto* s = qobject_cast<Temposchieber*>(objekt)) return new TemposchieberSchieberZugang(s);
     return nullptr;
 }
 
 }  // namespace
 
 Temposchieber::Temposchieber(QWidget* eltern) : QWidget(eltern), farbe_(Studio::akzent) {
-    static const bool zugang = (QAccessible::installFactory(zugangFabrik), true);
+    static const bool zugang = (QAccessible::installFactory(temposchieberZugangFabrik), true);
     (void)zugang;
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -101,7 +101,7 @@ QRectF Temposchieber::rahmen() const { return QRectF(rect()).marginsRemoved(QMar
 
 double Temposchieber::weg() const { return rahmen().height() - kAnzeige; }
 
-double Temposchieber::knopfY(double faktor, double b) { return ((faktor - 1.0) / -kSpanne + 0.5) * b; }
+double Temposchieber::knopfY(double faktor, double b) { return ((faktor - 1.0) / -kTemposchieberSpanne + 0.5) * b; }
 
 double Temposchieber::faktorBei(double p, double b) {
     double f = (0.5 - p / std::max(b, 1.0)) * 2.0 * 0.12 + 1.0;
@@ -141,7 +141,7 @@ void Temposchieber::mouseMoveEvent(QMouseEvent* ereignis) {
         // On the knob it keeps its offset to the pointer; elsewhere the knob
         // centre jumps to the pointer.
         const double y = knopfY(faktor_, b);
-        griffVersatz_ = std::abs(startY_ - y) <= kGriff ? startY_ - y : 0.0;
+        griffVersatz_ = std::abs(startY_ - y) <= kTemposchieberGriff ? startY_ - y : 0.0;
     }
     const double p = ereignis->position().y() - rahmen().top() - *griffVersatz_;
     schreiben(faktorBei(p, b));

@@ -16,22 +16,22 @@
 
 namespace {
 
-double endlich(double x) { return std::isfinite(x) ? x : 0.0; }
+double videotellerbildEndlich(double x) { return std::isfinite(x) ? x : 0.0; }
 
-QColor mit(QColor f, double deckkraft) {
+QColor videotellerbildMit(QColor f, double deckkraft) {
     f.setAlphaF(static_cast<float>(std::clamp(deckkraft, 0.0, 1.0)));
     return f;
 }
 
-QPen stift(const QColor& f, double breite, Qt::PenCapStyle kappe = Qt::FlatCap) {
+QPen videotellerbildStift(const QColor& f, double breite, Qt::PenCapStyle kappe = Qt::FlatCap) {
     QPen p(f, breite);
     p.setCapStyle(kappe);
     return p;
 }
 
-void kreis(QPainter& p, QPointF c, double r) { p.drawEllipse(c, r, r); }
+void videotellerbildKreis(QPainter& p, QPointF c, double r) { p.drawEllipse(c, r, r); }
 
-QImage leer(QSizeF groesse, double pixel) {
+QImage videotellerbildLeer(QSizeF groesse, double pixel) {
     QImage b(std::max(1, static_cast<int>(std::ceil(groesse.width() * pixel))),
              std::max(1, static_cast<int>(std::ceil(groesse.height() * pixel))), QImage::Format_ARGB32_Premultiplied);
     b.setDevicePixelRatio(pixel);
@@ -46,7 +46,7 @@ QColor platterFarbe(double g, const QColor& akzent) {
 }
 
 // Any sans-serif of the weight; heavy and rounded have no portable designs.
-QFont schrift(double groesse, QFont::Weight gewicht, bool mono) {
+QFont videotellerbildSchrift(double groesse, QFont::Weight gewicht, bool mono) {
     QFont f;
     if (mono) {
         f.setFamily(QStringLiteral("monospace"));
@@ -74,10 +74,10 @@ QString Videotellerbild::zustandsText(Spurzustand zustand, bool kameraAn, double
         case Spurzustand::wartet:
             return QStringLiteral("…");
         case Spurzustand::aufnahme:
-            std::snprintf(s, sizeof s, "REC %.1f s", endlich(sekunden));
+            std::snprintf(s, sizeof s, "REC %.1f s", videotellerbildEndlich(sekunden));
             return QString::fromUtf8(s);
         case Spurzustand::wiedergabe:
-            std::snprintf(s, sizeof s, "▶ %.1f s", endlich(sekunden));
+            std::snprintf(s, sizeof s, "▶ %.1f s", videotellerbildEndlich(sekunden));
             return QString::fromUtf8(s);
         case Spurzustand::pause:
             return QStringLiteral("II");
@@ -94,7 +94,7 @@ QColor Videotellerbild::systemRot() { return Studio::srgb(1.0, 0.231, 0.188); }
 const QImage& Videotellerbild::grund(const Schluessel& s) {
     if (!grund_.isNull() && grundFuer_ == s) return grund_;
     grundFuer_ = s;
-    grund_ = leer(s.groesse, s.pixel);
+    grund_ = videotellerbildLeer(s.groesse, s.pixel);
     const Mass m(s.groesse);
     const QColor akzent = QColor::fromRgba(s.farbe);
     QPainter p(&grund_);
@@ -105,33 +105,33 @@ const QImage& Videotellerbild::grund(const Schluessel& s) {
     teller.setColorAt(0, platterFarbe(0.72, akzent));
     teller.setColorAt(1, platterFarbe(0.28, akzent));
     p.setBrush(teller);
-    kreis(p, m.c, m.r);
+    videotellerbildKreis(p, m.c, m.r);
 
     QRadialGradient scheibe(m.c, m.R);
     scheibe.setColorAt(0, Studio::grau(0.19));
     scheibe.setColorAt(1, Studio::grau(0.08));
     p.setBrush(scheibe);
-    kreis(p, m.c, m.R);
+    videotellerbildKreis(p, m.c, m.R);
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(stift(mit(Qt::white, 0.06), 1));
-    for (int k = 0; k <= 10; ++k) kreis(p, m.c, (0.34 + 0.03 * k) * m.R);
+    p.setPen(videotellerbildStift(videotellerbildMit(Qt::white, 0.06), 1));
+    for (int k = 0; k <= 10; ++k) videotellerbildKreis(p, m.c, (0.34 + 0.03 * k) * m.R);
     return grund_;
 }
 
 const QImage& Videotellerbild::oben(const Schluessel& s) {
     if (!oben_.isNull() && obenFuer_.groesse == s.groesse && obenFuer_.pixel == s.pixel) return oben_;
     obenFuer_ = s;
-    oben_ = leer(s.groesse, s.pixel);
+    oben_ = videotellerbildLeer(s.groesse, s.pixel);
     const Mass m(s.groesse);
     QPainter p(&oben_);
     p.setRenderHint(QPainter::Antialiasing);
 
     // The borders of the grip zones.
     p.setBrush(Qt::NoBrush);
-    p.setPen(stift(mit(Qt::black, 0.5), 1.5));
-    kreis(p, m.c, 0.655 * m.R);
-    kreis(p, m.c, 0.34 * m.R);
+    p.setPen(videotellerbildStift(videotellerbildMit(Qt::black, 0.5), 1.5));
+    videotellerbildKreis(p, m.c, 0.655 * m.R);
+    videotellerbildKreis(p, m.c, 0.34 * m.R);
 
     // Gloss, inside the disc only.
     QPainterPath scheibe;
@@ -139,11 +139,11 @@ const QImage& Videotellerbild::oben(const Schluessel& s) {
     p.setClipPath(scheibe);
     const QPointF g(m.c.x() - 0.4 * m.R, m.c.y() - 0.9 * m.R);
     QRadialGradient glanz(g, 1.2 * m.R);
-    glanz.setColorAt(0, mit(Qt::white, 0.08));
-    glanz.setColorAt(1, mit(Qt::white, 0));
+    glanz.setColorAt(0, videotellerbildMit(Qt::white, 0.08));
+    glanz.setColorAt(1, videotellerbildMit(Qt::white, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glanz);
-    kreis(p, g, m.R);
+    videotellerbildKreis(p, g, m.R);
     return oben_;
 }
 
@@ -151,7 +151,7 @@ const QImage& Videotellerbild::etikett(const Schluessel& s, const QString& text)
     if (!etikett_.isNull() && etikettFuer_ == s && etikettText_ == text) return etikett_;
     etikettFuer_ = s;
     etikettText_ = text;
-    etikett_ = leer(s.groesse, s.pixel);
+    etikett_ = videotellerbildLeer(s.groesse, s.pixel);
     const Mass m(s.groesse);
     QPainter p(&etikett_);
     p.setRenderHint(QPainter::Antialiasing);
@@ -161,9 +161,9 @@ const QImage& Videotellerbild::etikett(const Schluessel& s, const QString& text)
     verlauf.setColorAt(1, Studio::grau(0.16));
     p.setPen(Qt::NoPen);
     p.setBrush(verlauf);
-    kreis(p, m.c, m.L);
-    p.setFont(schrift(std::max(10.0, 0.085 * m.r), QFont::Black, false));
-    p.setPen(mit(QColor::fromRgba(s.farbe), 0.9));
+    videotellerbildKreis(p, m.c, m.L);
+    p.setFont(videotellerbildSchrift(std::max(10.0, 0.085 * m.r), QFont::Black, false));
+    p.setPen(videotellerbildMit(QColor::fromRgba(s.farbe), 0.9));
     const QPointF mitte(m.c.x(), m.c.y() - 0.03 * m.r);
     p.drawText(QRectF(mitte.x() - m.r, mitte.y() - m.r, 2 * m.r, 2 * m.r), Qt::AlignCenter, text);
     return etikett_;
@@ -173,10 +173,10 @@ const QImage& Videotellerbild::pillentext(double s, double pixel, const QString&
     if (!pille_.bild.isNull() && pille_.s == s && pille_.pixel == pixel && pille_.text == text &&
         pille_.farbe == farbe.rgba())
         return pille_.bild;
-    pille_ = {s, pixel, text, farbe.rgba(), leer(QSizeF(6.4 * s, 1.3 * s), pixel)};
+    pille_ = {s, pixel, text, farbe.rgba(), videotellerbildLeer(QSizeF(6.4 * s, 1.3 * s), pixel)};
     QPainter p(&pille_.bild);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(schrift(0.85 * s, QFont::Bold, true));
+    p.setFont(videotellerbildSchrift(0.85 * s, QFont::Bold, true));
     p.setPen(farbe);
     p.drawText(QRectF(0, 0, 6.4 * s, 1.3 * s), Qt::AlignCenter, text);
     return pille_.bild;
@@ -229,7 +229,7 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
     const double r = m.r, R = m.R, L = m.L;
     const QColor acc = lage.farbe.isValid() ? lage.farbe : Studio::akzent;
     const Schluessel schluessel{groesse, pixel, acc.rgba()};
-    const double puls = std::clamp(endlich(lage.puls), 0.0, 1.0);
+    const double puls = std::clamp(videotellerbildEndlich(lage.puls), 0.0, 1.0);
     const Spurzustand z = lage.zustand;
     const bool spielt = z == Spurzustand::wiedergabe, steht = z == Spurzustand::pause;
     const bool mitVideo = lage.video != nullptr;
@@ -241,12 +241,12 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
     // 1. Glow.
     if (z != Spurzustand::leer || mitVideo) {
         QRadialGradient glut(c, 1.03 * r);
-        glut.setColorAt(0, mit(acc, 0.18 + 0.2 * puls));
-        glut.setColorAt(0.9 / 1.03, mit(acc, 0.18 + 0.2 * puls));
-        glut.setColorAt(1, mit(acc, 0));
+        glut.setColorAt(0, videotellerbildMit(acc, 0.18 + 0.2 * puls));
+        glut.setColorAt(0.9 / 1.03, videotellerbildMit(acc, 0.18 + 0.2 * puls));
+        glut.setColorAt(1, videotellerbildMit(acc, 0));
         maler.setPen(Qt::NoPen);
         maler.setBrush(glut);
-        kreis(maler, c, 1.03 * r);
+        videotellerbildKreis(maler, c, 1.03 * r);
     }
 
     // 2.–3. Platter, vinyl disc and grooves (cached, see the header).
@@ -257,7 +257,7 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
         const double halb = R * 0.64 / 0.86;
         maler.save();
         maler.translate(c);
-        maler.rotate(360.0 * endlich(lage.tonAnteil));
+        maler.rotate(360.0 * videotellerbildEndlich(lage.tonAnteil));
         maler.setOpacity(std::clamp(0.85 + 0.15 * puls, 0.0, 1.0));
         maler.drawImage(QRectF(-halb, -halb, 2 * halb, 2 * halb), lage.ring);
         maler.restore();
@@ -270,19 +270,19 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
         if (!streifen.isNull()) {
             maler.save();
             maler.translate(c);
-            maler.rotate(360.0 * endlich(lage.bildAnteil));
+            maler.rotate(360.0 * videotellerbildEndlich(lage.bildAnteil));
             maler.drawImage(QRectF(-R, -R, 2 * R, 2 * R), streifen);
             maler.restore();
         }
     } else {
         const double breite = 0.224 * R;
-        QPen strich(mit(Qt::white, 0.18), breite, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        QPen strich(videotellerbildMit(Qt::white, 0.18), breite, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         strich.setMiterLimit(10);
         // Qt counts dashes in pen widths; the design gives points.
         strich.setDashPattern({3.0 / breite, 7.0 / breite});
         maler.setPen(strich);
         maler.setBrush(Qt::NoBrush);
-        kreis(maler, c, 0.81 * R);
+        videotellerbildKreis(maler, c, 0.81 * R);
     }
 
     // 5.–6. Grip borders and gloss (cached).
@@ -300,17 +300,17 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
                                 .scale(bw / lage.bild.width(), bh / lage.bild.height()));
         maler.setPen(Qt::NoPen);
         maler.setBrush(Qt::black);
-        kreis(maler, c, L);
+        videotellerbildKreis(maler, c, L);
         maler.setBrush(textur);
-        kreis(maler, c, L);
+        videotellerbildKreis(maler, c, L);
     } else {
         maler.drawImage(QPointF(0, 0), etikett(schluessel, lage.laedt ? QStringLiteral("…") : QStringLiteral("VIDEO")));
     }
 
     // 8. Label outline.
     maler.setBrush(Qt::NoBrush);
-    maler.setPen(stift(mit(acc, 0.8), 2));
-    kreis(maler, c, L);
+    maler.setPen(videotellerbildStift(videotellerbildMit(acc, 0.8), 2));
+    videotellerbildKreis(maler, c, L);
 
     // 9. Status pill.
     const QString text = zustandsText(z, lage.kameraAn, lage.sekunden);
@@ -319,7 +319,7 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
         const double y = c.y() + 0.62 * L;
         const QRectF pille(c.x() - 3.2 * s, y - 0.65 * s, 6.4 * s, 1.3 * s);
         maler.setPen(Qt::NoPen);
-        maler.setBrush(mit(Qt::black, 0.6));
+        maler.setBrush(videotellerbildMit(Qt::black, 0.6));
         maler.drawRoundedRect(pille, 0.4 * s, 0.4 * s);
         maler.drawImage(pille.topLeft(), pillentext(s, pixel, text, Studio::zustandsfarbe(z, lage.overdub)));
     }
@@ -327,34 +327,34 @@ void Videotellerbild::malen(QPainter& maler, QSizeF groesse, double pixel, const
     // 10. Marker.
     if (spielt || steht || mitVideo) {
         const QColor hell = Studio::grau(0.95);
-        maler.setPen(stift(hell, 2.5, Qt::RoundCap));
+        maler.setPen(videotellerbildStift(hell, 2.5, Qt::RoundCap));
         maler.drawLine(QPointF(c.x(), c.y() - 1.02 * L), QPointF(c.x(), c.y() - 0.99 * R));
         maler.setPen(Qt::NoPen);
         maler.setBrush(hell);
-        kreis(maler, QPointF(c.x(), c.y() - 0.99 * R), 5);
+        videotellerbildKreis(maler, QPointF(c.x(), c.y() - 0.99 * R), 5);
     }
 
     // 11. State ring on the platter's edge.
-    const double t = endlich(lage.zeit);
+    const double t = videotellerbildEndlich(lage.zeit);
     maler.setBrush(Qt::NoBrush);
     if (z == Spurzustand::aufnahme) {
         const double d = lage.wenigBewegung ? 1.0 : 0.4 + 0.6 * (0.5 + 0.5 * std::sin(6 * t));
-        maler.setPen(stift(mit(Studio::srgb(0.90, 0.25, 0.22), d), 5));
-        kreis(maler, c, r);
+        maler.setPen(videotellerbildStift(videotellerbildMit(Studio::srgb(0.90, 0.25, 0.22), d), 5));
+        videotellerbildKreis(maler, c, r);
     } else if (z == Spurzustand::wartet) {
         const double d = lage.wenigBewegung ? 0.6 : 0.3 + 0.5 * (0.5 + 0.5 * std::sin(3 * t));
-        maler.setPen(stift(mit(Studio::srgb(0.95, 0.75, 0.30), d), 4));
-        kreis(maler, c, r);
+        maler.setPen(videotellerbildStift(videotellerbildMit(Studio::srgb(0.95, 0.75, 0.30), d), 4));
+        videotellerbildKreis(maler, c, r);
     } else if (spielt || steht) {
-        maler.setPen(stift(mit(acc, 0.75 + 0.25 * puls), 3 + 1.5 * puls));
-        kreis(maler, c, r);
+        maler.setPen(videotellerbildStift(videotellerbildMit(acc, 0.75 + 0.25 * puls), 3 + 1.5 * puls));
+        videotellerbildKreis(maler, c, r);
     }
 
     // 12. Camera dot.
     if (lage.kameraAn) {
         maler.setPen(Qt::NoPen);
-        maler.setBrush(mit(systemRot(), z == Spurzustand::aufnahme ? 1.0 : 0.55));
-        kreis(maler, QPointF(c.x() + 0.78 * r, c.y() - 0.78 * r), 6);
+        maler.setBrush(videotellerbildMit(systemRot(), z == Spurzustand::aufnahme ? 1.0 : 0.55));
+        videotellerbildKreis(maler, QPointF(c.x() + 0.78 * r, c.y() - 0.78 * r), 6);
     }
     maler.restore();
 }

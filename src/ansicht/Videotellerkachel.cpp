@@ -14,19 +14,19 @@
 
 namespace {
 
-constexpr int kSpur = Videoteller::kSpur;
+constexpr int kVideotellerkachelSpur = Videoteller::kSpur;
 
 // The tile for assistive technology: one button "Video-Teller" whose value is
 // the track's spoken state; the turntable inside stays hidden.
 QString zugangsText(const Videotellerkachel& kachel, QAccessible::Text art) {
     switch (art) {
         case QAccessible::Name: return QObject::tr("Video-Teller");
-        case QAccessible::Value: return Plattenteller::zustandFuerVoiceOver(kachel.modell().spur(kSpur));
+        case QAccessible::Value: return Plattenteller::zustandFuerVoiceOver(kachel.modell().spur(kVideotellerkachelSpur));
         default: return {};
     }
 }
 
-QAccessibleInterface* zugangFabrik(const QString&, QObject* objekt) {
+QAccessibleInterface* videotellerkachelZugangFabrik(const QString&, QObject* objekt) {
     if (auto* k = qobject_cast<Videotellerkachel*>(objekt))
         return new Knopfzugang<Videotellerkachel>(k, k, &zugangsText);
     return nullptr;
@@ -38,7 +38,7 @@ QString kameraText(bool an) { return an ? QObject::tr("Kamera aus") : QObject::t
 
 Videotellerkachel::Videotellerkachel(AppModell& modell, QWidget* eltern)
     : QWidget(eltern), modell_(modell), teller_(new Videoteller(modell, this)) {
-    static const bool zugang = (QAccessible::installFactory(zugangFabrik), true);
+    static const bool zugang = (QAccessible::installFactory(videotellerkachelZugangFabrik), true);
     (void)zugang;
     setObjectName(QStringLiteral("teller5"));
     setToolTip(tr("Video-Teller: aussen der Filmstreifen (Ziehen scratcht nur das Bild), innen der Titel (nur der "
@@ -51,7 +51,7 @@ Videotellerkachel::Videotellerkachel(AppModell& modell, QWidget* eltern)
     });
 }
 
-QColor Videotellerkachel::farbeFuer(bool farbig) { return farbig ? Studio::spurFarbe(kSpur) : Studio::akzent; }
+QColor Videotellerkachel::farbeFuer(bool farbig) { return farbig ? Studio::spurFarbe(kVideotellerkachelSpur) : Studio::akzent; }
 
 int Videotellerkachel::durchmesser() const { return std::min(width(), height()); }
 
@@ -68,7 +68,7 @@ void Videotellerkachel::resizeEvent(QResizeEvent* ereignis) {
 
 QMenu* Videotellerkachel::kontextMenue(QWidget* eltern) {
     auto* menue = new QMenu(eltern);
-    const SpurAnzeige& s = modell_.spur(kSpur);
+    const SpurAnzeige& s = modell_.spur(kVideotellerkachelSpur);
     const bool spielt = s.zustand == Spurzustand::wiedergabe;
     const bool mitVideo = modell_.video() != nullptr;
     auto eintrag = [&](const QString& text, bool an, std::function<void(AppModell&)> tun) {
@@ -80,14 +80,14 @@ QMenu* Videotellerkachel::kontextMenue(QWidget* eltern) {
     eintrag(kameraText(modell_.kameraAn()), true, [](AppModell& m) { m.kameraUmschalten(); });
     eintrag(tr("Video entfernen"), mitVideo, [](AppModell& m) { m.videoEntfernen(false); });
     menue->addSeparator();
-    eintrag(s.overdub ? tr("Overdub aus") : tr("Overdub an"), spielt, [](AppModell& m) { m.overdub(kSpur); });
-    eintrag(tr("Bremsen / wieder anwerfen"), spielt, [](AppModell& m) { m.bremsen(kSpur); });
-    eintrag(tr("Backspin"), spielt, [](AppModell& m) { m.backspin(kSpur); });
+    eintrag(s.overdub ? tr("Overdub aus") : tr("Overdub an"), spielt, [](AppModell& m) { m.overdub(kVideotellerkachelSpur); });
+    eintrag(tr("Bremsen / wieder anwerfen"), spielt, [](AppModell& m) { m.bremsen(kVideotellerkachelSpur); });
+    eintrag(tr("Backspin"), spielt, [](AppModell& m) { m.backspin(kVideotellerkachelSpur); });
     menue->addSeparator();
-    eintrag(tr("Spur exportieren …"), s.sekunden != 0.0, [](AppModell& m) { m.wavSichern(kSpur); });
-    eintrag(tr("Audiodatei laden …"), true, [](AppModell& m) { m.wavOeffnen(kSpur); });
+    eintrag(tr("Spur exportieren …"), s.sekunden != 0.0, [](AppModell& m) { m.wavSichern(kVideotellerkachelSpur); });
+    eintrag(tr("Audiodatei laden …"), true, [](AppModell& m) { m.wavOeffnen(kVideotellerkachelSpur); });
     menue->addSeparator();
-    eintrag(tr("Löschen"), !(s.zustand == Spurzustand::leer && !mitVideo), [](AppModell& m) { m.loeschen(kSpur); });
+    eintrag(tr("Löschen"), !(s.zustand == Spurzustand::leer && !mitVideo), [](AppModell& m) { m.loeschen(kVideotellerkachelSpur); });
     return menue;
 }
 
@@ -104,10 +104,10 @@ QStringList Videotellerkachel::zugangsAktionen() const {
 
 void Videotellerkachel::zugangsAktion(int nummer) {
     switch (nummer) {
-        case 0: modell_.klick(kSpur, Zusatztasten::keine()); break;
+        case 0: modell_.klick(kVideotellerkachelSpur, Zusatztasten::keine()); break;
         case 1: modell_.videoOeffnen(); break;
         case 2: modell_.kameraUmschalten(); break;
-        case 3: modell_.loeschen(kSpur); break;
+        case 3: modell_.loeschen(kVideotellerkachelSpur); break;
         default: break;
     }
 }

@@ -18,7 +18,7 @@ double rasterAbstand(double position, double raster) {
     return d;
 }
 
-size_t idx(int64_t i) { return static_cast<size_t>(i); }
+size_t schlagrasterIdx(int64_t i) { return static_cast<size_t>(i); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ std::vector<int64_t> taktstricheVorschlag(std::span<const Einsatz> einsaetze, in
     const double l = static_cast<double>(laenge);
     const int64_t halb = laenge / 2;
     std::vector<int64_t> striche;
-    striche.reserve(idx(n));
+    striche.reserve(schlagrasterIdx(n));
     for (int64_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) * l / static_cast<double>(n);
         const int64_t c = Zahl::gerundet(t);
@@ -112,7 +112,7 @@ std::vector<int64_t> taktstricheVorschlag(std::span<const Einsatz> einsaetze, in
     for (int64_t i = 0; i < n; ++i) {
         const auto strich = Zahl::gerundetSicher(static_cast<double>(i) * l / static_cast<double>(n) + o);
         if (!strich) return {};
-        striche[idx(i)] = *strich;
+        striche[schlagrasterIdx(i)] = *strich;
     }
     return striche;
 }
@@ -233,7 +233,7 @@ std::vector<float> ausschneiden(std::span<const float> werte, int64_t von, int64
     const int64_t b = std::min(bis, n);
     const int64_t e = std::max(a, b);
     std::vector<float> ergebnis;
-    ergebnis.reserve(idx(std::max(n - (e - a), laenge.value_or(0))));
+    ergebnis.reserve(schlagrasterIdx(std::max(n - (e - a), laenge.value_or(0))));
     ergebnis.insert(ergebnis.end(), werte.begin(), werte.begin() + a);
     ergebnis.insert(ergebnis.end(), werte.begin() + e, werte.end());
 
@@ -242,10 +242,10 @@ std::vector<float> ausschneiden(std::span<const float> werte, int64_t von, int64
         const double proben = 0.003 * abtastrate;
         const int64_t h = proben >= 1 ? Zahl::abgeschnitten(std::min(proben, 1e15)) : 1;
         const float hf = static_cast<float>(h);
-        for (int64_t i = 1; i <= std::min(a, h); ++i) ergebnis[idx(a - i)] *= static_cast<float>(i - 1) / hf;
-        for (int64_t i = 0; i < std::min(rest - a, h); ++i) ergebnis[idx(a + i)] *= static_cast<float>(i) / hf;
+        for (int64_t i = 1; i <= std::min(a, h); ++i) ergebnis[schlagrasterIdx(a - i)] *= static_cast<float>(i - 1) / hf;
+        for (int64_t i = 0; i < std::min(rest - a, h); ++i) ergebnis[schlagrasterIdx(a + i)] *= static_cast<float>(i) / hf;
     }
-    if (laenge && rest < *laenge) ergebnis.resize(idx(*laenge), 0.0f);
+    if (laenge && rest < *laenge) ergebnis.resize(schlagrasterIdx(*laenge), 0.0f);
     return ergebnis;
 }
 
@@ -253,14 +253,14 @@ std::vector<int64_t> taktstricheGedreht(std::span<const int64_t> taktstriche, in
     const int64_t n = static_cast<int64_t>(taktstriche.size());
     std::vector<int64_t> unveraendert(taktstriche.begin(), taktstriche.end());
     if (n == 0 || eins < 0 || eins >= n || laenge <= 0) return unveraendert;
-    const int64_t basis = taktstriche[idx(eins)];
-    std::vector<int64_t> ergebnis(idx(n));
+    const int64_t basis = taktstriche[schlagrasterIdx(eins)];
+    std::vector<int64_t> ergebnis(schlagrasterIdx(n));
     for (int64_t i = 0; i < n; ++i) {
         const int64_t j = eins + i;
-        auto wert = Zahl::differenz(taktstriche[idx(j % n)], basis);
+        auto wert = Zahl::differenz(taktstriche[schlagrasterIdx(j % n)], basis);
         if (wert && j >= n) wert = Zahl::summe(*wert, laenge);
         if (!wert) return unveraendert;
-        ergebnis[idx(i)] = *wert;
+        ergebnis[schlagrasterIdx(i)] = *wert;
     }
     return ergebnis;
 }

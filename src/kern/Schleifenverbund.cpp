@@ -7,7 +7,7 @@
 
 namespace {
 
-int64_t kapazitaetFuer(double abtastrate, double maxSekunden) {
+int64_t schleifenverbundKapazitaetFuer(double abtastrate, double maxSekunden) {
     if (!(abtastrate > 0.0) || !std::isfinite(abtastrate)) Zahl::abbruch("Schleifenverbund: ungueltige Abtastrate");
     const std::optional<int64_t> k = Zahl::abgeschnittenSicher(maxSekunden * abtastrate);
     if (!k || *k < 0 || *k > (int64_t{1} << 40)) Zahl::abbruch("Schleifenverbund: Kapazitaet nicht darstellbar");
@@ -18,12 +18,12 @@ int64_t kapazitaetFuer(double abtastrate, double maxSekunden) {
 bool positiv(const std::optional<double>& t) { return t && *t > 0.0; }
 
 // Rates of the group stay within 0.25 ... 4 (a NaN would become 0.25).
-double rateKlemmen(double x) { return x > 4.0 ? 4.0 : (x >= 0.25 ? x : 0.25); }
+double schleifenverbundRateKlemmen(double x) { return x > 4.0 ? 4.0 : (x >= 0.25 ? x : 0.25); }
 
 }  // namespace
 
 Schleifenverbund::Schleifenverbund(int64_t anzahl, double abtastrate, double maxSekunden)
-    : abtastrate_(abtastrate), kapazitaet_(kapazitaetFuer(abtastrate, maxSekunden)) {
+    : abtastrate_(abtastrate), kapazitaet_(schleifenverbundKapazitaetFuer(abtastrate, maxSekunden)) {
     if (anzahl < 0) Zahl::abbruch("Schleifenverbund: negative Spuranzahl");
     spuren_.reserve(static_cast<size_t>(anzahl));
     for (int64_t i = 0; i < anzahl; ++i) spuren_.push_back(std::make_unique<Schleifenspur>(i, abtastrate, maxSekunden));
@@ -228,7 +228,7 @@ void Schleifenverbund::aufnahmeBeenden(int64_t i) noexcept {
 double Schleifenverbund::rate(const Schleifenspur& s) const noexcept {
     double x = s.tempoFaktor() * s.plattenFaktor();
     if (tempo_ && positiv(s.aufnahmeTempo())) x *= *tempo_ / *s.aufnahmeTempo();
-    return rateKlemmen(x);
+    return schleifenverbundRateKlemmen(x);
 }
 
 void Schleifenverbund::sollRatenSetzen() noexcept {

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool positiv(const std::optional<double>& t) { return t && *t > 0.0; }
+bool schleifenverbundTempoPositiv(const std::optional<double>& t) { return t && *t > 0.0; }
 
 bool brauchbaresTempo(double t) { return t > 0.0 && std::isfinite(t); }
 
@@ -37,7 +37,7 @@ void Schleifenverbund::tempoSetzen(std::optional<double> bpm) {
     }
     const std::optional<double> vorher = tempo_;
     tempo_ = bpm;
-    if (positiv(bpm)) {
+    if (schleifenverbundTempoPositiv(bpm)) {
         // Loops recorded without a tempo are declared to belong to this base.
         const double basis = referenzTempo_ ? *referenzTempo_ : (vorher ? *vorher : *bpm);
         bool inhalt = false;
@@ -87,14 +87,14 @@ std::optional<double> Schleifenverbund::zurAusgangslage() {
 }
 
 std::optional<double> Schleifenverbund::schlaegeJeRunde() const {
-    if (hauptLaenge_ <= 0 || !positiv(referenzTempo_)) return std::nullopt;
+    if (hauptLaenge_ <= 0 || !schleifenverbundTempoPositiv(referenzTempo_)) return std::nullopt;
     return static_cast<double>(hauptLaenge_) / (abtastrate_ * 60.0 / *referenzTempo_);
 }
 
 std::optional<double> Schleifenverbund::schlaegeJeRundeSetzen(int64_t schlaege) {
     if (hauptLaenge_ <= 0 || schlaege <= 0) return std::nullopt;
     const double r = static_cast<double>(schlaege) * 60.0 * abtastrate_ / static_cast<double>(hauptLaenge_);
-    if (positiv(referenzTempo_) && positiv(tempo_)) {
+    if (schleifenverbundTempoPositiv(referenzTempo_) && schleifenverbundTempoPositiv(tempo_)) {
         // Rescale every tempo by the same factor: all rates stay as they are.
         const double neu = *tempo_ * r / *referenzTempo_;
         if (!imTempobereich(r) || !imTempobereich(neu)) return std::nullopt;
@@ -112,12 +112,12 @@ std::optional<double> Schleifenverbund::schlaegeJeRundeSetzen(int64_t schlaege) 
 }
 
 double Schleifenverbund::wiedergabeRate() const {
-    if (!tempo_ || !positiv(referenzTempo_)) return 1.0;
+    if (!tempo_ || !schleifenverbundTempoPositiv(referenzTempo_)) return 1.0;
     const double x = *tempo_ / *referenzTempo_;
     return x > 4.0 ? 4.0 : (x >= 0.25 ? x : 0.25);
 }
 
 double Schleifenverbund::umrechnen(double x, const Schleifenspur& von, const Schleifenspur& nach) {
-    if (!positiv(von.aufnahmeTempo()) || !positiv(nach.aufnahmeTempo())) return x;
+    if (!schleifenverbundTempoPositiv(von.aufnahmeTempo()) || !schleifenverbundTempoPositiv(nach.aufnahmeTempo())) return x;
     return x * *von.aufnahmeTempo() / *nach.aufnahmeTempo();
 }

@@ -31,7 +31,7 @@ std::string sekundenText(const char* vorne, double sekunden) {
     return zeile;
 }
 
-QString dateiname(const fs::path& p) { return QString::fromStdString(p.filename().string()); }
+QString appModellSessionDateiname(const fs::path& p) { return QString::fromStdString(p.filename().string()); }
 
 }  // namespace
 
@@ -202,7 +202,7 @@ void AppModell::sessionExportieren(const fs::path& nach, std::optional<Audioform
     }
     protokoll("Session exportiert: " + nach.filename().string());
     const double s = static_cast<double>(session_->anzahl()) / session_->abtastrate();
-    meldungSetzen(satz("Session exportiert: %1 (%2, normalisiert)").arg(dateiname(nach), dauer(s)));
+    meldungSetzen(satz("Session exportiert: %1 (%2, normalisiert)").arg(appModellSessionDateiname(nach), dauer(s)));
 }
 
 void AppModell::exportieren(const fs::path& nach, std::optional<Audioformat> format) {
@@ -229,7 +229,7 @@ void AppModell::exportieren(const fs::path& nach, std::optional<Audioformat> for
         meldungSetzen(satz("Export fehlgeschlagen: %1").arg(fehlerText(e)));
         return;
     }
-    meldungSetzen(satz("Exportiert: %1 Spuren gemischt in %2").arg(Modelltext::zahl(n), dateiname(nach)));
+    meldungSetzen(satz("Exportiert: %1 Spuren gemischt in %2").arg(Modelltext::zahl(n), appModellSessionDateiname(nach)));
 }
 
 void AppModell::alleExportieren() {

@@ -21,7 +21,7 @@
 namespace {
 
 // Variables that do not make a run a self-test run.
-constexpr std::string_view kKeinSelbsttest[] = {
+constexpr std::string_view kAppModellStartKeinSelbsttest[] = {
     "VINDORA_STUMM",   "VINDORA_PROTOKOLL", "VINDORA_ASSIGN", "VINDORA_FENSTER",
     "VINDORA_AUSGANG", "VINDORA_EINGANG",   "VINDORA_PUFFER", "VINDORA_KANAELE",
 };
@@ -157,7 +157,7 @@ bool AppModell::einfuehrungBeimStart() const {
     if (const auto w = umgebung("VINDORA_EINFUEHRUNG")) return *w == "1";
     for (const std::string& name : umfeld_.umgebungsNamen()) {
         if (name.rfind("VINDORA_", 0) != 0) continue;
-        if (std::find(std::begin(kKeinSelbsttest), std::end(kKeinSelbsttest), name) == std::end(kKeinSelbsttest))
+        if (std::find(std::begin(kAppModellStartKeinSelbsttest), std::end(kAppModellStartKeinSelbsttest), name) == std::end(kAppModellStartKeinSelbsttest))
             return false;
     }
     return Einstellungen::einfuehrung.lesen();

@@ -14,7 +14,7 @@ using Modelltext::satz;
 
 namespace {
 
-bool hatInhalt(Spurzustand z) { return z == Spurzustand::wiedergabe || z == Spurzustand::pause; }
+bool appModellTaktstricheHatInhalt(Spurzustand z) { return z == Spurzustand::wiedergabe || z == Spurzustand::pause; }
 
 std::string liste(std::span<const int64_t> striche) {
     std::string s = "[";
@@ -34,7 +34,7 @@ std::string strichName(int64_t strich, int64_t anzahl) {
 
 void AppModell::taktstricheOeffnen(int64_t spur) {
     pruefeSpur(spur);
-    if (!hatInhalt(spuren_[static_cast<size_t>(spur)].zustand)) {
+    if (!appModellTaktstricheHatInhalt(spuren_[static_cast<size_t>(spur)].zustand)) {
         meldungSetzen(satz("Taktstriche gibt es erst, wenn die Spur etwas enthält."));
         return;
     }

@@ -35,7 +35,7 @@ namespace Plattenkiste {
 
 namespace {
 
-fs::path pfadAus(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
+fs::path plattenkisteAblagePfadAus(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
 QString textAus(const fs::path& p) { return QFile::decodeName(QByteArray(p.c_str())); }
 
 std::string fehlertext(int nummer) { return std::generic_category().message(nummer); }
@@ -100,8 +100,8 @@ bool papierkorbBereit() {
     const QString daten = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (daten.isEmpty() || QDir::isRelativePath(daten)) return false;
     std::error_code ec;
-    fs::create_directories(pfadAus(daten), ec);
-    const fs::path korb = pfadAus(daten) / "Trash";
+    fs::create_directories(plattenkisteAblagePfadAus(daten), ec);
+    const fs::path korb = plattenkisteAblagePfadAus(daten) / "Trash";
     for (const fs::path& p : {korb, korb / "files", korb / "info"}) {
         if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (!fs::is_directory(p, ec)) return false;
@@ -114,7 +114,7 @@ void zurueckholen(const QString& verirrt, const fs::path& datei) {
     std::error_code ec;
     const fs::path hier = fs::current_path(ec);
     if (ec) return;
-    const fs::path weg = hier / pfadAus(verirrt);
+    const fs::path weg = hier / plattenkisteAblagePfadAus(verirrt);
     if (umbenennenOhneErsetzen(weg, datei) != 0) return;
     entfernenStill(hier / "info" / (weg.filename().string() + ".trashinfo"));
     entfernenStill(hier / "info");

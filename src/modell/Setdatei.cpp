@@ -47,7 +47,7 @@ double kurz(float f) {
 
 std::string wo(const std::string& ort, const char* schluessel) { return "„" + std::string(schluessel) + "“" + ort; }
 
-double zahl(const QJsonValue& v, const std::string& ort, const char* schluessel) {
+double setdateiZahl(const QJsonValue& v, const std::string& ort, const char* schluessel) {
     if (!v.isDouble()) throw SetFehler::format(wo(ort, schluessel) + " ist keine Zahl");
     const double d = v.toDouble();
     if (!std::isfinite(d)) throw SetFehler::format(wo(ort, schluessel) + " ist keine endliche Zahl");
@@ -55,7 +55,7 @@ double zahl(const QJsonValue& v, const std::string& ort, const char* schluessel)
 }
 
 float zahl32(const QJsonValue& v, const std::string& ort, const char* schluessel) {
-    const double d = zahl(v, ort, schluessel);
+    const double d = setdateiZahl(v, ort, schluessel);
     const auto f = static_cast<float>(d);
     if (!std::isfinite(f)) throw SetFehler::format(wo(ort, schluessel) + " passt in keine 32-Bit-Zahl");
     return f;
@@ -74,7 +74,7 @@ QJsonValue pflicht(const QJsonObject& o, const std::string& ort, const char* sch
 
 std::optional<double> kannZahl(const QJsonObject& o, const std::string& ort, const char* schluessel) {
     if (!gegeben(o, schluessel)) return std::nullopt;
-    return zahl(o.value(QLatin1String(schluessel)), ort, schluessel);
+    return setdateiZahl(o.value(QLatin1String(schluessel)), ort, schluessel);
 }
 
 std::optional<bool> kannSchalter(const QJsonObject& o, const std::string& ort, const char* schluessel) {

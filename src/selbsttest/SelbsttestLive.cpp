@@ -51,7 +51,7 @@ Crossfader::Kurve kurveAusEinstellung() {
         .value_or(Crossfader::Kurve::mittel);
 }
 
-std::string trick(AppModell& m) {
+std::string selbsttestLiveTrick(AppModell& m) {
     const auto k = m.tonmaschine().kunststuecke();
     return k.empty() ? std::string("keins") : kunstText(k[0]);
 }
@@ -85,13 +85,13 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     m.bremsen(0);
     co_await warteTon(ton, Einstellungen::bremsZeit.lesen() + 0.6);
 
-    e["nachBremsen"] = trick(m);
+    e["nachBremsen"] = selbsttestLiveTrick(m);
     e["pegelGebremst"] = pegelSpur();
     m.bremsen(0);  // the stopped record starts again
-    e["nachAnwerfen"] = trick(m);
+    e["nachAnwerfen"] = selbsttestLiveTrick(m);
     co_await warteTon(ton, 2.5);
 
-    e["danach"] = trick(m);
+    e["danach"] = selbsttestLiveTrick(m);
     vergleich("angeworfenTaktMs", "angeworfenRate");
     m.backspin(0);
     co_await warteTon(ton, 0.3);
@@ -99,7 +99,7 @@ Aufgabe liveAblauf(AppModell& m, std::filesystem::path datei) {
     e["imBackspinRate"] = ton.taktdaten(0).rate;
     co_await warteTon(ton, 2.7);
 
-    e["nachBackspin"] = trick(m);
+    e["nachBackspin"] = selbsttestLiveTrick(m);
     vergleich("backspinTaktMs", "backspinRate");
     m.plattenFaktor(0, 0.5);
     co_await warteTon(ton, 2.0);

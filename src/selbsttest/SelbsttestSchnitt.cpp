@@ -50,8 +50,8 @@ double globalVersatzMs(std::span<const float> werte, double sr) {
     return (v ? static_cast<double>(*v) : static_cast<double>(kFehlt)) / sr * 1000.0;
 }
 
-double bpm(const AppModell& m) { return m.bpm().value_or(-1.0); }
-std::string meldung(const AppModell& m) { return m.meldung().toStdString(); }
+double selbsttestSchnittBpm(const AppModell& m) { return m.bpm().value_or(-1.0); }
+std::string selbsttestSchnittMeldung(const AppModell& m) { return m.meldung().toStdString(); }
 std::string rueckgaengig(const AppModell& m) { return m.rueckgaengigText().toStdString(); }
 
 // Seconds of track 0's samples.
@@ -68,9 +68,9 @@ struct Schnittlauf {
     std::vector<float> vorher;       // downbeat: the samples before the first change
     Ergebnis e;
 };
-using Lauf = std::shared_ptr<Schnittlauf>;
+using SelbsttestSchnittLauf = std::shared_ptr<Schnittlauf>;
 
-void autosliceEnde(Lauf l) {
+void autosliceEnde(SelbsttestSchnittLauf l) {
     Tonmaschine& ton = l->m.tonmaschine();
     const auto v = takt(ton, 0, l->einsaetze, l->sr, 4);
     l->e["taktVersatzNachScratchMs"] = versatzWert(v);
@@ -78,13 +78,13 @@ void autosliceEnde(Lauf l) {
     ton.slipSetzen(Einstellungen::slip.lesen());
     l->m.autosliceSetzen(0, false);
     l->e["planNachAus"] = ton.schnittplanAnzahl(0).has_value();
-    l->e["meldungNachAus"] = meldung(l->m);
+    l->e["meldungNachAus"] = selbsttestSchnittMeldung(l->m);
     schreibe(l->e, l->datei);
 }
 
 // The hand: pulls the record back at 1.3 times speed for 8 steps, holds it
 // for 8, then lets go.
-void hand(Lauf l, int zaehler) {
+void hand(SelbsttestSchnittLauf l, int zaehler) {
     Tonmaschine& ton = l->m.tonmaschine();
     ton.scratch(0, zaehler < 8 ? -1.3 : 0.0);
     ++zaehler;
@@ -96,7 +96,7 @@ void hand(Lauf l, int zaehler) {
     spaeter(0.025, [l, zaehler] { hand(l, zaehler); });
 }
 
-void autosliceBei150(Lauf l) {
+void autosliceBei150(SelbsttestSchnittLauf l) {
     Tonmaschine& ton = l->m.tonmaschine();
     l->e["rateBei150"] = ton.taktdaten(0).rate;
     l->einsaetze = einsaetzeVon(ton, 0, l->sr);
@@ -119,10 +119,10 @@ void autosliceBei150(Lauf l) {
     });
 }
 
-void autosliceNachAufnahme(Lauf l) {
+void autosliceNachAufnahme(SelbsttestSchnittLauf l) {
     Tonmaschine& ton = l->m.tonmaschine();
     const std::vector<float> gespielt = ton.gespielteWerte(0);
-    l->e["meldung"] = meldung(l->m);
+    l->e["meldung"] = selbsttestSchnittMeldung(l->m);
     l->e["restVersatzMs"] = globalVersatzMs(gespielt, l->sr);
     l->e["originalVersatzMs"] = globalVersatzMs(ton.abtastwerte(0).werte, l->sr);
     l->e["widerrufenText"] = rueckgaengig(l->m);
@@ -135,7 +135,7 @@ void autosliceNachAufnahme(Lauf l) {
 
 // Records the drum loop, `versatz` seconds late, into track 0 with
 // autoslice on, and goes on with `weiter` a second later.
-void aufnehmenDann(AppModell& m, std::filesystem::path datei, double versatz, void (*weiter)(Lauf)) {
+void aufnehmenDann(AppModell& m, std::filesystem::path datei, double versatz, void (*weiter)(SelbsttestSchnittLauf)) {
     spaeter(schnittVerzoegerung, [&m, datei = std::move(datei), versatz, weiter] {
         Tonmaschine& ton = m.tonmaschine();
         const double sr = ton.abtastrate();
@@ -152,7 +152,7 @@ void aufnehmenDann(AppModell& m, std::filesystem::path datei, double versatz, vo
 
 // --- Downbeat
 
-using Eins = Lauf;
+using Eins = SelbsttestSchnittLauf;
 
 void messen(Schnittlauf& l, const std::string& p) {
     Tonmaschine& ton = l.m.tonmaschine();
@@ -210,7 +210,7 @@ void einsZweiteSpur(Eins l) {
         const double nach = t.stellung(0);
         l->e["zweiNahtlos"] = d ? d->nahtlos : true;
         l->e["zweiStellungSprungWerte"] = std::abs(nach - vor);
-        l->e["zweiMeldung"] = meldung(l->m);
+        l->e["zweiMeldung"] = selbsttestSchnittMeldung(l->m);
         spaeter(0.8, [l] {
             messen(*l, "zwei");
             schreibe(l->e, l->datei);
@@ -230,7 +230,7 @@ void einsNadel(Eins l) {
     l->e["nadelErwartet"] = nadelStrich(striche, laenge, p0 - latenzMs / 1000.0 * l->sr);
     spaeter(0.4, [l] {
         l->m.einsAnDieNadel(0);
-        l->e["nadelMeldung"] = meldung(l->m);
+        l->e["nadelMeldung"] = selbsttestSchnittMeldung(l->m);
         spaeter(0.8, [l] { einsZweiteSpur(l); });
     });
 }
@@ -241,12 +241,12 @@ void einsRunden(Eins l) {
     for (const RundenWahl& w : l->m.schlaegeJeRundeAuswahl()) auswahl.emplace_back(rundenText(w.n, w.bpm, w.aktiv, w.moeglich));
     l->e["auswahl"] = std::move(auswahl);
     l->m.schlaegeJeRundeSetzen(16);
-    l->e["bpm16"] = bpm(l->m);
-    l->e["meldung16"] = meldung(l->m);
+    l->e["bpm16"] = selbsttestSchnittBpm(l->m);
+    l->e["meldung16"] = selbsttestSchnittMeldung(l->m);
     spaeter(0.8, [l] {
         messen(*l, "bei16");
         l->m.schlaegeJeRundeSetzen(8);
-        l->e["bpmZurueck"] = bpm(l->m);
+        l->e["bpmZurueck"] = selbsttestSchnittBpm(l->m);
         spaeter(0.5, [l] { einsNadel(l); });
     });
 }
@@ -258,7 +258,7 @@ void einsStart(Eins l) {
     const auto d = l->m.einsSetzen(0, 2, std::nullopt);
     l->e["mitPlanNahtlos"] = d ? d->nahtlos : false;
     l->e["mitPlanSchlossMs"] = d ? Wert(d->ms) : Wert(int64_t{-1});
-    l->e["mitPlanMeldung"] = meldung(l->m);
+    l->e["mitPlanMeldung"] = selbsttestSchnittMeldung(l->m);
     const std::vector<int64_t>& anzeige = l->m.spur(0).strichAnzeige;
     l->e["anzeigeStrich0"] = anzeige.empty() ? int64_t{-1} : anzeige.front();
     spaeter(0.8, [l] {
@@ -299,8 +299,8 @@ void stilleZweiSpuren(Stille l) {
     const int64_t bis = static_cast<int64_t>(std::floor(0.47 * l->sr));
     l->m.bereichLoeschen(0, 0, bis);
     l->e["alleinDirektLaenge"] = laenge(ton, l->sr);
-    l->e["alleinDirektBpm"] = bpm(l->m);
-    l->e["alleinDirektMeldung"] = meldung(l->m);
+    l->e["alleinDirektBpm"] = selbsttestSchnittBpm(l->m);
+    l->e["alleinDirektMeldung"] = selbsttestSchnittMeldung(l->m);
     l->m.widerrufen();
     l->e["alleinDirektWiderrufenLaenge"] = laenge(ton, l->sr);
     l->e["alleinDirektWiderrufenGleich"] = ton.abtastwerte(0).werte == l->werte;
@@ -309,8 +309,8 @@ void stilleZweiSpuren(Stille l) {
         l->m.bereichLoeschen(0, 0, bis);
         spaeter(1.0, [l] {
             l->e["zweiSpurenLaenge"] = laenge(l->m.tonmaschine(), l->sr);
-            l->e["zweiSpurenBpm"] = bpm(l->m);
-            l->e["zweiSpurenMeldung"] = meldung(l->m);
+            l->e["zweiSpurenBpm"] = selbsttestSchnittBpm(l->m);
+            l->e["zweiSpurenMeldung"] = selbsttestSchnittMeldung(l->m);
             l->e["zweiSpurenTaktS1Ms"] = versatzWert(stilleTakt(*l, 0));
             l->e["zweiSpurenTaktS2Ms"] = versatzWert(stilleTakt(*l, 1));
             schreibe(l->e, l->datei);
@@ -348,9 +348,9 @@ void stilleNachLoeschen(Stille l) {
     const double nachher = static_cast<double>(rest) / l->sr;
     l->e["laengeNachher"] = nachher;
     l->e["geloeschtMs"] = (static_cast<double>(l->werte.size()) - static_cast<double>(rest)) / l->sr * 1000.0;
-    l->e["bpmNachher"] = bpm(l->m);
+    l->e["bpmNachher"] = selbsttestSchnittBpm(l->m);
     l->e["bpmErwartet"] = 480.0 / nachher;  // not a number without samples: null
-    l->e["meldung"] = meldung(l->m);
+    l->e["meldung"] = selbsttestSchnittMeldung(l->m);
     const auto v = stilleTakt(*l, 0);
     l->e["taktVersatzMs"] = versatzWert(v);
     l->e["schlaegeJeRunde"] = schlaege(v);
@@ -360,7 +360,7 @@ void stilleNachLoeschen(Stille l) {
         Tonmaschine& t = l->m.tonmaschine();
         l->e["laengeWiderrufen"] = laenge(t, l->sr);
         l->e["gleichWiderrufen"] = t.abtastwerte(0).werte == l->werte;
-        l->e["bpmWiderrufen"] = bpm(l->m);
+        l->e["bpmWiderrufen"] = selbsttestSchnittBpm(l->m);
         // Return goes to the window that has the keyboard: the sheet, whose
         // default button "Fertig" closes it.
         taste(Taste::zeilenende, true);
@@ -413,13 +413,13 @@ void stilleStart(AppModell& m, const std::filesystem::path& datei) {
 
 }  // namespace
 
-std::string rundenText(int64_t n, double bpm, bool aktiv, bool moeglich) {
+std::string rundenText(int64_t n, double selbsttestSchnittBpm, bool aktiv, bool moeglich) {
     std::string tempo;
-    if (std::isfinite(bpm) && bpm == std::round(bpm)) {
-        tempo = std::to_string(static_cast<int64_t>(bpm));
+    if (std::isfinite(selbsttestSchnittBpm) && selbsttestSchnittBpm == std::round(selbsttestSchnittBpm)) {
+        tempo = std::to_string(static_cast<int64_t>(selbsttestSchnittBpm));
     } else {
         char puffer[64];
-        std::snprintf(puffer, sizeof puffer, "%.1f", bpm);
+        std::snprintf(puffer, sizeof puffer, "%.1f", selbsttestSchnittBpm);
         tempo = puffer;
     }
     return std::to_string(n) + ":" + tempo + (aktiv ? "*" : "") + (moeglich ? "" : "x");

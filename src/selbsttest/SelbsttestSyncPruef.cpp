@@ -24,13 +24,13 @@ std::string mitEinerStelle(double ms) {
     return puffer;
 }
 
-Liste takt(AppModell& m, double sr) {
+Liste selbsttestSyncPruefTakt(AppModell& m, double sr) {
     Liste l;
     for (int64_t spur : {0, 1}) l.emplace_back(mitEinerStelle(taktVersatzMs(m.tonmaschine().taktdaten(spur), sr)));
     return l;
 }
 
-std::string trick(AppModell& m, size_t spur) {
+std::string selbsttestSyncPruefTrick(AppModell& m, size_t spur) {
     const auto k = m.tonmaschine().kunststuecke();
     return spur < k.size() ? kunstText(k[spur]) : std::string("keins");
 }
@@ -47,43 +47,43 @@ Aufgabe syncAblauf(AppModell& m, std::filesystem::path datei) {
     m.platteLaden(1, 0, true);
     co_await warteTon(ton, 1.0);
 
-    e["0_start"] = takt(m, sr);
+    e["0_start"] = selbsttestSyncPruefTakt(m, sr);
     m.plattenFaktor(1, 1.35);
     co_await warteTon(ton, 2.3);
 
     m.plattenFaktor(1, 1.0);
     co_await warteTon(ton, 3.5);
 
-    e["1_spur2_45_zurueck"] = takt(m, sr);
+    e["1_spur2_45_zurueck"] = selbsttestSyncPruefTakt(m, sr);
     m.tempoFaktor(1, 1.08);
     co_await warteTon(ton, 2.0);
 
     m.tempoFaktor(1, 1.0);
-    e["2a_schieber_mitte_sofort"] = takt(m, sr);
+    e["2a_schieber_mitte_sofort"] = selbsttestSyncPruefTakt(m, sr);
     m.tempoSchieberLos(1);
     co_await warteTon(ton, 3.5);
 
-    e["2b_schieber_losgelassen"] = takt(m, sr);
+    e["2b_schieber_losgelassen"] = selbsttestSyncPruefTakt(m, sr);
     m.tempoFaktor(0, 0.92);
     co_await warteTon(ton, 2.0);
 
     m.tempoFaktor(0, 0.95);
-    e["3a_spur1_schieber_stehen_gelassen"] = takt(m, sr);
+    e["3a_spur1_schieber_stehen_gelassen"] = selbsttestSyncPruefTakt(m, sr);
     m.bremsen(1);
     co_await warteTon(ton, 1.5);
 
-    e["3b_spur2_gebremst"] = trick(m, 1);
+    e["3b_spur2_gebremst"] = selbsttestSyncPruefTrick(m, 1);
     m.plattenFaktor(0, 1.35);
     m.allesInDenTakt();
     co_await warteTon(ton, 3.5);
 
-    e["4_nach_sync"] = takt(m, sr);
-    e["4_nach_sync_kunst"] = trick(m, 1);
+    e["4_nach_sync"] = selbsttestSyncPruefTakt(m, sr);
+    e["4_nach_sync_kunst"] = selbsttestSyncPruefTrick(m, 1);
     e["4_nach_sync_anzeige"] = Liste{m.spur(0).tempoFaktor, m.spur(0).platte};
     e["4_meldung"] = m.meldung().toStdString();
     co_await warteTon(ton, 4.0);
 
-    e["5_vier_s_spaeter"] = takt(m, sr);
+    e["5_vier_s_spaeter"] = selbsttestSyncPruefTakt(m, sr);
     schreibe(e, datei);
 }
 

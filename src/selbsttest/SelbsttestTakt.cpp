@@ -15,15 +15,15 @@ namespace Selbsttest {
 
 namespace {
 
-using Kasten = std::shared_ptr<Ergebnis>;
+using SelbsttestTaktKasten = std::shared_ptr<Ergebnis>;
 
-double bpmOderMinusEins(const AppModell& m) { return m.bpm().value_or(-1.0); }
+double selbsttestTaktBpmOderMinusEins(const AppModell& m) { return m.bpm().value_or(-1.0); }
 
 // --- Beat sync
 
-void synchronAuswerten(AppModell& m, const std::filesystem::path& datei, double sr, Kasten e) {
+void synchronAuswerten(AppModell& m, const std::filesystem::path& datei, double sr, SelbsttestTaktKasten e) {
     const std::vector<float> werte = m.tonmaschine().abtastwerte(0).werte;
-    (*e)["bpmNachher"] = bpmOderMinusEins(m);
+    (*e)["bpmNachher"] = selbsttestTaktBpmOderMinusEins(m);
     (*e)["meldung"] = m.meldung().toStdString();
     (*e)["laenge"] = static_cast<int64_t>(werte.size());
     const auto versatz = Schlaganalyse::ausrichtung(werte, sr, 120.0);
@@ -35,7 +35,7 @@ void synchronAufnehmen(AppModell& m, const std::filesystem::path& datei) {
     const double sr = m.tonmaschine().abtastrate();
     const std::vector<float> schleife = synthSchlagzeug(120.0, 2, sr, 0.03);
     auto e = std::make_shared<Ergebnis>();
-    (*e)["bpmVorher"] = bpmOderMinusEins(m);
+    (*e)["bpmVorher"] = selbsttestTaktBpmOderMinusEins(m);
     // Recording starts and stops at once instead of on the bar; left so.
     m.tonmaschine().quantisierenSetzen(false);
     m.tonmaschine().aufnahmeSimulieren(0, schleife);
@@ -47,12 +47,12 @@ void synchronAufnehmen(AppModell& m, const std::filesystem::path& datei) {
 
 // Polls every 5 ms until track 1 is in `ziel` or 5 s have passed since t0,
 // stores the time under `schluessel` and goes on with `weiter`.
-void messen(AppModell& m, Spurzustand ziel, std::string schluessel, double t0, Kasten e,
+void selbsttestTaktMessen(AppModell& m, Spurzustand ziel, std::string schluessel, double t0, SelbsttestTaktKasten e,
             std::function<void()> weiter) {
     spaeter(0.005, [&m, ziel, schluessel = std::move(schluessel), t0, e, weiter = std::move(weiter)]() mutable {
         const double ms = (jetzt() - t0) * 1000.0;
         if (m.spur(0).zustand != ziel && !(ms > 5000.0)) {
-            messen(m, ziel, std::move(schluessel), t0, e, std::move(weiter));
+            selbsttestTaktMessen(m, ziel, std::move(schluessel), t0, e, std::move(weiter));
             return;
         }
         (*e)[schluessel] = ms > 5000.0 ? Wert(int64_t{-1}) : Wert(eineStelle(ms));
@@ -74,11 +74,11 @@ void klickzeitStart(AppModell& m, const std::filesystem::path& datei) {
     (*e)["vorher"] = zustandsName(m.spur(0).zustand);
     const double t0 = jetzt();
     klicken(*fenster, punkt);
-    messen(m, Spurzustand::pause, "msBisPause", t0, e, [&m, datei, e, f, punkt] {
+    selbsttestTaktMessen(m, Spurzustand::pause, "msBisPause", t0, e, [&m, datei, e, f, punkt] {
         spaeter(0.8, [&m, datei, e, f, punkt] {
             const double t1 = jetzt();
             if (f) klicken(*f, punkt);
-            messen(m, Spurzustand::wiedergabe, "msBisWiedergabe", t1, e, [&m, datei, e] {
+            selbsttestTaktMessen(m, Spurzustand::wiedergabe, "msBisWiedergabe", t1, e, [&m, datei, e] {
                 (*e)["nachher"] = zustandsName(m.spur(0).zustand);
                 schreibe(*e, datei);
             });

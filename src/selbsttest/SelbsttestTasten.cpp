@@ -21,7 +21,7 @@ namespace Selbsttest {
 
 namespace {
 
-using Kasten = std::shared_ptr<Ergebnis>;
+using SelbsttestTastenKasten = std::shared_ptr<Ergebnis>;
 
 double spitzeSpur3(AppModell& m) {
     return static_cast<double>(Normalisierung::spitze(m.tonmaschine().abtastwerte(2).werte));
@@ -32,7 +32,7 @@ double rateSpur2(const AppModell& m) {
     return r.size() > 1 ? r[1] : 0.0;
 }
 
-void tastenEnde(AppModell& m, const std::filesystem::path& datei, Kasten e) {
+void tastenEnde(AppModell& m, const std::filesystem::path& datei, SelbsttestTastenKasten e) {
     (*e)["rateSpur2NachLoslassen"] = rateSpur2(m);
     (*e)["wiedergabeRateNach132"] = m.wiedergabeRate();
     (*e)["referenzTempo"] = m.referenzTempo().value_or(-1.0);
@@ -50,7 +50,7 @@ void tastenEnde(AppModell& m, const std::filesystem::path& datei, Kasten e) {
 }
 
 // One tick of the hand: a tenth of a revolution backwards in 16 ms.
-void kratzen(AppModell& m, const std::filesystem::path& datei, Kasten e, int zaehler) {
+void kratzen(AppModell& m, const std::filesystem::path& datei, SelbsttestTastenKasten e, int zaehler) {
     m.scratch(1, -0.1, 0.016);
     if (++zaehler < 12) {
         spaeter(0.016, [&m, datei, e, zaehler] { kratzen(m, datei, e, zaehler); });

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Griff = Videoantrieb::Griff;
 
-constexpr int64_t kSpur = 4;
+constexpr int64_t kSelbsttestVideoSpur = 4;
 constexpr int kVideoPruefungen = 200;
 constexpr int kListenPruefungen = 200;
 constexpr int kRenderVersuche = 60;
@@ -61,8 +61,8 @@ public:
     std::pair<double, double> schritt() {
         const double t = m_.medienzeit();
         zeit_ = t;
-        const double ton = m_.live().anteilJetzt(kSpur, t);
-        const double tonRate = m_.spur(kSpur).zustand == Spurzustand::wiedergabe ? nennRate() : 0.0;
+        const double ton = m_.live().anteilJetzt(kSelbsttestVideoSpur, t);
+        const double tonRate = m_.spur(kSelbsttestVideoSpur).zustand == Spurzustand::wiedergabe ? nennRate() : 0.0;
         Videoantrieb& a = m_.videoAntrieb();
         a.setzeSchlaege(m_.videoSchlaege());
         const double bild = a.schritt(t, ton, tonRate);
@@ -91,7 +91,7 @@ private:
         }                                                                \
     } while (false)
 
-std::string groesse(const QImage& b) { return std::to_string(b.width()) + "x" + std::to_string(b.height()); }
+std::string selbsttestVideoGroesse(const QImage& b) { return std::to_string(b.width()) + "x" + std::to_string(b.height()); }
 
 Wert rasterWert(double versatz, int64_t schlaege) {
     const std::optional<double> r = rasterAbstand(versatz, schlaege);
@@ -113,17 +113,17 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
     // The content found now is the one the render takes its source from.
     const std::shared_ptr<const Videoplatte> platte = m.video();
     const Livewerte& l = m.live();
-    const double sekunden = l.sekunden.size() > kSpur ? l.sekunden[kSpur] : 0.0;
+    const double sekunden = l.sekunden.size() > kSelbsttestVideoSpur ? l.sekunden[kSelbsttestVideoSpur] : 0.0;
     e["meldung"] = m.meldung().toStdString();
     e["bilder"] = static_cast<int64_t>(platte->bilder().size());
-    e["bildgroesse"] = platte->bilder().empty() ? std::string("nil") : groesse(platte->bilder().front());
+    e["bildgroesse"] = platte->bilder().empty() ? std::string("nil") : selbsttestVideoGroesse(platte->bilder().front());
     e["sekunden"] = sekunden;
-    e["zustand"] = zustandsName(m.spur(kSpur).zustand);
+    e["zustand"] = zustandsName(m.spur(kSelbsttestVideoSpur).zustand);
     e["bpm"] = m.bpm().value_or(-1.0);
     e["schlaege"] = m.videoSchlaege();
     e["fussabdruckMitVideoMB"] = fussabdruckMB();
     const QImage streifen = platte->filmstreifen(800, 0.67, 0.95);
-    e["filmstreifen"] = streifen.isNull() ? std::string("nil") : groesse(streifen);
+    e["filmstreifen"] = streifen.isNull() ? std::string("nil") : selbsttestVideoGroesse(streifen);
     Liste zonen;
     for (const double r : kZonenRadien) zonen.emplace_back(griffName(Videoteller::zoneFuer(r, true)));
     zonen.emplace_back(griffName(Videoteller::zoneFuer(0.5, false)));
@@ -164,8 +164,8 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
     // Both platters held while the sound is scratched backwards.
     a.greifen(Griff::beide, an.nennRate());
     const double w = a.versatz();
-    LAUFEN(p1, an, 0.4, m.scratch(kSpur, -0.01, 1.0 / 60.0));
-    m.tonmaschine().scratchEnde(kSpur);
+    LAUFEN(p1, an, 0.4, m.scratch(kSelbsttestVideoSpur, -0.01, 1.0 / 60.0));
+    m.tonmaschine().scratchEnde(kSelbsttestVideoSpur);
     a.loslassen(m.medienzeit());
     e["etikettVersatzAenderung"] = std::abs(a.versatz() - w);
     LAUFEN(p1, an, 0.8, );
@@ -175,11 +175,11 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
     a.greifen(Griff::ton, r);
     p0 = an.schritt();
     const double t0 = m.medienzeit();
-    LAUFEN(p1, an, 0.4, m.scratch(kSpur, -0.01, 1.0 / 60.0));
+    LAUFEN(p1, an, 0.4, m.scratch(kSelbsttestVideoSpur, -0.01, 1.0 / 60.0));
     e["innenBildSoll"] = r * (m.medienzeit() - t0);
     e["innenBildIst"] = gefaltet(p1.second - p0.second);
     e["innenTonIst"] = gefaltet(p1.first - p0.first);
-    m.tonmaschine().scratchEnde(kSpur);
+    m.tonmaschine().scratchEnde(kSelbsttestVideoSpur);
     a.loslassen(m.medienzeit());
 
     LAUFEN(p1, an, 2.0, );
@@ -230,7 +230,7 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
         if (fertig) {
             char d[64];
             std::snprintf(d, sizeof d, "%.1f", unterschied(quelle, *fertig));
-            e["effektBild"] = groesse(*fertig) + ", Unterschied " + d;
+            e["effektBild"] = selbsttestVideoGroesse(*fertig) + ", Unterschied " + d;
         } else {
             e["effektBild"] = "nil";
         }
@@ -257,7 +257,7 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
         m.videoEntfernen(true);
         m.setLaden(set);
         e["setGeladenBilder"] = m.video() ? static_cast<int64_t>(m.video()->bilder().size()) : int64_t{0};
-        e["setGeladenZustand"] = zustandsName(m.spur(kSpur).zustand);
+        e["setGeladenZustand"] = zustandsName(m.spur(kSelbsttestVideoSpur).zustand);
         QFile::moveToTrash(QString::fromStdString(set.string()));
     }
     e["fussabdruckEndeMB"] = fussabdruckMB();
@@ -271,8 +271,8 @@ Aufgabe videoAblauf(AppModell& m, fs::path datei) {
 
 double videoNennRate(const AppModell& m) {
     const Livewerte& l = m.live();
-    const double rate = l.rate.size() > kSpur ? l.rate[kSpur] : 0.0;
-    const double sek = l.sekunden.size() > kSpur ? l.sekunden[kSpur] : 0.0;
+    const double rate = l.rate.size() > kSelbsttestVideoSpur ? l.rate[kSelbsttestVideoSpur] : 0.0;
+    const double sek = l.sekunden.size() > kSelbsttestVideoSpur ? l.sekunden[kSelbsttestVideoSpur] : 0.0;
     return rate / std::max(sek, 0.001);
 }
 

@@ -23,9 +23,9 @@ namespace Selbsttest {
 namespace {
 
 namespace fs = std::filesystem;
-using Griff = Videoantrieb::Griff;
+using SelbsttestVideoShowGriff = Videoantrieb::Griff;
 
-constexpr int64_t kSpur = 4;
+constexpr int64_t kSelbsttestVideoShowSpur = 4;
 constexpr double kSchritt = 0.016666666;  // 16,666,666 ns
 constexpr const char* kEffekte[] = {"VHS Störung", "Comic", "Pop-Art", "Kaleidoskop-Tunnel", "Ölgemälde"};
 
@@ -52,7 +52,7 @@ private:
 
 Aufgabe showAblauf(AppModell& m, fs::path datei) {
     Marken s(std::move(datei));
-    for (int i = 0; i < 300 && (!m.video() || m.spur(kSpur).zustand != Spurzustand::wiedergabe); ++i)
+    for (int i = 0; i < 300 && (!m.video() || m.spur(kSelbsttestVideoShowSpur).zustand != Spurzustand::wiedergabe); ++i)
         co_await warte(0.1);
     const char* start = std::getenv("VINDORA_VIDEOSHOW_START");
     const std::string startDatei = start ? start : "";
@@ -63,12 +63,12 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
     co_await warte(3.0);
     struct Szene {
         const char* text;
-        Griff griff;
+        SelbsttestVideoShowGriff griff;
         double hub, takt;
     };
-    for (const Szene& z : {Szene{"Outer ring: scratch only the picture", Griff::video, 0.08, 1.2},
-                           Szene{"Inner ring: scratch only the sound", Griff::ton, 0.06, 1.5},
-                           Szene{"Centre: picture and sound together", Griff::beide, 0.07, 1.3}}) {
+    for (const Szene& z : {Szene{"Outer ring: scratch only the picture", SelbsttestVideoShowGriff::video, 0.08, 1.2},
+                           Szene{"Inner ring: scratch only the sound", SelbsttestVideoShowGriff::ton, 0.06, 1.5},
+                           Szene{"Centre: picture and sound together", SelbsttestVideoShowGriff::beide, 0.07, 1.3}}) {
         // A hand swinging the platter out and back, 60 steps a second: on
         // the picture ring it turns the picture, elsewhere the sound.
         s.marke(z.text);
@@ -77,14 +77,14 @@ Aufgabe showAblauf(AppModell& m, fs::path datei) {
         const double beginn = jetzt();
         for (int64_t i = 0; i < n; ++i) {
             const double d = drehSchritt(z.hub, z.takt, i);
-            if (z.griff == Griff::video) {
+            if (z.griff == SelbsttestVideoShowGriff::video) {
                 m.videoAntrieb().hand(d);
             } else {
-                m.scratch(kSpur, d, 1.0 / 60.0);
+                m.scratch(kSelbsttestVideoShowSpur, d, 1.0 / 60.0);
             }
             co_await warte(bisSchritt(beginn, i + 1));
         }
-        if (z.griff != Griff::video) m.tonmaschine().scratchEnde(kSpur);
+        if (z.griff != SelbsttestVideoShowGriff::video) m.tonmaschine().scratchEnde(kSelbsttestVideoShowSpur);
         m.videoAntrieb().loslassen(m.medienzeit());
         co_await warte(0.8);
     }

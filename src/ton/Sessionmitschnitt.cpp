@@ -30,7 +30,7 @@ SessionFehler SessionFehler::lesen(const std::string& grund) {
 
 namespace {
 
-constexpr const char* kVorsilbe = "Vindora-Session-";
+constexpr const char* kSessionmitschnittVorsilbe = "Vindora-Session-";
 constexpr const char* kRohEndung = ".f32";
 constexpr int64_t kBlock = 65536;  // samples per export block (262,144 bytes)
 constexpr const char* kVorhoerName = "Vindora-Session-anhoeren.wav";
@@ -82,7 +82,7 @@ Sessionmitschnitt::Sessionmitschnitt(double abtastrate) : Sessionmitschnitt(abta
 
 Sessionmitschnitt::Sessionmitschnitt(double abtastrate, const Privatordner& ordner)
     : abtastrate_(abtastrate), ordner_(ordner.pfad()) {
-    roh_ = ordner_ / (kVorsilbe + neueUuid() + kRohEndung);
+    roh_ = ordner_ / (kSessionmitschnittVorsilbe + neueUuid() + kRohEndung);
     try {
         fd_ = neueDateiExklusiv(roh_, 0600);
     } catch (const std::system_error& e) {
@@ -99,7 +99,7 @@ Sessionmitschnitt::Sessionmitschnitt(double abtastrate, const Privatordner& ordn
 
 Sessionmitschnitt::Sessionmitschnitt(Uebernahme, const Verwaist& verwaist, const Privatordner& ordner)
     : abtastrate_(verwaist.abtastrate), ordner_(ordner.pfad()) {
-    roh_ = ordner_ / (kVorsilbe + neueUuid() + kRohEndung);
+    roh_ = ordner_ / (kSessionmitschnittVorsilbe + neueUuid() + kRohEndung);
     if (::rename(verwaist.roh.c_str(), roh_.c_str()) != 0) throw SessionFehler::lesen(std::strerror(errno));
     try {
         rateNotieren();
@@ -242,7 +242,7 @@ std::filesystem::path Sessionmitschnitt::vorhoerDatei() {
 
 std::vector<Sessionmitschnitt::Verwaist> Sessionmitschnitt::verwaiste(const std::filesystem::path& basis) {
     std::vector<Verwaist> ergebnis;
-    const std::string vorsilbe = kVorsilbe;
+    const std::string vorsilbe = kSessionmitschnittVorsilbe;
     for (const auto& ordner : Privatordner::verlassene(basis)) {
         // A preview is only a copy of its recording: it goes in any case.
         struct stat vorhoer {};

@@ -15,7 +15,7 @@ namespace {
 // anything that is no usable number.
 int64_t ganz(double x) { return Zahl::abgeschnittenSicher(x).value_or(0); }
 
-bool brauchbareRate(double r) { return std::isfinite(r) && r >= 1000.0 && r <= 1'000'000.0; }
+bool tonmaschineAufbauBrauchbareRate(double r) { return std::isfinite(r) && r >= 1000.0 && r <= 1'000'000.0; }
 
 // What a core rebuild carries over from the old objects to the new ones. The
 // rebuild only runs while no track holds a loop, so there is no content to
@@ -214,7 +214,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     });
     // Loops keep the rate they were made at: the driver converts. A device
     // that names no usable rate changes nothing either.
-    if (inhalt || !brauchbareRate(rate)) {
+    if (inhalt || !tonmaschineAufbauBrauchbareRate(rate)) {
         rate = abtastrate_;
     } else if (rate != abtastrate_) {
         // Everything new is made (and its storage touched) before the lock,
@@ -241,7 +241,7 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
         // The input stands: its scratch can be sized for the largest block
         // and the resampling ratio (a larger block is handled in pieces).
         const int64_t platz = std::clamp<int64_t>(lage.hoechstBlock, 512, 65536);
-        const double verhaeltnis = brauchbareRate(lage.eingangRate) ? std::max(1.0, rate / lage.eingangRate) : 1.0;
+        const double verhaeltnis = tonmaschineAufbauBrauchbareRate(lage.eingangRate) ? std::max(1.0, rate / lage.eingangRate) : 1.0;
         eingangMono_.assign(static_cast<size_t>(platz), 0.0f);
         eingangUmgetastet_.assign(static_cast<size_t>(Umtastung::laenge(platz, 1.0, std::min(verhaeltnis, 64.0)) + 2), 0.0f);
         const double latenz = (lage.eingangLatenz + lage.ausgangLatenz) * rate;

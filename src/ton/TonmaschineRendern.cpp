@@ -10,7 +10,7 @@
 
 namespace {
 
-int64_t jetztNs() noexcept {
+int64_t tonmaschineRendernJetztNs() noexcept {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -20,9 +20,9 @@ int64_t jetztNs() noexcept {
 void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     if (links == nullptr) return;
     const Nullungsschutz nullung;
-    const int64_t t0 = jetztNs();
+    const int64_t t0 = tonmaschineRendernJetztNs();
     const int64_t fremd = schloss_.lockEchtzeit();
-    const int64_t t1 = jetztNs();
+    const int64_t t1 = tonmaschineRendernJetztNs();
     // The input that came since the last block, then the host operations
     // handed over meanwhile, before this block sounds, as if they had taken
     // the lock between the two. Each is a short region that allocates and
@@ -30,7 +30,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     eingangVerbuchen();
     schloss_.auftraegeAusfuehren();
     nahtPruefen(n);
-    letzteUebergabe_.store(jetztNs() - t1, std::memory_order_relaxed);
+    letzteUebergabe_.store(tonmaschineRendernJetztNs() - t1, std::memory_order_relaxed);
 
     Schleifenverbund& v = *verbund_;
     Metronom& m = *metronom_;
@@ -243,7 +243,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         }
     }
 
-    const int64_t t2 = jetztNs();
+    const int64_t t2 = tonmaschineRendernJetztNs();
     renderAufrufe_ += 1;
     groessteWarte_ = std::max(groessteWarte_, t1 - t0);
     groessteRender_ = std::max(groessteRender_, t2 - t1);

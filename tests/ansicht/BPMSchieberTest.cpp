@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double W = 76.0;
+constexpr double kSchieberB = 76.0;
 
 // A loop recorded at `tempo`, which becomes the reference tempo.
 void referenz(ansicht::Modell& a, double tempo) {
@@ -29,7 +29,7 @@ struct Schieber {
         s.uhrSetzen([this] { return zeit; });
         s.show();
     }
-    double knopf(ansicht::Modell& a) const { return BPMSchieber::knopfX(a.m->bpm(), W); }
+    double knopf(ansicht::Modell& a) const { return BPMSchieber::knopfX(a.m->bpm(), kSchieberB); }
     BPMSchieber s;
     double zeit = 100.0;
 };
@@ -37,17 +37,17 @@ struct Schieber {
 }  // namespace
 
 TEST(BPMSchieber, KnopfUndWerteRechnen) {
-    EXPECT_NEAR(BPMSchieber::knopfX(std::nullopt, W), 67.0 * 60.0 / 140.0 + 4.5, 1e-12) << "where 120 would be";
+    EXPECT_NEAR(BPMSchieber::knopfX(std::nullopt, kSchieberB), 67.0 * 60.0 / 140.0 + 4.5, 1e-12) << "where 120 would be";
     const struct {
         double bpm, x;
     } lagen[] = {{60, 4.5}, {50, 4.5}, {200, 71.5}, {250, 71.5}, {130, 4.5 + 67.0 * 0.5}};
-    for (const auto& l : lagen) EXPECT_NEAR(BPMSchieber::knopfX(l.bpm, W), l.x, 1e-12) << l.bpm;
+    for (const auto& l : lagen) EXPECT_NEAR(BPMSchieber::knopfX(l.bpm, kSchieberB), l.x, 1e-12) << l.bpm;
 
     const struct {
         double x, versatz, breite, bpm;
     } werte[] = {
-        {4.5, 0, W, 60},    {71.5, 0, W, 200},  {0, 0, W, 60},   {500, 0, W, 200}, {60, 0, W, 176},
-        {40, 0, W, 134},    {45, 5, W, 134},    {38, 0, W, 130}, {38.3, 0, W, 130.5},
+        {4.5, 0, kSchieberB, 60},    {71.5, 0, kSchieberB, 200},  {0, 0, kSchieberB, 60},   {500, 0, kSchieberB, 200}, {60, 0, kSchieberB, 176},
+        {40, 0, kSchieberB, 134},    {45, 5, kSchieberB, 134},    {38, 0, kSchieberB, 130}, {38.3, 0, kSchieberB, 130.5},
         // Narrower than 10: the travel is not divided, a point past its start is 200.
         {5.5, 0, 8, 200},   {4.5, 0, 8, 60},    {5.4, 0, 8, 186},
     };
@@ -101,7 +101,7 @@ TEST(BPMSchieber, FeinMitAlt) {
     // Beyond 200 up to 300 while the knob stays at the right end.
     ansicht::maus(&t.s, QEvent::MouseMove, start + QPointF(3000, 0), Qt::AltModifier);
     EXPECT_EQ(a.m->bpm(), 270.0);
-    EXPECT_EQ(BPMSchieber::knopfX(a.m->bpm(), W), 71.5);
+    EXPECT_EQ(BPMSchieber::knopfX(a.m->bpm(), kSchieberB), 71.5);
     ansicht::maus(&t.s, QEvent::MouseMove, start + QPointF(5000, 0), Qt::AltModifier);
     EXPECT_EQ(a.m->bpm(), 300.0);
     // Alt let go: normal mode; the grab is decided now, from the drag's start

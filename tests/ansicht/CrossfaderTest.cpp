@@ -21,7 +21,7 @@ float ausgabe(ansicht::Modell& a) {
     return aus.back();
 }
 
-float erwartet(double stellung, Crossfader::Kurve kurve) {
+float crossfaderTestErwartet(double stellung, Crossfader::Kurve kurve) {
     const Crossfader::Seiten g = Crossfader::verstaerkung(stellung, kurve);
     return 0.8f * (0.5f * g.links + 0.25f * g.rechts);
 }
@@ -122,7 +122,7 @@ TEST(Crossfader, KurveWirktSofortOhneDenKnopfZuBewegen) {
     ansicht::klicken(fader, QPointF(193, 12));  // +0.8
     const double stellung = v.stellung();
     EXPECT_NEAR(stellung, 0.8, 1e-12);
-    EXPECT_NEAR(ausgabe(a), erwartet(stellung, Crossfader::Kurve::mittel), 1e-3f);
+    EXPECT_NEAR(ausgabe(a), crossfaderTestErwartet(stellung, Crossfader::Kurve::mittel), 1e-3f);
 
     for (const auto& [segment, name, kurve] : {std::tuple{2, "hart", Crossfader::Kurve::hart},
                                                std::tuple{0, "weich", Crossfader::Kurve::weich}}) {
@@ -130,7 +130,7 @@ TEST(Crossfader, KurveWirktSofortOhneDenKnopfZuBewegen) {
         EXPECT_EQ(Einstellungen::crossfaderKurve.lesen(), QString::fromLatin1(name));
         EXPECT_EQ(wahl->auswahl(), QString::fromLatin1(name));
         EXPECT_EQ(v.stellung(), stellung) << "the knob stays";
-        EXPECT_NEAR(ausgabe(a), erwartet(stellung, kurve), 1e-3f) << name;
+        EXPECT_NEAR(ausgabe(a), crossfaderTestErwartet(stellung, kurve), 1e-3f) << name;
     }
     // A curve chosen elsewhere (the settings) shows in the picker.
     Einstellungen::crossfaderKurve.schreiben(QStringLiteral("hart"));
@@ -151,7 +151,7 @@ TEST(Crossfader, UnbekannteKurveWirktAlsMittel) {
     v.resize(250, 58);
     v.show();
     ansicht::klicken(ansicht::finde(v, QStringLiteral("crossfaderRegler")), QPointF(63, 12));
-    EXPECT_NEAR(ausgabe(a), erwartet(-0.5, Crossfader::Kurve::mittel), 1e-3f);
+    EXPECT_NEAR(ausgabe(a), crossfaderTestErwartet(-0.5, Crossfader::Kurve::mittel), 1e-3f);
 }
 
 TEST(Crossfader, ZeigtBeimErscheinenDieStellungDesModells) {

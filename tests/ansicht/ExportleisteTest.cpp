@@ -32,8 +32,8 @@ using Wahl = std::optional<std::pair<fs::path, Audioformat>>;
 
 // A model whose export panel answers `wahl` and whose session preview plays
 // into `ausgang`.
-struct Aufbau {
-    Aufbau()
+struct ExportleisteTestAufbau {
+    ExportleisteTestAufbau()
         : a(false, [this](AppModell::Umfeld& u) {
               u.exportDialog = [this](const QString& titel, const QString&) {
                   panels.push_back(titel);
@@ -68,7 +68,7 @@ struct Aufbau {
 };
 
 TEST(Exportleiste, AllesExportierenNurMitSchleifen) {
-    Aufbau t;
+    ExportleisteTestAufbau t;
     QWidget* knopf = t.finde("exportieren");
     ASSERT_NE(knopf, nullptr);
     EXPECT_FALSE(knopf->isEnabled());
@@ -90,7 +90,7 @@ TEST(Exportleiste, AllesExportierenNurMitSchleifen) {
 }
 
 TEST(Exportleiste, HandbuchUndTaenzer) {
-    Aufbau t;
+    ExportleisteTestAufbau t;
     auto* handbuch = ansicht::finde<QPushButton>(t.leiste, QStringLiteral("handbuch"));
     ASSERT_NE(handbuch, nullptr);
     EXPECT_EQ(handbuch->text().toStdString(), "Handbuch");
@@ -123,7 +123,7 @@ TEST(Exportleiste, HandbuchUndTaenzer) {
 }
 
 TEST(Sessionkasten, VierZustaendeUndLaufzeit) {
-    Aufbau t;
+    ExportleisteTestAufbau t;
     auto* aufnahme = ansicht::finde<Transportknopf>(t.leiste, QStringLiteral("session"));
     auto* anhoeren = ansicht::finde<Transportknopf>(t.leiste, QStringLiteral("sessionAnhoeren"));
     QWidget* sessionExport = t.finde("sessionExport");
@@ -184,7 +184,7 @@ TEST(Sessionkasten, VierZustaendeUndLaufzeit) {
 }
 
 TEST(Sessionkasten, FrageVorDemErsetzen) {
-    Aufbau t;
+    ExportleisteTestAufbau t;
     t.a.spielt(0);
     t.a.m->sessionUmschalten();
     t.a.laufen(48000);
@@ -224,7 +224,7 @@ TEST(Sessionkasten, FrageVorDemErsetzen) {
 // session recorded, heard, and exported as FLAC.
 TEST(Exportleiste, GanzeRunde) {
     dateien::Ordner o;
-    Aufbau t;
+    ExportleisteTestAufbau t;
     CrossfaderAnsicht fader(*t.a.m);
     fader.resize(250, 58);
     fader.show();

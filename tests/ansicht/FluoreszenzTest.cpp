@@ -19,7 +19,7 @@
 
 namespace {
 
-using Form = FluoreszenzVU::Form;
+using FluoreszenzTestForm = FluoreszenzVU::Form;
 
 TEST(FluoreszenzVU, Skala) {
     const struct {
@@ -58,13 +58,13 @@ TEST(FluoreszenzVU, GeometrieBei300mal60) {
     for (size_t j = 0; j < segs.size(); ++j)
         EXPECT_EQ(segs[j].lang, j < 23 && j % 5 == 4) << j;
     // −1, 0 and the five over-range cells, each touching the next.
-    EXPECT_EQ(segs[23].form, Form::quadrat);
-    EXPECT_EQ(segs[24].form, Form::rahmen);
+    EXPECT_EQ(segs[23].form, FluoreszenzTestForm::quadrat);
+    EXPECT_EQ(segs[24].form, FluoreszenzTestForm::rahmen);
     EXPECT_NEAR(segs[23].x + segs[23].breite, segs[24].x, 1e-9);
     EXPECT_NEAR(segs[24].x + segs[24].breite, segs[25].x, 1e-9);
     const double zellen[] = {1, 2, 3, 5, 8};
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(segs[25 + i].form, Form::feld);
+        EXPECT_EQ(segs[25 + i].form, FluoreszenzTestForm::feld);
         EXPECT_EQ(segs[25 + i].db, zellen[i]);
         EXPECT_NEAR(segs[25 + i].x, 300 - 33 - 14.4 - (4 - i) * 1.1 * 14.4, 1e-9);
     }
@@ -127,7 +127,7 @@ QColor zellFarbe(const FluoreszenzVU& vu, double db, bool inZeile) {
     }
     const auto g = FluoreszenzVU::geometrie({300, 60});
     for (const auto& s : FluoreszenzVU::segmente(g)) {
-        if (s.form == Form::strich || std::fabs(s.db - db) > 1e-9) continue;
+        if (s.form == FluoreszenzTestForm::strich || std::fabs(s.db - db) > 1e-9) continue;
         const double y = (inZeile ? g.yEin : g.yAus) + g.zeile / 2;
         return bild.pixelColor(static_cast<int>(s.x + s.breite / 2), static_cast<int>(y));
     }

@@ -83,8 +83,8 @@ TEST(HilfeAnsicht, VierunddreissigPunkte) {
     EXPECT_GE(hilfe.minimumHeight(), 400);
 }
 
-struct App {
-    App()
+struct HilfeTestApp {
+    HilfeTestApp()
         : vindora(
               [this] {
                   auto m = std::make_unique<fenster::Modell>();
@@ -103,7 +103,7 @@ QAction* aktion(QMainWindow& f, const char* name) {
 }
 
 TEST(HilfeMenue, Eintraege) {
-    App a;
+    HilfeTestApp a;
     QMainWindow& f = a.vindora.hauptfenster();
     QMenu* menue = f.menuBar()->findChild<QMenu*>(QStringLiteral("menueHilfe"));
     ASSERT_NE(menue, nullptr);
@@ -153,7 +153,7 @@ TEST(HilfeMenue, Eintraege) {
 }
 
 TEST(HilfeMenue, HandbuchknopfImRack) {
-    App a;
+    HilfeTestApp a;
     auto* rack = qobject_cast<Exportleiste*>(a.vindora.hauptansicht().exportleiste());
     ASSERT_NE(rack, nullptr);
     ASSERT_TRUE(rack->handbuchDatei);

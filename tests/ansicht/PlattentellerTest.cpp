@@ -31,13 +31,13 @@ constexpr double kPi = std::numbers::pi;
 
 // The model on the offline driver with its clock shared with the views'
 // frame clock; every turntable starts empty; the tick is called by hand.
-struct Aufbau : modell::Aufbau {
-    explicit Aufbau(bool mitTempo = false) : modell::Aufbau(48000.0, startUmgebung(mitTempo)) {
+struct PlattentellerTestAufbau : modell::Aufbau {
+    explicit PlattentellerTestAufbau(bool mitTempo = false) : modell::Aufbau(48000.0, startUmgebung(mitTempo)) {
         Taktgeber::gemeinsam().uhrSetzen([this] { return zeit; });
         starten();
         m->einfuehrungSchliessen();
     }
-    ~Aufbau() { Taktgeber::gemeinsam().uhrSetzen({}); }
+    ~PlattentellerTestAufbau() { Taktgeber::gemeinsam().uhrSetzen({}); }
 
     static std::map<std::string, std::string> startUmgebung(bool mitTempo) {
         std::map<std::string, std::string> env{{"VINDORA_STARTPLATTEN", "0"}};
@@ -124,7 +124,7 @@ TEST_F(PlattentellerTest, TexteJeZustand) {
 }
 
 TEST_F(PlattentellerTest, LeereSpurOhneNadelRandUndSchlagring) {
-    Aufbau a(true);
+    PlattentellerTestAufbau a(true);
     ASSERT_TRUE(a.m->bpm());
     const QColor farbe = Studio::spurFarbe(0);
     Teller leer(*a.m, 0);
@@ -164,7 +164,7 @@ TEST_F(PlattentellerTest, SchlagringBei120Bpm) {
     EXPECT_EQ(Tellerbild::schlaege(std::nullopt, 2.0), 0);
     EXPECT_EQ(Tellerbild::schlaege(std::nan(""), 2.0), 0);
 
-    Aufbau a(false);
+    PlattentellerTestAufbau a(false);
     a.m->bpmSetzen(120.0, "Test");
     a.spielt(0, 2.0);
     Teller t(*a.m);
@@ -203,7 +203,7 @@ TEST_F(PlattentellerTest, UmrissBlinktNurOhneWenigerBewegung) {
         {false, Spurzustand::aufnahme, 6.0, 0.4, 1.0, 1.0},
     };
     for (const auto& f : faelle) {
-        Aufbau a(f.mitTempo);
+        PlattentellerTestAufbau a(f.mitTempo);
         Teller t(*a.m);
         const QPointF punkt = polar(kR - 0.5, 0);
         const QColor platte = bei(t.bild(), punkt);
@@ -225,7 +225,7 @@ TEST_F(PlattentellerTest, UmrissBlinktNurOhneWenigerBewegung) {
 }
 
 TEST_F(PlattentellerTest, CountdownNurBeimSpielen) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     a.spielt(0, 2.0);
     Teller t(*a.m);
     const QColor gruen = Studio::srgb(0.0, 1.0, 0.0);
@@ -250,7 +250,7 @@ TEST_F(PlattentellerTest, CountdownNurBeimSpielen) {
 }
 
 TEST_F(PlattentellerTest, DerTellerDrehtSichZwischenDenTicks) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     a.spielt(0, 2.0);
     Teller t(*a.m);
     // Measured at 0.2 a tick ago, half a loop per second: 0.25 now, so the
@@ -410,7 +410,7 @@ struct Hand {
 };
 
 TEST_F(PlattentellerTest, ScratchZaehltDenUeberstrichenenWinkel) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     const struct {
         double von, bis, empfindlichkeit;
         bool umkehren;
@@ -439,7 +439,7 @@ TEST_F(PlattentellerTest, ScratchZaehltDenUeberstrichenenWinkel) {
 }
 
 TEST_F(PlattentellerTest, ScratchMisstDieZeitZwischenDenBewegungen) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     Hand h(*a.m);
     maus(h.t, QEvent::MouseButtonPress, h.punkt(20, 0), Qt::LeftButton, Qt::LeftButton);
     for (int i = 0; i < 3; ++i) {
@@ -452,7 +452,7 @@ TEST_F(PlattentellerTest, ScratchMisstDieZeitZwischenDenBewegungen) {
 }
 
 TEST_F(PlattentellerTest, KurzerDruckIstKlick) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     const struct {
         Qt::KeyboardModifiers mod;
         std::optional<int64_t> klick;
@@ -502,7 +502,7 @@ TEST_F(PlattentellerTest, KurzerDruckIstKlick) {
 }
 
 TEST_F(PlattentellerTest, BeideKlicksEinesDoppelklicksErreichenDasModell) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     Plattenteller t(*a.m, 0);
     t.resize(200, 200);
     t.show();
@@ -516,7 +516,7 @@ TEST_F(PlattentellerTest, BeideKlicksEinesDoppelklicksErreichenDasModell) {
 }
 
 TEST_F(PlattentellerTest, AbgebrochenerZugGibtDiePlatteGenauEinmalFrei) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     const struct {
         const char* name;
         std::function<void(Plattenteller&)> abbruch;
@@ -561,7 +561,7 @@ TEST_F(PlattentellerTest, AbgebrochenerZugGibtDiePlatteGenauEinmalFrei) {
 }
 
 TEST_F(PlattentellerTest, ZeigerFolgtDerHand) {
-    Aufbau a;
+    PlattentellerTestAufbau a;
     Hand h(*a.m);
     EXPECT_EQ(h.t.tellerMitte(), QPointF(100, 100));
     maus(h.t, QEvent::MouseMove, QPointF(100, 60), Qt::NoButton, Qt::NoButton);

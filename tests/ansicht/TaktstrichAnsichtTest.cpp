@@ -21,7 +21,7 @@
 
 namespace {
 
-Hauptansicht::Umfeld umfeld(Startwache& wache) {
+Hauptansicht::Umfeld taktstrichAnsichtTestUmfeld(Startwache& wache) {
     Hauptansicht::Umfeld u;
     u.umgebung = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
     u.wenigerBewegung = [] { return true; };
@@ -29,17 +29,17 @@ Hauptansicht::Umfeld umfeld(Startwache& wache) {
     return u;
 }
 
-void maus(QWidget& w, QEvent::Type typ, QPointF p, Qt::MouseButtons knoepfe, Qt::KeyboardModifiers mod = {}) {
+void taktstrichAnsichtTestMaus(QWidget& w, QEvent::Type typ, QPointF p, Qt::MouseButtons knoepfe, Qt::KeyboardModifiers mod = {}) {
     const Qt::MouseButton knopf = typ == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(typ, p, w.mapToGlobal(p), knopf, knoepfe, mod);
     QCoreApplication::sendEvent(&w, &e);
 }
 
 void ziehen(QWidget& w, QPointF von, QPointF nach) {
-    maus(w, QEvent::MouseButtonPress, von, Qt::LeftButton);
-    maus(w, QEvent::MouseMove, (von + nach) / 2, Qt::LeftButton);
-    maus(w, QEvent::MouseMove, nach, Qt::LeftButton);
-    maus(w, QEvent::MouseButtonRelease, nach, Qt::NoButton);
+    taktstrichAnsichtTestMaus(w, QEvent::MouseButtonPress, von, Qt::LeftButton);
+    taktstrichAnsichtTestMaus(w, QEvent::MouseMove, (von + nach) / 2, Qt::LeftButton);
+    taktstrichAnsichtTestMaus(w, QEvent::MouseMove, nach, Qt::LeftButton);
+    taktstrichAnsichtTestMaus(w, QEvent::MouseButtonRelease, nach, Qt::NoButton);
 }
 
 template <typename T>
@@ -63,7 +63,7 @@ TEST_F(TaktstrichAnsichtTest, LinieZiehenSchreibtInsModellUndAutomatikNimmtSieZu
     a->m->bpmSetzen(240.0, "Feld");
     schlag::spielt(*a, 0, schlag::trommel(L, 8));
     Startwache wache;
-    Hauptansicht v(*a->m, umfeld(wache));
+    Hauptansicht v(*a->m, taktstrichAnsichtTestUmfeld(wache));
     v.resize(1040, 840);
     v.show();
     fenster::abarbeiten();
@@ -139,7 +139,7 @@ TEST_F(TaktstrichAnsichtTest, LinieZiehenSchreibtInsModellUndAutomatikNimmtSieZu
 TEST_F(TaktstrichAnsichtTest, LeereSpurZeigtDenHinweis) {
     Startwache wache;
     fenster::Modell m;
-    Hauptansicht v(*m.m, umfeld(wache));
+    Hauptansicht v(*m.m, taktstrichAnsichtTestUmfeld(wache));
     v.resize(1040, 840);
     v.show();
     fenster::abarbeiten();

@@ -15,9 +15,9 @@
 namespace {
 
 constexpr double B = 418.0;  // area width: 382 pt between the margins
-constexpr double W = 382.0;
+constexpr double kEditorB = 382.0;
 constexpr int64_t L = 96000;  // 2 s at 48 kHz, eight beats
-constexpr double SPP = L / W;
+constexpr double SPP = L / kEditorB;
 
 TaktstrichDaten daten(std::vector<int64_t> striche, std::vector<Einsatz> einsaetze = {}, double rate = 48000.0,
                       int64_t laenge = L) {
@@ -177,7 +177,7 @@ TEST_F(TaktstrichEditorTest, MarkierungUnterEinerMillisekundeVerschwindet) {
         e.zeigen(daten(acht()));
         const QPointF start(60, 100);
         const int64_t anfang = TaktstrichEditor::stelle(L, 60, B);
-        e.ziehen(start, QPointF(18 + static_cast<double>(anfang + laenge) / L * W, 100), B, false);
+        e.ziehen(start, QPointF(18 + static_cast<double>(anfang + laenge) / L * kEditorB, 100), B, false);
         ASSERT_EQ(e.markierung(), (TaktstrichEditor::Bereich{anfang, anfang + laenge}));
         e.ziehenEnde();
         EXPECT_EQ(e.markierung().has_value(), laenge == 48) << laenge;
@@ -253,7 +253,7 @@ TEST_F(TaktstrichEditorTest, NamenUndZustandszeile) {
     EXPECT_EQ(e.zustandZeile(), "Strich 1.3: +2.1 ms gegen das gleichmässige Raster, +2.1 ms gegen den Vorschlag");
 
     e.ziehenEnde();
-    const QPointF links(18 + 30000.0 / L * W - 10, 100);
+    const QPointF links(18 + 30000.0 / L * kEditorB - 10, 100);
     e.ziehen(links, links + QPointF(20, 0), B, false);
     e.ziehenEnde();
     ASSERT_TRUE(e.markierung());

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Art = Schleifenspur::Kunststueck::Art;
+using TellerknoepfeTestArt = Schleifenspur::Kunststueck::Art;
 
 TEST(Tellerknoepfe, GeschwindigkeitenReihum) {
     ansicht::Modell a;
@@ -67,7 +67,7 @@ TEST(Tellerknoepfe, GedimmtUndTotWennDieSpurNichtSpielt) {
             ansicht::klicken(k);
         }
         EXPECT_EQ(a.m->spur(spur).platte, 1.0);
-        EXPECT_EQ(a.m->spur(spur).kunststueck.art, Art::keins);
+        EXPECT_EQ(a.m->spur(spur).kunststueck.art, TellerknoepfeTestArt::keins);
         // The crate button's place is not part of the group.
         EXPECT_TRUE(ansicht::finde(knoepfe, QStringLiteral("kiste") + n)->isEnabled());
     }
@@ -85,33 +85,33 @@ TEST(Tellerknoepfe, BremsenUndBackspin) {
 
     // Right after a backspin press the button is lit, before any tick.
     ansicht::klicken(backspin);
-    EXPECT_EQ(a.m->spur(0).kunststueck.art, Art::backspin);
+    EXPECT_EQ(a.m->spur(0).kunststueck.art, TellerknoepfeTestArt::backspin);
     EXPECT_TRUE(backspin->leuchtet());
     // It ends waiting for the downbeat (stop symbol, lit), then plays on.
-    for (int i = 0; i < 40 && a.m->spur(0).kunststueck.art == Art::backspin; ++i) a.laufen(1600, true);
-    ASSERT_EQ(a.m->spur(0).kunststueck.art, Art::wartetEins);
+    for (int i = 0; i < 40 && a.m->spur(0).kunststueck.art == TellerknoepfeTestArt::backspin; ++i) a.laufen(1600, true);
+    ASSERT_EQ(a.m->spur(0).kunststueck.art, TellerknoepfeTestArt::wartetEins);
     EXPECT_FALSE(backspin->leuchtet());
     EXPECT_EQ(bremsen->symbol(), Symbolzeichner::Symbol::stopp);
     EXPECT_TRUE(bremsen->leuchtet());
-    for (int i = 0; i < 80 && a.m->spur(0).kunststueck.art != Art::keins; ++i) a.laufen(1600, true);
-    ASSERT_EQ(a.m->spur(0).kunststueck.art, Art::keins);
+    for (int i = 0; i < 80 && a.m->spur(0).kunststueck.art != TellerknoepfeTestArt::keins; ++i) a.laufen(1600, true);
+    ASSERT_EQ(a.m->spur(0).kunststueck.art, TellerknoepfeTestArt::keins);
     EXPECT_FALSE(bremsen->leuchtet());
 
     // The brake: play symbol, lit, "Wieder anwerfen".
     ansicht::klicken(bremsen);
-    ASSERT_EQ(a.m->spur(0).kunststueck.art, Art::bremsen);
+    ASSERT_EQ(a.m->spur(0).kunststueck.art, TellerknoepfeTestArt::bremsen);
     EXPECT_EQ(bremsen->symbol(), Symbolzeichner::Symbol::spielen);
     EXPECT_TRUE(bremsen->leuchtet());
     EXPECT_EQ(bremsen->accessibleName().toStdString(), "Wieder anwerfen");
-    for (int i = 0; i < 80 && a.m->spur(0).kunststueck.art == Art::bremsen; ++i) a.laufen(1600, true);
-    ASSERT_EQ(a.m->spur(0).kunststueck.art, Art::steht);
+    for (int i = 0; i < 80 && a.m->spur(0).kunststueck.art == TellerknoepfeTestArt::bremsen; ++i) a.laufen(1600, true);
+    ASSERT_EQ(a.m->spur(0).kunststueck.art, TellerknoepfeTestArt::steht);
     // Stopped by the brake, the track still counts as playing: the buttons stay usable.
     EXPECT_TRUE(bremsen->isEnabled());
     ansicht::klicken(bremsen);
-    const Art danach = a.m->spur(0).kunststueck.art;
-    EXPECT_TRUE(danach == Art::wartetEins || danach == Art::keins);
+    const TellerknoepfeTestArt danach = a.m->spur(0).kunststueck.art;
+    EXPECT_TRUE(danach == TellerknoepfeTestArt::wartetEins || danach == TellerknoepfeTestArt::keins);
     EXPECT_EQ(bremsen->symbol(), Symbolzeichner::Symbol::stopp);
-    EXPECT_EQ(bremsen->leuchtet(), danach == Art::wartetEins);
+    EXPECT_EQ(bremsen->leuchtet(), danach == TellerknoepfeTestArt::wartetEins);
     EXPECT_EQ(bremsen->accessibleName().toStdString(), "Bremsen");
 }
 

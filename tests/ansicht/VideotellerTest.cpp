@@ -38,17 +38,17 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kVideotellerTestPi = std::numbers::pi;
 using Griff = Videoantrieb::Griff;
 
 // A view of 320 × 300: r = 150, disc R = 0.955 r, label L = 0.34 R.
 constexpr double kB = 320, kH = 300;
 constexpr double kr = 150, kR = 0.955 * kr, kL = 0.34 * kR;
-const QPointF kMitte(kB / 2, kH / 2);
+const QPointF kVideotellerTestMitte(kB / 2, kH / 2);
 
-QPointF polar(double radius, double grad) {
-    const double w = grad * kPi / 180;
-    return kMitte + QPointF(std::cos(w), std::sin(w)) * radius;
+QPointF videotellerTestPolar(double radius, double grad) {
+    const double w = grad * kVideotellerTestPi / 180;
+    return kVideotellerTestMitte + QPointF(std::cos(w), std::sin(w)) * radius;
 }
 
 using pixel::abstand;
@@ -82,8 +82,8 @@ const QPointF kPille(kB / 2 + 2.8 * 10, kH / 2 + 0.62 * kL);   // inside the pil
 const QPointF kEtikett(kB / 2, kH / 2 - 0.5 * kL);            // the label, above the pill
 const QPointF kKamerapunkt(kB / 2 + 0.78 * kr, kH / 2 - 0.78 * kr);
 // On the state ring, inside the platter's edge, where its gradient runs across.
-const QPointF kRing = polar(kr - 1.5, -45);
-const QPointF kGlut = polar(kr + 2.6, 0);                      // outside the platter, inside the glow
+const QPointF kRing = videotellerTestPolar(kr - 1.5, -45);
+const QPointF kGlut = videotellerTestPolar(kr + 2.6, 0);                      // outside the platter, inside the glow
 
 Videotellerlage lage(Spurzustand z) {
     Videotellerlage l;
@@ -108,13 +108,13 @@ TEST(VideotellerbildTest, LeerOhneGlutPilleMarkerRingUndKamerapunkt) {
     EXPECT_EQ(bei(b, kKamerapunkt).alpha(), 0) << "no camera dot";
     EXPECT_LT(hell(bei(b, kMarker)), 60) << "no marker: the dark vinyl";
     // The platter right inside its edge is the plain gradient: no ring.
-    EXPECT_LT(abstand(bei(b, kRing), bei(b, polar(kr - 5, -45))), 12);
+    EXPECT_LT(abstand(bei(b, kRing), bei(b, videotellerTestPolar(kr - 5, -45))), 12);
     // The dashed placeholder ring: some points of the middle of the strip
     // ring are lighter than the vinyl, some are not.
     int hellere = 0, dunkle = 0;
     for (int g = 0; g < 360; g += 2) {
-        const int h = hell(bei(b, polar(0.81 * kR, g)));
-        (h > hell(bei(b, polar(0.5 * kR, g))) + 15 ? hellere : dunkle) += 1;
+        const int h = hell(bei(b, videotellerTestPolar(0.81 * kR, g)));
+        (h > hell(bei(b, videotellerTestPolar(0.5 * kR, g))) + 15 ? hellere : dunkle) += 1;
     }
     EXPECT_GT(hellere, 20);
     EXPECT_GT(dunkle, 60);
@@ -137,7 +137,7 @@ TEST(VideotellerbildTest, AufnahmeRoterRingPilleUndKamerapunkt) {
     const QImage ruhig = malen(l);
     const QColor rot = Studio::srgb(0.90, 0.25, 0.22);
     EXPECT_LT(abstand(bei(ruhig, kRing), rot), 6) << "steady red ring at full opacity";
-    EXPECT_GT(bei(ruhig, polar(kr + 1.8, -45)).alpha(), 200) << "5 wide";
+    EXPECT_GT(bei(ruhig, videotellerTestPolar(kr + 1.8, -45)).alpha(), 200) << "5 wide";
     EXPECT_GT(bei(ruhig, kGlut).alpha(), 0) << "glow while not empty";
     const QColor punkt = bei(ruhig, kKamerapunkt);
     EXPECT_GT(punkt.alpha(), 245) << "the camera dot at full opacity while recording";
@@ -148,9 +148,9 @@ TEST(VideotellerbildTest, AufnahmeRoterRingPilleUndKamerapunkt) {
     // Pulsing: opacity 0.4 + 0.6 · (0.5 + 0.5 sin 6t); the platter shows through.
     const QImage leer = malen(lage(Spurzustand::leer));
     l.wenigBewegung = false;
-    l.zeit = -kPi / 12;  // sin(6t) = −1: opacity 0.4
+    l.zeit = -kVideotellerTestPi / 12;  // sin(6t) = −1: opacity 0.4
     EXPECT_LT(abstand(bei(malen(l), kRing), ueber(rot, 0.4, bei(leer, kRing))), 6);
-    l.zeit = kPi / 12;  // opacity 1
+    l.zeit = kVideotellerTestPi / 12;  // opacity 1
     EXPECT_LT(abstand(bei(malen(l), kRing), rot), 6);
 }
 
@@ -161,12 +161,12 @@ TEST(VideotellerbildTest, WartenBernsteinringUndPille) {
     const QColor bernstein = Studio::srgb(0.95, 0.75, 0.30);
     EXPECT_LT(abstand(bei(b, kRing), ueber(bernstein, 0.6, bei(leer, kRing))), 6);
     // 4 wide: 3 points inside the edge is the platter again.
-    EXPECT_LT(abstand(bei(b, polar(kr - 3.0, -45)), bei(leer, polar(kr - 3.0, -45))), 12);
+    EXPECT_LT(abstand(bei(b, videotellerTestPolar(kr - 3.0, -45)), bei(leer, videotellerTestPolar(kr - 3.0, -45))), 12);
     EXPECT_LT(hell(bei(b, kPille)), 25);
     EXPECT_EQ(bei(b, kKamerapunkt).alpha(), 0);
     EXPECT_LT(hell(bei(b, kMarker)), 60) << "no marker while waiting without video";
     l.wenigBewegung = false;
-    l.zeit = kPi / 6;  // sin(3t) = 1: opacity 0.8
+    l.zeit = kVideotellerTestPi / 6;  // sin(3t) = 1: opacity 0.8
     EXPECT_LT(abstand(bei(malen(l), kRing), ueber(bernstein, 0.8, bei(leer, kRing))), 6);
 }
 
@@ -182,7 +182,7 @@ TEST(VideotellerbildTest, SpielenUndPauseAkzentringMarkerUndBild) {
         EXPECT_LT(abstand(bei(b, kRing), acc), 6) << "accent ring, 4.5 wide at full pulse";
         auto ruhig = l;
         ruhig.puls = 0;
-        EXPECT_GT(bei(b, polar(kr + 1.7, -45)).alpha(), bei(malen(ruhig), polar(kr + 1.7, -45)).alpha() + 60)
+        EXPECT_GT(bei(b, videotellerTestPolar(kr + 1.7, -45)).alpha(), bei(malen(ruhig), videotellerTestPolar(kr + 1.7, -45)).alpha() + 60)
             << "4.5 wide at full pulse, 3 without";
         EXPECT_GT(hell(bei(b, kMarker)), 225) << "the marker";
         EXPECT_GT(hell(bei(b, QPointF(kB / 2, kH / 2 - 0.99 * kR + 4))), 225) << "the marker's dot";
@@ -222,21 +222,21 @@ TEST(VideotellerbildTest, FilmstreifenDrehtMitDemBild) {
     const QImage b = malen(l);
     // Under the marker at p = 0 the first frame (red); a quarter turn
     // clockwise later the second (green): the strip follows the picture.
-    const QPointF slot = polar(0.81 * kR, -90 - 8);
+    const QPointF slot = videotellerTestPolar(0.81 * kR, -90 - 8);
     EXPECT_LT(abstand(bei(a, slot), Qt::red), 40);
     EXPECT_LT(abstand(bei(b, slot), Qt::green), 40);
 }
 
 // --- The view on the model
 
-struct Aufbau : modell::Aufbau {
-    explicit Aufbau(const std::function<void(AppModell::Umfeld&)>& anpassen = {})
+struct VideotellerTestAufbau : modell::Aufbau {
+    explicit VideotellerTestAufbau(const std::function<void(AppModell::Umfeld&)>& anpassen = {})
         : modell::Aufbau(48000.0, {{"VINDORA_STARTPLATTEN", "0"}, {"VINDORA_OHNE_STARTTEMPO", "1"}}, anpassen) {
         Taktgeber::gemeinsam().uhrSetzen([this] { return zeit; });
         starten();
         m->einfuehrungSchliessen();
     }
-    ~Aufbau() { Taktgeber::gemeinsam().uhrSetzen({}); }
+    ~VideotellerTestAufbau() { Taktgeber::gemeinsam().uhrSetzen({}); }
 
     // Track 4 plays (or pauses) a loop of `sekunden`.
     void laedt(double sekunden, bool pausiert) {
@@ -258,8 +258,8 @@ struct Aufbau : modell::Aufbau {
     QTemporaryDir ordner;
 };
 
-std::unique_ptr<Aufbau> mitKamera() {
-    return std::make_unique<Aufbau>(
+std::unique_ptr<VideotellerTestAufbau> mitKamera() {
+    return std::make_unique<VideotellerTestAufbau>(
         [](AppModell::Umfeld& u) { u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); }; });
 }
 
@@ -305,7 +305,7 @@ TEST_F(VideotellerTest, SpielendeSchleifeMitVideoZeigtDieAufnahmeNichtDieKamera)
 }
 
 TEST_F(VideotellerTest, PauseMitVideoUndLeerePlatzhalter) {
-    Aufbau a;
+    VideotellerTestAufbau a;
     Videoteller v(*a.m);
     const QImage leer = frame(v);
     EXPECT_LT(abstand(bei(leer, QPointF(kB / 2 - 0.8 * kL, kH / 2)), Studio::grau(0.17)), 12) << "placeholder label";
@@ -328,7 +328,7 @@ const Shadertext kUmkehrText{&kUmkehren};
 
 TEST_F(VideotellerTest, EffektAusDemMenueAendertDasBildImNaechstenFrame) {
     std::shared_ptr<Videobildgeber> geber;
-    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+    auto a = std::make_unique<VideotellerTestAufbau>([&](AppModell::Umfeld& u) {
         u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
         u.videoBildgeber = [&] {
             geber = std::make_shared<Videobildgeber>([] {
@@ -389,14 +389,14 @@ TEST_F(VideotellerTest, EffektAusDemMenueAendertDasBildImNaechstenFrame) {
 
 // --- The gesture
 
-void maus(QWidget& w, QEvent::Type typ, QPointF p, Qt::MouseButton knopf, Qt::MouseButtons knoepfe,
+void videotellerTestMaus(QWidget& w, QEvent::Type typ, QPointF p, Qt::MouseButton knopf, Qt::MouseButtons knoepfe,
           Qt::KeyboardModifiers mod = Qt::NoModifier) {
     QMouseEvent e(typ, p, w.mapToGlobal(p), knopf, knoepfe, mod);
     QCoreApplication::sendEvent(&w, &e);
 }
 
-struct Hand {
-    explicit Hand(AppModell& m) : v(m) {
+struct VideotellerTestHand {
+    explicit VideotellerTestHand(AppModell& m) : v(m) {
         v.resize(static_cast<int>(kB), static_cast<int>(kH));
         v.show();
         v.scratchSetzen([this](double u, double s) { scratches.push_back({u, s}); });
@@ -404,11 +404,11 @@ struct Hand {
         v.klickSetzen([this](Zusatztasten z) { klicks.push_back(z.roh); });
     }
     void drueck(QPointF p, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        maus(v, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mod);
+        videotellerTestMaus(v, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mod);
     }
-    void zieh(QPointF p) { maus(v, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+    void zieh(QPointF p) { videotellerTestMaus(v, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
     void los(QPointF p, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        maus(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mod);
+        videotellerTestMaus(v, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mod);
     }
     Videoteller v;
     std::vector<std::pair<double, double>> scratches;
@@ -429,34 +429,34 @@ TEST(VideotellerGesteTest, ZonentabelleUndWinkelUmbruch) {
     };
     for (const auto& f : faelle) EXPECT_EQ(Videoteller::zoneFuer(f.d, f.video), f.zone) << f.d << " " << f.video;
 
-    EXPECT_NEAR(Tellerhand::winkelSchritt(-kPi + 0.1, kPi - 0.1), 0.2, 1e-12) << "clockwise across 9 o'clock";
-    EXPECT_NEAR(Tellerhand::winkelSchritt(kPi - 0.1, -kPi + 0.1), -0.2, 1e-12);
+    EXPECT_NEAR(Tellerhand::winkelSchritt(-kVideotellerTestPi + 0.1, kVideotellerTestPi - 0.1), 0.2, 1e-12) << "clockwise across 9 o'clock";
+    EXPECT_NEAR(Tellerhand::winkelSchritt(kVideotellerTestPi - 0.1, -kVideotellerTestPi + 0.1), -0.2, 1e-12);
     EXPECT_NEAR(Tellerhand::winkelSchritt(0.3, 0.1), 0.2, 1e-12);
-    EXPECT_NEAR(Tellerhand::winkelSchritt(kPi, -kPi), 0.0, 1e-12);
+    EXPECT_NEAR(Tellerhand::winkelSchritt(kVideotellerTestPi, -kVideotellerTestPi), 0.0, 1e-12);
 }
 
 TEST_F(VideotellerTest, ZugriffNachZoneUndDrehungNachDemZweitenEreignis) {
-    Aufbau a;
+    VideotellerTestAufbau a;
     a.video(QColor(Qt::red));
     a.laedt(2.0, false);
-    Hand h(*a.m);
-    EXPECT_EQ(h.v.mitte(), kMitte);
+    VideotellerTestHand h(*a.m);
+    EXPECT_EQ(h.v.mitte(), kVideotellerTestMitte);
     const double R = 0.955 * 150;  // min(mitte) = 150
 
     // The label: both; the first event only grips.
-    h.drueck(polar(0.2 * R, 0));
-    h.zieh(polar(0.2 * R, 10));
+    h.drueck(videotellerTestPolar(0.2 * R, 0));
+    h.zieh(videotellerTestPolar(0.2 * R, 10));
     EXPECT_EQ(h.v.zone(), Griff::beide);
     EXPECT_EQ(a.m->videoAntrieb().griff(), Griff::beide);
     EXPECT_TRUE(h.scratches.empty());
     a.zeit += 0.05;
-    h.zieh(polar(0.2 * R, 28));  // 18° clockwise
+    h.zieh(videotellerTestPolar(0.2 * R, 28));  // 18° clockwise
     ASSERT_EQ(h.scratches.size(), 1u);
     EXPECT_NEAR(h.scratches[0].first, 18.0 / 360.0, 1e-9);
     EXPECT_NEAR(h.scratches[0].second, 0.05, 1e-9);
-    h.zieh(polar(0.2 * R, 46));  // same instant
+    h.zieh(videotellerTestPolar(0.2 * R, 46));  // same instant
     EXPECT_DOUBLE_EQ(h.scratches[1].second, 0.001);
-    h.los(polar(0.2 * R, 46));
+    h.los(videotellerTestPolar(0.2 * R, 46));
     EXPECT_EQ(h.enden, 1);
     EXPECT_EQ(h.v.zone(), Griff::keiner);
     EXPECT_FALSE(h.v.letzterWinkel().has_value());
@@ -464,55 +464,55 @@ TEST_F(VideotellerTest, ZugriffNachZoneUndDrehungNachDemZweitenEreignis) {
     EXPECT_TRUE(h.klicks.empty());
 
     // The grooves: sound only.
-    h.drueck(polar(0.5 * R, 90));
-    h.zieh(polar(0.5 * R, 100));
+    h.drueck(videotellerTestPolar(0.5 * R, 90));
+    h.zieh(videotellerTestPolar(0.5 * R, 100));
     EXPECT_EQ(h.v.zone(), Griff::ton);
-    h.zieh(polar(0.5 * R, 110));
+    h.zieh(videotellerTestPolar(0.5 * R, 110));
     EXPECT_EQ(h.scratches.size(), 3u);
-    h.los(polar(0.5 * R, 110));
+    h.los(videotellerTestPolar(0.5 * R, 110));
     EXPECT_EQ(h.enden, 2);
 
     // The film strip: the picture only; letting go never reaches the engine.
     const double vorher = a.m->videoAntrieb().versatz();
-    h.drueck(polar(0.8 * R, 170));
-    h.zieh(polar(0.8 * R, 175));
+    h.drueck(videotellerTestPolar(0.8 * R, 170));
+    h.zieh(videotellerTestPolar(0.8 * R, 175));
     EXPECT_EQ(h.v.zone(), Griff::video);
-    h.zieh(polar(0.8 * R, -175));  // 10° clockwise across 9 o'clock
+    h.zieh(videotellerTestPolar(0.8 * R, -175));  // 10° clockwise across 9 o'clock
     EXPECT_EQ(h.scratches.size(), 3u) << "no sound scratch";
     a.m->videoAntrieb().schritt(a.zeit, 0.0, 0.0);
     a.m->videoAntrieb().schritt(a.zeit, 0.0, 0.0);
     EXPECT_NEAR(a.m->videoAntrieb().versatz() - vorher, 10.0 / 360.0, 1e-9) << "a small turn, not almost a whole one";
-    h.los(polar(0.8 * R, -175));
+    h.los(videotellerTestPolar(0.8 * R, -175));
     EXPECT_EQ(h.enden, 2);
     EXPECT_EQ(a.m->videoAntrieb().griff(), Griff::keiner);
 }
 
 TEST_F(VideotellerTest, OhneVideoScratchtJederZugDenTonUmgekehrtUndEmpfindlich) {
-    Aufbau a;
-    Hand h(*a.m);
+    VideotellerTestAufbau a;
+    VideotellerTestHand h(*a.m);
     Einstellungen::scratchUmkehren.schreiben(true);
     Einstellungen::scratchEmpfindlichkeit.schreiben(2.0);
-    h.drueck(polar(0.9 * 143, -30));
-    h.zieh(polar(0.9 * 143, -25));
+    h.drueck(videotellerTestPolar(0.9 * 143, -30));
+    h.zieh(videotellerTestPolar(0.9 * 143, -25));
     EXPECT_EQ(h.v.zone(), Griff::ton);
     a.zeit += 0.1;
-    h.zieh(polar(0.9 * 143, -7));  // 18° clockwise
+    h.zieh(videotellerTestPolar(0.9 * 143, -7));  // 18° clockwise
     ASSERT_EQ(h.scratches.size(), 1u);
     EXPECT_NEAR(h.scratches[0].first, -2.0 * 18.0 / 360.0, 1e-9) << "inverted: clockwise turns backwards";
-    h.los(polar(0.9 * 143, -7));
+    h.los(videotellerTestPolar(0.9 * 143, -7));
     EXPECT_EQ(h.enden, 1);
 }
 
 TEST_F(VideotellerTest, AbgebrochenerZugLaesstEinmalLos) {
-    Aufbau a;
+    VideotellerTestAufbau a;
     a.video(QColor(Qt::red));
-    Hand h(*a.m);
+    VideotellerTestHand h(*a.m);
     for (int art = 0; art < 3; ++art) {
         SCOPED_TRACE(art);
         const int vorher = h.enden;
-        h.drueck(polar(60, 0));
-        h.zieh(polar(60, 5));
-        h.zieh(polar(60, 15));
+        h.drueck(videotellerTestPolar(60, 0));
+        h.zieh(videotellerTestPolar(60, 5));
+        h.zieh(videotellerTestPolar(60, 15));
         ASSERT_TRUE(h.v.ziehtGerade());
         if (art == 0) {
             QEvent e(QEvent::WindowDeactivate);
@@ -527,7 +527,7 @@ TEST_F(VideotellerTest, AbgebrochenerZugLaesstEinmalLos) {
         EXPECT_EQ(h.enden, vorher + 1);
         EXPECT_EQ(a.m->videoAntrieb().griff(), Griff::keiner);
         // A late release and a second cut change nothing.
-        h.los(polar(60, 15));
+        h.los(videotellerTestPolar(60, 15));
         h.v.hide();
         EXPECT_EQ(h.enden, vorher + 1);
         h.v.show();
@@ -535,14 +535,14 @@ TEST_F(VideotellerTest, AbgebrochenerZugLaesstEinmalLos) {
 }
 
 TEST_F(VideotellerTest, KlickMitZusatztasten) {
-    Aufbau a;
-    Hand h(*a.m);
+    VideotellerTestAufbau a;
+    VideotellerTestHand h(*a.m);
     for (auto [mod, roh] : {std::pair{Qt::KeyboardModifiers(Qt::NoModifier), 0},
                             std::pair{Qt::KeyboardModifiers(Qt::ShiftModifier), 1},
                             std::pair{Qt::KeyboardModifiers(Qt::AltModifier), 2},
                             std::pair{Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier), 3}}) {
-        h.drueck(polar(30, 0), mod);
-        h.los(polar(31, 0), mod);
+        h.drueck(videotellerTestPolar(30, 0), mod);
+        h.los(videotellerTestPolar(31, 0), mod);
         ASSERT_FALSE(h.klicks.empty());
         EXPECT_EQ(h.klicks.back(), roh);
     }
@@ -552,7 +552,7 @@ TEST_F(VideotellerTest, KlickMitZusatztasten) {
 
 // --- The tile and the strip
 
-std::map<std::string, bool> eintraege(QMenu* m) {
+std::map<std::string, bool> videotellerTestEintraege(QMenu* m) {
     std::map<std::string, bool> an;
     for (QAction* a : m->actions())
         if (!a->isSeparator()) an[a->text().toStdString()] = a->isEnabled();
@@ -571,7 +571,7 @@ TEST_F(VideotellerTest, KontextmenueJeZustand) {
         std::vector<std::string> ist;
         for (QAction* e : m->actions()) ist.push_back(e->isSeparator() ? "" : e->text().toStdString());
         EXPECT_EQ(ist, reihe);
-        const auto an = eintraege(m.get());
+        const auto an = videotellerTestEintraege(m.get());
         EXPECT_TRUE(an.at("Video laden …"));
         EXPECT_TRUE(an.at("Kamera an"));
         EXPECT_FALSE(an.at("Video entfernen"));
@@ -587,7 +587,7 @@ TEST_F(VideotellerTest, KontextmenueJeZustand) {
     a->m->kameraUmschalten();
     {
         std::unique_ptr<QMenu> m(k.kontextMenue(nullptr));
-        const auto an = eintraege(m.get());
+        const auto an = videotellerTestEintraege(m.get());
         EXPECT_TRUE(an.at("Video entfernen"));
         EXPECT_TRUE(an.at("Löschen"));
         EXPECT_TRUE(an.at("Kamera aus"));
@@ -595,7 +595,7 @@ TEST_F(VideotellerTest, KontextmenueJeZustand) {
     a->laedt(2.0, false);
     {
         std::unique_ptr<QMenu> m(k.kontextMenue(nullptr));
-        const auto an = eintraege(m.get());
+        const auto an = videotellerTestEintraege(m.get());
         EXPECT_TRUE(an.at("Overdub an"));
         EXPECT_TRUE(an.at("Bremsen / wieder anwerfen"));
         EXPECT_TRUE(an.at("Backspin"));
@@ -611,18 +611,18 @@ TEST_F(VideotellerTest, KontextmenueJeZustand) {
     ASSERT_TRUE(a->m->spur(4).overdub);
     {
         std::unique_ptr<QMenu> m(k.kontextMenue(nullptr));
-        EXPECT_EQ(eintraege(m.get()).count("Overdub aus"), 1u);
+        EXPECT_EQ(videotellerTestEintraege(m.get()).count("Overdub aus"), 1u);
     }
     a->laedt(2.0, true);
     {
         std::unique_ptr<QMenu> m(k.kontextMenue(nullptr));
-        const auto an = eintraege(m.get());
+        const auto an = videotellerTestEintraege(m.get());
         EXPECT_FALSE(an.at("Backspin")) << "paused: not playing";
     }
 }
 
 TEST_F(VideotellerTest, KachelfarbeFolgtDerEinstellung) {
-    Aufbau a;
+    VideotellerTestAufbau a;
     Videotellerkachel k(*a.m);
     EXPECT_EQ(k.teller()->farbe(), Studio::srgb(1.0, 0.47, 0.40));
     Einstellungen::farbigeTeller.schreiben(false);
@@ -658,7 +658,7 @@ TEST_F(VideotellerTest, ReglerSchreibenInsModellUndLadenIstGesperrtWaehrendGeles
     EXPECT_FALSE(r.laden()->isEnabled());
     {
         std::unique_ptr<QMenu> m(k.kontextMenue(nullptr));
-        EXPECT_FALSE(eintraege(m.get()).at("Video laden …"));
+        EXPECT_FALSE(videotellerTestEintraege(m.get()).at("Video laden …"));
     }
     ASSERT_TRUE(videotest::geladen(*a->m));
     EXPECT_TRUE(r.laden()->isEnabled());
@@ -669,7 +669,7 @@ TEST_F(VideotellerTest, ReglerSchreibenInsModellUndLadenIstGesperrtWaehrendGeles
 namespace {
 
 TEST_F(VideotellerTest, KachelFuerAssistenzEinKnopfMitDreiAktionen) {
-    Aufbau a;
+    VideotellerTestAufbau a;
     Videotellerkachel k(*a.m);
     k.resize(200, 200);
     k.show();

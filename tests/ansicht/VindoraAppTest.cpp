@@ -12,8 +12,8 @@
 namespace {
 
 // The app with a test model and a start guard of its own.
-struct App {
-    App()
+struct VindoraAppTestApp {
+    VindoraAppTestApp()
         : vindora(
               [this] {
                   auto m = std::make_unique<fenster::Modell>();
@@ -30,7 +30,7 @@ struct App {
 };
 
 TEST(VindoraApp, HauptfensterGroesseUndTitel) {
-    App a;
+    VindoraAppTestApp a;
     a.vindora.hauptfensterZeigen();
     QMainWindow& f = a.vindora.hauptfenster();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Vindora"));
@@ -52,7 +52,7 @@ TEST(VindoraApp, HauptfensterGroesseUndTitel) {
 }
 
 TEST(VindoraApp, HilfefensterZweimalGeoeffnetIstEinFenster) {
-    App a;
+    VindoraAppTestApp a;
     QWidget& erstes = a.vindora.hilfeOeffnen();
     EXPECT_EQ(erstes.windowTitle(), QStringLiteral("Vindora-Hilfe"));
     EXPECT_EQ(erstes.size(), QSize(560, 640));

@@ -62,11 +62,11 @@ TEST(Effekttabelle, SechsUmbenannteTitelUndEinVerborgenerName) {
     }
 }
 
-constexpr Shadereinstieg kUmkehren{"umkehren", Stufe::fragment, R"glsl(#line 100001 1
+constexpr Shadereinstieg kVideoeffekteTestUmkehren{"umkehren", Stufe::fragment, R"glsl(#line 100001 1
 layout(binding = 0) uniform sampler2D bild;
 void main() { farbe = vec4(1.0 - lin(bild, uv).rgb, 1.0); }
 )glsl", kTestdateien};
-const Shadertext kText{&kUmkehren};
+const Shadertext kText{&kVideoeffekteTestUmkehren};
 
 Effektfabrik umkehrer(const char* name, const char* kategorie) {
     return [=] {

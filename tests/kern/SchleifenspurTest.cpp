@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kRaten[] = {48000.0, 44100.0};
+constexpr double kSchleifenspurTestRaten[] = {48000.0, 44100.0};
 
 std::vector<float> aufsteigend(int64_t n, float start = 1.0f) {
     std::vector<float> w(static_cast<size_t>(n));
@@ -182,7 +182,7 @@ TEST(Schleifenspur, GerendertOhneDehnungSpieltDieSchleifeAbIhremAnfang) {
 }
 
 TEST(Schleifenspur, PausierteSpurKlingtNurUnterDerHand) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenspurTestRaten) {
         Schleifenspur s(0, rate, 1.0);
         s.setzeInhalt(std::vector<float>(4000, 0.5f));
         s.pause();
@@ -204,7 +204,7 @@ TEST(Schleifenspur, PausierteSpurKlingtNurUnterDerHand) {
 }
 
 TEST(Schleifenspur, SlipSpringtZumSchattenUndBlendetEin) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenspurTestRaten) {
         Schleifenspur s(0, rate, 1.0);
         const int64_t l = 10000;
         s.setzeInhalt(std::vector<float>(static_cast<size_t>(l), 0.5f));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kRaten[] = {48000.0, 44100.0};
+constexpr double kSchleifenverbundTestRaten[] = {48000.0, 44100.0};
 
 // Samples in `sekunden` at `rate` (all uses are whole numbers of samples).
 int64_t abtast(double sekunden, double rate) { return static_cast<int64_t>(std::llround(sekunden * rate)); }
@@ -89,7 +89,7 @@ TEST(Schleifenverbund, KlickZustandstabelle) {
          },
          Spurzustand::wiedergabe, 0, 0},
     };
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         for (const Fall& f : faelle) {
             VerbundHarness h(rate, 2, 3.0);
             h.verbund.latenzAusgleichSetzen(300);
@@ -122,7 +122,7 @@ TEST(Schleifenverbund, WartendeSpurStartetAufDemTaktstrichDesTaktgebers) {
         {"Hauptschleife im Verhaeltnis der Tempi", 24000, 60.0, 48000},
         {"Hauptschleife laenger als der Taktgeber", 200000, std::nullopt, 96000},
     };
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         for (const Fall& f : faelle) {
             VerbundHarness h(rate, 5, 10.0);
             h.verbund.latenzAusgleichSetzen(300);
@@ -162,7 +162,7 @@ TEST(Schleifenverbund, AufnahmeUeberspringtDenLatenzausgleich) {
 }
 
 TEST(Schleifenverbund, OhneTaktgeberStartetDerMetronomschlag) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         VerbundHarness h(rate, 3, 1.0);
         h.verbund.latenzAusgleichSetzen(128);
         h.verbund.tempoSetzen(120.0);
@@ -177,7 +177,7 @@ TEST(Schleifenverbund, OhneTaktgeberStartetDerMetronomschlag) {
 }
 
 TEST(Schleifenverbund, KleinerScratchZurueckStartetNicht) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         VerbundHarness h(rate, 5, 10.0);
         h.spielt(0, 96000);
         h.block(50000);
@@ -212,7 +212,7 @@ TEST(Schleifenverbund, ZielLaengeMitHauptschleife) {
         int64_t roh;
         int64_t ziel;
     };
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         const int64_t s = abtast(1.0, rate);
         const Fall faelle[] = {
             {"doppelt", 60.0, 96000, 120.0, 180000, 192000},
@@ -255,7 +255,7 @@ TEST(Schleifenverbund, ZielLaengeOhneHauptschleife) {
         // 1.5 s hold 2.5 beats at 100 BPM: three beats would not fit.
         {"3 Schlaege passen nicht in die Spur", 100.0, false, 1.5, 2.5, 2.0},
     };
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         for (const Fall& f : faelle) {
             Schleifenverbund v(1, rate, f.maxSekunden);
             v.tempoSetzen(f.tempo);
@@ -273,7 +273,7 @@ TEST(Schleifenverbund, ZielLaengeOhneHauptschleife) {
 TEST(Schleifenverbund, VolleSpurEndetAufEinerLaengeDieHineinpasst) {
     // A first loop of 2 s, then a recording that fills a 3 s track: it is
     // 1.5 main loops, so the nearest grid length (4 s) would be cut at 3 s.
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         VerbundHarness h(rate, 5, 3.0);
         h.aufnehmen(0, abtast(2.0, rate));
         ASSERT_EQ(h.verbund.hauptLaenge(), abtast(2.0, rate));
@@ -325,7 +325,7 @@ TEST(Schleifenverbund, RatenWerdenBegrenzt) {
 }
 
 TEST(Schleifenverbund, TempofaktorSpringtPlattenfaktorGleitet) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         Schleifenverbund v(2, rate, 1.0);
         for (int64_t i = 0; i < 2; ++i) v.spur(i).setzeInhalt(SpurHilfen::rauschen(20000));
         v.tempoFaktorSetzen(0, 0.9);
@@ -340,7 +340,7 @@ TEST(Schleifenverbund, TempofaktorSpringtPlattenfaktorGleitet) {
 }
 
 TEST(Schleifenverbund, TempoaenderungenVergebenAufnahmetempi) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         VerbundHarness h(rate, 3, 10.0);
         Schleifenverbund& v = h.verbund;
 
@@ -414,7 +414,7 @@ TEST(Schleifenverbund, HauptschleifeSetzenVergibtReferenz) {
 }
 
 TEST(Schleifenverbund, SchlaegeJeRunde) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         const int64_t haupt = abtast(4.0, rate);  // 8 beats at 120 BPM
         struct Fall {
             std::string name;
@@ -464,7 +464,7 @@ TEST(Schleifenverbund, SchlaegeJeRunde) {
 }
 
 TEST(Schleifenverbund, FortsetzenInPhaseMitDemTaktgeber) {
-    for (const double rate : kRaten) {
+    for (const double rate : kSchleifenverbundTestRaten) {
         VerbundHarness h(rate, 3, 10.0);
         h.spielt(1, 30000, 60.0);
         h.verbund.klick(1);

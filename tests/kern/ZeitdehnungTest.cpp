@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kRaten[] = {48000.0, 44100.0};
+constexpr double kZeitdehnungTestRaten[] = {48000.0, 44100.0};
 
 // The grain search as written out plainly, every index wrapped on its own.
 int64_t einfacheSuche(const std::vector<float>& p, int64_t l, int64_t c, int64_t q, int64_t sprung, int64_t suche) {
@@ -64,7 +64,7 @@ Schnittplan gleichmaessig(int64_t stuecke, int64_t laenge) {
     return plan;
 }
 
-std::vector<float> spiele(Schleifenspur& s, int64_t n) {
+std::vector<float> zeitdehnungTestSpiele(Schleifenspur& s, int64_t n) {
     std::vector<float> aus(static_cast<size_t>(n));
     for (auto& v : aus) v = s.naechsterWert();
     return aus;
@@ -91,7 +91,7 @@ TEST(Dehnleser, GroessenFolgenDerAbtastrate) {
 }
 
 TEST(Dehnleser, SucheGleichtDerEinfachenSuche) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         Dehnleser d(rate, 2);
         for (const int64_t l : {int64_t{5000}, int64_t{30011}, int64_t{700}, int64_t{3}}) {
             const std::vector<float> p = SpurHilfen::rauschen(l, static_cast<uint32_t>(l));
@@ -106,11 +106,11 @@ TEST(Dehnleser, SucheGleichtDerEinfachenSuche) {
 }
 
 TEST(Dehnleser, KoernerHaltenTonhoeheUndPegelEinesSinusBeiRateAnderthalb) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         Schleifenspur s(0, rate, 4.0);
         s.setzeInhalt(SpurHilfen::sinus(static_cast<int64_t>(2.0 * rate), 440.0, rate, 0.5f));
         s.antrieb().sollSetzen(1.5);
-        const std::vector<float> aus = spiele(s, static_cast<int64_t>(1.2 * rate));
+        const std::vector<float> aus = zeitdehnungTestSpiele(s, static_cast<int64_t>(1.2 * rate));
         const size_t von = static_cast<size_t>(0.1 * rate);
         const size_t bis = aus.size();
         EXPECT_NEAR(SpurHilfen::frequenz(aus, von, bis, rate), 440.0, 4.0) << rate;  // plain would be 660
@@ -151,7 +151,7 @@ TEST(Dehnleser, SprungVonMehrAlsZweiSetztNeuAn) {
 }
 
 TEST(Dehnleser, KurzeSchleifenSpielenSchlicht) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         const int64_t grenze = 4 * Dehnleser(rate, 2).sprung();  // 3840 at 48 kHz
         struct Fall {
             int64_t laenge;
@@ -164,25 +164,25 @@ TEST(Dehnleser, KurzeSchleifenSpielenSchlicht) {
                 s->antrieb().sollSetzen(1.5);
             }
             ohne.zeitdehnenSetzen(false);
-            EXPECT_EQ(spiele(mit, 5000) != spiele(ohne, 5000), f.gedehnt) << rate << " L " << f.laenge;
+            EXPECT_EQ(zeitdehnungTestSpiele(mit, 5000) != zeitdehnungTestSpiele(ohne, 5000), f.gedehnt) << rate << " L " << f.laenge;
         }
     }
 }
 
 TEST(Dehnleser, DehnungBlendetIn10msAus) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         Schleifenspur mit(0, rate, 1.0), ohne(1, rate, 1.0);
         for (Schleifenspur* s : {&mit, &ohne}) {
             s->setzeInhalt(SpurHilfen::rauschen(20000));
             s->antrieb().sollSetzen(1.3);
         }
         ohne.zeitdehnenSetzen(false);
-        spiele(mit, 3000);
-        spiele(ohne, 3000);
+        zeitdehnungTestSpiele(mit, 3000);
+        zeitdehnungTestSpiele(ohne, 3000);
         EXPECT_EQ(mit.leser().misch(), 1.0f);
         mit.zeitdehnenSetzen(false);
         const int64_t blende = static_cast<int64_t>(0.01 * rate);
-        const std::vector<float> a = spiele(mit, blende + 2), b = spiele(ohne, blende + 2);
+        const std::vector<float> a = zeitdehnungTestSpiele(mit, blende + 2), b = zeitdehnungTestSpiele(ohne, blende + 2);
         EXPECT_NE(a[blende / 2], b[blende / 2]);
         EXPECT_EQ(a.back(), b.back()) << rate;
         EXPECT_EQ(mit.leser().misch(), 0.0f);
@@ -190,7 +190,7 @@ TEST(Dehnleser, DehnungBlendetIn10msAus) {
 }
 
 TEST(Dehnleser, SchnitteSpielenBeiRateEinsNahtlos) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         Schleifenspur s(0, rate, 1.0);
         const std::vector<float> inhalt = SpurHilfen::rauschen(4000);
         s.setzeInhalt(inhalt);
@@ -198,13 +198,13 @@ TEST(Dehnleser, SchnitteSpielenBeiRateEinsNahtlos) {
         s.schnittplanSetzen(&plan);
         ASSERT_TRUE(s.leser().hatPlan());
         const int64_t ein = s.leser().einblenden();
-        const std::vector<float> aus = spiele(s, 12000);
+        const std::vector<float> aus = zeitdehnungTestSpiele(s, 12000);
         for (size_t k = static_cast<size_t>(ein); k < aus.size(); ++k) ASSERT_EQ(aus[k], inhalt[k % 4000]) << rate << " " << k;
     }
 }
 
 TEST(Dehnleser, SchnitteBeiRateZweiWerdenGekapptUndGeblendet) {
-    for (const double rate : kRaten) {
+    for (const double rate : kZeitdehnungTestRaten) {
         Schleifenspur s(0, rate, 1.0);
         const std::vector<float> inhalt = SpurHilfen::rauschen(4000);
         s.setzeInhalt(inhalt);
@@ -212,7 +212,7 @@ TEST(Dehnleser, SchnitteBeiRateZweiWerdenGekapptUndGeblendet) {
         s.schnittplanSetzen(&plan);
         s.antrieb().sollRateSetzen(2.0);
         s.antrieb().starten();
-        const std::vector<float> aus = spiele(s, 4000);  // two passes; the second at full blend
+        const std::vector<float> aus = zeitdehnungTestSpiele(s, 4000);  // two passes; the second at full blend
         const double ein = static_cast<double>(s.leser().einblenden());
         const double ausb = static_cast<double>(s.leser().ausblenden());
         for (int64_t k = 2000; k < 4000; ++k) {

@@ -13,7 +13,6 @@
 #include "Tonprotokoll.h"
 #include "WavDatei.h"
 
-using schlag::gestartet;
 using schlag::inhalt;
 using schlag::spielt;
 using schlag::trommel;
@@ -31,7 +30,7 @@ bool beginntMit(const std::string& text, const std::string& anfang) { return tex
 // A started model at 120 BPM with a 2 s loop of 8 beats on track 0, two of
 // them 10 ms late.
 std::unique_ptr<modell::Aufbau> mitSchleife(std::vector<float>* werte = nullptr) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     const auto w = Testsignal::klicks(96000, {0, 12000, 24480, 36000, 48000, 60480, 72000, 84000});
     spielt(*a, 0, w);
@@ -82,7 +81,7 @@ TEST_F(AppModellAutosliceTest, SchneidenMeldetUndLaesstSichWiderrufen) {
 TEST_F(AppModellAutosliceTest, SchalterFaelle) {
     // No loop: only the switch.
     {
-        auto a = gestartet();
+        auto a = schlag::gestartet();
         a->m->meldungSetzen(QStringLiteral("alt"));
         a->m->autosliceSetzen(2, true);
         EXPECT_TRUE(a->m->spur(2).autoslice);
@@ -91,7 +90,7 @@ TEST_F(AppModellAutosliceTest, SchalterFaelle) {
     }
     // No tempo.
     {
-        auto a = gestartet();
+        auto a = schlag::gestartet();
         spielt(*a, 0, trommel(96000, 8));
         a->m->autosliceSetzen(0, true);
         EXPECT_EQ(a->meldung(), "Autoslice braucht ein Tempo (Tap, BPM-Feld oder Schnalzen).");
@@ -99,7 +98,7 @@ TEST_F(AppModellAutosliceTest, SchalterFaelle) {
     }
     // Too few clear beats: the display is cleared, an existing plan stays.
     {
-        auto a = gestartet();
+        auto a = schlag::gestartet();
         a->m->bpmSetzen(120.0, "Feld");
         spielt(*a, 0, Testsignal::klicks(96000, {30000}));
         a->m->autosliceSetzen(0, true);
@@ -145,7 +144,7 @@ TEST_F(AppModellAutosliceTest, NeuSchneidenNurEinmalNachDerLetztenAenderung) {
 }
 
 TEST_F(AppModellAutosliceTest, TaktstrichblattOeffnen) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->taktstricheOeffnen(0);
     EXPECT_EQ(a->meldung(), "Taktstriche gibt es erst, wenn die Spur etwas enthält.");
     spielt(*a, 0, trommel(96000, 8));
@@ -223,7 +222,7 @@ TEST_F(AppModellAutosliceTest, StricheSchliessenNurDasEigeneBlatt) {
 }
 
 TEST_F(AppModellAutosliceTest, TaktpruefungOhneTempoOderDaten) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->taktPruefen();
     EXPECT_EQ(a->meldung(), "Ohne Tempo gibt es keinen Takt zum Vergleichen.");
     EXPECT_TRUE(a->m->taktVergleichZeilen(true).empty());

@@ -6,7 +6,6 @@
 #include "Einstellungen.h"
 #include "SchlagHilfen.h"
 
-using schlag::gestartet;
 using schlag::inhalt;
 using schlag::spielt;
 using schlag::trommel;
@@ -62,7 +61,7 @@ TEST_F(AppModellBereichTest, DreiArtenZuLoeschen) {
         for (const Fall& f : faelle) {
             const double k = rate / 48000.0;
             const auto skaliert = [k](int64_t x) { return static_cast<int64_t>(std::llround(static_cast<double>(x) * k)); };
-            auto a = gestartet(rate, f.env);
+            auto a = schlag::gestartet(rate, f.env);
             Einstellungen::stilleKuerzt.schreiben(f.stilleKuerzt);
             a->m->bpmSetzen(120.0, "Feld");
             if (f.andere) spielt(*a, 1, modell::rauschen(skaliert(150000)));
@@ -102,7 +101,7 @@ TEST_F(AppModellBereichTest, Protokollzeilen) {
         {true, 30000, 42000, "Slice-Editor Spur 1: 250 ms gelöscht (30000…42000, Spitze -120 dBFS), Schleife 1.750 s, Tempo 137.1"},
     };
     for (const Fall& f : faelle) {
-        auto a = gestartet();
+        auto a = schlag::gestartet();
         Einstellungen::stilleKuerzt.schreiben(f.kuerzen);
         a->m->bpmSetzen(120.0, "Feld");
         spielt(*a, 0, trommel(96000, 4));
@@ -112,7 +111,7 @@ TEST_F(AppModellBereichTest, Protokollzeilen) {
 }
 
 TEST_F(AppModellBereichTest, NichtsGeloescht) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     const std::vector<float> w = trommel(96000, 4);
     spielt(*a, 0, w);
@@ -129,7 +128,7 @@ TEST_F(AppModellBereichTest, NichtsGeloescht) {
 }
 
 TEST_F(AppModellBereichTest, WiderrufenHaeltDasVerhaeltnisZumBezugstempo) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->bpmSetzen(100.0, "Feld");
     const std::vector<float> w = trommel(115200, 4);  // 4 beats at 100 BPM
     spielt(*a, 0, w);
@@ -145,7 +144,7 @@ TEST_F(AppModellBereichTest, WiderrufenHaeltDasVerhaeltnisZumBezugstempo) {
 }
 
 TEST_F(AppModellBereichTest, SchlaegeJeRunde) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     EXPECT_TRUE(a->m->schlaegeJeRundeAuswahl().empty()) << "no main loop, no reference tempo";
     a->m->bpmSetzen(120.0, "Feld");
     const std::vector<float> w = trommel(96000, 4);

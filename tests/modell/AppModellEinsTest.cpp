@@ -8,7 +8,6 @@
 #include "SchlagHilfen.h"
 #include "Zahlen.h"
 
-using schlag::gestartet;
 using schlag::inhalt;
 using schlag::spielt;
 
@@ -28,8 +27,8 @@ std::vector<float> achtSchlaege() {
     return Testsignal::klicks(kLaenge, {0, 12000, 24100, 36000, 48000, 60000, 72000, 84000});
 }
 
-std::unique_ptr<modell::Aufbau> mitSchleife(bool autoslice) {
-    auto a = gestartet();
+std::unique_ptr<modell::Aufbau> appModellEinsTestMitSchleife(bool autoslice) {
+    auto a = schlag::gestartet();
     a->m->bpmSetzen(240.0, "Feld");
     spielt(*a, 0, achtSchlaege());
     if (autoslice) a->m->autosliceSetzen(0, true);
@@ -55,7 +54,7 @@ TEST_F(AppModellEinsTest, DrehenNahtlosOderMitSprungUndZurueck) {
         {"paused: never seamless", false, false, true, false, 0.0},
     };
     for (const Fall& f : faelle) {
-        auto a = mitSchleife(f.autoslice);
+        auto a = appModellEinsTestMitSchleife(f.autoslice);
         if (f.andereUhr) {
             a->m->tonmaschine().laden(1, modell::rauschen(150000), false);
             a->m->tick();
@@ -95,7 +94,7 @@ TEST_F(AppModellEinsTest, DrehenNahtlosOderMitSprungUndZurueck) {
 }
 
 TEST_F(AppModellEinsTest, NichtsZuTun) {
-    auto a = mitSchleife(false);
+    auto a = appModellEinsTestMitSchleife(false);
     const std::vector<float> vorher = inhalt(*a, 0);
     EXPECT_FALSE(a->m->einsSetzen(0, 0, std::nullopt));
     EXPECT_EQ(a->meldung(), "Spur 1: Strich 1.1 ist schon die Eins.");
@@ -111,7 +110,7 @@ TEST_F(AppModellEinsTest, NichtsZuTun) {
 }
 
 TEST_F(AppModellEinsTest, AlteKopieDesBlattsVerliertKeinenOverdub) {
-    auto a = mitSchleife(false);
+    auto a = appModellEinsTestMitSchleife(false);
     const auto blatt = a->m->taktstrichDaten(0);  // the sheet opens with this copy
     ASSERT_TRUE(blatt);
 
@@ -139,7 +138,7 @@ TEST_F(AppModellEinsTest, NadelGemerktOderJetzt) {
     // Remembered near line 3 (36000); half a second later the needle is near line 5.
     const Fall faelle[] = {{29.0, "1.4"}, {31.0, "2.2"}};
     for (const Fall& f : faelle) {
-        auto a = mitSchleife(false);
+        auto a = appModellEinsTestMitSchleife(false);
         const double p = a->m->tonmaschine().stellung(0);
         a->spielen(static_cast<int64_t>(37000 - p));
         a->m->nadelMerken(0);

@@ -63,7 +63,7 @@ std::unique_ptr<Aufbau> gestartet(Panels& p, std::shared_ptr<Ausgang> ausgang = 
 
 float spitze(const std::vector<float>& w) { return Normalisierung::spitze(w); }
 
-bool beginntMit(const std::string& s, const std::string& anfang) { return s.rfind(anfang, 0) == 0; }
+bool appModellExportTestBeginntMit(const std::string& s, const std::string& anfang) { return s.rfind(anfang, 0) == 0; }
 
 }  // namespace
 
@@ -149,12 +149,12 @@ TEST_F(AppModellExportTest, SessionAufnehmenAnhoerenExportieren) {
     EXPECT_TRUE(a->protokolliert("Session exportiert: s.wav"));
 
     m.sessionExportieren(o.basis / "fehlt" / "s.flac", std::nullopt);
-    EXPECT_TRUE(beginntMit(a->meldung(), "Export fehlgeschlagen: ")) << a->meldung();
+    EXPECT_TRUE(appModellExportTestBeginntMit(a->meldung(), "Export fehlgeschlagen: ")) << a->meldung();
 
     // The device refuses: said so, nothing plays.
     ausgang->verweigern = true;
     m.sessionAnhoeren();
-    EXPECT_TRUE(beginntMit(a->meldung(), "Session konnte nicht abgespielt werden: ")) << a->meldung();
+    EXPECT_TRUE(appModellExportTestBeginntMit(a->meldung(), "Session konnte nicht abgespielt werden: ")) << a->meldung();
     EXPECT_FALSE(m.sessionSpielt());
 
     // A new session stopped before any sample arrived leaves nothing to hear.
@@ -205,7 +205,7 @@ TEST_F(AppModellExportTest, MischungExportieren) {
     EXPECT_EQ(a->meldung(), "davor") << "cancelling is silent";
 
     m.exportieren(o.basis / "fehlt" / "mix.wav", std::nullopt);
-    EXPECT_TRUE(beginntMit(a->meldung(), "Export fehlgeschlagen: ")) << a->meldung();
+    EXPECT_TRUE(appModellExportTestBeginntMit(a->meldung(), "Export fehlgeschlagen: ")) << a->meldung();
 }
 
 TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
@@ -229,7 +229,7 @@ TEST_F(AppModellExportTest, EinzelspurSichernUndOeffnen) {
 
     p.exportWahl = std::pair{o.basis / "fehlt" / "Spur1.m4a", Audioformat::aac};
     m.wavSichern(0);
-    EXPECT_TRUE(beginntMit(a->meldung(), "Sichern fehlgeschlagen: ")) << a->meldung();
+    EXPECT_TRUE(appModellExportTestBeginntMit(a->meldung(), "Sichern fehlgeschlagen: ")) << a->meldung();
 
     // A 44.1 kHz stereo file into track 2: the channel average at 48 kHz.
     std::vector<int16_t> rahmen;

@@ -22,7 +22,7 @@ protected:
     void TearDown() override { modell::einstellungenLeeren(); }
 };
 
-std::unique_ptr<Aufbau> gestartet(Testkamera::Art art = Testkamera::Art::gut) {
+std::unique_ptr<Aufbau> appModellKameraTestGestartet(Testkamera::Art art = Testkamera::Art::gut) {
     return videotest::gestartet([art](AppModell::Umfeld& u) {
         u.kameraquelle = [art] { return std::make_unique<Testkamera>(art); };
     });
@@ -30,7 +30,7 @@ std::unique_ptr<Aufbau> gestartet(Testkamera::Art art = Testkamera::Art::gut) {
 
 // The camera on, track 0 playing and track 4 clicked: it waits for the bar.
 std::unique_ptr<Aufbau> wartend() {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     a->m->werteLaden(0, modell::rauschen(48000), false);
     a->m->tick();
     a->m->kameraUmschalten();
@@ -65,7 +65,7 @@ double aufnehmen(Aufbau& a, double sekunden, double fps) {
 }
 
 TEST_F(AppModellKameraTest, AnUndAusMitMeldungen) {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     auto an = modell::mitzaehlen(*a->m, &AppModell::kameraAnGeaendert);
     a->m->kameraUmschalten();
     EXPECT_TRUE(a->m->kameraAn());
@@ -85,7 +85,7 @@ TEST_F(AppModellKameraTest, AnUndAusMitMeldungen) {
 TEST_F(AppModellKameraTest, VerweigertOderKeineKameraBleibtAus) {
     for (auto [art, text] : {std::pair{Testkamera::Art::verweigert, Videofehler::kameraVerweigert().beschreibung()},
                              std::pair{Testkamera::Art::keine, std::string("Keine Kamera gefunden.")}}) {
-        auto a = gestartet(art);
+        auto a = appModellKameraTestGestartet(art);
         a->m->kameraUmschalten();
         EXPECT_FALSE(a->m->kameraAn());
         EXPECT_EQ(a->m->kamera(), nullptr);
@@ -98,7 +98,7 @@ TEST_F(AppModellKameraTest, VerweigertOderKeineKameraBleibtAus) {
 }
 
 TEST_F(AppModellKameraTest, ZweiSekundenDreissigBilderJeSekunde) {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     a->m->kameraUmschalten();
     const double l = aufnehmen(*a, 2.0, 30.0);
     ASSERT_NEAR(l, 2.0, 0.01);
@@ -115,7 +115,7 @@ TEST_F(AppModellKameraTest, ZweiSekundenDreissigBilderJeSekunde) {
 }
 
 TEST_F(AppModellKameraTest, FuenfundzwanzigSekundenVierundzwanzigJeSekunde) {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     a->m->kameraUmschalten();
     const double l = aufnehmen(*a, 25.0, 30.0);
     ASSERT_NEAR(l, 25.0, 0.01);
@@ -126,7 +126,7 @@ TEST_F(AppModellKameraTest, FuenfundzwanzigSekundenVierundzwanzigJeSekunde) {
 }
 
 TEST_F(AppModellKameraTest, FensterUmDieAufnahme) {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     a->m->kameraUmschalten();
     a->zeit = 2000.06;
     a->m->klick(4);
@@ -168,7 +168,7 @@ TEST_F(AppModellKameraTest, WartenSammeltAbDemKlick) {
 }
 
 TEST_F(AppModellKameraTest, KameraAusWaehrendDerAufnahme) {
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     a->m->kameraUmschalten();
     a->m->klick(4);
     ASSERT_TRUE(a->m->videoAufnahmeStart());
@@ -200,7 +200,7 @@ TEST_F(AppModellKameraTest, WartenUndAbbrechenLaesstNichtsZurueck) {
 
 TEST_F(AppModellKameraTest, OhneBilderBleibtDasVorigeVideo) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = appModellKameraTestGestartet();
     videotest::jpeg(o / "set" / "video" / "0001.jpg", videotest::flach(77));
     a->m->videoAusSet(o / "set");
     const std::shared_ptr<const Videoplatte> vorher = a->m->video();

@@ -33,7 +33,7 @@ struct Schlaf {
     std::function<void()> weiter;
 };
 
-std::unique_ptr<Aufbau> gestartet(double rate = 48000.0, std::optional<Schlaf>* schlaf = nullptr,
+std::unique_ptr<Aufbau> appModellKisteTestGestartet(double rate = 48000.0, std::optional<Schlaf>* schlaf = nullptr,
                                   std::function<bool(const QString&)> frage = {}) {
     auto a = std::make_unique<Aufbau>(rate, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
                                       [&](AppModell::Umfeld& u) {
@@ -73,7 +73,7 @@ void schlafenLassen(Aufbau& a, std::optional<Schlaf>& schlaf, double rate, doubl
 
 TEST_F(AppModellKisteTest, ZuweisenKopiertOderWandelt) {
     dateien::Ordner o;
-    auto a = gestartet();
+    auto a = appModellKisteTestGestartet();
 
     // A WAV the core reads is copied byte for byte.
     std::vector<int16_t> rahmen;
@@ -136,7 +136,7 @@ TEST_F(AppModellKisteTest, SchleifeAblegen) {
     const QRegularExpression mitTempo(QStringLiteral(R"(^Aufnahme 2 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d 120 BPM\.wav$)"));
     const QRegularExpression ohneTempo(QStringLiteral(R"(^Aufnahme 1 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.wav$)"));
     {
-        auto a = gestartet();
+        auto a = appModellKisteTestGestartet();
         a->m->bpmSetzen(120.0, "Feld");
         a->m->werteLaden(1, modell::rauschen(96000, 5), false);  // two seconds: four beats at 120
         EXPECT_TRUE(a->m->eigeneSchleife(1));
@@ -169,7 +169,7 @@ TEST_F(AppModellKisteTest, SchleifeAblegen) {
     }
     {
         // Neither a recording tempo nor a master tempo: no tempo in the name.
-        auto a = gestartet();
+        auto a = appModellKisteTestGestartet();
         a->m->werteLaden(0, modell::rauschen(30000, 7), true);
         EXPECT_TRUE(a->m->schleifeAblegen(0, 0, 4));
         ASSERT_TRUE(a->m->kiste()[0][4].has_value());
@@ -201,7 +201,7 @@ TEST_F(AppModellKisteTest, LeerenSagtWasGeschah) {
         dateien::Ordner o;
         int fragen = 0;
         QString frage;
-        auto a = gestartet(48000.0, nullptr, [&](const QString& text) {
+        auto a = appModellKisteTestGestartet(48000.0, nullptr, [&](const QString& text) {
             ++fragen;
             frage = text;
             return f.antwort;
@@ -245,7 +245,7 @@ TEST_F(AppModellKisteTest, LadenSofort) {
         dateien::Ordner o;
         const std::vector<float> beat = modell::rauschen(120000, 10);  // 2.5 s: four beats at 96
         platte(o.fach(0, 0), "Beat 96 BPM.wav", beat);
-        auto a = gestartet();
+        auto a = appModellKisteTestGestartet();
         a->m->kisteLesen();
         if (f.vorherPausiert) a->m->werteLaden(0, modell::rauschen(30000, 11), *f.vorherPausiert);
         a->m->platteLaden(0, 0, f.spielen);
@@ -267,7 +267,7 @@ TEST_F(AppModellKisteTest, LadenSofort) {
 TEST_F(AppModellKisteTest, UnlesbarePlatteAendertNichts) {
     dateien::Ordner o;
     std::optional<Schlaf> schlaf;
-    auto a = gestartet(48000.0, &schlaf);
+    auto a = appModellKisteTestGestartet(48000.0, &schlaf);
     dateien::legen(o.fach(0, 0) / "kaputt.wav", std::string(3000, 'x'));
     const std::vector<float> neu = modell::rauschen(48000, 12);
     platte(o.fach(0, 1), "Neu.wav", neu);
@@ -334,7 +334,7 @@ TEST_F(AppModellKisteTest, WechselAmSchleifenende) {
         SCOPED_TRACE(f.name);
         dateien::Ordner o;
         std::optional<Schlaf> schlaf;
-        auto a = gestartet(f.rate, &schlaf);
+        auto a = appModellKisteTestGestartet(f.rate, &schlaf);
         const auto r = static_cast<int64_t>(f.rate);
         const std::vector<float> eins = modell::rauschen(2 * r, 14), zwei = modell::rauschen(r, 15);
         platte(o.fach(0, 1), "Neu 120 BPM.wav", eins, f.rate);
@@ -469,7 +469,7 @@ TEST_F(AppModellKisteTest, StartPlattenHabenLuftNachOben) {
 // loaded, and no folder "Fach 101" or "Fach -3" appears.
 TEST_F(AppModellKisteTest, FachAusserhalbDerKisteWirdNichtAngelegt) {
     dateien::Ordner o;
-    auto a = gestartet();
+    auto a = appModellKisteTestGestartet();
     const std::vector<float> loop = modell::rauschen(24000, 5);
     a->m->werteLaden(0, loop, false);
     dateien::legen(o.basis / "Quelle.wav", dateien::wav16({100, -100, 200, -200}, 1, 48000));

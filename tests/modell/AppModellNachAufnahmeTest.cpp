@@ -7,7 +7,6 @@
 #include "Schlagraster.h"
 #include "SchlagHilfen.h"
 
-using schlag::gestartet;
 using schlag::inhalt;
 using schlag::trommel;
 
@@ -32,7 +31,7 @@ void aufgenommen(modell::Aufbau& a, int64_t i, const std::vector<float>& werte) 
 TEST_F(AppModellNachAufnahmeTest, ErsteSchleifeAusgerichtetUndNormalisiert) {
     // 2 s, 8 beats at 120 BPM, 8 ms late, peak at half the target level.
     for (const double rate : {48000.0, 44100.0}) {
-        auto a = gestartet(rate);
+        auto a = schlag::gestartet(rate);
         const auto n = static_cast<int64_t>(2 * rate);
         const auto spaet = static_cast<int64_t>(std::llround(0.008 * rate));
         const std::vector<float> w = trommel(n, 8, spaet, Normalisierung::ziel / 2);
@@ -80,7 +79,7 @@ TEST_F(AppModellNachAufnahmeTest, FaelleDerSchritte) {
          "alt", 120.0, ""},
     };
     for (const Fall& f : faelle) {
-        auto a = gestartet(48000.0, {}, f.startTempo);
+        auto a = schlag::gestartet(48000.0, {}, f.startTempo);
         if (f.andereSpielt) schlag::spielt(*a, 1, modell::rauschen(150000));
         a->m->autosliceSetzen(0, f.autoslice);
         a->m->normalisierenSetzen(0, f.normalisieren);
@@ -105,7 +104,7 @@ TEST_F(AppModellNachAufnahmeTest, FaelleDerSchritte) {
 }
 
 TEST_F(AppModellNachAufnahmeTest, TempoInnerhalbVonFuenfHundertstelnOhneTeil) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->meldungSetzen(QStringLiteral("alt"));
     a->m->tonmaschine().aufnahmeSimulieren(0, trommel(96000, 8));
     a->m->bpmSetzen(120.0, "Start");  // a preset that the loop confirms
@@ -116,7 +115,7 @@ TEST_F(AppModellNachAufnahmeTest, TempoInnerhalbVonFuenfHundertstelnOhneTeil) {
 }
 
 TEST_F(AppModellNachAufnahmeTest, VergisstDieTaktstricheDerSpur) {
-    auto a = gestartet();
+    auto a = schlag::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     schlag::spielt(*a, 0, trommel(96000, 8));
     a->m->taktstricheSetzen(0, std::vector<int64_t>{0, 12000, 24000, 36000, 48000, 60000, 72000, 84000}, {});

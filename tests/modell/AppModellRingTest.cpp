@@ -8,7 +8,6 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
-using modell::gestartet;
 
 namespace {
 
@@ -31,14 +30,14 @@ bool gezeichnet(Aufbau& a, int64_t i, int64_t version) {
 }  // namespace
 
 TEST_F(AppModellRingTest, DarstellungsNamen) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     const std::vector<std::pair<std::string, std::string>> erwartet = {
         {"wellenform", "Wellenform"}, {"farbwelle", "Farbwelle"}, {"spektrum", "Spektrum"}};
     EXPECT_EQ(a->m->darstellungsNamen(), erwartet);
 }
 
 TEST_F(AppModellRingTest, FrischeMarken) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     AppModell& m = *a->m;
     m.werteLaden(0, modell::rauschen(48000, 31), false);
     const int64_t v1 = fassung(*a, 0);
@@ -98,7 +97,7 @@ TEST_F(AppModellRingTest, FrischeMarken) {
 TEST_F(AppModellRingTest, DemoSchleifen) {
     for (const double rate : {44100.0, 48000.0}) {
         SCOPED_TRACE(rate);
-        auto a = gestartet(rate, {{"VINDORA_DEMO", "1"}});
+        auto a = modell::gestartet(rate, {{"VINDORA_DEMO", "1"}});
         a->m->tick();
         const auto n = static_cast<size_t>(2.0 * rate);
         const size_t laengen[] = {n, n, 2 * n, 4 * n};

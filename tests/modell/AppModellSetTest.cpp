@@ -31,7 +31,7 @@ protected:
     void TearDown() override { modell::einstellungenLeeren(); }
 };
 
-std::unique_ptr<Aufbau> gestartet(double rate = 48000.0,
+std::unique_ptr<Aufbau> appModellSetTestGestartet(double rate = 48000.0,
                                   const std::function<void(AppModell::Umfeld&)>& anpassen = {}) {
     auto a = std::make_unique<Aufbau>(rate, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
                                       anpassen);
@@ -147,7 +147,7 @@ TEST_F(AppModellSetTest, RundreiseMitJedemFeld) {
                        R"({"lautstaerke":0.6,"effektAnteil":0.3,"effektArt":"delay","datei":"spur5.wav","normalisieren":false,)"
                        R"("tempoFaktor":1,"autoslice":false,"filter":0.5,"platte":1}]})");
 
-        auto a = gestartet(rate);
+        auto a = appModellSetTestGestartet(rate);
         a->m->setLaden(quelle);
         ASSERT_EQ(a->meldung(), "Geladen: Quelle.vindora");
         EXPECT_EQ(a->m->setName(), QStringLiteral("Quelle"));
@@ -183,7 +183,7 @@ TEST_F(AppModellSetTest, RundreiseMitJedemFeld) {
             for (const QString& k : v.toObject().keys()) EXPECT_TRUE(erlaubt.count(k)) << k.toStdString();
 
         // And loaded into another model, it is the same again.
-        auto b = gestartet(rate);
+        auto b = appModellSetTestGestartet(rate);
         b->m->setLaden(kopie);
         b->m->tick();
         for (int64_t i = 0; i < 5; ++i) gleich(stand(*b, i), erwartet[i], "wieder geladen, Spur " + std::to_string(i + 1));
@@ -196,7 +196,7 @@ TEST_F(AppModellSetTest, OhneTempoUndNurEineSpur) {
     dateien::Ordner o;
     std::vector<std::pair<QString, QString>> gefragt;
     std::optional<fs::path> antwort;
-    auto a = gestartet(48000.0, [&](AppModell::Umfeld& u) {
+    auto a = appModellSetTestGestartet(48000.0, [&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString& titel, const QString& name) {
             gefragt.emplace_back(titel, name);
             return antwort;
@@ -227,7 +227,7 @@ TEST_F(AppModellSetTest, OhneTempoUndNurEineSpur) {
     a->m->setSichern();
     EXPECT_EQ(gefragt.back().second, QStringLiteral("Zwei.vindora")) << "the set's name is proposed next time";
 
-    auto b = gestartet();
+    auto b = appModellSetTestGestartet();
     b->m->setLaden(*antwort);
     EXPECT_FALSE(b->m->bpm().has_value());
     EXPECT_EQ(b->m->spur(1).zustand, Spurzustand::wiedergabe);
@@ -256,7 +256,7 @@ TEST_F(AppModellSetTest, WerteAusDerDateiWerdenBegrenzt) {
     const fs::path ordner = o.basis / "Werte";
     fs::create_directories(ordner);
     WavDatei::schreibe(modell::rauschen(4800, 2), 48000.0, ordner / "spur1.wav");
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     for (const auto& f : faelle) {
         // Keys given twice: the later one counts.
         dateien::legen(ordner / "set.json", std::string(R"({"spuren":[{"lautstaerke":0.5,"effektAnteil":0.5,"datei":"spur1.wav",)") +
@@ -306,7 +306,7 @@ TEST_F(AppModellSetTest, TaktstricheMuessenZurSchleifePassen) {
     const fs::path ordner = o.basis / "Striche";
     fs::create_directories(ordner);
     WavDatei::schreibe(modell::rauschen(l, 2), 48000.0, ordner / "spur1.wav");
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     for (const auto& f : faelle) {
         std::string liste;
         for (const int64_t s : f.striche) {
@@ -352,7 +352,7 @@ TEST_F(AppModellSetTest, NurDateienImSetOrdner) {
         {"innen.wav", true},      // a link to a file of the set itself
         {"spur1.wav", true},
     };
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     vorbereiten(*a);
     for (const auto& f : faelle) {
         const Vorher v = vorher(*a);
@@ -411,7 +411,7 @@ TEST_F(AppModellSetTest, KaputteSetsAendernNichts) {
         {"zweite Datei Unsinn", "{\"spuren\":[" + gut + "," + zwei + "]}", std::string(5000, 'x'),
          "Öffnen fehlgeschlagen: „spur2.wav“ ist keine lesbare Audiodatei."},
     };
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     vorbereiten(*a);
     for (const auto& f : faelle) {
         fs::remove_all(ordner);
@@ -431,7 +431,7 @@ TEST_F(AppModellSetTest, KaputteSetsAendernNichts) {
 // brought back.
 TEST_F(AppModellSetTest, SichernErsetztUndLegtAltesVideoInDenPapierkorb) {
     dateien::Ordner o;
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     a->m->werteLaden(0, modell::rauschen(4800, 6), false);
 
     // A folder's own "video" folder goes to the Trash: the set has no video.
@@ -452,7 +452,7 @@ TEST_F(AppModellSetTest, SichernErsetztUndLegtAltesVideoInDenPapierkorb) {
 
     // Saved again over the set, through the panel.
     std::optional<fs::path> antwort = ordner;
-    auto b = gestartet(48000.0, [&](AppModell::Umfeld& u) {
+    auto b = appModellSetTestGestartet(48000.0, [&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return antwort; };
     });
     b->m->werteLaden(0, modell::rauschen(4800, 7), false);
@@ -479,7 +479,7 @@ TEST_F(AppModellSetTest, NichtEndlicheWerteStillenDieMischungNicht) {
                    "{\"spuren\":[{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur1.wav\"},"
                    "{\"lautstaerke\":1,\"effektAnteil\":0,\"effektArt\":\"delay\",\"datei\":\"spur2.wav\"}]}");
 
-    auto a = gestartet();
+    auto a = appModellSetTestGestartet();
     a->m->setLaden(set);
     ASSERT_EQ(a->meldung(), "Geladen: Kaputt.vindora");
     const std::vector<float> eins = a->m->tonmaschine().abtastwerte(0).werte;

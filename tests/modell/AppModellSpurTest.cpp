@@ -11,7 +11,6 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
-using modell::gestartet;
 
 namespace {
 
@@ -89,7 +88,7 @@ TEST_F(AppModellSpurTest, KlickVorDemStartTutNichts) {
 }
 
 TEST_F(AppModellSpurTest, KlickMitZusatztasten) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     spielt(*a, 0, modell::rauschen(24000));
     a->m->klick(0, Zusatztasten::overdub());
     a->m->tick();
@@ -99,7 +98,7 @@ TEST_F(AppModellSpurTest, KlickMitZusatztasten) {
 }
 
 TEST_F(AppModellSpurTest, WartetMitTempoAufDenSchlag) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     a->m->klick(0);
     EXPECT_EQ(a->m->spur(0).zustand, Spurzustand::wartet);
@@ -107,7 +106,7 @@ TEST_F(AppModellSpurTest, WartetMitTempoAufDenSchlag) {
 }
 
 TEST_F(AppModellSpurTest, OverdubUndSeinSchritt) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     spielt(*a, 0, modell::rauschen(24000));
     a->m->klick(0);  // pause
     a->m->overdub(0);
@@ -138,7 +137,7 @@ TEST_F(AppModellSpurTest, OverdubUndSeinSchritt) {
 }
 
 TEST_F(AppModellSpurTest, LoeschenUndWiderrufen) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     const auto werte = modell::rauschen(24000, 5);
     spielt(*a, 0, werte);
     a->m->lautstaerke(0, 0.5f);
@@ -172,7 +171,7 @@ TEST_F(AppModellSpurTest, LoeschenUndWiderrufen) {
 }
 
 TEST_F(AppModellSpurTest, LoeschenEinerInzwischenBelegtenSpurWirdNichtWiderrufen) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     spielt(*a, 0, modell::rauschen(24000, 5));
     a->m->loeschen(0);
     const auto neu = modell::rauschen(30000, 6);
@@ -187,7 +186,7 @@ TEST_F(AppModellSpurTest, LoeschenEinerInzwischenBelegtenSpurWirdNichtWiderrufen
 }
 
 TEST_F(AppModellSpurTest, LoeschenOhneInhaltHinterlaesstNichts) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     a->m->klick(1);
     ASSERT_EQ(a->m->spur(1).zustand, Spurzustand::wartet);
@@ -205,7 +204,7 @@ TEST_F(AppModellSpurTest, LoeschenOhneInhaltHinterlaesstNichts) {
 }
 
 TEST_F(AppModellSpurTest, TempoFaktorWirdBegrenzt) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     const struct {
         double ein, aus;
     } faelle[] = {{1.5, 1.12}, {0.5, 0.88}, {1.05, 1.05}, {std::nan(""), 1.12}, {1.12, 1.12}, {0.88, 0.88}};
@@ -218,7 +217,7 @@ TEST_F(AppModellSpurTest, TempoFaktorWirdBegrenzt) {
 }
 
 TEST_F(AppModellSpurTest, PlattenFaktorImProtokoll) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     const struct {
         double faktor;
         const char* wort;
@@ -232,7 +231,7 @@ TEST_F(AppModellSpurTest, PlattenFaktorImProtokoll) {
 }
 
 TEST_F(AppModellSpurTest, LautstaerkeUndAnteilBleibenZwischenNullUndEins) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     const struct {
         float ein, aus;
     } faelle[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {std::nanf(""), 0.25f}};
@@ -251,7 +250,7 @@ TEST_F(AppModellSpurTest, LautstaerkeUndAnteilBleibenZwischenNullUndEins) {
 
 // A knob drag writes one line, after it stops, with the final value.
 TEST_F(AppModellSpurTest, LautstaerkeImProtokollNachDemDrehen) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     for (const float v : {0.2f, 0.5f, 0.8f}) a->m->lautstaerke(0, v);
     EXPECT_EQ(a->zaehle("Lautstärke Spur 1"), 0);
     EXPECT_TRUE(warten([&] { return a->zaehle("Lautstärke Spur 1") > 0; }));
@@ -271,7 +270,7 @@ TEST_F(AppModellSpurTest, BremsenUndBackspin) {
                   {false, Art::keins, "Spur 2 läuft aus dem Stand an"}};
     for (const auto& f : faelle) {
         Einstellungen::slip.schreiben(f.slip);
-        auto a = gestartet();
+        auto a = modell::gestartet();
         a->m->bremsen(1);  // empty: nothing
         a->m->backspin(1);
         EXPECT_EQ(a->zaehle("Bremsen"), 0);
@@ -293,7 +292,7 @@ TEST_F(AppModellSpurTest, BremsenUndBackspin) {
 }
 
 TEST_F(AppModellSpurTest, ScratchOhneDauerOderSchleifeTutNichts) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     spielt(*a, 0, modell::rauschen(48000));
     const struct {
         int64_t spur;
@@ -309,7 +308,7 @@ TEST_F(AppModellSpurTest, ScratchOhneDauerOderSchleifeTutNichts) {
 }
 
 TEST_F(AppModellSpurTest, NormalisierenMeldetDieVerstaerkung) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     std::vector<float> halb(24000, 0.0f);
     halb[100] = 0.5f;
     halb[200] = -0.25f;
@@ -332,7 +331,7 @@ TEST_F(AppModellSpurTest, NormalisierenMeldetDieVerstaerkung) {
 // After an overdub the tick normalises again, and says so only when the
 // loop changed.
 TEST_F(AppModellSpurTest, NachDemOverdubNurBeiAenderung) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     // The peak lies behind the stretch the overdub passes (each overdub
     // pass lowers what it passes by 2 %).
     std::vector<float> ziel(24000, 0.0f);
@@ -352,7 +351,7 @@ TEST_F(AppModellSpurTest, NachDemOverdubNurBeiAenderung) {
 }
 
 TEST_F(AppModellSpurTest, AlleSpielenUndAnhalten) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     spielt(*a, 0, modell::rauschen(24000));
     spielt(*a, 2, modell::rauschen(24000));
     a->m->alleSpielen();
@@ -368,7 +367,7 @@ TEST_F(AppModellSpurTest, AlleSpielenUndAnhalten) {
 }
 
 TEST_F(AppModellSpurTest, FilterUndTempoSchieber) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->filterSetzen(3, 0.25f);
     EXPECT_FLOAT_EQ(a->m->spur(3).filter, 0.25f);
     a->m->filterSetzen(3, std::nanf(""));

@@ -10,7 +10,6 @@
 #include "ModellHilfen.h"
 
 using modell::Aufbau;
-using modell::gestartet;
 
 namespace {
 
@@ -46,13 +45,13 @@ TEST_F(AppModellTempoTest, BpmSetzenNurImBereich) {
     } faelle[] = {{29.9, std::nullopt}, {300.1, std::nullopt}, {std::nan(""), std::nullopt},
                   {30.0, 30.0},         {300.0, 300.0},        {123.4, 123.4}};
     for (const auto& f : faelle) {
-        auto a = gestartet();
+        auto a = modell::gestartet();
         a->m->bpmSetzen(f.bpm, "Feld");
         EXPECT_EQ(a->m->bpm(), f.gesetzt) << f.bpm;
         EXPECT_EQ(a->m->tonmaschine().tempo(), f.gesetzt) << f.bpm;
         EXPECT_EQ(a->protokoll.size() > 0 && a->protokoll.back().rfind("Tempo ", 0) == 0, f.gesetzt.has_value());
     }
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->bpmSetzen(100.0, "Feld");
     a->m->bpmSetzen(120.0, "Schieber");
     EXPECT_TRUE(a->protokolliert("Tempo 100 BPM (Feld), vorher —"));
@@ -80,7 +79,7 @@ TEST_F(AppModellTempoTest, BpmSetzenGegenDieAusgangslage) {
         {7.4, 100.0, std::nullopt, ""},  // 4x is 29.6, outside the tempo range: refused
     };
     for (const auto& f : faelle) {
-        auto a = gestartet();
+        auto a = modell::gestartet();
         schleifeMitTempo(*a, f.referenz);
         const std::optional<double> vorher = a->m->bpm();
         a->m->meldungSetzen({});
@@ -97,7 +96,7 @@ TEST_F(AppModellTempoTest, BpmSetzenGegenDieAusgangslage) {
 
 TEST_F(AppModellTempoTest, TippenGibtDasTempo) {
     for (const double rate : {44100.0, 48000.0}) {
-        auto a = gestartet(rate);
+        auto a = modell::gestartet(rate);
         const auto halbeSekunde = static_cast<int64_t>(rate / 2);
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(a->m->bpm().has_value()) << "two taps are not enough";
@@ -121,13 +120,13 @@ TEST_F(AppModellTempoTest, TippenGibtDasTempo) {
 }
 
 TEST_F(AppModellTempoTest, HoerenBrauchtDasMikrofon) {
-    auto ohne = gestartet(48000.0, {{"VINDORA_OHNE_MIKRO", "1"}});
+    auto ohne = modell::gestartet(48000.0, {{"VINDORA_OHNE_MIKRO", "1"}});
     ohne->m->hoeren(true);
     EXPECT_FALSE(ohne->m->hoeren());
     EXPECT_EQ(ohne->meldung(), "Schnalzen hören braucht das Mikrofon.");
     EXPECT_EQ(ohne->zaehle("Hören"), 0);
 
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->hoeren(true);
     EXPECT_TRUE(a->m->hoeren());
     EXPECT_EQ(a->meldung(), "Hört zu: 3 bis 8 Mal schnalzen oder klatschen.");
@@ -138,7 +137,7 @@ TEST_F(AppModellTempoTest, HoerenBrauchtDasMikrofon) {
 }
 
 TEST_F(AppModellTempoTest, MetronomBrauchtEinTempo) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->metronom(true);
     EXPECT_FALSE(a->m->metronomAn());
     EXPECT_EQ(a->meldung(), "Zuerst ein Tempo: schnalzen (Hören an) oder Leertaste tippen.");
@@ -151,7 +150,7 @@ TEST_F(AppModellTempoTest, MetronomBrauchtEinTempo) {
 }
 
 TEST_F(AppModellTempoTest, SyncNenntDieTeller) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->allesInDenTakt();
     EXPECT_EQ(a->meldung(), "Sync braucht ein Tempo (Tap, BPM-Feld oder eine Platte).");
     a->m->bpmSetzen(120.0, "Feld");
@@ -170,7 +169,7 @@ TEST_F(AppModellTempoTest, SyncNenntDieTeller) {
 }
 
 TEST_F(AppModellTempoTest, ZurueckZurAusgangslage) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->bpmSetzen(120.0, "Feld");
     a->m->zurAusgangslage();
     EXPECT_EQ(a->m->bpm(), 120.0) << "no reference tempo: nothing";
@@ -183,7 +182,7 @@ TEST_F(AppModellTempoTest, ZurueckZurAusgangslage) {
 }
 
 TEST_F(AppModellTempoTest, StarttempoIstNurVorgabe) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->bpmSetzen(140.0, "Start");
     EXPECT_TRUE(a->m->tempoIstVorgabe());
     EXPECT_TRUE(a->m->tonmaschine().gesperrt([](Schleifenverbund& v, Metronom&) { return v.tempoNurVorgabe(); }));

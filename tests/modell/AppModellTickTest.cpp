@@ -10,7 +10,6 @@
 #include "Zahlen.h"
 
 using modell::Aufbau;
-using modell::gestartet;
 
 namespace {
 
@@ -32,7 +31,7 @@ std::vector<float> schnalzer(int64_t laenge, int64_t abstand) {
 }  // namespace
 
 TEST_F(AppModellTickTest, EineVeroeffentlichungJeTickUndNurBeiAenderung) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->tick();
     const auto liste = modell::mitzaehlen(*a->m, &AppModell::spurenGeaendert);
     const auto je = modell::spurenZaehlen(*a->m);
@@ -68,7 +67,7 @@ TEST_F(AppModellTickTest, EineVeroeffentlichungJeTickUndNurBeiAenderung) {
 }
 
 TEST_F(AppModellTickTest, SekundenFolgenDerAufnahme) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->klick(0);
     ASSERT_EQ(a->m->spur(0).zustand, Spurzustand::aufnahme);
     a->spielenMitEingang(modell::rauschen(36000));
@@ -82,7 +81,7 @@ TEST_F(AppModellTickTest, SekundenFolgenDerAufnahme) {
 }
 
 TEST_F(AppModellTickTest, WaechterLaeuftImDreissigstenTick) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     for (int i = 0; i < 29; ++i) {
         a->spielen(1600);
         a->m->tick();
@@ -125,7 +124,7 @@ TEST_F(AppModellTickTest, SchnalzerGebenDasTempoUndBeendenDasHoeren) {
 }
 
 TEST_F(AppModellTickTest, OhneSchnalzerBleibtDieZahl) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->hoeren(true);
     const auto gezaehlt = modell::mitzaehlen(*a->m, &AppModell::einsaetzeGezaehltGeaendert);
     for (int i = 0; i < 10; ++i) {
@@ -137,7 +136,7 @@ TEST_F(AppModellTickTest, OhneSchnalzerBleibtDieZahl) {
 }
 
 TEST_F(AppModellTickTest, SchlagpulsMitUndOhneTempo) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->tick();
     EXPECT_FALSE(a->m->live().taktAktiv) << "nothing plays, no tempo";
     // Without a tempo: two beats a second on the longest playing loop.
@@ -170,7 +169,7 @@ TEST_F(AppModellTickTest, SchlagpulsMitUndOhneTempo) {
 }
 
 TEST_F(AppModellTickTest, PegelUndLampen) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->tonmaschine().laden(0, modell::rauschen(48000, 3, 0.9f), false);
     for (int i = 0; i < 10; ++i) {
         a->spielen(1600);
@@ -261,7 +260,7 @@ TEST(Livewerte, AnteilJetzt) {
 }
 
 TEST_F(AppModellTickTest, WaechterMeldetDenAblauf) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     a->m->tonmaschine().laden(1, std::vector<float>(48000, 0.0f), false);
     a->m->tick();
     a->m->tonmaschine().gesundheit();  // a fresh period
@@ -282,7 +281,7 @@ TEST_F(AppModellTickTest, WaechterMeldetDenAblauf) {
 }
 
 TEST_F(AppModellTickTest, WaechterStartetDieStehendeAusgabeNeu) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     // Running, but no call since the last reading.
     a->m->tonmaschine().gesundheit();
     a->m->tonWaechter();
@@ -299,7 +298,7 @@ TEST_F(AppModellTickTest, WaechterStartetDieStehendeAusgabeNeu) {
     EXPECT_EQ(a->treiber->starts(), 3);
     EXPECT_TRUE(a->treiber->laeuft());
     // Without any engine nothing is read or restarted.
-    auto ohne = gestartet(48000.0, {{"VINDORA_OHNE_TON", "1"}});
+    auto ohne = modell::gestartet(48000.0, {{"VINDORA_OHNE_TON", "1"}});
     ohne->protokoll.clear();
     ohne->m->tonWaechter();
     EXPECT_TRUE(ohne->protokoll.empty());
@@ -335,7 +334,7 @@ TEST_F(AppModellTickTest, WaechterSagtWasDerNeustartBrachte) {
 }
 
 TEST_F(AppModellTickTest, WaechterZaehltUngueltigeBloecke) {
-    auto a = gestartet();
+    auto a = modell::gestartet();
     std::vector<float> kaputt(4800, 0.1f);
     kaputt[10] = std::nanf("");
     a->m->tonmaschine().laden(0, kaputt, false);

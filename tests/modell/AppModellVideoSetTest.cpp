@@ -16,7 +16,6 @@
 #include "VideoHilfen.h"
 
 using modell::Aufbau;
-using videotest::gestartet;
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,7 +41,7 @@ QByteArray jpegImSpeicher(const QImage& bild, int qualitaet) {
 
 // A set folder with an empty track list, written by the model itself.
 fs::path leeresSet(const fs::path& wo) {
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setSchreiben(wo);
     return wo;
 }
@@ -60,7 +59,7 @@ QImage rauschbild(int w, int h) {
 
 TEST_F(AppModellVideoSetTest, ZweihundertvierzigBilderHinUndZurueck) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     testvideo::Beschreibung b;
     b.behaelter = "mov";
     b.fps = 30;
@@ -88,7 +87,7 @@ TEST_F(AppModellVideoSetTest, ZweihundertvierzigBilderHinUndZurueck) {
     EXPECT_EQ(lesen(d / "0018.jpg"), erwartet.toStdString());
     EXPECT_NE(erwartet, jpegImSpeicher(bilder[17], 75));
 
-    auto c = gestartet();
+    auto c = videotest::gestartet();
     c->m->setLaden(set);
     ASSERT_TRUE(c->m->video());
     EXPECT_EQ(c->m->video()->quelle(), "clip.mov");
@@ -105,7 +104,7 @@ TEST_F(AppModellVideoSetTest, AlterOrdnerGehtInDenPapierkorb) {
     dateien::legen(set / "video" / "0300.jpg", "alt");
 
     // With a video: the old frames go as a whole, only the new ones stay.
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     videotest::jpeg(o.basis / "quelle" / "video" / "0001.jpg", videotest::flach(40));
     a->m->videoAusSet(o.basis / "quelle");
     a->m->setSchreiben(set);
@@ -114,7 +113,7 @@ TEST_F(AppModellVideoSetTest, AlterOrdnerGehtInDenPapierkorb) {
     EXPECT_EQ(lesen(set / "video" / "quelle.txt"), "Set");
 
     // Without a video: the folder goes and none is written.
-    auto b = gestartet();
+    auto b = videotest::gestartet();
     b->m->setSchreiben(set);
     EXPECT_FALSE(fs::exists(set / "video"));
     // Both old folders are in the Trash, whole.
@@ -135,7 +134,7 @@ TEST_F(AppModellVideoSetTest, NurJpgDateienInNamensfolge) {
     videotest::jpeg(set / "video" / "0003.JPG", videotest::flach(120));
     videotest::flach(90).save(QString::fromStdString((set / "video" / "cover.png").string()));
 
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     ASSERT_EQ(a->m->video()->bilder().size(), 2u);
@@ -157,7 +156,7 @@ TEST_F(AppModellVideoSetTest, OhneBilderKeinVideo) {
     const fs::path ohne = leeresSet(o.basis / "Ohne.vindora");
     videotest::jpeg(o.basis / "quelle" / "video" / "0001.jpg", videotest::flach(40));
 
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     for (const fs::path& set : {leer, ohne}) {
         a->m->videoAusSet(o.basis / "quelle");
         ASSERT_TRUE(a->m->video());
@@ -176,7 +175,7 @@ TEST_F(AppModellVideoSetTest, UnlesbareBilderWerdenGezaehlt) {
     fs::create_symlink(set / "video" / "0001.jpg", set / "video" / "0004.jpg");
     dateien::legen(set / "video" / "quelle.txt", "urlaub.mov");
 
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     ASSERT_EQ(a->m->video()->bilder().size(), 2u);
@@ -216,7 +215,7 @@ TEST_F(AppModellVideoSetTest, NichtGeschriebeneBilderMeldetDasSichern) {
     ASSERT_GT(fs::file_size(quelle / "video" / "0002.jpg"), 40000u);
 
     const fs::path set = o.basis / "Neu.vindora";
-    auto a = gestartet([&](AppModell::Umfeld& u) {
+    auto a = videotest::gestartet([&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return std::optional<fs::path>(set); };
     });
     a->m->videoAusSet(quelle);
@@ -241,7 +240,7 @@ TEST_F(AppModellVideoSetTest, OhnePapierkorbScheitertDasSichern) {
     dateien::Ordner o;
     const fs::path set = leeresSet(o.basis / "Fest.vindora");
     dateien::legen(set / "video" / "0001.jpg", "alt");
-    auto a = gestartet([&](AppModell::Umfeld& u) {
+    auto a = videotest::gestartet([&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return std::optional<fs::path>(set); };
     });
     dateien::GesperrterPapierkorb gesperrt(o.basis);

@@ -14,7 +14,6 @@
 #include "Videoeffekte.h"
 
 using modell::Aufbau;
-using videotest::gestartet;
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,7 +59,7 @@ TEST_F(AppModellVideoTest, AbschnittNachSchleifeTempoOderAcht) {
         {2.0, 120, 0.3, 0.3},
     };
     for (const Fall& f : faelle) {
-        auto a = gestartet();
+        auto a = videotest::gestartet();
         if (f.schleife > 0) hauptschleife(*a, f.schleife);
         if (f.bpm > 0) a->m->bpmSetzen(f.bpm, "Feld");
         EXPECT_NEAR(a->m->videoAbschnitt(f.dauer), f.erwartet, 1e-9)
@@ -69,7 +68,7 @@ TEST_F(AppModellVideoTest, AbschnittNachSchleifeTempoOderAcht) {
 }
 
 TEST_F(AppModellVideoTest, NurAndereSpurenZaehlenAlsSchleife) {
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     // Track 4 itself playing is no running loop of the others.
     a->m->werteLaden(4, modell::rauschen(96000), false);
     a->m->tick();
@@ -83,7 +82,7 @@ TEST_F(AppModellVideoTest, NurAndereSpurenZaehlenAlsSchleife) {
 
 TEST_F(AppModellVideoTest, LadenBringtTonBilderMeldungUndProtokoll) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     auto geaendert = modell::mitzaehlen(*a->m, &AppModell::videoGeaendert);
     a->m->videoLaden(clip(o, "clip.avi", 10.0));
     EXPECT_TRUE(a->m->videoLaedt());
@@ -106,7 +105,7 @@ TEST_F(AppModellVideoTest, LadenBringtTonBilderMeldungUndProtokoll) {
 
 TEST_F(AppModellVideoTest, AbschnittInnerhalbDerToleranzOhneHinweis) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     hauptschleife(*a, 2.0);
     a->m->videoLaden(clip(o, "kurz.avi", 2.03, 100));
     ASSERT_TRUE(videotest::geladen(*a->m));
@@ -119,7 +118,7 @@ TEST_F(AppModellVideoTest, AbschnittInnerhalbDerToleranzOhneHinweis) {
 
 TEST_F(AppModellVideoTest, FehlerAendernNurDieMeldung) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     const std::vector<float> alt = modell::rauschen(24000, 5);
     a->m->werteLaden(4, alt, false);
 
@@ -143,7 +142,7 @@ TEST_F(AppModellVideoTest, FehlerAendernNurDieMeldung) {
 
 TEST_F(AppModellVideoTest, ZweitesLadenWaehrendEinesLadensZaehltNicht) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     const fs::path eins = clip(o, "eins.avi", 1.0), zwei = clip(o, "zwei.avi", 1.0);
     a->m->videoLaden(eins);
     a->m->meldungSetzen("still");
@@ -156,7 +155,7 @@ TEST_F(AppModellVideoTest, ZweitesLadenWaehrendEinesLadensZaehltNicht) {
 
 TEST_F(AppModellVideoTest, WiderrufenBringtTonUndBilderZusammenZurueck) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     // Sound and pictures of an earlier set on track 4.
     videotest::jpeg(o / "set" / "video" / "0001.jpg", videotest::flach(200));
     a->m->videoAusSet(o / "set");
@@ -184,7 +183,7 @@ TEST_F(AppModellVideoTest, WiderrufenBringtTonUndBilderZusammenZurueck) {
 TEST_F(AppModellVideoTest, OeffnenFragtMitTitelUndAbbrechenTutNichts) {
     std::vector<QString> titel;
     std::optional<fs::path> antwort;
-    auto a = gestartet([&](AppModell::Umfeld& u) {
+    auto a = videotest::gestartet([&](AppModell::Umfeld& u) {
         u.videoDialog = [&](const QString& t) {
             titel.push_back(t);
             return antwort;
@@ -209,7 +208,7 @@ TEST_F(AppModellVideoTest, OeffnenFragtMitTitelUndAbbrechenTutNichts) {
 
 TEST_F(AppModellVideoTest, EntfernenBehaeltDenTon) {
     testvideo::Ordner o;
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->meldungSetzen("vorher");
     a->m->videoEntfernen(false);
     EXPECT_EQ(a->meldung(), "vorher") << "nothing to remove, not even a message";
@@ -233,7 +232,7 @@ TEST_F(AppModellVideoTest, EntfernenBehaeltDenTon) {
 }
 
 TEST_F(AppModellVideoTest, SchlaegeAusTempoUndSchleife) {
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->live().sekunden[4] = 2.0;
     EXPECT_EQ(a->m->videoSchlaege(), 0) << "no tempo";
     a->m->bpmSetzen(120.0, "Feld");
@@ -260,7 +259,7 @@ public:
 };
 
 TEST_F(AppModellVideoTest, EffektgruppenInDerReihenfolgeDerListeUndTitel) {
-    auto a = gestartet([](AppModell::Umfeld& u) {
+    auto a = videotest::gestartet([](AppModell::Umfeld& u) {
         u.videoBildgeber = [] {
             return std::make_shared<Videobildgeber>([] {
                 Effektliste l;

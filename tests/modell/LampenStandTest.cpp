@@ -11,7 +11,7 @@ namespace {
 using Werte = std::vector<float>;
 
 // Brings the lamps to `alt` through a bright state, so every start is reachable.
-void vorbereiten(LampenStand& s, const Werte& alt) {
+void lampenStandTestVorbereiten(LampenStand& s, const Werte& alt) {
     s.setzen(Werte{1.0f, 1.0f, 1.0f});
     s.setzen(alt);
     ASSERT_EQ(s.hell(), (std::array<float, 3>{alt[0], alt[1], alt[2]}));
@@ -37,7 +37,7 @@ TEST(LampenStand, VeroeffentlichtNurSichtbareAenderungen) {
     };
     for (const auto& f : faelle) {
         LampenStand s;
-        vorbereiten(s, f.alt);
+        lampenStandTestVorbereiten(s, f.alt);
         int meldungen = 0;
         QObject::connect(&s, &LampenStand::hellGeaendert, [&] { ++meldungen; });
         s.setzen(f.neu);

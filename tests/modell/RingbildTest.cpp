@@ -44,7 +44,7 @@ Pixel gespeichert(double r, double g, double b, double alpha) {
     return {k(r), k(g), k(b), static_cast<int>(std::lround(alpha * 255.0))};
 }
 
-::testing::AssertionResult gleich(const Pixel& ist, const Pixel& soll) {
+::testing::AssertionResult ringbildTestGleich(const Pixel& ist, const Pixel& soll) {
     const int abstand = std::max({std::abs(ist.r - soll.r), std::abs(ist.g - soll.g), std::abs(ist.b - soll.b),
                                   std::abs(ist.a - soll.a)});
     if (abstand <= 2) return ::testing::AssertionSuccess();
@@ -151,10 +151,10 @@ TEST(Ringbild, BanddickeUndFarbe) {
         const Pixel band = gespeichert(kKoralle.r, kKoralle.g, kKoralle.b, 0.9);
         // The last segment too, just right of twelve o'clock.
         for (double winkel : {0.1, 1.3, 2.9, 4.4, 5.8, mitte(359, 360)}) {
-            EXPECT_TRUE(gleich(bei(bild, m + f.halbeDicke / 2, winkel), band)) << f.wert << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m - f.halbeDicke / 2, winkel), band)) << f.wert << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m + f.halbeDicke + 2, winkel), kLeer)) << f.wert << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m - f.halbeDicke - 2, winkel), kLeer)) << f.wert << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m + f.halbeDicke / 2, winkel), band)) << f.wert << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m - f.halbeDicke / 2, winkel), band)) << f.wert << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m + f.halbeDicke + 2, winkel), kLeer)) << f.wert << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m - f.halbeDicke - 2, winkel), kLeer)) << f.wert << " " << winkel;
         }
     }
 }
@@ -171,11 +171,11 @@ TEST(Ringbild, BandzackeAmSegmentanfang) {
         const double winkel = kPi / 2 + static_cast<double>(s) * 2 * kPi / n;
         const double gespiegelt = kPi - winkel;  // where a clockwise ring would put it
         const Pixel band = gespeichert(kNeutral.r, kNeutral.g, kNeutral.b, 0.9);
-        EXPECT_TRUE(gleich(bei(bild, m + 0.6 * k, winkel), band)) << s;
-        EXPECT_TRUE(gleich(bei(bild, m - 0.6 * k, winkel), band)) << s;
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 0.6 * k, winkel), band)) << s;
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m - 0.6 * k, winkel), band)) << s;
         if (s != 0) {
-            EXPECT_TRUE(gleich(bei(bild, m + 0.6 * k, gespiegelt), kLeer)) << s;
-            EXPECT_TRUE(gleich(bei(bild, m - 0.6 * k, gespiegelt), kLeer)) << s;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 0.6 * k, gespiegelt), kLeer)) << s;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m - 0.6 * k, gespiegelt), kLeer)) << s;
         }
     }
 }
@@ -203,10 +203,10 @@ TEST(Ringbild, FarbwelleSchwelleUndDicke) {
         EXPECT_NE(bild, ohne) << f.a;
         if (*f.halbeDicke < 10) continue;
         for (double winkel : {mitte(0, 36), mitte(10, 36), mitte(19, 36), mitte(35, 36)}) {
-            EXPECT_TRUE(gleich(bei(bild, m + *f.halbeDicke / 2, winkel), grau)) << f.a << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m - *f.halbeDicke / 2, winkel), grau)) << f.a << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m + *f.halbeDicke + 2, winkel), kLeer)) << f.a << " " << winkel;
-            EXPECT_TRUE(gleich(bei(bild, m - *f.halbeDicke - 2, winkel), kLeer)) << f.a << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m + *f.halbeDicke / 2, winkel), grau)) << f.a << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m - *f.halbeDicke / 2, winkel), grau)) << f.a << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m + *f.halbeDicke + 2, winkel), kLeer)) << f.a << " " << winkel;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, m - *f.halbeDicke - 2, winkel), kLeer)) << f.a << " " << winkel;
         }
     }
 }
@@ -228,7 +228,7 @@ TEST(Ringbild, FarbwelleFarben) {
             const Ringdaten d = gleichmaessig(36, {0.8f, f.tief, f.mitte, f.hoch}, "farbwelle");
             const QImage bild = gemalt(d, 640, basis);
             for (double winkel : {mitte(2, 36), mitte(17, 36), mitte(29, 36)})
-                EXPECT_TRUE(gleich(bei(bild, m + 30, winkel), gespeichert(f.r, f.g, f.b, 0.95)))
+                EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 30, winkel), gespeichert(f.r, f.g, f.b, 0.95)))
                     << f.tief << " " << f.mitte << " " << f.hoch << " " << winkel;
         }
 }
@@ -263,9 +263,9 @@ TEST(Ringbild, SpektrumFarbenUndDeckkraft) {
             const double ring = 0.36 * r + (static_cast<double>(j) + 0.5) * w;
             for (int64_t s : {0, 11, 25}) {
                 const double winkel = mitte(s, 36);
-                EXPECT_TRUE(gleich(bei(bild, ring, winkel), f.soll.value_or(kLeer))) << f.wert << " " << j;
-                EXPECT_TRUE(gleich(bei(bild, ring - w, winkel), kLeer)) << f.wert << " " << j;
-                EXPECT_TRUE(gleich(bei(bild, ring + w, winkel), kLeer)) << f.wert << " " << j;
+                EXPECT_TRUE(ringbildTestGleich(bei(bild, ring, winkel), f.soll.value_or(kLeer))) << f.wert << " " << j;
+                EXPECT_TRUE(ringbildTestGleich(bei(bild, ring - w, winkel), kLeer)) << f.wert << " " << j;
+                EXPECT_TRUE(ringbildTestGleich(bei(bild, ring + w, winkel), kLeer)) << f.wert << " " << j;
             }
         }
 }
@@ -283,10 +283,10 @@ TEST(Ringbild, SpektrumRingGrenzen) {
         const QImage bild = gemalt(gleichmaessig(36, segment));
         const Pixel voll = gespeichert(0.91, 0.97, 1.0, 1.0);
         for (double winkel : {mitte(3, 36), mitte(20, 36)}) {
-            EXPECT_TRUE(gleich(bei(bild, innen - 2, winkel), kLeer)) << f.baender << " " << f.band;
-            EXPECT_TRUE(gleich(bei(bild, innen + 1.5, winkel), voll)) << f.baender << " " << f.band;
-            EXPECT_TRUE(gleich(bei(bild, aussen - 1.5, winkel), voll)) << f.baender << " " << f.band;
-            EXPECT_TRUE(gleich(bei(bild, aussen + 2, winkel), kLeer)) << f.baender << " " << f.band;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, innen - 2, winkel), kLeer)) << f.baender << " " << f.band;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, innen + 1.5, winkel), voll)) << f.baender << " " << f.band;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, aussen - 1.5, winkel), voll)) << f.baender << " " << f.band;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, aussen + 2, winkel), kLeer)) << f.baender << " " << f.band;
         }
     }
 }
@@ -301,10 +301,10 @@ TEST(Ringbild, SegmentReihenfolge) {
         d.werte[static_cast<size_t>(4 * s + 1)] = 1.0f;
         const QImage bild = gemalt(d);
         const double winkel = mitte(s, n);
-        EXPECT_TRUE(gleich(bei(bild, m + 40, winkel), gespeichert(1.0, 0.15, 0.2, 0.95))) << s;
-        EXPECT_TRUE(gleich(bei(bild, m + 40, kPi - winkel), kLeer)) << s;  // the clockwise place
-        EXPECT_TRUE(gleich(bei(bild, m + 40, winkel + 3 * 2 * kPi / n), kLeer)) << s;
-        EXPECT_TRUE(gleich(bei(bild, m + 40, winkel - 3 * 2 * kPi / n), kLeer)) << s;
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 40, winkel), gespeichert(1.0, 0.15, 0.2, 0.95))) << s;
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 40, kPi - winkel), kLeer)) << s;  // the clockwise place
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 40, winkel + 3 * 2 * kPi / n), kLeer)) << s;
+        EXPECT_TRUE(ringbildTestGleich(bei(bild, m + 40, winkel - 3 * 2 * kPi / n), kLeer)) << s;
     }
 }
 
@@ -332,8 +332,8 @@ TEST(Ringbild, ArtEntscheidetZwischenFarbwelleUndSpektrum) {
         for (const auto& f : faelle) {
             d.art = f.art;
             const QImage bild = gemalt(d, pixel);
-            EXPECT_TRUE(gleich(bei(bild, f.radius * r, kPi * 0.75), f.soll)) << pixel << " " << f.art << f.radius;
-            EXPECT_TRUE(gleich(bei(bild, f.radius * r, kPi * 1.75), kLeer)) << pixel << " " << f.art << f.radius;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, f.radius * r, kPi * 0.75), f.soll)) << pixel << " " << f.art << f.radius;
+            EXPECT_TRUE(ringbildTestGleich(bei(bild, f.radius * r, kPi * 1.75), kLeer)) << pixel << " " << f.art << f.radius;
         }
     }
 }

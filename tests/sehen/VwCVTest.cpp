@@ -29,7 +29,7 @@ VwFeld glattesFeld(int b, int h, int k) {
     return f;
 }
 
-cv::Mat alsMat(const VwFeld& f) {
+cv::Mat vwCVTestAlsMat(const VwFeld& f) {
     return cv::Mat(f.h, f.b, CV_32FC(f.k), const_cast<float*>(f.d.data())).clone();
 }
 
@@ -89,7 +89,7 @@ TEST(VwCV, GaussWieOpenCV) {
         const VwFeld eigen = VwCV::gauss(feld, f.sx, f.sy);
         const float sy = f.sy.value_or(f.sx);
         cv::Mat ocv;
-        cv::GaussianBlur(alsMat(feld), ocv, cv::Size(VwCV::kernGroesse(f.sx, false), VwCV::kernGroesse(sy, false)), f.sx,
+        cv::GaussianBlur(vwCVTestAlsMat(feld), ocv, cv::Size(VwCV::kernGroesse(f.sx, false), VwCV::kernGroesse(sy, false)), f.sx,
                          sy, cv::BORDER_REFLECT_101);
         EXPECT_LT(groessteAbweichung(eigen, ocv), 2e-3f) << f.b << "x" << f.h << "x" << f.k;
     }
@@ -97,7 +97,7 @@ TEST(VwCV, GaussWieOpenCV) {
     // fixed point; the rounded floats agree within one level.
     const VwFeld feld = zufallsFeld(41, 29, 1, 5).map([](float v) { return std::floor(v); });
     cv::Mat bytes;
-    alsMat(feld).convertTo(bytes, CV_8U);
+    vwCVTestAlsMat(feld).convertTo(bytes, CV_8U);
     cv::Mat ocv;
     cv::GaussianBlur(bytes, ocv, cv::Size(0, 0), 1.7, 1.7, cv::BORDER_REFLECT_101);
     const VwFeld eigen = VwCV::gauss(feld, 1.7f, std::nullopt, true);
@@ -117,7 +117,7 @@ TEST(VwCV, LinearWieOpenCV) {
     const VwFeld feld = zufallsFeld(23, 17, 3, 8);
     for (const auto& [b, h] : {std::pair{11, 9}, std::pair{40, 31}, std::pair{23, 5}, std::pair{7, 17}, std::pair{1, 1}}) {
         cv::Mat ocv;
-        cv::resize(alsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_LINEAR);
+        cv::resize(vwCVTestAlsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_LINEAR);
         EXPECT_LT(groessteAbweichung(VwCV::linear(feld, b, h), ocv), 2e-3f) << b << "x" << h;
     }
     const VwFeld gerundet = VwCV::linear(feld, 30, 20, true);
@@ -129,7 +129,7 @@ TEST(VwCV, FlaecheWieOpenCVUndIhreGewichte) {
     const VwFeld feld = zufallsFeld(30, 21, 2, 9);
     for (const auto& [b, h] : {std::pair{15, 7}, std::pair{11, 8}, std::pair{7, 20}, std::pair{1, 1}}) {
         cv::Mat ocv;
-        cv::resize(alsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_AREA);
+        cv::resize(vwCVTestAlsMat(feld), ocv, cv::Size(b, h), 0, 0, cv::INTER_AREA);
         EXPECT_LT(groessteAbweichung(VwCV::flaeche(feld, b, h), ocv), 2e-3f) << b << "x" << h;
     }
     EXPECT_EQ(VwCV::flaeche(feld, 30, 21).d, feld.d);
@@ -163,12 +163,12 @@ TEST(VwCV, RemapWieOpenCV) {
     const std::pair<int, int> modi[3] = {{0, cv::BORDER_CONSTANT}, {1, cv::BORDER_REPLICATE}, {2, cv::BORDER_REFLECT}};
     for (const auto& [rand, ocvRand] : modi) {
         cv::Mat ocv;
-        cv::remap(alsMat(quelle), ocv, alsMat(mx), alsMat(my), cv::INTER_LINEAR, ocvRand, cv::Scalar::all(0));
+        cv::remap(vwCVTestAlsMat(quelle), ocv, vwCVTestAlsMat(mx), vwCVTestAlsMat(my), cv::INTER_LINEAR, ocvRand, cv::Scalar::all(0));
         EXPECT_LT(groessteAbweichung(VwCV::remap(quelle, mx, my, rand), ocv), 2e-3f) << "rand " << rand;
         // Nearest: positions away from the half-way points round alike.
         VwFeld nx = mx.map([](float v) { return std::floor(v) + 0.3f; });
         VwFeld ny = my.map([](float v) { return std::floor(v) + 0.7f; });
-        cv::remap(alsMat(quelle), ocv, alsMat(nx), alsMat(ny), cv::INTER_NEAREST, ocvRand, cv::Scalar::all(0));
+        cv::remap(vwCVTestAlsMat(quelle), ocv, vwCVTestAlsMat(nx), vwCVTestAlsMat(ny), cv::INTER_NEAREST, ocvRand, cv::Scalar::all(0));
         EXPECT_EQ(groessteAbweichung(VwCV::remap(quelle, nx, ny, rand, true), ocv), 0.0f) << "rand " << rand;
     }
 }

@@ -27,7 +27,7 @@ Bytes kreis(int b, int h, float cx, float cy, float r) {
     return m;
 }
 
-Bytes opencv(const Bytes& rgb, int b, int h, const Bytes& maske, int radius) {
+Bytes vwInpaintTestOpencv(const Bytes& rgb, int b, int h, const Bytes& maske, int radius) {
     cv::Mat bild(h, b, CV_8UC3, const_cast<std::uint8_t*>(rgb.data()));
     cv::Mat m(h, b, CV_8UC1, const_cast<std::uint8_t*>(maske.data()));
     cv::Mat aus;
@@ -157,7 +157,7 @@ TEST(VwInpaint, WieOpenCVsTelea) {
     }
     for (const Fall& f : faelle) {
         using VwInpaint::intern::Rundung;
-        const Bytes ihr = opencv(f.bild, f.b, f.h, f.maske, f.radius);
+        const Bytes ihr = vwInpaintTestOpencv(f.bild, f.b, f.h, f.maske, f.radius);
         const Bytes unser = VwInpaint::telea(f.bild, f.b, f.h, f.maske, f.radius);
         const Bytes gleichGerundet = VwInpaint::intern::telea(f.bild, f.b, f.h, f.maske, f.radius, Rundung::wieBibliothek);
         const double mad = mittlereAbweichung(unser, ihr, f.maske);

@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes flach(int b, int h, std::uint8_t wert) { return Bytes(static_cast<std::size_t>(b) * h * 3, wert); }
+Bytes vwPlatteTestFlach(int b, int h, std::uint8_t wert) { return Bytes(static_cast<std::size_t>(b) * h * 3, wert); }
 Bytes leer(int b, int h) { return Bytes(static_cast<std::size_t>(b) * h, 0); }
 
 Bytes verlauf(int b, int h) {
@@ -23,7 +23,7 @@ TEST(VwPlatte, LeerBisZumErstenLernen) {
     EXPECT_FALSE(p.stand());
     // Inputs of the wrong length teach nothing.
     p.lernen(Bytes(10), 4, 4, leer(4, 4));
-    p.lernen(flach(4, 4, 1), 4, 4, Bytes(3));
+    p.lernen(vwPlatteTestFlach(4, 4, 1), 4, 4, Bytes(3));
     p.lernen(Bytes(), 0, 0, Bytes());
     EXPECT_FALSE(p.stand());
 }
@@ -61,7 +61,7 @@ TEST(VwPlatte, KernGroessen) {
         VwPlatte p;
         Bytes person = leer(z.b, h);
         person[py * z.b + px] = 255;
-        p.lernen(flach(z.b, h, 90), z.b, h, person);
+        p.lernen(vwPlatteTestFlach(z.b, h, 90), z.b, h, person);
         const auto s = p.stand();
         ASSERT_TRUE(s);
         for (int y = 0; y < h; ++y)
@@ -76,20 +76,20 @@ TEST(VwPlatte, KernGroessen) {
 TEST(VwPlatte, DreiSichtungenBisVollesVertrauen) {
     VwPlatte p;
     const int b = 30, h = 20;
-    p.lernen(flach(b, h, 100), b, h, leer(b, h));
+    p.lernen(vwPlatteTestFlach(b, h, 100), b, h, leer(b, h));
     EXPECT_FLOAT_EQ(p.stand()->konfidenz[0], 0.34f);
-    p.lernen(flach(b, h, 120), b, h, leer(b, h));
+    p.lernen(vwPlatteTestFlach(b, h, 120), b, h, leer(b, h));
     auto s = p.stand();
     EXPECT_FLOAT_EQ(s->konfidenz[0], 0.68f);
     EXPECT_FLOAT_EQ(s->bild[0], 105.0f);
-    p.lernen(flach(b, h, 120), b, h, leer(b, h));
+    p.lernen(vwPlatteTestFlach(b, h, 120), b, h, leer(b, h));
     s = p.stand();
     EXPECT_FLOAT_EQ(s->konfidenz[0], 1.0f);
     EXPECT_FLOAT_EQ(s->bild[0], 108.75f);
     // Where the person stands now, plate and confidence stay.
     Bytes person = leer(b, h);
     person[10 * b + 15] = 200;
-    p.lernen(flach(b, h, 125), b, h, person);
+    p.lernen(vwPlatteTestFlach(b, h, 125), b, h, person);
     s = p.stand();
     EXPECT_FLOAT_EQ(s->bild[3 * (10 * b + 15)], 108.75f);
     EXPECT_FLOAT_EQ(s->konfidenz[10 * b + 15], 1.0f);
@@ -97,7 +97,7 @@ TEST(VwPlatte, DreiSichtungenBisVollesVertrauen) {
 
 TEST(VwPlatte, AndereGroesseVerwirftDiePlatte) {
     VwPlatte p;
-    for (int i = 0; i < 3; ++i) p.lernen(flach(64, 48, 50), 64, 48, leer(64, 48));
+    for (int i = 0; i < 3; ++i) p.lernen(vwPlatteTestFlach(64, 48, 50), 64, 48, leer(64, 48));
     const Bytes neu = verlauf(80, 60);
     p.lernen(neu, 80, 60, leer(80, 60));
     const auto s = p.stand();
@@ -117,10 +117,10 @@ TEST(VwPlatte, LichtwechselLerntNeu) {
     // Median 22 keeps the plate (only above 22 resets); 23 resets it.
     for (const Fall f : {Fall{122, false}, Fall{123, true}, Fall{150, true}}) {
         VwPlatte p;
-        for (int i = 0; i < 3; ++i) p.lernen(flach(b, h, 100), b, h, leer(b, h));
+        for (int i = 0; i < 3; ++i) p.lernen(vwPlatteTestFlach(b, h, 100), b, h, leer(b, h));
         Bytes person = leer(b, h);
         person[5 * b + 5] = 255;  // one person pixel: its 3 × 3 area keeps its values
-        p.lernen(flach(b, h, static_cast<std::uint8_t>(f.helligkeit)), b, h, person);
+        p.lernen(vwPlatteTestFlach(b, h, static_cast<std::uint8_t>(f.helligkeit)), b, h, person);
         const auto s = p.stand();
         if (f.neu) {
             EXPECT_FLOAT_EQ(s->bild[0], float(f.helligkeit));
@@ -144,8 +144,8 @@ TEST(VwPlatte, LichtwechselBrauchtMehrAlsFuenfProzent) {
         Bytes person(static_cast<std::size_t>(b) * h, 255);
         for (int y = 10; y < 22; ++y)
             for (int x = 30; x < 32 + w; ++x) person[y * b + x] = 0;
-        for (int i = 0; i < 3; ++i) p.lernen(flach(b, h, 100), b, h, person);
-        p.lernen(flach(b, h, 160), b, h, leer(b, h));
+        for (int i = 0; i < 3; ++i) p.lernen(vwPlatteTestFlach(b, h, 100), b, h, person);
+        p.lernen(vwPlatteTestFlach(b, h, 160), b, h, leer(b, h));
         const auto s = p.stand();
         // Reset: the trusted block starts again at 0.34; else it moved a quarter.
         const std::size_t i = 15 * b + 35;
@@ -160,7 +160,7 @@ TEST(VwPlatte, MaskenwertVierzigIstHintergrund) {
     Bytes person = leer(b, h);
     person[5 * b + 5] = 40;
     person[10 * b + 20] = 41;
-    p.lernen(flach(b, h, 70), b, h, person);
+    p.lernen(vwPlatteTestFlach(b, h, 70), b, h, person);
     const auto s = p.stand();
     EXPECT_FLOAT_EQ(s->konfidenz[5 * b + 5], 0.34f);
     EXPECT_FLOAT_EQ(s->konfidenz[10 * b + 20], 0.0f);
@@ -171,14 +171,14 @@ TEST(VwPlatte, MaskenwertVierzigIstHintergrund) {
 TEST(VwPlatte, SchutzHaeltDenGefrorenenPlatz) {
     const int b = 30, h = 20;
     VwPlatte p;
-    p.lernen(flach(b, h, 100), b, h, leer(b, h));  // confidence 0.34 everywhere
+    p.lernen(vwPlatteTestFlach(b, h, 100), b, h, leer(b, h));  // confidence 0.34 everywhere
     // The frozen scene had the person (red 200) at columns 10 … 19.
-    VwPlatte::Schutz schutz{leer(b, h), flach(b, h, 100)};
+    VwPlatte::Schutz schutz{leer(b, h), vwPlatteTestFlach(b, h, 100)};
     for (int y = 0; y < h; ++y)
         for (int x = 10; x < 20; ++x) schutz.bereich[y * b + x] = 1, schutz.szene[3 * (y * b + x)] = 200;
     // Live: still the person at columns 10 … 14 (within 35 of the frozen
     // scene), gone at 15 … 19 (the wall, 100).
-    Bytes live = flach(b, h, 100);
+    Bytes live = vwPlatteTestFlach(b, h, 100);
     for (int y = 0; y < h; ++y)
         for (int x = 10; x < 15; ++x) live[3 * (y * b + x)] = 210;
     p.lernen(live, b, h, leer(b, h), schutz);
@@ -193,7 +193,7 @@ TEST(VwPlatte, SchutzHaeltDenGefrorenenPlatz) {
 
     // A protection of the wrong length is left out: everything learns.
     VwPlatte q;
-    q.lernen(flach(b, h, 100), b, h, leer(b, h));
+    q.lernen(vwPlatteTestFlach(b, h, 100), b, h, leer(b, h));
     q.lernen(live, b, h, leer(b, h), VwPlatte::Schutz{schutz.bereich, Bytes(5, 0)});
     EXPECT_FLOAT_EQ(q.stand()->konfidenz[5 * b + 12], 0.68f);
     EXPECT_FLOAT_EQ(q.stand()->bild[3 * (5 * b + 12)], 100.0f + 0.25f * 110.0f);

@@ -49,9 +49,9 @@ void wavDatei(const std::filesystem::path& p, uint16_t format, uint16_t kanaele,
 
 template <typename T>
 void lege(std::vector<uint8_t>& b, T v) {
-    uint8_t x[sizeof(T)];
-    std::memcpy(x, &v, sizeof(T));
-    b.insert(b.end(), x, x + sizeof(T));
+    const size_t ende = b.size();
+    b.resize(ende + sizeof(T));
+    std::memcpy(b.data() + ende, &v, sizeof(T));
 }
 
 void erwarteUnlesbar(const std::filesystem::path& datei) {

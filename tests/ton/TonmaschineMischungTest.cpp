@@ -11,7 +11,7 @@ using maschine::Aufbau;
 
 namespace {
 
-void bereit(Aufbau& a) {
+void tonmaschineMischungTestBereit(Aufbau& a) {
     a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
     a.m->starten();
 }
@@ -40,7 +40,7 @@ std::vector<float> vonHand(Aufbau& a, int64_t i, int64_t laenge, double filterWe
 
 TEST(TonmaschineMischung, OhneSchleifeLeer) {
     Aufbau a;
-    bereit(a);
+    tonmaschineMischungTestBereit(a);
     EXPECT_TRUE(a.m->mischung().empty());
 }
 
@@ -49,7 +49,7 @@ TEST(TonmaschineMischung, OhneSchleifeLeer) {
 TEST(TonmaschineMischung, WieDieSpurenEinzeln) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
-        bereit(a);
+        tonmaschineMischungTestBereit(a);
         a.m->tempoSetzen(120.0, std::nullopt);
         a.m->laden(0, maschine::rauschen(96000, 1), false);
         a.m->laden(1, maschine::rauschen(48000, 2), false);
@@ -76,7 +76,7 @@ TEST(TonmaschineMischung, WieDieSpurenEinzeln) {
 // holds only what the tracks now play, as long as they now are.
 TEST(TonmaschineMischung, WiederholtNachAenderung) {
     Aufbau a;
-    bereit(a);
+    tonmaschineMischungTestBereit(a);
     a.m->tempoSetzen(120.0, std::nullopt);
     a.m->laden(0, maschine::rauschen(96000, 4), false);
     a.m->laden(1, maschine::rauschen(48000, 5), false);

@@ -14,7 +14,7 @@ using maschine::Aufbau;
 
 namespace {
 
-void bereit(Aufbau& a) {
+void tonmaschineOperationenTestBereit(Aufbau& a) {
     a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
     a.m->starten();
 }
@@ -33,7 +33,7 @@ TEST(TonmaschineOperationen, LadenInStuecken) {
     for (const double rate : {44100.0, 48000.0}) {
         for (const auto& f : {Fall{20000, 5}, Fall{8192, 3}, Fall{8193, 4}, Fall{0, 2}}) {
             Aufbau a(rate);
-            bereit(a);
+            tonmaschineOperationenTestBereit(a);
             const auto werte = maschine::rauschen(f.laenge);
             const int64_t f0 = fassung(a, 3);
             const int64_t vorher = a.m->sperrungen();
@@ -59,7 +59,7 @@ TEST(TonmaschineOperationen, LadenInStuecken) {
 // whatever the storage held before, and no new room once it has grown.
 TEST(TonmaschineOperationen, KopieInBehaltenenSpeicher) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     Tonmaschine::Inhalt ziel;
     ziel.werte.assign(50000, 7.0f);
     ziel.stetig = false;
@@ -78,7 +78,7 @@ TEST(TonmaschineOperationen, KopieInBehaltenenSpeicher) {
 TEST(TonmaschineOperationen, KlickSetztFortNachUhrOderTaktgeber) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
-        bereit(a);
+        tonmaschineOperationenTestBereit(a);
         a.m->tempoSetzen(120.0, std::nullopt);
         const int64_t l = 50000;
         a.m->laden(0, maschine::rauschen(l), true);
@@ -103,7 +103,7 @@ TEST(TonmaschineOperationen, KlickSetztFortNachUhrOderTaktgeber) {
 
 TEST(TonmaschineOperationen, TaktAufEinsNurMitTempo) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     a.einstellungen.dehnen = false;
     a.m->einstellungenAnwenden();
     const int64_t ids[] = {0, 1, 7};
@@ -129,7 +129,7 @@ TEST(TonmaschineOperationen, TaktAufEinsNurMitTempo) {
 
 TEST(TonmaschineOperationen, AlleSpielenOderAnhalten) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     const int64_t vorher = a.m->sperrungen();
     EXPECT_TRUE(a.m->alleSpielenOderAnhalten());
     EXPECT_EQ(a.m->sperrungen() - vorher, 1);
@@ -175,7 +175,7 @@ TEST(TonmaschineOperationen, OverdubUndRueckgaengig) {
 
 TEST(TonmaschineOperationen, AusrichtenUndNormalisieren) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     auto werte = maschine::rauschen(20000);  // peak just below 0.5
     a.m->laden(0, werte, false);
     int64_t f0 = fassung(a, 0);
@@ -208,7 +208,7 @@ TEST(TonmaschineOperationen, AusrichtenUndNormalisieren) {
 // new record in phase with the clock loop.
 TEST(TonmaschineOperationen, TauschenInEinemSchritt) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     a.m->tempoSetzen(120.0, std::nullopt);
     a.m->laden(0, maschine::rauschen(96000), false);  // clock, recorded at 120
     a.m->laden(1, maschine::rauschen(30000), false);
@@ -229,7 +229,7 @@ TEST(TonmaschineOperationen, TauschenInEinemSchritt) {
 // exactly the new loop, however often the spare storage went round.
 TEST(TonmaschineOperationen, TauschenNacheinander) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     a.m->laden(0, maschine::rauschen(96000), false);
     for (const int64_t n : {40000, 90000, 12000, 0, 50000}) {
         const auto neu = maschine::rauschen(n, static_cast<uint32_t>(n + 1));
@@ -265,7 +265,7 @@ TEST(TonmaschineOperationen, TauschenAmEnde) {
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
         Aufbau a;
-        bereit(a);
+        tonmaschineOperationenTestBereit(a);
         const auto alt = maschine::rauschen(kLaenge, 1), neu = maschine::rauschen(20000, 2),
                    anders = maschine::rauschen(25000, 3);
         a.m->laden(0, alt, false);
@@ -380,7 +380,7 @@ TEST(TonmaschineOperationen, AufnahmeSimulierenWieVomEingang) {
 
 TEST(TonmaschineOperationen, InhaltNeuBehaeltPauseUndTempo) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     a.m->tempoSetzen(100.0, std::nullopt);
     a.m->laden(2, maschine::rauschen(30000), true);
     a.m->gesperrt([](Schleifenverbund& v, Metronom&) { v.spur(2).aufnahmeTempoSetzen(90.0); });
@@ -392,7 +392,7 @@ TEST(TonmaschineOperationen, InhaltNeuBehaeltPauseUndTempo) {
 
 TEST(TonmaschineOperationen, SchnittplanUndGespielteWerte) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     const int64_t l = 48000;
     a.m->laden(0, maschine::rauschen(l), false);
     EXPECT_EQ(a.m->gespielteWerte(0), maschine::rauschen(l));
@@ -415,7 +415,7 @@ TEST(TonmaschineOperationen, SchnittplanUndGespielteWerte) {
 
 TEST(TonmaschineOperationen, DrehungNahtlos) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     const int64_t l = 40000;
     const auto werte = maschine::rauschen(l);
     a.m->laden(0, werte, false);
@@ -453,7 +453,7 @@ TEST(TonmaschineOperationen, DrehungNahtlos) {
 
 TEST(TonmaschineOperationen, TempoFolgtMetronomUndSchlaege) {
     Aufbau a;
-    bereit(a);
+    tonmaschineOperationenTestBereit(a);
     a.m->laden(0, maschine::rauschen(96000), false);
     a.m->tempoAusSchleife(120.0);
     auto bpm = [&] { return a.m->gesperrt([](Schleifenverbund&, Metronom& m) { return m.bpm(); }); };

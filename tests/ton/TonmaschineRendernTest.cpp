@@ -17,7 +17,7 @@ using maschine::Aufbau;
 namespace {
 
 // A started host without input; tracks sound plainly (no stretch, full volume).
-void bereit(Aufbau& a) {
+void tonmaschineRendernTestBereit(Aufbau& a) {
     a.umgebung.emplace("VINDORA_OHNE_MIKRO", "1");
     a.einstellungen.dehnen = false;
     a.m->starten();
@@ -31,7 +31,7 @@ void bereit(Aufbau& a) {
 TEST(TonmaschineRendern, CrossfaderGleitet) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
-        bereit(a);
+        tonmaschineRendernTestBereit(a);
         a.m->laden(1, maschine::konstant(20000, 0.5f), false);
         a.m->crossfader(0.0, Crossfader::Kurve::mittel);
         a.spielen(2048);
@@ -50,7 +50,7 @@ TEST(TonmaschineRendern, CrossfaderGleitet) {
 
 TEST(TonmaschineRendern, VideospurKenntKeinenCrossfader) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->laden(4, maschine::konstant(20000, 0.25f), false);
     for (const double stellung : {-1.0, 0.0, 1.0}) {
         for (const auto kurve : Crossfader::alleKurven) {
@@ -69,7 +69,7 @@ TEST(TonmaschineRendern, NichtEndlicheWerteWerdenStill) {
     impuls[0] = 0.5f;
     for (const bool kaputt : {false, true}) {
         Aufbau a;
-        bereit(a);
+        tonmaschineRendernTestBereit(a);
         a.m->laden(0, impuls, false);
         a.m->effektAnteilSetzen(0, 1.0f);  // the delay, 0.375 s without a tempo
         std::vector<float> zweite(laenge, 0.0f);
@@ -96,7 +96,7 @@ TEST(TonmaschineRendern, NichtEndlicheWerteWerdenStill) {
 TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
     for (const double rate : {44100.0, 48000.0}) {
         Aufbau a(rate);
-        bereit(a);
+        tonmaschineRendernTestBereit(a);
         a.m->tempoSetzen(120.0, std::nullopt);
         const auto takt = static_cast<int64_t>(2.0 * rate);  // one bar at 120 BPM
         a.m->laden(0, maschine::konstant(takt, 0.5f), false);
@@ -152,7 +152,7 @@ TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
 // dropped ones; a drain returns exactly what was written before it.
 TEST(TonmaschineRendern, SessionringLaeuftUeberUndLeertSich) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     std::vector<float> rampe(10007);
     for (size_t i = 0; i < rampe.size(); ++i) rampe[i] = static_cast<float>(i) / 20014.0f;
     a.m->laden(4, rampe, false);
@@ -178,7 +178,7 @@ TEST(TonmaschineRendern, SessionringLaeuftUeberUndLeertSich) {
 
 TEST(TonmaschineRendern, GesundheitZaehltJeAbschnitt) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->laden(0, maschine::rauschen(40000), false);
     a.m->gesundheit();
     a.spielen(512 * 7);
@@ -220,7 +220,7 @@ TEST(TonmaschineRendern, GesundheitZaehltJeAbschnitt) {
 // so a loud mix under a low main volume is not cut and a loud result is.
 TEST(TonmaschineRendern, AusgangKlemmtNachDerHauptlautstaerke) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->crossfader(-1.0, Crossfader::Kurve::mittel);  // track 0 at full gain
     const struct {
         float wert;         // each of the two tracks
@@ -249,7 +249,7 @@ TEST(TonmaschineRendern, AusgangKlemmtNachDerHauptlautstaerke) {
 
 TEST(TonmaschineRendern, ZweiterKanalOptionalUndBeideGleich) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->laden(4, maschine::rauschen(5000), false);
     std::vector<float> l(256), r(256, 9.0f);
     ASSERT_TRUE(a.treiber.ausgabeBlock(l, r));
@@ -307,7 +307,7 @@ private:
 // back, and once the blocks stop the caller runs its regions itself.
 void hostOperationenBeim(Vorgabe vorgabe) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->uebergabeVorgeben(vorgabe);
     const pthread_t hier = pthread_self();
     Spieler render(a);
@@ -387,7 +387,7 @@ void eingangBeim(Vorgabe vorgabe) {
 // and comes out whole (handed over, a few pieces per region).
 void stueckweiseBeim(Vorgabe vorgabe) {
     Aufbau a;
-    bereit(a);
+    tonmaschineRendernTestBereit(a);
     a.m->uebergabeVorgeben(vorgabe);
     Spieler render(a);
 

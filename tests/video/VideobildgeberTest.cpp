@@ -66,7 +66,7 @@ void main() { farbe = vec4(1.0 - lin(bild, uv).rgb, 1.0); }
 )glsl", kTestdateien};
 const Shadertext kUmkehrText{&kUmkehren};
 
-QImage flach(QColor c, int w = 48, int h = 36) {
+QImage videobildgeberTestFlach(QColor c, int w = 48, int h = 36) {
     QImage q(w, h, QImage::Format_RGB32);
     q.fill(c);
     return q;
@@ -104,7 +104,7 @@ struct BildgeberTest : ::testing::Test {
 };
 
 TEST_F(BildgeberTest, OhneEffektOderStaerkeKeinAuftrag) {
-    const QImage a = flach(Qt::red);
+    const QImage a = videobildgeberTestFlach(Qt::red);
     EXPECT_EQ(bild(a, nullptr).cacheKey(), a.cacheKey());
     EXPECT_EQ(bild(a, "Tor", 0.001f).cacheKey(), a.cacheKey());
     EXPECT_EQ(bild(a, "Tor", 0.0f).cacheKey(), a.cacheKey());
@@ -119,7 +119,7 @@ TEST_F(BildgeberTest, OhneEffektOderStaerkeKeinAuftrag) {
 TEST_F(BildgeberTest, VerwirftWaehrendBeschaeftigtUndZeigtNurDasEigeneErgebnis) {
     const auto liste = vorbereiten();
     ASSERT_EQ(liste.size(), 3u);
-    const QImage rot = flach(Qt::red), gruen = flach(Qt::green), blau = flach(Qt::blue);
+    const QImage rot = videobildgeberTestFlach(Qt::red), gruen = videobildgeberTestFlach(Qt::green), blau = videobildgeberTestFlach(Qt::blue);
 
     tor->schliessen();
     // First request: nothing finished yet, the plain picture.
@@ -181,7 +181,7 @@ TEST_F(BildgeberTest, GescheiterterBauWirdBeimNaechstenMalWiederholt) {
     EXPECT_TRUE(vorbereiten().empty());
     EXPECT_EQ(geber.startFehler(), "kein Gerät (Test)");
     // Render jobs find no effects: nothing finishes, the busy flag clears.
-    const QImage rot = flach(Qt::red);
+    const QImage rot = videobildgeberTestFlach(Qt::red);
     EXPECT_EQ(bild(rot, "Tor").cacheKey(), rot.cacheKey());
     geber.abwarten();
     EXPECT_FALSE(geber.beschaeftigt());
@@ -200,7 +200,7 @@ TEST_F(BildgeberTest, GescheiterterBauWirdBeimNaechstenMalWiederholt) {
 
 TEST_F(BildgeberTest, FarbenKommenUnvertauschtZurueck) {
     vorbereiten();
-    const QImage q = flach(QColor(200, 100, 10), 20, 10);
+    const QImage q = videobildgeberTestFlach(QColor(200, 100, 10), 20, 10);
     bild(q, "Umkehren");
     geber.abwarten();
     const QImage aus = bild(q, "Umkehren");
@@ -211,7 +211,7 @@ TEST_F(BildgeberTest, FarbenKommenUnvertauschtZurueck) {
     EXPECT_NEAR(c.blue(), 245, 1);
     EXPECT_EQ(c.alpha(), 255);
     // Unknown names give nothing; the plain picture stays.
-    const QImage b = flach(Qt::green);
+    const QImage b = videobildgeberTestFlach(Qt::green);
     bild(b, "Gibt es nicht");
     geber.abwarten();
     EXPECT_EQ(bild(b, "Gibt es nicht").cacheKey(), b.cacheKey());

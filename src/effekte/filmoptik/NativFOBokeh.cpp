@@ -8,7 +8,7 @@
 namespace {
 
 // "Mittel", "Leicht", "Stark".
-constexpr float kStaerke[3] = {0.022f, 0.012f, 0.036f};
+constexpr float kNativFOBokehStaerke[3] = {0.022f, 0.012f, 0.036f};
 
 }  // namespace
 
@@ -42,7 +42,7 @@ NativFOBokeh::Fokus NativFOBokeh::nachfuehren(const Fokus& fokus, const Fokus& z
 }
 
 std::vector<Vier> NativFOBokeh::parameter(double hoehe, const Fokus& fokus, int form, int staerke) {
-    return {{0.0f, static_cast<float>(hoehe) * kStaerke[staerke], fokus[0], fokus[1]},
+    return {{0.0f, static_cast<float>(hoehe) * kNativFOBokehStaerke[staerke], fokus[0], fokus[1]},
             {fokus[2], 0.38f, 5.0f, 0.0f},
             {1.04f, 0.0f, 0.0f, 0.0f},
             {80.0f, form == 2 ? 0.55f : 0.0f, 0.6f, 0.0f}};

@@ -12,7 +12,7 @@ constexpr uint64_t kLeckSaat = 0xD1B54A32D192ED03ull;
 // "Langsam", "Zügig", "Schnell", "Bass".
 constexpr double kTempo[4] = {0.07, 0.16, 0.38, 0.16};
 // "Mittel", "Leicht", "Stark".
-constexpr float kStaerke[3] = {1.0f, 0.55f, 1.7f};
+constexpr float kNativFOLichtlecksStaerke[3] = {1.0f, 0.55f, 1.7f};
 
 }  // namespace
 
@@ -47,7 +47,7 @@ std::vector<Vier> NativFOLichtlecks::parameter(uint32_t saat, double zeit, float
     const float b = std::isnan(bass) ? 0.0f : std::clamp(bass, 0.0f, 1.0f);
     const double W = nachBass ? b * 1.4 + 0.35 : 1.0;
     std::vector<Vier> p(9, Vier{});
-    p[0] = {4.0f, kStaerke[staerke], static_cast<float>(farbe), static_cast<float>(saat)};
+    p[0] = {4.0f, kNativFOLichtlecksStaerke[staerke], static_cast<float>(farbe), static_cast<float>(saat)};
     for (int i = 0; i < 4; ++i) {
         const int64_t k0 = 16 * i + 1;
         NativFOZufall z{static_cast<uint64_t>(16 * i + 492) * 0x9E3779B97F4A7C15ull ^

@@ -18,7 +18,7 @@ constexpr Objektiv kObjektiv[4] = {
     {0.09f, 0.0f, 0.002f, 0.20f, 0.002f, 0.10f},
 };
 // "Mittel", "Leicht", "Stark".
-constexpr float kStaerke[3] = {1.0f, 0.5f, 1.7f};
+constexpr float kNativFOLinsenfehlerStaerke[3] = {1.0f, 0.5f, 1.7f};
 
 }  // namespace
 
@@ -33,7 +33,7 @@ EffektOptionen NativFOLinsenfehler::optionen() const {
 
 std::vector<Vier> NativFOLinsenfehler::parameter(int objektiv, int staerke) {
     const Objektiv& o = kObjektiv[objektiv];
-    const float f = kStaerke[staerke];
+    const float f = kNativFOLinsenfehlerStaerke[staerke];
     const float zoom = 1.0f / std::max((1.0f + o.k1 * f + o.k2 * f) * (1.0f + o.farbe * f), 1.0f);
     return {{o.k1 * f, o.k2 * f, o.farbe * f, zoom}, {o.abfall * f, o.randUnschaerfe * f, std::min(o.schleier * f, 1.0f), 0.0f}};
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Material {
+struct NativFOSuper8Material {
     float kornStaerke;
     Vier verblassen;  // fading r, g, b and fog
     Vier weiss;
@@ -18,7 +18,7 @@ struct Material {
 };
 
 // "Kodachrome", "Ektachrome", "Verblasst".
-constexpr Material kMaterial[3] = {
+constexpr NativFOSuper8Material kNativFOSuper8Material[3] = {
     {0.075f, {1.0f, 1.0f, 1.0f, 0.0f}, {1.05f, 1.0f, 0.9f, 0.0f}, 1.35f, 3.0f, 1.22f},
     {0.075f, {0.98f, 1.0f, 1.02f, 0.004f}, {0.95f, 1.0f, 1.07f, 0.0f}, 1.2f, 2.7f, 1.08f},
     {0.12f, {1.0f, 0.82f, 0.86f, 0.035f}, {1.06f, 0.97f, 0.9f, 0.0f}, 0.95f, 2.0f, 0.8f},
@@ -68,7 +68,7 @@ void NativFOSuper8::rendern(EffektSchritt& s) {
     const double zeit = s.u.zeit;
     const double tq = fps > 0 ? static_cast<double>(NativFOBildrate::bildIndex(zeit, fps)) / fps : zeit;
     const float kratzerX = kratzer(saat_, tq);
-    const Material& m = kMaterial[stufe("material")];
+    const NativFOSuper8Material& m = kNativFOSuper8Material[stufe("material")];
     const float tor = wert("rahmen") == "4:3" ? 1.0f : 0.0f;
     const float S = static_cast<float>(s.ziel.hoehe()) / 1080.0f;
     const Textur* halo = foHalation(s, tex_, par_, *q.bild);

@@ -8,7 +8,7 @@ namespace {
 // "Mitte", "Oben", "Unten".
 constexpr float kLage[3] = {0.55f, 0.38f, 0.68f};
 // "Mittel", "Leicht", "Stark".
-constexpr float kStaerke[3] = {0.016f, 0.009f, 0.026f};
+constexpr float kNativFOTiltShiftStaerke[3] = {0.016f, 0.009f, 0.026f};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void NativFOTiltShift::aktivieren() {
 }
 
 std::vector<Vier> NativFOTiltShift::parameter(double hoehe, int lage, int staerke) {
-    return {{1.0f, static_cast<float>(hoehe) * kStaerke[staerke], 0.5f, kLage[lage]},
+    return {{1.0f, static_cast<float>(hoehe) * kNativFOTiltShiftStaerke[staerke], 0.5f, kLage[lage]},
             {0.06f, 0.36f, 3.0f, 0.0f},
             {1.25f, 0.35f, 0.04f, 0.0f},
             {80.0f, 0.0f, 0.3f, 0.0f}};

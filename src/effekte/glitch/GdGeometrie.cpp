@@ -7,7 +7,7 @@
 namespace gd {
 
 namespace {
-float f(double v) { return static_cast<float>(v); }
+float geoF(double v) { return static_cast<float>(v); }
 }  // namespace
 
 Affin affinInvers(const Affin& m) {
@@ -63,18 +63,18 @@ std::optional<Perspektiv> perspektive(const std::vector<Punkt>& von, const std::
 float farbe(int64_t r, int64_t g, int64_t b) { return static_cast<float>(r * 65536 + g * 256 + b); }
 
 void Formen::linie(double x0, double y0, double x1, double y1, int64_t dicke, float farbe) {
-    saetze.push_back(Vier{1.0f, f(x0), f(y0), f(x1)});
-    saetze.push_back(Vier{f(y1), 0.0f, static_cast<float>(dicke), farbe});
+    saetze.push_back(Vier{1.0f, geoF(x0), geoF(y0), geoF(x1)});
+    saetze.push_back(Vier{geoF(y1), 0.0f, static_cast<float>(dicke), farbe});
 }
 
 void Formen::kreis(double cx, double cy, double radius, float farbe) {
-    saetze.push_back(Vier{2.0f, f(cx), f(cy), f(radius)});
+    saetze.push_back(Vier{2.0f, geoF(cx), geoF(cy), geoF(radius)});
     saetze.push_back(Vier{0.0f, 0.0f, 0.0f, farbe});
 }
 
 void Formen::ellipse(double cx, double cy, double halbX, double halbY, double grad, float farbe) {
-    saetze.push_back(Vier{3.0f, f(cx), f(cy), f(halbX)});
-    saetze.push_back(Vier{f(halbY), f(grad), 0.0f, farbe});
+    saetze.push_back(Vier{3.0f, geoF(cx), geoF(cy), geoF(halbX)});
+    saetze.push_back(Vier{geoF(halbY), geoF(grad), 0.0f, farbe});
 }
 
 void Formen::polylinie(const std::vector<GanzPunkt>& punkte, int64_t dicke, float farbe) {
@@ -131,15 +131,15 @@ std::vector<Vier> kachelListen(const std::vector<Kasten>& kaesten, int breite, i
     for (size_t t = 1; t <= kacheln; ++t) zahlen[t] += zahlen[t - 1];
     const size_t nummern = zahlen[kacheln];
     std::vector<Vier> d(1 + kacheln + (nummern + 3) / 4, Vier{});
-    d[0] = Vier{f(kx), f(ky), 0, 0};
-    for (size_t t = 0; t < kacheln; ++t) d[1 + t] = Vier{f(zahlen[t]), f(zahlen[t + 1]), 0, 0};
+    d[0] = Vier{geoF(kx), geoF(ky), 0, 0};
+    for (size_t t = 0; t < kacheln; ++t) d[1 + t] = Vier{geoF(zahlen[t]), geoF(zahlen[t + 1]), 0, 0};
     std::vector<uint32_t> frei(zahlen.begin(), zahlen.end() - 1);
     for (size_t i = 0; i < bereiche.size(); ++i) {
         const Bereich& b = bereiche[i];
         for (int ty = b.y0; ty <= b.y1; ++ty)
             for (int tx = b.x0; tx <= b.x1; ++tx) {
                 const uint32_t j = frei[static_cast<size_t>(ty) * kx + tx]++;
-                d[1 + kacheln + j / 4][j % 4] = f(static_cast<double>(i));
+                d[1 + kacheln + j / 4][j % 4] = geoF(static_cast<double>(i));
             }
     }
     return d;

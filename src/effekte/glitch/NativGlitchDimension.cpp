@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "EffektSchritt.h"
+#include "GdZuege.h"
 #include "Gpuprotokoll.h"
 #include "Zeit.h"
 #include "glitch_shader.h"
 
 namespace {
-double gleich(GRZufall& r, double a, double b) { return a + (b - a) * r.gleich(); }
+using gd::gleich;
 }  // namespace
 
 NativGlitchDimension::NativGlitchDimension() : EinfacherEffekt("Glitch-Dimension", "Glitch") {

@@ -9,7 +9,7 @@
 #include "glitch_shader.h"
 
 namespace {
-float f(int64_t v) { return static_cast<float>(v); }
+float glitchF(int64_t v) { return static_cast<float>(v); }
 }  // namespace
 
 const Shadertext& NativRealtimeGlitch::shader() const {
@@ -31,39 +31,39 @@ NativRealtimeGlitch::Plan NativRealtimeGlitch::planen(int w, int h, double jetzt
     }
     if (rng.gleich() < 0.4) {
         p.versatz[1][1] = 1.0f;
-        p.versatz[1][2] = f(2 + rng.modulo(8));
-        p.versatz[1][3] = f(rng.modulo(1u << 24));
+        p.versatz[1][2] = glitchF(2 + rng.modulo(8));
+        p.versatz[1][3] = glitchF(rng.modulo(1u << 24));
     }
 
     if (rng.gleich() < 0.2) {
         const int64_t teiler = rng.integers(5, 20);
         p.block[0][0] = 1.0f;
-        p.block[0][1] = f(std::max<int64_t>(1, w / teiler));
-        p.block[0][2] = f(std::max<int64_t>(1, h / teiler));
+        p.block[0][1] = glitchF(std::max<int64_t>(1, w / teiler));
+        p.block[0][2] = glitchF(std::max<int64_t>(1, h / teiler));
     }
     if (jetzt - letzterGrosser > kBandAbstand) {
         if (rng.gleich() < 0.6) {
             p.block[0][3] = 1.0f;
-            p.block[1][0] = f(rng.integers(h / 4, std::max(h / 4 + 1, 3 * h / 4)));
-            p.block[1][1] = f(10 + rng.modulo(40));
-            p.block[1][2] = f(rng.modulo(200) - 100);
+            p.block[1][0] = glitchF(rng.integers(h / 4, std::max(h / 4 + 1, 3 * h / 4)));
+            p.block[1][1] = glitchF(10 + rng.modulo(40));
+            p.block[1][2] = glitchF(rng.modulo(200) - 100);
             letzterGrosser = jetzt;
         }
     }
     if (rng.gleich() < 0.3) {
         p.block[1][3] = 1.0f;
-        p.block[2][0] = f(rng.modulo(1u << 24));
+        p.block[2][0] = glitchF(rng.modulo(1u << 24));
     }
 
     if (rng.gleich() < 0.2) {
         p.welle[0][0] = 1.0f;
-        p.welle[0][1] = f(3 + rng.modulo(7));
-        p.welle[0][2] = f(30 + rng.modulo(70));
+        p.welle[0][1] = glitchF(3 + rng.modulo(7));
+        p.welle[0][2] = glitchF(30 + rng.modulo(70));
     }
     if (rng.gleich() < 0.1) {
         const GRZufall::Rechteck r = rng.box(w, h, 1, w);
         p.welle[0][3] = 1.0f;
-        p.welle[1] = Vier{f(r.x), f(r.y), f(r.b), f(r.h)};
+        p.welle[1] = Vier{glitchF(r.x), glitchF(r.y), glitchF(r.b), glitchF(r.h)};
     }
     if (rng.gleich() < 0.3) {
         p.welle[2][0] = 1.0f;

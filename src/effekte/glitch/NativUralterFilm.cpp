@@ -9,7 +9,7 @@
 #include "glitch_shader.h"
 
 namespace {
-float f(double v) { return static_cast<float>(v); }
+float filmF(double v) { return static_cast<float>(v); }
 int64_t abschneiden(double v) { return static_cast<int64_t>(std::trunc(v)); }
 }  // namespace
 
@@ -74,8 +74,8 @@ NativUralterFilm::Plan NativUralterFilm::planen(int B, int H, double jetzt) {
         const int64_t ende = std::min<int64_t>(H, abschneiden(kr.laenge * H + static_cast<double>(erste)));
         const int64_t rechts = std::min<int64_t>(xs + kr.breite, B);
         if (ende > erste && rechts > xs) {
-            paare.push_back(Vier{f(xs), f(rechts - xs), f(erste), f(ende)});
-            paare.push_back(Vier{f(hell), f(dunkel), 0.7f, 0.0f});
+            paare.push_back(Vier{filmF(xs), filmF(rechts - xs), filmF(erste), filmF(ende)});
+            paare.push_back(Vier{filmF(hell), filmF(dunkel), 0.7f, 0.0f});
         }
     }
     if (rng.gleich() < 0.05) {
@@ -88,7 +88,7 @@ NativUralterFilm::Plan NativUralterFilm::planen(int B, int H, double jetzt) {
             const int64_t ende = std::min<int64_t>(H, abschneiden(l * H + static_cast<double>(erste)));
             const int64_t rechts = std::min<int64_t>(spalte + breite, B);
             if (ende > erste) {
-                paare.push_back(Vier{f(spalte), f(rechts - spalte), f(erste), f(ende)});
+                paare.push_back(Vier{filmF(spalte), filmF(rechts - spalte), filmF(erste), filmF(ende)});
                 paare.push_back(Vier{255.0f, 0.0f, 0.8f, 0.0f});
             }
         }
@@ -98,7 +98,7 @@ NativUralterFilm::Plan NativUralterFilm::planen(int B, int H, double jetzt) {
     for (const Staub& st : staub) {
         if (rng.gleich() < 0.3) {
             const int64_t grau = rng.gleich() < 0.7 ? abschneiden(st.staerke * 255.0) : abschneiden(st.staerke * 30.0);
-            flecken.push_back(Vier{f(abschneiden(st.x * B)), f(abschneiden(st.y * H)), f(st.groesse), f(grau)});
+            flecken.push_back(Vier{filmF(abschneiden(st.x * B)), filmF(abschneiden(st.y * H)), filmF(st.groesse), filmF(grau)});
         }
     }
     if (rng.gleich() < 0.2) {
@@ -109,7 +109,7 @@ NativUralterFilm::Plan NativUralterFilm::planen(int B, int H, double jetzt) {
             const int64_t x = rng.modulo(static_cast<uint64_t>(B));
             const int64_t y = rng.modulo(static_cast<uint64_t>(H));
             const int64_t r = 1 + rng.modulo(3);
-            flecken.push_back(Vier{f(x), f(y), f(r), f(grau)});
+            flecken.push_back(Vier{filmF(x), filmF(y), filmF(r), filmF(grau)});
         }
     }
 
@@ -121,9 +121,9 @@ NativUralterFilm::Plan NativUralterFilm::planen(int B, int H, double jetzt) {
 
     p.kratzerZahl = static_cast<int>(paare.size() / 2);
     p.staubZahl = static_cast<int>(flecken.size());
-    p.haupt = {Vier{f(B), f(H), f(a), f(saat)}, Vier{f(k), f(korn), f(flackern), 0.0f},
-               Vier{f(vx), f(vy), f(std::hypot(0.5 * B, 0.5 * H)), 0.0f},
-               Vier{f(abschneiden(2.0 * std::sin(0.2 * a))), f(sprung), f(p.kratzerZahl), f(p.staubZahl)}};
+    p.haupt = {Vier{filmF(B), filmF(H), filmF(a), filmF(saat)}, Vier{filmF(k), filmF(korn), filmF(flackern), 0.0f},
+               Vier{filmF(vx), filmF(vy), filmF(std::hypot(0.5 * B, 0.5 * H)), 0.0f},
+               Vier{filmF(abschneiden(2.0 * std::sin(0.2 * a))), filmF(sprung), filmF(p.kratzerZahl), filmF(p.staubZahl)}};
     p.haupt.insert(p.haupt.end(), paare.begin(), paare.end());
     p.haupt.insert(p.haupt.end(), flecken.begin(), flecken.end());
 
@@ -173,7 +173,7 @@ void NativUralterFilm::rendern(EffektSchritt& s) {
     // At full size the area average and the final scaling are exact copies.
     const bool voll = B == w && H == h;
     if (voll) s.kopieren(s.eingang, klein_);
-    else zeichner_.zeichnen(s, "grFilmFlaeche", &klein_, {&s.eingang}, {Vier{f(B), f(H), 0.0f, 0.0f}});
+    else zeichner_.zeichnen(s, "grFilmFlaeche", &klein_, {&s.eingang}, {Vier{filmF(B), filmF(H), 0.0f, 0.0f}});
     s.zeichnen("grFilmWeich", &detail_, std::vector<const Textur*>{&klein_});
     if (plan.n == 1) s.kopieren(detail_, letztes_);
     s.rechnen("grFilmMittelTeile", {&detail_, &teile_}, {}, 1024, 1);

@@ -8,7 +8,7 @@
 
 namespace {
 
-Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+Textur nativFluessigmetallFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
 // One painting step of the studio map: rows and columns inclusive.
 struct Malschritt {
@@ -146,10 +146,10 @@ std::optional<VwVorbereitung> NativFluessigmetall::vorbereiten(const std::vector
 }
 
 void NativFluessigmetall::einrichten(EffektSchritt&, const VwVorbereitung& v) {
-    a_ = feldPlatz(v.b, v.h);
-    zw_ = feldPlatz(v.b, v.h);
-    a1_ = feldPlatz(v.b, v.h);
-    a3_ = feldPlatz(v.b, v.h);
+    a_ = nativFluessigmetallFeldPlatz(v.b, v.h);
+    zw_ = nativFluessigmetallFeldPlatz(v.b, v.h);
+    a1_ = nativFluessigmetallFeldPlatz(v.b, v.h);
+    a3_ = nativFluessigmetallFeldPlatz(v.b, v.h);
     if (!a_ || !zw_ || !a1_ || !a3_) einmalMelden("Arbeitstexturen fehlen, das eingefrorene Bild bleibt stehen");
 }
 

@@ -18,7 +18,7 @@ double glaetten(double x) {
     return x * x * (3.0 - 2.0 * x);
 }
 
-Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+Textur nativFluidVerwandlungFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int vorausSchritte = 480;
@@ -205,8 +205,8 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     // 1: working textures at full and quarter size.
     const int b = std::max(v.b, 1), h = std::max(v.h, 1);
     const int kb = std::max(1, v.b / 4), kh = std::max(1, v.h / 4);
-    for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = feldPlatz(b, h);
-    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = feldPlatz(kb, kh);
+    for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = nativFluidVerwandlungFeldPlatz(b, h);
+    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = nativFluidVerwandlungFeldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
     // 2: the shape-shifter draws with these textures alone.
     if (art_ == Art::formwandler) {
@@ -234,7 +234,7 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse);
     // 8.
     const int fb = std::max(2 * z->start.gw, 1), fh = std::max(2 * z->start.gh, 1);
-    for (Textur* t : {&tFZw_, &tF_}) *t = feldPlatz(fb, fh);
+    for (Textur* t : {&tFZw_, &tF_}) *t = nativFluidVerwandlungFeldPlatz(fb, fh);
     const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(fb) * static_cast<std::size_t>(fh));
     fSX_ = Puffer::erzeugen(bytes);
     fSY_ = Puffer::erzeugen(bytes);
@@ -585,9 +585,9 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     }
     const FormParam P = formParam(b, h, k[0], z.n, z.festAnzahl, z.sag);
     if (!z.t1) {
-        for (Textur* t : {&z.t1, &z.t2, &z.b1, &z.w2, &z.w1, &z.zw}) *t = feldPlatz(P.gw, P.gh);
-        z.s3 = feldPlatz(b, h);
-        z.s3zw = feldPlatz(b, h);
+        for (Textur* t : {&z.t1, &z.t2, &z.b1, &z.w2, &z.w1, &z.zw}) *t = nativFluidVerwandlungFeldPlatz(P.gw, P.gh);
+        z.s3 = nativFluidVerwandlungFeldPlatz(b, h);
+        z.s3zw = nativFluidVerwandlungFeldPlatz(b, h);
         z.puffer.clear();
         const std::size_t bytes = 4 * static_cast<std::size_t>(P.gw) * static_cast<std::size_t>(P.gh);
         for (int i = 0; i < 5; ++i) z.puffer.push_back(Puffer::erzeugen(bytes));

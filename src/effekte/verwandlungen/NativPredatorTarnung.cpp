@@ -28,7 +28,7 @@ constexpr double kFrontBreite = 0.02;
 // A person must cover this share of the working picture.
 constexpr float kPersonAnteil = 0.01f;
 
-Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+Textur nativPredatorTarnungFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 // The grey and height planes carry one value a pixel.
 Textur ebenePlatz(int b, int h) { return VwGPU::platz(Texturformat::r32f, b, h); }
 
@@ -102,7 +102,7 @@ void NativPredatorTarnung::neuStart(int w, int h) {
     zw_ = ebenePlatz(iw, ih);
     hoehe_ = ebenePlatz(iw, ih);
     hoeheBlur_ = ebenePlatz(iw, ih);
-    ergebnis_ = feldPlatz(iw, ih);
+    ergebnis_ = nativPredatorTarnungFeldPlatz(iw, ih);
 }
 
 void NativPredatorTarnung::rendern(EffektSchritt& s) {

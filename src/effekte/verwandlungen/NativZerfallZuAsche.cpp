@@ -10,7 +10,7 @@
 
 namespace {
 
-Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+Textur nativZerfallZuAscheFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
 // A field divided by its spread.
 VwFeld normiert(VwFeld f) {
@@ -132,9 +132,9 @@ void NativZerfallZuAsche::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     summen_.clear();
     const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(v.b) * static_cast<std::size_t>(v.h));
     for (int i = 0; i < 4; ++i) summen_.push_back(Puffer::erzeugen(bytes));
-    roh_ = feldPlatz(v.b, v.h);
-    zw_ = feldPlatz(v.b, v.h);
-    staub_ = feldPlatz(v.b, v.h);
+    roh_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
+    zw_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
+    staub_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
     if (!abloesenTex_ || !k0_ || !k1_ || !k2_ || !farbe_ || !roh_ || !zw_ || !staub_ ||
         std::any_of(summen_.begin(), summen_.end(), [](const Puffer& p) { return !p; }))
         einmalMelden("Texturen oder Puffer fehlen, das eingefrorene Bild bleibt stehen");

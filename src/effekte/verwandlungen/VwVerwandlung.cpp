@@ -34,7 +34,7 @@ using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // Live checks at most this often, and a person counts above this share.
 constexpr double kLiveAbstand = 0.3;
-constexpr double kPersonAnteil = 0.03;
+constexpr double kVwVerwandlungPersonAnteil = 0.03;
 // Background renewals at most this often.
 constexpr double kHgAbstand = 1.0;
 // The vision service needs a short side of 120 and a long side of 240.
@@ -350,7 +350,7 @@ void VwVerwandlung::hintergrundLernen(EffektSchritt& s) {
                                        schutz ? std::optional<VwPlatte::Schutz>(*schutz) : std::nullopt);
                     const auto anzahl = std::count_if(m->begin(), m->end(), [](std::uint8_t x) { return x >= 128; });
                     const auto grenze = static_cast<long long>(
-                        std::trunc(kPersonAnteil * static_cast<double>(b) * static_cast<double>(h)));
+                        std::trunc(kVwVerwandlungPersonAnteil * static_cast<double>(b) * static_cast<double>(h)));
                     ergebnis = anzahl > grenze;
                 }
             } catch (const std::exception&) {

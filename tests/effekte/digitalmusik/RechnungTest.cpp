@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kBild = 1.0 / 30.0;
+constexpr double kRechnungTestBild = 1.0 / 30.0;
 
 // ---- Common traits ----
 
@@ -163,7 +163,7 @@ TEST(DmBitcrusher, StufenAufDenTaktUndFest) {
     Vier e = b.schritt(0.0f, 0.0, 1080.0f);
     EXPECT_FLOAT_EQ(e[1], 12.0f);  // step 0 of "Mittel": 6 px at 540
     EXPECT_FLOAT_EQ(e[0], 7.0f);   // 3 bits
-    e = b.schritt(1.0f, kBild, 1080.0f);
+    e = b.schritt(1.0f, kRechnungTestBild, 1080.0f);
     EXPECT_EQ(b.stufe, 1);
     EXPECT_FLOAT_EQ(e[1], 18.0f);  // 2 x (2 x 1 + 7) at 1080
     EXPECT_FLOAT_EQ(e[0], 3.0f);
@@ -345,7 +345,7 @@ TEST(DmHexStrom, ZeilenAusFesterSaatTempoSprungUndUmbruch) {
 // Live frames at 30 frames per second until `schlagBild`, then the beat.
 std::vector<DmBeatStotterer::Schritt> spielen(DmBeatStotterer& s, int bilder, std::set<int> schlaege) {
     std::vector<DmBeatStotterer::Schritt> r;
-    for (int i = 0; i < bilder; ++i) r.push_back(s.planen(schlaege.count(i) > 0, i * kBild, 384.0f));
+    for (int i = 0; i < bilder; ++i) r.push_back(s.planen(schlaege.count(i) > 0, i * kRechnungTestBild, 384.0f));
     return r;
 }
 
@@ -392,14 +392,14 @@ TEST(DmBeatStotterer, FrischRuecklaufSpiegelnUndWiederholungen) {
     // loop plays are not recorded, so the ring still ends with the frames
     // before it.
     for (int i = 3; i < 10; ++i) {
-        EXPECT_TRUE(t.planen(i == 5, i * kBild, 10.0f).spielen) << i;
+        EXPECT_TRUE(t.planen(i == 5, i * kRechnungTestBild, 10.0f).spielen) << i;
         EXPECT_EQ(t.schreib, 2);
         EXPECT_EQ(t.gefuellt, 2);
     }
-    EXPECT_FALSE(t.planen(false, 10 * kBild, 10.0f).spielen);  // 2 frames x 4: played out
+    EXPECT_FALSE(t.planen(false, 10 * kRechnungTestBild, 10.0f).spielen);  // 2 frames x 4: played out
     EXPECT_TRUE(t.schleife.empty());
     EXPECT_EQ(t.gefuellt, 3);
-    t.planen(true, 11 * kBild, 10.0f);
+    t.planen(true, 11 * kRechnungTestBild, 10.0f);
     EXPECT_EQ(t.schleife, (std::vector<int>{1, 2}));  // the last frame before the loop, then the new one
 
     // Time running back makes old slots look recent: up to 16 frames.

@@ -17,7 +17,7 @@ namespace {
 
 using namespace dmtest;
 
-constexpr double kBild = 1.0 / 30.0;
+constexpr double kZeitEffekteTestBild = 1.0 / 30.0;
 
 TEST(DmBeatStottererBild, SchleifeDerErstenZweiBilderDannLive) {
     const std::string n = "Beat-Stotterer";
@@ -25,33 +25,33 @@ TEST(DmBeatStottererBild, SchleifeDerErstenZweiBilderDannLive) {
     const BGRABild a = testbild::flach(16, 12, 20, 30, 40), b = testbild::flach(16, 12, 60, 50, 10);
     const BGRABild neu = testbild::flach(16, 12, 200, 0, 100);
     EXPECT_EQ(p.rendern(a, {n}, 1.0, 1.0f, {}, ton(0.0f)), a);
-    EXPECT_EQ(p.rendern(b, {n}, 1.0 + kBild, 1.0f, {}, ton(0.0f)), b);
+    EXPECT_EQ(p.rendern(b, {n}, 1.0 + kZeitEffekteTestBild, 1.0f, {}, ton(0.0f)), b);
     // The beat on the third frame loops the first two, four times; each
     // repetition opens with a flash of 0.35 x envelope, then 0.4 of that.
     DmBeatStotterer* s = effektVon<DmBeatStotterer>(p, n);
     for (int i = 0; i < 8; ++i) {
-        const BGRABild aus = p.rendern(neu, {n}, 1.0 + (2 + i) * kBild, 1.0f, {}, ton(i == 0 ? 1.0f : 0.0f));
+        const BGRABild aus = p.rendern(neu, {n}, 1.0 + (2 + i) * kZeitEffekteTestBild, 1.0f, {}, ton(i == 0 ? 1.0f : 0.0f));
         const BGRABild& quelle = i % 2 == 0 ? a : b;
         const double blitz = 0.35 * (i % 2 == 0 ? 1.0 : 0.4) * s->takt.huelle;
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(aus.pixel(8, 6)[k], std::min(255.0, quelle.pixel(8, 6)[k] + 255.0 * blitz), 1.01) << i << " " << k;
     }
     // Played out: the live picture returns; the loop's frames were not recorded.
-    EXPECT_EQ(p.rendern(neu, {n}, 1.0 + 10 * kBild, 1.0f, {}, ton(0.0f)), neu);
+    EXPECT_EQ(p.rendern(neu, {n}, 1.0 + 10 * kZeitEffekteTestBild, 1.0f, {}, ton(0.0f)), neu);
     EXPECT_EQ(s->gefuellt, 3);
 
     // A size change rebuilds the ring and ends a running loop; the frame passes.
-    p.rendern(neu, {n}, 1.0 + 11 * kBild, 1.0f, {}, ton(1.0f));
+    p.rendern(neu, {n}, 1.0 + 11 * kZeitEffekteTestBild, 1.0f, {}, ton(1.0f));
     ASSERT_FALSE(s->schleife.empty());
     const BGRABild klein = testbild::flach(8, 6, 1, 2, 3);
-    EXPECT_EQ(p.rendern(klein, {n}, 1.0 + 12 * kBild, 1.0f, {}, ton(0.0f)), klein);
+    EXPECT_EQ(p.rendern(klein, {n}, 1.0 + 12 * kZeitEffekteTestBild, 1.0f, {}, ton(0.0f)), klein);
     EXPECT_TRUE(s->schleife.empty());
     EXPECT_EQ(s->ring.front().breite(), 8);
 
     // Golden: a replayed frame of a scene, split red and blue.
     p.rendern(szene(64, 48, 0.3), {n}, 3.0, 1.0f, {}, ton(0.0f));
-    p.rendern(szene(64, 48, 0.5), {n}, 3.0 + kBild, 1.0f, {}, ton(0.0f));
-    const BGRABild gold = p.rendern(szene(64, 48, 0.7), {n}, 3.0 + 2 * kBild, 1.0f, {}, ton(1.0f));
+    p.rendern(szene(64, 48, 0.5), {n}, 3.0 + kZeitEffekteTestBild, 1.0f, {}, ton(0.0f));
+    const BGRABild gold = p.rendern(szene(64, 48, 0.7), {n}, 3.0 + 2 * kZeitEffekteTestBild, 1.0f, {}, ton(1.0f));
     EXPECT_TRUE(goldbild::gleich(gold, "digitalmusik/stotterer", p.gpu.beschreibung()));
 }
 
@@ -69,11 +69,11 @@ TEST(DmBewegungsspurBild, ErstesBildRuhigBewegungHinterlaesstUngeklemmteSpur) {
     const BGRABild ruhig = szene(48, 32, 0.3);
     EXPECT_LE(testbild::maxAbweichung(p.rendern(ruhig, {n}, 1.0, 1.0f, {}, ton(1.0f)), ruhig), 1);  // no motion yet
     for (int i = 1; i < 4; ++i)
-        EXPECT_LE(testbild::maxAbweichung(p.rendern(ruhig, {n}, 1.0 + i * kBild, 1.0f, {}, ton(1.0f)), ruhig), 1) << i;
+        EXPECT_LE(testbild::maxAbweichung(p.rendern(ruhig, {n}, 1.0 + i * kZeitEffekteTestBild, 1.0f, {}, ton(1.0f)), ruhig), 1) << i;
 
     // The disc moves with full bass: the deposit exceeds 1 and is stored unclamped.
     BGRABild aus;
-    for (int i = 4; i < 8; ++i) aus = p.rendern(szene(48, 32, 0.3 + 0.06 * (i - 3)), {n}, 1.0 + i * kBild, 1.0f, {}, ton(1.0f));
+    for (int i = 4; i < 8; ++i) aus = p.rendern(szene(48, 32, 0.3 + 0.06 * (i - 3)), {n}, 1.0 + i * kZeitEffekteTestBild, 1.0f, {}, ton(1.0f));
     const auto spur = texel(s->spur[static_cast<size_t>(s->seite)]);
     float groesste = 0.0f;
     for (size_t i = 0; i < spur.size(); i += 4) groesste = std::max({groesste, spur[i], spur[i + 1], spur[i + 2]});
@@ -86,7 +86,7 @@ TEST(DmBewegungsspurBild, ErstesBildRuhigBewegungHinterlaesstUngeklemmteSpur) {
 
     // Time standing still: the trail does not fade.
     const auto vorher = texel(s->spur[static_cast<size_t>(s->seite)]);
-    p.rendern(szene(48, 32, 0.54), {n}, 1.0 + 7 * kBild, 1.0f, {}, ton(0.0f));
+    p.rendern(szene(48, 32, 0.54), {n}, 1.0 + 7 * kZeitEffekteTestBild, 1.0f, {}, ton(0.0f));
     const auto danach = texel(s->spur[static_cast<size_t>(s->seite)]);
     for (size_t i = 0; i < vorher.size(); i += 4) ASSERT_GE(danach[i], vorher[i] - 1e-3f) << i;
 
@@ -151,7 +151,7 @@ TEST(DmOszilloskopBild, SchirmOhneSpurUndStrahlUnabhaengigVonDerReihenfolge) {
     punkt.rechts.assign(1024, 0.0f);
     p.nativ.tonDetailsSetzen(punkt);
     BGRABild hell;
-    for (int i = 0; i < 3; ++i) hell = p.rendern(testbild::flach(96, 64, 0, 0, 0), {n}, 5.0 + i * kBild);
+    for (int i = 0; i < 3; ++i) hell = p.rendern(testbild::flach(96, 64, 0, 0, 0), {n}, 5.0 + i * kZeitEffekteTestBild);
     std::vector<float> ph(46 * 46);
     ASSERT_TRUE(o->phosphor[static_cast<size_t>(o->seite)].rohAuslesen(ph.data(), ph.size() * sizeof(float)));
     EXPECT_FLOAT_EQ(*std::max_element(ph.begin(), ph.end()), 8.0f);

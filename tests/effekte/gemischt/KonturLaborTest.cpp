@@ -57,7 +57,7 @@ std::vector<T> lesen(const Puffer* p, size_t n) {
 }
 
 // Bright shapes on a dark ground with some shading: clear contours.
-BGRABild formen(int b, int h) {
+BGRABild konturLaborTestFormen(int b, int h) {
     return testbild::grau(b, h, [&](int x, int y) {
         const bool scheibe = std::hypot(x - b * 0.35, y - h * 0.5) < h * 0.25;
         const bool balken = x > b * 0.65 && x < b * 0.8 && y > h * 0.2 && y < h * 0.8;
@@ -171,7 +171,7 @@ TEST(KonturLaborAnalyse, AusgleichstabelleAufEinemUngepolstertenBild) {
     // 64 x 48: tiles of 8 x 6, no padding; the tables against the equaliser's result.
     const int b = 64, h = 48;
     Stand st(Modus::skulptur);
-    const BGRABild ein = formen(b, h);
+    const BGRABild ein = konturLaborTestFormen(b, h);
     st.rendern(ein);
     const cv::Mat grau = grauAlsMat(lesen(st.e->grauRoh(), 1), b, h);
     cv::Mat ausgleich;
@@ -199,7 +199,7 @@ TEST(KonturLaborAnalyse, AusgleichstabelleAufEinemUngepolstertenBild) {
 TEST(KonturLaborAnalyse, PerzentilAusDemGradientenHistogramm) {
     const int b = 48, h = 36;
     Stand st(Modus::skulptur);
-    st.rendern(formen(b, h));
+    st.rendern(konturLaborTestFormen(b, h));
     const auto grad = lesen(st.e->grad(), 2);
     ASSERT_EQ(grad.size(), size_t(b * h * 2));
     // The CPU reference: the same bins, ranks spread inside a bin, linear between ranks.
@@ -269,7 +269,7 @@ TEST(KonturLaborAnalyse, SchwellenAusDemPerzentilKern) {
 TEST(KonturLaborAnalyse, AbstandsfeldWieCpuReferenz) {
     const int b = 32, h = 24;
     Stand st(Modus::wellen);
-    st.rendern(formen(b, h));
+    st.rendern(konturLaborTestFormen(b, h));
     EXPECT_EQ(st.e->jfaDurchgaenge(), 6);
     const auto zust = lesen(st.e->zust(), 1);
     const auto abstand = lesen(st.e->abstand(), 1);
@@ -328,7 +328,7 @@ TEST(KonturLaborAnalyse, AbstandsfeldWieCpuReferenz) {
 TEST(KonturLaborAnalyse, KontrastWieOpenCvsGaussAufFloats) {
     const int b = 48, h = 36;
     Stand st(Modus::magnetfeld);
-    st.rendern(formen(b, h));
+    st.rendern(konturLaborTestFormen(b, h));
     const auto grad = lesen(st.e->grad(), 2);
     const auto prm = lesen<float>(st.e->prm(), 4);
     ASSERT_EQ(grad.size(), size_t(2 * b * h));
@@ -423,7 +423,7 @@ TEST(KonturLaborModi, OhneKonturen) {
 
 TEST(KonturLaborModi, MagnetUndWellenBewegenDieKonturen) {
     const int b = 64, h = 48;
-    const BGRABild ein = formen(b, h);
+    const BGRABild ein = konturLaborTestFormen(b, h);
     Stand st(Modus::magnetfeld);
     const BGRABild m1 = st.rendern(ein);
     EXPECT_EQ(st.e->tick(), 1);
@@ -451,7 +451,7 @@ TEST(KonturLaborModi, MagnetUndWellenBewegenDieKonturen) {
 
 TEST(KonturLaborModi, ZugSchiebtUndVerebbt) {
     const int b = 64, h = 48;
-    const BGRABild ein = formen(b, h);
+    const BGRABild ein = konturLaborTestFormen(b, h);
     Stand ohne(Modus::magnetfeld);
     Stand mit(Modus::magnetfeld);
     const BGRABild a = ohne.rendern(ein);
@@ -471,7 +471,7 @@ TEST(KonturLaborModi, ZugSchiebtUndVerebbt) {
 
 TEST(KonturLaborPartikel, SpurenUndGrenzeDerListe) {
     const int b = 64, h = 48;
-    const BGRABild ein = formen(b, h);
+    const BGRABild ein = konturLaborTestFormen(b, h);
     Stand st(Modus::partikel);
     std::vector<uint32_t> z;
     for (int i = 0; i < 6; ++i) {

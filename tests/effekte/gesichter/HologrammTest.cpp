@@ -12,8 +12,8 @@ namespace {
 
 using gesichtstest::Gesichtsstand;
 
-const Gesichtsrechteck kGesicht{40.0f, 16.0f, 46.0f, 54.0f};
-constexpr double kSchritt = 0.125;
+const Gesichtsrechteck kHologrammTestGesicht{40.0f, 16.0f, 46.0f, 54.0f};
+constexpr double kHologrammTestSchritt = 0.125;
 
 TEST(Hologramm, ZeitlinieDerAbtastungUndExplosion) {
     struct Fall {
@@ -139,13 +139,13 @@ TEST(Hologramm, AusgleichstabelleWieOpenCV) {
 }
 
 TEST(Hologramm, UnveraendertAmAnfangUndEndeSonstHologramm) {
-    Gesichtsstand<NativHologramm> st({gesichtstest::fund(kGesicht)});
+    Gesichtsstand<NativHologramm> st({gesichtstest::fund(kHologrammTestGesicht)});
     st.effekt->zufall().seed(5);
-    const BGRABild bild = gesichtstest::gesicht(128, 96, kGesicht);
+    const BGRABild bild = gesichtstest::gesicht(128, 96, kHologrammTestGesicht);
     // The face is followed from 0.125 s; loop time t = clock - 0.125.
     BGRABild aus;
-    for (int i = 0; i <= 5; ++i) EXPECT_EQ(st.rendern(bild, i * kSchritt), bild);  // t <= 0.5
-    for (int i = 6; i * kSchritt < 1.875; ++i) st.rendern(bild, i * kSchritt);
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(st.rendern(bild, i * kHologrammTestSchritt), bild);  // t <= 0.5
+    for (int i = 6; i * kHologrammTestSchritt < 1.875; ++i) st.rendern(bild, i * kHologrammTestSchritt);
     // t = 1.75: the scan line at v = 0.05 face widths below the centre.
     aus = st.rendern(bild, 1.875);
     const GesichtsGeometrie g(st.effekt->verfolger.punkte().value());
@@ -156,7 +156,7 @@ TEST(Hologramm, UnveraendertAmAnfangUndEndeSonstHologramm) {
     EXPECT_GT(px(aus, darueber)[0], px(aus, darueber)[2]);  // cyan: blue above red
     EXPECT_GT(gesichtstest::verschieden(aus, bild, 8), 300);
     // t = 11.7: unchanged again.
-    for (int i = 16; i * kSchritt < 11.8; ++i) aus = st.rendern(bild, i * kSchritt);
+    for (int i = 16; i * kHologrammTestSchritt < 11.8; ++i) aus = st.rendern(bild, i * kHologrammTestSchritt);
     EXPECT_NEAR(st.effekt->schleifenzeit(st.jetzt).value(), 11.625, 1e-9);
     EXPECT_EQ(aus, bild);
 }

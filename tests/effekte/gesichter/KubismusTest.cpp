@@ -11,7 +11,7 @@ namespace {
 using gesichtstest::Gesichtsstand;
 using Platz = NativKubismus::SIMD5Float;
 
-constexpr double kSchritt = 0.125;
+constexpr double kKubismusTestSchritt = 0.125;
 
 TEST(Kubismus, AnordnungenUndUeberblendungen) {
     // t = 2: arrangement 0 reached, every facet neutral; set B has no angles.
@@ -82,7 +82,7 @@ TEST(Kubismus, BilderUeberDieSchleife) {
     BGRABild aus;
     int i = 0;
     const auto bis = [&](double t) {
-        for (; i * kSchritt <= t + kSchritt + 1e-9; ++i) aus = st.rendern(bild, i * kSchritt);
+        for (; i * kKubismusTestSchritt <= t + kKubismusTestSchritt + 1e-9; ++i) aus = st.rendern(bild, i * kKubismusTestSchritt);
     };
     // t = 2: every facet neutral, set A weightless, set B empty: the crop is unchanged.
     bis(2.0);

@@ -12,8 +12,8 @@ namespace {
 
 using gesichtstest::Gesichtsstand;
 
-const Gesichtsrechteck kGesicht{40.0f, 16.0f, 46.0f, 54.0f};
-constexpr double kSchritt = 0.125;  // exact in binary, above the 0.09 s between detections
+const Gesichtsrechteck kZeitversetztesIchTestGesicht{40.0f, 16.0f, 46.0f, 54.0f};
+constexpr double kZeitversetztesIchTestSchritt = 0.125;  // exact in binary, above the 0.09 s between detections
 
 // Mean of channel k over a small patch of the cheek (no eye, nose or mouth).
 double wange(const BGRABild& b, int k) {
@@ -25,21 +25,21 @@ double wange(const BGRABild& b, int k) {
 }
 
 TEST(ZeitversetztesIch, UnveraendertVorVierSekundenDannVerzoegert) {
-    Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kGesicht)});
-    const BGRABild vorher = gesichtstest::gesicht(128, 96, kGesicht, 0.0f);
-    const BGRABild nachher = gesichtstest::gesicht(128, 96, kGesicht, 6.0f);  // the mouth moved down
+    Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kZeitversetztesIchTestGesicht)});
+    const BGRABild vorher = gesichtstest::gesicht(128, 96, kZeitversetztesIchTestGesicht, 0.0f);
+    const BGRABild nachher = gesichtstest::gesicht(128, 96, kZeitversetztesIchTestGesicht, 6.0f);  // the mouth moved down
     // The face is first followed on the second frame (0.125 s).
-    for (int i = 0; i * kSchritt < 1.0; ++i) EXPECT_EQ(st.rendern(vorher, i * kSchritt), vorher);
-    ASSERT_EQ(st.effekt->verfolger.seit(), std::optional<double>(kSchritt));
+    for (int i = 0; i * kZeitversetztesIchTestSchritt < 1.0; ++i) EXPECT_EQ(st.rendern(vorher, i * kZeitversetztesIchTestSchritt), vorher);
+    ASSERT_EQ(st.effekt->verfolger.seit(), std::optional<double>(kZeitversetztesIchTestSchritt));
     BGRABild aus;
-    for (int i = 8; i * kSchritt <= 4.0; ++i) {
-        aus = st.rendern(nachher, i * kSchritt);
-        ASSERT_EQ(aus, nachher) << i * kSchritt;  // 3.875 s of recording at most
+    for (int i = 8; i * kZeitversetztesIchTestSchritt <= 4.0; ++i) {
+        aus = st.rendern(nachher, i * kZeitversetztesIchTestSchritt);
+        ASSERT_EQ(aus, nachher) << i * kZeitversetztesIchTestSchritt;  // 3.875 s of recording at most
     }
     // 4.125 s: the face of 0.125 s, with the mouth where it was then.
     aus = st.rendern(nachher, 4.125);
     ASSERT_NE(st.effekt->gewaehlt(4.125), nullptr);
-    EXPECT_EQ(st.effekt->gewaehlt(4.125)->zeit, kSchritt);
+    EXPECT_EQ(st.effekt->gewaehlt(4.125)->zeit, kZeitversetztesIchTestSchritt);
     int wieVorher = 0, wieNachher = 0;
     for (int y = 52; y < 70; ++y)
         for (int x = 52; x < 74; ++x) {
@@ -55,19 +55,19 @@ TEST(ZeitversetztesIch, UnveraendertVorVierSekundenDannVerzoegert) {
               std::vector<uint8_t>(nachher.pixel(0, 0), nachher.pixel(0, 0) + 4 * 20));
 
     // With steady frames the chosen entry is between 4 s and 5 s old.
-    for (int i = 34; i * kSchritt < 7.0; ++i) {
-        st.rendern(nachher, i * kSchritt);
-        const auto* e = st.effekt->gewaehlt(i * kSchritt);
+    for (int i = 34; i * kZeitversetztesIchTestSchritt < 7.0; ++i) {
+        st.rendern(nachher, i * kZeitversetztesIchTestSchritt);
+        const auto* e = st.effekt->gewaehlt(i * kZeitversetztesIchTestSchritt);
         ASSERT_NE(e, nullptr);
-        EXPECT_GE(i * kSchritt - e->zeit, 4.0);
-        EXPECT_LE(i * kSchritt - e->zeit, 5.0);
+        EXPECT_GE(i * kZeitversetztesIchTestSchritt - e->zeit, 4.0);
+        EXPECT_LE(i * kZeitversetztesIchTestSchritt - e->zeit, 5.0);
     }
 }
 
 TEST(ZeitversetztesIch, TexturenKommenAusDemVorrat) {
-    Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kGesicht)});
-    const BGRABild bild = gesichtstest::gesicht(128, 96, kGesicht);
-    for (int i = 0; i * kSchritt < 6.0; ++i) st.rendern(bild, i * kSchritt);
+    Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kZeitversetztesIchTestGesicht)});
+    const BGRABild bild = gesichtstest::gesicht(128, 96, kZeitversetztesIchTestGesicht);
+    for (int i = 0; i * kZeitversetztesIchTestSchritt < 6.0; ++i) st.rendern(bild, i * kZeitversetztesIchTestSchritt);
     const auto& verlauf = st.effekt->verlauf();
     // 5 s of entries are kept; a dropped entry's texture goes to the next one.
     EXPECT_EQ(verlauf.size(), 41u);
@@ -89,7 +89,7 @@ TEST(ZeitversetztesIch, TexturenKommenAusDemVorrat) {
     st.rendern(kleinBild, 6.0, st.bildNummer + 2);
     EXPECT_TRUE(st.effekt->verlauf().empty());
     EXPECT_EQ(st.effekt->frei().size(), 41u);
-    for (int i = 1; i < 12; ++i) st.rendern(kleinBild, 6.0 + i * kSchritt);
+    for (int i = 1; i < 12; ++i) st.rendern(kleinBild, 6.0 + i * kZeitversetztesIchTestSchritt);
     ASSERT_FALSE(st.effekt->verlauf().empty());
     for (const auto& e : st.effekt->verlauf()) EXPECT_TRUE(alle.count(e.textur.id())) << "a new texture was made";
     EXPECT_EQ(st.effekt->verlauf().size() + st.effekt->frei().size(), 41u);
@@ -101,12 +101,12 @@ TEST(ZeitversetztesIch, HelligkeitsabgleichIstBegrenzt) {
     };
     // Ratios of about 2 and 0.5 are limited to 1.4 and 0.7.
     for (const Fall& f : {Fall{0.5f, 1.0f, 1.4f}, Fall{1.0f, 0.5f, 0.7f}}) {
-        Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kGesicht)});
-        const BGRABild a = gesichtstest::gesicht(128, 96, kGesicht, 0.0f, f.frueher);
-        const BGRABild b = gesichtstest::gesicht(128, 96, kGesicht, 0.0f, f.jetzt);
-        for (int i = 0; i * kSchritt < 1.0; ++i) st.rendern(a, i * kSchritt);
+        Gesichtsstand<NativZeitversetztesIch> st({gesichtstest::fund(kZeitversetztesIchTestGesicht)});
+        const BGRABild a = gesichtstest::gesicht(128, 96, kZeitversetztesIchTestGesicht, 0.0f, f.frueher);
+        const BGRABild b = gesichtstest::gesicht(128, 96, kZeitversetztesIchTestGesicht, 0.0f, f.jetzt);
+        for (int i = 0; i * kZeitversetztesIchTestSchritt < 1.0; ++i) st.rendern(a, i * kZeitversetztesIchTestSchritt);
         BGRABild aus;
-        for (int i = 8; i * kSchritt <= 4.5; ++i) aus = st.rendern(b, i * kSchritt);
+        for (int i = 8; i * kZeitversetztesIchTestSchritt <= 4.5; ++i) aus = st.rendern(b, i * kZeitversetztesIchTestSchritt);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(wange(aus, k) / wange(a, k), f.faktor, 0.03) << k;
     }
 }

@@ -16,7 +16,7 @@ using Plan = NativRealtimeGlitch::Plan;
 bool an(float v) { return v > 0.5f; }
 
 // Steps of the generator from its state before to after (the step adds an odd constant).
-uint64_t schritte(uint64_t vorher, uint64_t nachher) {
+uint64_t realtimeGlitchTestSchritte(uint64_t vorher, uint64_t nachher) {
     const uint64_t c = 0x9E3779B97F4A7C15ull;
     uint64_t inv = c;
     for (int k = 0; k < 6; ++k) inv *= 2 - c * inv;  // Newton: the inverse modulo 2^64
@@ -52,7 +52,7 @@ TEST(RealtimeGlitch, ZuegeInFesterFolge) {
             uint64_t erwartet = 7 + 4 * an(p.versatz[0][0]) + 2 * an(p.versatz[1][1]) + an(p.block[0][0]) +
                                 an(p.block[1][3]) + 2 * an(p.welle[0][0]) + 4 * an(p.welle[0][3]) + an(p.welle[2][0]);
             if (zeitVorbei) erwartet += 1 + 3 * an(p.block[0][3]);
-            EXPECT_EQ(schritte(vorher, e.rng.zustand), erwartet) << saat;
+            EXPECT_EQ(realtimeGlitchTestSchritte(vorher, e.rng.zustand), erwartet) << saat;
             if (!zeitVorbei) { EXPECT_FALSE(an(p.block[0][3])); }
             // Ranges of the drawn values.
             if (an(p.versatz[0][0])) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-uint64_t schritte(uint64_t vorher, uint64_t nachher) {
+uint64_t uralterFilmTestSchritte(uint64_t vorher, uint64_t nachher) {
     const uint64_t c = 0x9E3779B97F4A7C15ull;
     uint64_t inv = c;
     for (int k = 0; k < 6; ++k) inv *= 2 - c * inv;
@@ -60,7 +60,7 @@ TEST(UralterFilm, KratzerUndStaubAusDemGenerator) {
     NativUralterFilm e;
     e.rng = GRZufall(8);
     e.musterZiehen();
-    EXPECT_EQ(schritte(8, e.rng.zustand), 5u * 4 + 30u * 4);
+    EXPECT_EQ(uralterFilmTestSchritte(8, e.rng.zustand), 5u * 4 + 30u * 4);
     ASSERT_EQ(e.kratzer.size(), 5u);
     ASSERT_EQ(e.staub.size(), 30u);
     GRZufall z(8);
@@ -122,7 +122,7 @@ TEST(UralterFilm, RissUndBrandZiehen) {
         e.rng = GRZufall(saat);
         const uint64_t vorher = e.rng.zustand;
         const auto b = e.brandloch(100, 80);
-        const uint64_t n = schritte(vorher, e.rng.zustand);
+        const uint64_t n = uralterFilmTestSchritte(vorher, e.rng.zustand);
         EXPECT_GE(n, 19u);
         const int zahl = static_cast<int>(b[1][3]);
         if (b[0][0] == 4.0f) {
@@ -137,7 +137,7 @@ TEST(UralterFilm, RissUndBrandZiehen) {
         }
         const uint64_t vorRiss = e.rng.zustand;
         const auto r = e.filmriss(30, 20);
-        const uint64_t m = schritte(vorRiss, e.rng.zustand);
+        const uint64_t m = uralterFilmTestSchritte(vorRiss, e.rng.zustand);
         if (r[0][0] == 3.0f) {
             diagonal = true;
             EXPECT_EQ(m, 1u + 5u + 20u * 3u);

@@ -11,7 +11,7 @@
 
 namespace {
 
-Effektliste kanten() {
+Effektliste kantenTestKanten() {
     Effektliste l;
     effektAnmelden<NativKanten>(l);
     return l;
@@ -33,7 +33,7 @@ std::vector<uint8_t> opencv(const BGRABild& b) {
 }
 
 struct KantenTest : ::testing::Test {
-    Pruefstand p{kanten()};
+    Pruefstand p{kantenTestKanten()};
 };
 
 TEST_F(KantenTest, FlachGibtSchwarz) {

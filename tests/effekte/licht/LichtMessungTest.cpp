@@ -145,7 +145,7 @@ TEST(LichtKopf, VieleckAlsGroessterNormalenabstand) {
 
 using Messung = std::array<std::array<float, 4>, 8>;
 
-Messung lesen(Pruefstand& p, const std::string& name) {
+Messung lichtMessungTestLesen(Pruefstand& p, const std::string& name) {
     auto* e = dynamic_cast<LaEffekt*>(p.nativ.effekt(name));
     Messung m{};
     if (!e || !e->messPuffer()) {
@@ -160,7 +160,7 @@ Messung lesen(Pruefstand& p, const std::string& name) {
 TEST(LichtMessung, SchwarzesBild) {
     Pruefstand p{lichtreferenz::nur<NativLaLichtstrahlen>()};
     ASSERT_EQ(p.rendern(testbild::flach(64, 48, 0, 0, 0), {"Lichtstrahlen"}, 0.0).breite, 64);
-    const Messung z = lesen(p, "Lichtstrahlen");
+    const Messung z = lichtMessungTestLesen(p, "Lichtstrahlen");
     // Every sample beats -1 and ties keep the lower slot: the top-left sample of the 8 x 6 copy.
     EXPECT_FLOAT_EQ(z[0][0], 0.5f / 8.0f);
     EXPECT_FLOAT_EQ(z[0][1], 0.5f / 6.0f);
@@ -172,7 +172,7 @@ TEST(LichtMessung, SchwarzesBild) {
     for (int i = 5; i < 8; ++i) EXPECT_EQ(z[i], (std::array<float, 4>{0, 0, 0, 0})) << i;
     // Without light the centroid stays where it was.
     p.rendern(testbild::flach(64, 48, 0, 0, 0), {"Lichtstrahlen"}, 0.04);
-    EXPECT_EQ(lesen(p, "Lichtstrahlen")[1], (std::array<float, 4>{0.5f, 0.3f, 0.0f, 0.0f}));
+    EXPECT_EQ(lichtMessungTestLesen(p, "Lichtstrahlen")[1], (std::array<float, 4>{0.5f, 0.3f, 0.0f, 0.0f}));
 }
 
 BGRABild fleck(int w, int h, int cx, int cy) {
@@ -185,9 +185,9 @@ TEST(LichtMessung, SchwerpunktFolgtMitZwoelfProzent) {
     const BGRABild b = fleck(64, 48, 48, 36);
     // The first frame of a chain measures afresh: b's own centroid, then a's.
     p.rendern(b, {"Lichtstrahlen"}, 5.0);
-    const Messung mb = lesen(p, "Lichtstrahlen");
+    const Messung mb = lichtMessungTestLesen(p, "Lichtstrahlen");
     p.rendern(a, {"Lichtstrahlen"}, 1.0);  // time going back restarts the effect
-    const Messung ma = lesen(p, "Lichtstrahlen");
+    const Messung ma = lichtMessungTestLesen(p, "Lichtstrahlen");
     ASSERT_GT(mb[1][2], 0.0f);
     ASSERT_LT(ma[1][0], 0.4f);
     ASSERT_GT(mb[1][0], 0.6f);
@@ -196,7 +196,7 @@ TEST(LichtMessung, SchwerpunktFolgtMitZwoelfProzent) {
     float anteil = ma[1][2];
     for (int k = 1; k <= 4; ++k) {
         p.rendern(b, {"Lichtstrahlen"}, 1.0 + k / 30.0);
-        const Messung m = lesen(p, "Lichtstrahlen");
+        const Messung m = lichtMessungTestLesen(p, "Lichtstrahlen");
         for (int i = 0; i < 2; ++i) {
             c[i] += 0.12f * (mb[1][i] - c[i]);
             EXPECT_NEAR(m[1][i], c[i], 1e-5) << k << " " << i;

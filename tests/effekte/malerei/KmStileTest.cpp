@@ -13,7 +13,7 @@
 
 namespace {
 
-Effektliste familie() {
+Effektliste kmStileTestFamilie() {
     Effektliste l;
     NativKunstMalerei::effekte(l);
     return l;
@@ -26,7 +26,7 @@ bool nahe(const uint8_t* px, float r, float g, float b, int tol) {
 }
 
 TEST(KmStile, GoldbilderEinPixelUndGleicheBytes) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     ASSERT_EQ(p.nativ.namen().size(), 10u);
     const BGRABild szene = kmtest::szene(64, 48);
     const BGRABild punkt = testbild::flach(1, 1, 30, 200, 250);
@@ -49,7 +49,7 @@ TEST(KmStile, GoldbilderEinPixelUndGleicheBytes) {
 }
 
 TEST(KmStile, ComicPunkteTuscheUndWeiss) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     // Mid-grey (dark 0.5): full dots of 0.85 x the tone (121) on light
     // paper (221); the dots are only 2.25 pixels apart at this scale.
     const BGRABild grau = p.rendern(testbild::flach(64, 48, 128, 128, 128), {"Comic"}, 0.0);
@@ -94,7 +94,7 @@ constexpr Ton kHellste[2][4] = {
 };
 
 TEST(KmStile, PopArtKachelfarben) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     const BGRABild weiss = testbild::flach(72, 54, 255, 255, 255);
     // White is the lightest tone of each tile's palette, times the print's grain.
     const auto pruefen = [&](int n, int satz, const std::vector<int>& indizes) {
@@ -122,7 +122,7 @@ TEST(KmStile, PopArtKachelfarben) {
 }
 
 TEST(KmStile, KirchenfensterBleiUndAbendlicht) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     const BGRABild grau = testbild::flach(64, 48, 140, 140, 140);
     const BGRABild tag = p.rendern(grau, {"Kirchenfenster"}, 0.0);
     p.nativ.option("Kirchenfenster", "licht", "Abend");
@@ -144,7 +144,7 @@ TEST(KmStile, KirchenfensterBleiUndAbendlicht) {
 }
 
 TEST(KmStile, PointillismusReinOhneKomplementaer) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     // Dark orange (luma below 0.5): complementary dabs turn blue.
     const BGRABild orange = testbild::flach(64, 48, 13, 90, 205);
     const auto blau = [](const BGRABild& b) {
@@ -165,7 +165,7 @@ TEST(KmStile, PointillismusReinOhneKomplementaer) {
 }
 
 TEST(KmStile, AquarellHellWirdPapier) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     // A bright, flat area is bare paper whatever its hue.
     const BGRABild gelb = p.rendern(testbild::flach(64, 48, 150, 250, 255), {"Aquarell"}, 0.0);
     const BGRABild tuerkis = p.rendern(testbild::flach(64, 48, 250, 255, 190), {"Aquarell"}, 0.1);
@@ -174,7 +174,7 @@ TEST(KmStile, AquarellHellWirdPapier) {
 }
 
 TEST(KmStile, BleistiftHolzKreidePastell) {
-    Pruefstand p{familie()};
+    Pruefstand p{kmStileTestFamilie()};
     const BGRABild weiss = testbild::flach(64, 48, 255, 255, 255);
     const BGRABild schwarz = testbild::flach(64, 48, 0, 0, 0);
     // Pencil: white is paper with grain only; black carries dark hatching.

@@ -37,7 +37,7 @@ Effektliste nur() {
 Vier bass(float b) { return Vier{0.0f, b, 0.0f, 0.0f}; }
 
 // Checks of 8 pixels over colour gradients: edges that every distortion shows.
-BGRABild muster(int w, int h) {
+BGRABild raumBildTestMuster(int w, int h) {
     BGRABild b(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -79,7 +79,7 @@ TEST(RaumKaleidoskop, AchtSegmenteSindSpiegelsymmetrisch) {
 
 TEST(RaumKaleidoskop, StillHaeltDasBildLangsamDreht) {
     Pruefstand p{nur<RvKaleidoskop>()};
-    const BGRABild ein = muster(40, 30);
+    const BGRABild ein = raumBildTestMuster(40, 30);
     p.nativ.option("Kaleidoskop", "Drehung", "Still");
     EXPECT_EQ(p.rendern(ein, {"Kaleidoskop"}, 0.2), p.rendern(ein, {"Kaleidoskop"}, 0.9));
     p.nativ.option("Kaleidoskop", "Drehung", "Langsam");
@@ -136,7 +136,7 @@ TEST(RaumTunnel, MitteZeigtDieGlut) {
     Pruefstand p{nur<RvTunnel>()};
     const double t = 0.5;
     // Odd size: the centre pixel sits exactly on the axis, d clamped to 1e-4.
-    const BGRABild aus = p.rendern(muster(33, 25), {"Zeitreise-Tunnel"}, t);
+    const BGRABild aus = p.rendern(raumBildTestMuster(33, 25), {"Zeitreise-Tunnel"}, t);
     const double phase[3] = {0.0, 0.33, 0.67};
     const double basis[3] = {1.0, 0.85, 0.6};
     for (int k = 0; k < 3; ++k) {  // r, g, b
@@ -186,7 +186,7 @@ TEST(RaumLittlePlanet, MitteAusDerUnterstenZeileEckenAusDerObersten) {
 
 TEST(RaumDroste, StillIstEinStehendesBild) {
     Pruefstand p{nur<RvDroste>()};
-    const BGRABild ein = muster(48, 36);
+    const BGRABild ein = raumBildTestMuster(48, 36);
     p.nativ.option("Kavren-Droste", "Tempo", "Still");
     EXPECT_EQ(p.rendern(ein, {"Kavren-Droste"}, 0.3), p.rendern(ein, {"Kavren-Droste"}, 0.8));
     p.nativ.option("Kavren-Droste", "Tempo", "Mittel");
@@ -259,7 +259,7 @@ TEST(RaumWasserwellen, MitteIstLinksRechtsSymmetrisch) {
 }
 
 TEST(RaumWasserwellen, BassschlagWirftEinenTropfenNurMitTon) {
-    const BGRABild ein = muster(64, 48);
+    const BGRABild ein = raumBildTestMuster(64, 48);
     auto folge = [&](const char* ton, float schlag) {
         Pruefstand p{nur<RvWasserwellen>()};
         p.nativ.option("Wasserwellen", "Ton", ton);
@@ -286,7 +286,7 @@ TEST(Raum, GleichesBildGibtGleicheBytesUndDeckend) {
     Effektliste l;
     familie_raum(l);
     Pruefstand p{l};
-    const BGRABild ein = muster(40, 30);
+    const BGRABild ein = raumBildTestMuster(40, 30);
     ASSERT_EQ(p.nativ.namen().size(), 10u);
     for (const std::string& name : p.nativ.namen()) {
         const BGRABild a = p.rendern(ein, {name}, 2.0);
@@ -334,7 +334,7 @@ void goldbilderPruefen(const Effektliste& l, const std::vector<Gold>& tabelle) {
     for (const Gold& g : tabelle) {
         for (const auto& [k, v] : g.optionen) p.nativ.option(g.effekt, k, v);
         p.nativ.effekt(g.effekt)->aktivieren();
-        const BGRABild aus = p.rendern(muster(64, 48), {g.effekt}, 1.3, 1.0f, {}, bass(0.6f));
+        const BGRABild aus = p.rendern(raumBildTestMuster(64, 48), {g.effekt}, 1.3, 1.0f, {}, bass(0.6f));
         EXPECT_TRUE(goldbild::gleich(aus, std::string("raum/") + g.bild, p.gpu.beschreibung()));
         const EffektOptionen erste = p.nativ.optionen(g.effekt);
         for (const auto& [k, v] : g.optionen) p.nativ.option(g.effekt, k, erste.at(k).front());

@@ -57,7 +57,7 @@ struct Gespielt {
 };
 
 // Channel c (0 red) of pixel (x, y) of a BGRA picture.
-int kanal(const BGRABild& b, int x, int y, int c) { return b.pixel(x, y)[2 - c]; }
+int eisEffektTestKanal(const BGRABild& b, int x, int y, int c) { return b.pixel(x, y)[2 - c]; }
 
 // The shard layer of one pixel as the shard pass defines it.
 std::array<float, 4> lageCPU(const std::vector<Vier4>& st, const VwFeld& atlasA, const VwFeld& atlasG, float px,
@@ -122,7 +122,7 @@ TEST(EisEffekt, EisWieAufDerCPUUndStartbildUnveraendert) {
                 for (int c = 0; c < 3; ++c) {
                     const float sc = v.szene[i * 3 + c];
                     const int soll = int(std::floor(std::clamp(sc + (eis.d[i * 3 + c] - sc) * m, 0.0f, 255.0f)));
-                    groesste = std::max(groesste, std::abs(kanal(bild, x, y, c) - soll));
+                    groesste = std::max(groesste, std::abs(eisEffektTestKanal(bild, x, y, c) - soll));
                     geaendert += std::abs(soll - int(sc)) > 20;
                 }
             }
@@ -163,7 +163,7 @@ TEST(EisEffekt, ScherbenWieDieReferenzUndWiederholbar) {
                 const float hg = v.hintergrund.at(x, y, c) * (1 - sh * nah * 0.45f);
                 const float res = hg * (1 - 0.9f * a) + std::clamp(lage.at(x, y, c), 0.0f, 255.0f) * 0.9f * a;
                 const int soll = int(std::floor(std::clamp(res, 0.0f, 255.0f)));
-                groesste = std::max(groesste, std::abs(kanal(bild, x, y, c) - soll));
+                groesste = std::max(groesste, std::abs(eisEffektTestKanal(bild, x, y, c) - soll));
             }
         }
     EXPECT_GT(beschattet, 5);  // the contact shadow falls on open floor
@@ -184,7 +184,7 @@ TEST(EisEffekt, ScherbenWieDieReferenzUndWiederholbar) {
         for (int x = 0; x < v.b; ++x)
             if (v.fest[size_t(y) * v.b + x] && lageCPU(start, z.atlasA, z.atlasG, float(x), float(y))[3] > 0.99f) {
                 ++person;
-                gleichHg += kanal(bruch, x, y, 2) == int(std::floor(v.hintergrund.at(x, y, 2)));
+                gleichHg += eisEffektTestKanal(bruch, x, y, 2) == int(std::floor(v.hintergrund.at(x, y, 2)));
             }
     EXPECT_GT(person, 100);
     EXPECT_LT(gleichHg, person / 10);
@@ -203,7 +203,7 @@ TEST(EisEffekt, OhneScherbenHintergrundStaubUndNebel) {
     for (int y = 0; y < v.h; ++y)
         for (int x = 0; x < v.b; ++x)
             for (int c = 0; c < 3; ++c)
-                groesste = std::max(groesste, std::abs(kanal(leer, x, y, c) - int(std::floor(v.hintergrund.at(x, y, c)))));
+                groesste = std::max(groesste, std::abs(eisEffektTestKanal(leer, x, y, c) - int(std::floor(v.hintergrund.at(x, y, c)))));
     EXPECT_EQ(groesste, 0);
     // 0.3 s after the burst: dust spots and mist over the background, as
     // the particles fall (fixed-point sums, blurred with sigma 0.8).
@@ -234,8 +234,8 @@ TEST(EisEffekt, OhneScherbenHintergrundStaubUndNebel) {
             for (int c = 0; c < 3; ++c) {
                 const float hg = v.hintergrund.at(x, y, c);
                 const int soll = int(std::floor(std::clamp(hg * (1 - w) + weiss[c] * w, 0.0f, 255.0f)));
-                groesste = std::max(groesste, std::abs(kanal(wolke, x, y, c) - soll));
-                aufgehellt += kanal(wolke, x, y, c) > int(hg) + 10;
+                groesste = std::max(groesste, std::abs(eisEffektTestKanal(wolke, x, y, c) - soll));
+                aufgehellt += eisEffektTestKanal(wolke, x, y, c) > int(hg) + 10;
             }
         }
     EXPECT_LE(groesste, 1);

@@ -12,7 +12,7 @@ namespace {
 
 using Param = NativFluessigmetall::Param;
 
-float glatt(float x) {
+float fluessigmetallTestGlatt(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     return x * x * (3.0f - 2.0f * x);
 }
@@ -26,7 +26,7 @@ TEST(Fluessigmetall, ZeitleisteNachTabelle) {
         double t;
         float mm, melt, reveal;
     };
-    const Fall faelle[] = {{0.0, 0, 0, 0},           {0.175, glatt(0.175f / 1.5f), 0, 0.5f}, {0.35, glatt(0.35f / 1.5f), 0, 1},
+    const Fall faelle[] = {{0.0, 0, 0, 0},           {0.175, fluessigmetallTestGlatt(0.175f / 1.5f), 0, 0.5f}, {0.35, fluessigmetallTestGlatt(0.35f / 1.5f), 0, 1},
                            {1.5, 1, 0, 1},           {1.7, 1, 0, 1},                         {4.7, 1, 0.5f, 1},
                            {7.7, 1, 1, 1},           {30.0, 1, 1, 1}};
     for (const Fall& f : faelle) {

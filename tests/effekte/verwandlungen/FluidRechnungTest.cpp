@@ -12,7 +12,7 @@
 
 namespace {
 
-using Fluid = NativFluidVerwandlung;
+using FluidRechnungTestFluid = NativFluidVerwandlung;
 
 VwFeld maskeMit(int b, int h, int x0, int y0, int x1, int y1, float wert = 1.0f) {
     VwFeld m(b, h, 1);
@@ -29,7 +29,7 @@ std::shared_ptr<VwfEintrag> eintrag(double zeit, int lebend, bool fertig = true)
     return e;
 }
 
-float glatt(double x) {
+float fluidRechnungTestGlatt(double x) {
     x = std::clamp(x, 0.0, 1.0);
     return float(x * x * (3 - 2 * x));
 }
@@ -119,21 +119,21 @@ TEST(FluidStart, SchnappschuesseAufDerCPU) {
 }
 
 TEST(FluidEffekt, NamenStoffeUndRecord) {
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::metallII), "Flüssigmetall-Schmelze II");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::gold), "Flüssiggold");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::glas), "Flüssigglas");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::lava), "Lava-Schmelze");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::honig), "Honig-Schmelze");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::pfuetze), "Aus der Pfütze");
-    EXPECT_EQ(Fluid::nameVon(Fluid::Art::formwandler), "Formwandler");
-    const Fluid::Art alle[] = {Fluid::Art::metallII, Fluid::Art::gold,    Fluid::Art::glas,       Fluid::Art::lava,
-                               Fluid::Art::honig,    Fluid::Art::pfuetze, Fluid::Art::formwandler};
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::metallII), "Flüssigmetall-Schmelze II");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::gold), "Flüssiggold");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::glas), "Flüssigglas");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::lava), "Lava-Schmelze");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::honig), "Honig-Schmelze");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::pfuetze), "Aus der Pfütze");
+    EXPECT_EQ(FluidRechnungTestFluid::nameVon(FluidRechnungTestFluid::Art::formwandler), "Formwandler");
+    const FluidRechnungTestFluid::Art alle[] = {FluidRechnungTestFluid::Art::metallII, FluidRechnungTestFluid::Art::gold,    FluidRechnungTestFluid::Art::glas,       FluidRechnungTestFluid::Art::lava,
+                               FluidRechnungTestFluid::Art::honig,    FluidRechnungTestFluid::Art::pfuetze, FluidRechnungTestFluid::Art::formwandler};
     const int werte[] = {0, 1, 2, 3, 4, 0, 0};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(Fluid::artWert(alle[i]), werte[i]);
-        EXPECT_EQ(Fluid::stoffVon(alle[i]).meltStart, 1.7);
+        EXPECT_EQ(FluidRechnungTestFluid::artWert(alle[i]), werte[i]);
+        EXPECT_EQ(FluidRechnungTestFluid::stoffVon(alle[i]).meltStart, 1.7);
     }
-    const VwStoff m = Fluid::stoffVon(Fluid::Art::pfuetze);
+    const VwStoff m = FluidRechnungTestFluid::stoffVon(FluidRechnungTestFluid::Art::pfuetze);
     EXPECT_EQ(m.dragBase, 1.2f);
     EXPECT_EQ(m.dragSolid, 110.0f);
     EXPECT_EQ(m.picBase, 0.04f);
@@ -142,11 +142,11 @@ TEST(FluidEffekt, NamenStoffeUndRecord) {
     EXPECT_EQ(m.abflussBasis, 1.0f);
     EXPECT_EQ(m.abflussHoehe, 0.15f);
     EXPECT_EQ(m.meltRamp, 4.5);
-    const VwStoff g = Fluid::stoffVon(Fluid::Art::glas);
+    const VwStoff g = FluidRechnungTestFluid::stoffVon(FluidRechnungTestFluid::Art::glas);
     EXPECT_EQ(g.dragSolid, 90.0f);
     EXPECT_EQ(g.picSolid, 0.4f);
     EXPECT_EQ(g.spannung, 80.0f);
-    const VwStoff l = Fluid::stoffVon(Fluid::Art::lava);
+    const VwStoff l = FluidRechnungTestFluid::stoffVon(FluidRechnungTestFluid::Art::lava);
     EXPECT_EQ(l.dragBase, 3.0f);
     EXPECT_EQ(l.dragSolid, 150.0f);
     EXPECT_EQ(l.picBase, 0.18f);
@@ -155,7 +155,7 @@ TEST(FluidEffekt, NamenStoffeUndRecord) {
     EXPECT_EQ(l.abflussBasis, 0.8f);
     EXPECT_EQ(l.abflussHoehe, 0.10f);
     EXPECT_EQ(l.meltRamp, 5.5);
-    const VwStoff h = Fluid::stoffVon(Fluid::Art::honig);
+    const VwStoff h = FluidRechnungTestFluid::stoffVon(FluidRechnungTestFluid::Art::honig);
     EXPECT_EQ(h.dragBase, 5.0f);
     EXPECT_EQ(h.dragSolid, 200.0f);
     EXPECT_EQ(h.picBase, 0.45f);
@@ -171,7 +171,7 @@ TEST(FluidEffekt, NamenStoffeUndRecord) {
     s.sy = 3.5f;
     s.teilchen.resize(9);
     const VwCV::Kasten box{4, 5, 30, 40};
-    const auto B0 = Fluid::bildRecord(Fluid::Art::honig, 0.0, box, 60, 42, 40, s);
+    const auto B0 = FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::honig, 0.0, box, 60, 42, 40, s);
     EXPECT_EQ(B0.rahmen, (std::array<float, 4>{4, 5, 30, 40}));
     EXPECT_EQ(B0.groesse, (std::array<float, 2>{60, 42}));
     EXPECT_EQ(B0.mm, 0.0f);
@@ -186,17 +186,17 @@ TEST(FluidEffekt, NamenStoffeUndRecord) {
     EXPECT_EQ(B0.sx, 3.0f);
     EXPECT_EQ(B0.sy, 3.5f);
     // Fully in after 0.35 s, material after 1.5 s; melting ramps by the art's time.
-    const auto B = Fluid::bildRecord(Fluid::Art::honig, 5.0, box, 60, 42, 40, s);
-    EXPECT_EQ(Fluid::bildRecord(Fluid::Art::gold, 0.35, box, 60, 42, 40, s).reveal, 1.0f);
-    EXPECT_EQ(Fluid::bildRecord(Fluid::Art::gold, 1.5, box, 60, 42, 40, s).mm, 1.0f);
-    EXPECT_FLOAT_EQ(Fluid::bildRecord(Fluid::Art::gold, 0.175, box, 60, 42, 40, s).reveal, 0.5f);
-    EXPECT_FLOAT_EQ(B.soft, glatt((5.0 - 1.7) / 6.5));
-    EXPECT_FLOAT_EQ(Fluid::bildRecord(Fluid::Art::lava, 5.0, box, 60, 42, 40, s).soft, glatt(3.3 / 5.5));
-    EXPECT_FLOAT_EQ(Fluid::bildRecord(Fluid::Art::glas, 5.0, box, 60, 42, 40, s).soft, glatt(3.3 / 4.5));
+    const auto B = FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::honig, 5.0, box, 60, 42, 40, s);
+    EXPECT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::gold, 0.35, box, 60, 42, 40, s).reveal, 1.0f);
+    EXPECT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::gold, 1.5, box, 60, 42, 40, s).mm, 1.0f);
+    EXPECT_FLOAT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::gold, 0.175, box, 60, 42, 40, s).reveal, 0.5f);
+    EXPECT_FLOAT_EQ(B.soft, fluidRechnungTestGlatt((5.0 - 1.7) / 6.5));
+    EXPECT_FLOAT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::lava, 5.0, box, 60, 42, 40, s).soft, fluidRechnungTestGlatt(3.3 / 5.5));
+    EXPECT_FLOAT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::glas, 5.0, box, 60, 42, 40, s).soft, fluidRechnungTestGlatt(3.3 / 4.5));
     EXPECT_FLOAT_EQ(B.kuehl, 0.0f);
-    EXPECT_FLOAT_EQ(Fluid::bildRecord(Fluid::Art::lava, 9.0, box, 60, 42, 40, s).kuehl, 0.5f);
-    EXPECT_FLOAT_EQ(B.hitze, glatt(4.7 / 2.2));
-    EXPECT_FLOAT_EQ(Fluid::bildRecord(Fluid::Art::lava, 1.4, box, 60, 42, 40, s).hitze, 0.5f);
+    EXPECT_FLOAT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::lava, 9.0, box, 60, 42, 40, s).kuehl, 0.5f);
+    EXPECT_FLOAT_EQ(B.hitze, fluidRechnungTestGlatt(4.7 / 2.2));
+    EXPECT_FLOAT_EQ(FluidRechnungTestFluid::bildRecord(FluidRechnungTestFluid::Art::lava, 1.4, box, 60, 42, 40, s).hitze, 0.5f);
 }
 
 TEST(FluidEffekt, SchleifeNachDerSchmelze) {
@@ -207,37 +207,37 @@ TEST(FluidEffekt, SchleifeNachDerSchmelze) {
     };
     const Fall faelle[] = {{4.0, 4.0},  {5.9, 4.0},  {6.0, 4.0},  {7.0, 3.0},  {9.99, 0.01}, {10.0, 0.0}, {11.4, 0.0},
                            {11.5, 0.0}, {13.5, 2.0}, {15.49, 3.99}, {15.5, 4.0}, {17.0, 4.0},  {3.0, 3.0}};
-    for (const Fall& f : faelle) EXPECT_NEAR(Fluid::schleifenZeit(f.t, E), f.s, 1e-9) << f.t;
+    for (const Fall& f : faelle) EXPECT_NEAR(FluidRechnungTestFluid::schleifenZeit(f.t, E), f.s, 1e-9) << f.t;
     // The puddle art with E = 5 s: 12.5 s a round, starting on the puddle.
     const Fall pf[] = {{0.0, 5.0},  {0.99, 5.0}, {1.0, 5.0}, {3.5, 2.5}, {6.0, 0.0}, {7.49, 0.0},
                        {7.5, 0.0}, {10.0, 2.5}, {12.5, 5.0}, {13.0, 5.0}, {-1.0, 4.0}};
-    for (const Fall& f : pf) EXPECT_NEAR(Fluid::pfuetzenZeit(f.t, 5.0), f.s, 1e-9) << f.t;
+    for (const Fall& f : pf) EXPECT_NEAR(FluidRechnungTestFluid::pfuetzenZeit(f.t, 5.0), f.s, 1e-9) << f.t;
 }
 
 TEST(FluidEffekt, VerlaufNachschlagenUndSchneiden) {
-    EXPECT_EQ(Fluid::eintragIn({}, 1.0), nullptr);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn({}, 1.0), nullptr);
     const std::vector<std::shared_ptr<VwfEintrag>> l = {eintrag(0.0, 100), eintrag(1.0, 100), eintrag(2.0, 50, false),
                                                         eintrag(3.0, 1), eintrag(4.0, 0)};
-    EXPECT_EQ(Fluid::eintragIn(l, 0.0), l[0]);
-    EXPECT_EQ(Fluid::eintragIn(l, 0.5), l[0]);
-    EXPECT_EQ(Fluid::eintragIn(l, 1.0 - 1e-10), l[1]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 0.0), l[0]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 0.5), l[0]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 1.0 - 1e-10), l[1]);
     // The unfinished entry is passed over.
-    EXPECT_EQ(Fluid::eintragIn(l, 2.5), l[1]);
-    EXPECT_EQ(Fluid::eintragIn(l, 3.2), l[3]);
-    EXPECT_EQ(Fluid::eintragIn(l, 100.0), l[4]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 2.5), l[1]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 3.2), l[3]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(l, 100.0), l[4]);
     // Before the first: the first entry.
     const std::vector<std::shared_ptr<VwfEintrag>> spaet = {eintrag(1.0, 5), eintrag(2.0, 5)};
-    EXPECT_EQ(Fluid::eintragIn(spaet, 0.0), spaet[0]);
+    EXPECT_EQ(FluidRechnungTestFluid::eintragIn(spaet, 0.0), spaet[0]);
     // Cut at the first entry after 1.7 s with fewer than 1.5 % alive.
-    EXPECT_EQ(Fluid::schnitt(l, 100), 3u);
-    EXPECT_EQ(Fluid::schnitt(l, 60), 4u);
+    EXPECT_EQ(FluidRechnungTestFluid::schnitt(l, 100), 3u);
+    EXPECT_EQ(FluidRechnungTestFluid::schnitt(l, 60), 4u);
     const std::vector<std::shared_ptr<VwfEintrag>> frueh = {eintrag(0.0, 0), eintrag(1.7, 0), eintrag(2.0, 10)};
-    EXPECT_EQ(Fluid::schnitt(frueh, 100), 2u);  // none qualifies: the last
+    EXPECT_EQ(FluidRechnungTestFluid::schnitt(frueh, 100), 2u);  // none qualifies: the last
 }
 
 TEST(FluidEffekt, LavaRisseFestGesaetUndZwischenNullUndEins) {
-    const VwFeld a = Fluid::risseKarte(40, 30);
-    const VwFeld b = Fluid::risseKarte(40, 30);
+    const VwFeld a = FluidRechnungTestFluid::risseKarte(40, 30);
+    const VwFeld b = FluidRechnungTestFluid::risseKarte(40, 30);
     ASSERT_EQ(a.b, 40);
     ASSERT_EQ(a.k, 1);
     EXPECT_EQ(a.d, b.d);
@@ -256,13 +256,13 @@ TEST(FluidEffekt, LavaRisseFestGesaetUndZwischenNullUndEins) {
     v.maske = maskeMit(32, 32, 8, 4, 16, 24);
     v.rahmen = {8, 4, 8, 20};
     v.bodenPx = 28;
-    const auto lava = Fluid::zusatzFuer(Fluid::Art::lava, v);
+    const auto lava = FluidRechnungTestFluid::zusatzFuer(FluidRechnungTestFluid::Art::lava, v);
     ASSERT_TRUE(lava);
     ASSERT_TRUE(lava->risse);
-    EXPECT_EQ(lava->risse->d, Fluid::risseKarte(32, 32).d);
-    const auto gold = Fluid::zusatzFuer(Fluid::Art::gold, v);
+    EXPECT_EQ(lava->risse->d, FluidRechnungTestFluid::risseKarte(32, 32).d);
+    const auto gold = FluidRechnungTestFluid::zusatzFuer(FluidRechnungTestFluid::Art::gold, v);
     ASSERT_TRUE(gold);
     EXPECT_FALSE(gold->risse);
     EXPECT_EQ(gold->start.teilchen, VwSimStart(v.maske, 3.0, 28, 20, 7).teilchen);
-    EXPECT_EQ(Fluid::zusatzFuer(Fluid::Art::formwandler, v), nullptr);
+    EXPECT_EQ(FluidRechnungTestFluid::zusatzFuer(FluidRechnungTestFluid::Art::formwandler, v), nullptr);
 }

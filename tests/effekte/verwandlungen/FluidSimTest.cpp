@@ -17,13 +17,13 @@
 
 namespace {
 
-using Fluid = NativFluidVerwandlung;
+using FluidSimTestFluid = NativFluidVerwandlung;
 
 // The fluid kernels on the engine, and a step of the pass API to encode into.
 struct SimStand {
     Pruefstand p{[] {
         Effektliste l;
-        l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::metallII); });
+        l.push_back([] { return std::make_unique<FluidSimTestFluid>(FluidSimTestFluid::Art::metallII); });
         return l;
     }()};
     Textur ein, ziel;
@@ -80,7 +80,7 @@ TEST(FluidSim, VorDemSchmelzenBewegtSichNichtsUndDieZeitLaeuft) {
     ASSERT_EQ(s0.gw, 12);
     ASSERT_EQ(s0.boden, 9);
     ASSERT_EQ(s0.teilchen.size(), 4u * 4u * 6u);
-    VwfSimulation sim(s0, Fluid::stoffVon(Fluid::Art::metallII));
+    VwfSimulation sim(s0, FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::metallII));
     ASSERT_TRUE(sim.bereit());
     std::shared_ptr<VwfEintrag> e;
     st.schritt([&](EffektSchritt& s) { e = sim.kodieren(s, 1.5); });
@@ -107,7 +107,7 @@ TEST(FluidSim, VorDemSchmelzenBewegtSichNichtsUndDieZeitLaeuft) {
 
 TEST(FluidSim, SchmelzeHaeltDieBilanzUndHoechstens48Schritte) {
     SimStand st;
-    VwfSimulation sim(start(true), Fluid::stoffVon(Fluid::Art::metallII));
+    VwfSimulation sim(start(true), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::metallII));
     std::vector<std::shared_ptr<VwfEintrag>> l;
     // Straight to 1.7 s, then 1 s of melt in frames of 1/30 s, then one run far ahead.
     st.schritt([&](EffektSchritt& s) {
@@ -158,7 +158,7 @@ TEST(FluidSim, SchmelzeHaeltDieBilanzUndHoechstens48Schritte) {
 
 TEST(FluidSim, OhneAbflussBleibtAllesUndGleicheLaeufeSindGleich) {
     SimStand st;
-    VwStoff stoff = Fluid::stoffVon(Fluid::Art::honig);
+    VwStoff stoff = FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::honig);
     stoff.abflussBasis = 0.0f;
     stoff.abflussHoehe = 0.0f;
     VwfSimulation a(start(), stoff), b(start(), stoff);
@@ -178,7 +178,7 @@ TEST(FluidSim, OhneAbflussBleibtAllesUndGleicheLaeufeSindGleich) {
 TEST(FluidSim, OhneTeilchenKeinDurchlauf) {
     SimStand st;
     const VwSimStart leer(VwFeld(48, 40, 1), 4.0, 36, 24, 7);
-    VwfSimulation sim(leer, Fluid::stoffVon(Fluid::Art::gold));
+    VwfSimulation sim(leer, FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::gold));
     EXPECT_EQ(sim.n, 0);
     std::shared_ptr<VwfEintrag> e;
     st.schritt([&](EffektSchritt& s) { e = sim.kodieren(s, 3.0); });
@@ -197,7 +197,7 @@ TEST(FluidSim, OhneTeilchenKeinDurchlauf) {
 
 TEST(FluidSim, SuchrichtungImPufferGibtDieGleichenBytes) {
     SimStand st;
-    VwfSimulation a(start(true), Fluid::stoffVon(Fluid::Art::lava)), b(start(true), Fluid::stoffVon(Fluid::Art::lava));
+    VwfSimulation a(start(true), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::lava)), b(start(true), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::lava));
     b.dImPuffer = true;
     std::shared_ptr<VwfEintrag> ea, eb;
     st.schritt([&](EffektSchritt& s) {
@@ -211,7 +211,7 @@ TEST(FluidSim, SuchrichtungImPufferGibtDieGleichenBytes) {
 
 TEST(FluidSim, InStueckenGibtEinLaufDieGleichenBytes) {
     SimStand st;
-    VwfSimulation a(start(true), Fluid::stoffVon(Fluid::Art::gold)), b(start(true), Fluid::stoffVon(Fluid::Art::gold));
+    VwfSimulation a(start(true), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::gold)), b(start(true), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::gold));
     b.stueckSchritte = 1;
     std::shared_ptr<VwfEintrag> ea, eb;
     st.schritt([&](EffektSchritt& s) {
@@ -234,7 +234,7 @@ TEST(FluidSim, EinLangerLaufAufDerArbeitsgroesseKommtAnsZiel) {
     VwFeld m(b, h, 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x) m.at(x, y) = vwtest::inFigur(x, y, b, h) ? 1.0f : 0.0f;
-    VwfSimulation sim(VwSimStart(m, 4.0, h - h / 10, h - h / 10 - h / 8, 7), Fluid::stoffVon(Fluid::Art::metallII));
+    VwfSimulation sim(VwSimStart(m, 4.0, h - h / 10, h - h / 10 - h / 8, 7), FluidSimTestFluid::stoffVon(FluidSimTestFluid::Art::metallII));
     ASSERT_TRUE(sim.bereit());
     EXPECT_LT(sim.schritteJeDispatch(), 41);
     st.schritt([&](EffektSchritt& s) {

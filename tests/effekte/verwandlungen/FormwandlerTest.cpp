@@ -9,17 +9,17 @@
 
 namespace {
 
-using Fluid = NativFluidVerwandlung;
+using FormwandlerTestFluid = NativFluidVerwandlung;
 using Z = VwFormwandlerZustand;
 
 Effektliste formListe() {
     Effektliste l;
-    l.push_back([] { return std::make_unique<Fluid>(Fluid::Art::formwandler); });
+    l.push_back([] { return std::make_unique<FormwandlerTestFluid>(FormwandlerTestFluid::Art::formwandler); });
     return l;
 }
 
-struct FormBuehne : vwtest::Buehne<Fluid> {
-    explicit FormBuehne(int halb) : vwtest::Buehne<Fluid>("Formwandler", halb, formListe()) {}
+struct FormBuehne : vwtest::Buehne<FormwandlerTestFluid> {
+    explicit FormBuehne(int halb) : vwtest::Buehne<FormwandlerTestFluid>("Formwandler", halb, formListe()) {}
 };
 
 using vwtest::mittelAbweichungIm;

@@ -31,7 +31,7 @@ struct TarnBuehne {
 };
 
 // The figure of vwtest::szenenBild at 160 x 120: body x 61..98, rows 31..107.
-constexpr int W = 160, H = 120;
+constexpr int kTarnB = 160, kTarnH = 120;
 
 using vwtest::mittelAbweichungIm;
 
@@ -62,7 +62,7 @@ TEST(TarnfeldGPU, EinschaltenAussetzerUndVerlust) {
     TarnBuehne st;
     ASSERT_NE(st.e, nullptr);
     Zeit::Ersatz uhr(100.0);
-    const BGRABild ein = vwtest::szenenBild(W, H);
+    const BGRABild ein = vwtest::szenenBild(kTarnB, kTarnH);
     // A person of 12 x 15 = 180 pixels: below 1 % of 160 x 120 (192).
     st.welt.maske = [](int b, int h) { return std::optional(vwtest::rechteckMaske(b, h, 70, 40, 82, 55)); };
     EXPECT_LE(testbild::maxAbweichung(st.bild(ein), ein), 1);
@@ -90,7 +90,7 @@ TEST(TarnfeldGPU, EinschaltenAussetzerUndVerlust) {
     EXPECT_EQ(st.e->param().seit, 0.0f);
     EXPECT_EQ(st.e->param().funken, 1);
     EXPECT_EQ(st.e->param().glitch, 0);
-    EXPECT_EQ(st.e->param().groesse[0], float(W));
+    EXPECT_EQ(st.e->param().groesse[0], float(kTarnB));
     const double erster = st.e->naechsterAussetzer();
     EXPECT_GE(erster, 106.6);
     EXPECT_LT(erster, 110.6);
@@ -100,8 +100,8 @@ TEST(TarnfeldGPU, EinschaltenAussetzerUndVerlust) {
     const BGRABild halb = st.bild(ein);
     EXPECT_FLOAT_EQ(st.e->param().front, 57.0f);
     EXPECT_GT(mittelAbweichungIm(halb, ein, 64, 25, 96, 45), 40.0);
-    EXPECT_LE(testbild::maxAbweichungIm(halb, ein, 0, 70, W, H), 1);
-    EXPECT_LE(testbild::maxAbweichungIm(halb, ein, 0, 0, 40, H), 1);
+    EXPECT_LE(testbild::maxAbweichungIm(halb, ein, 0, 70, kTarnB, kTarnH), 1);
+    EXPECT_LE(testbild::maxAbweichungIm(halb, ein, 0, 0, 40, kTarnH), 1);
 
     // Engaged: no sparks, no draws; the same clock gives the same picture.
     uhr.setzen(101.7);

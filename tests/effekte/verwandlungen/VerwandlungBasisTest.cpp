@@ -79,7 +79,7 @@ bool zeigtHinweis(const BGRABild& aus, const BGRABild& ein) {
     return false;
 }
 
-struct Stand {
+struct VerwandlungBasisTestStand {
     Welt welt;
     Lauf lauf{nurEffekte<Probeverwandlung>()};
     Probeverwandlung* e = nullptr;
@@ -87,7 +87,7 @@ struct Stand {
     int32_t nr = 7;
     BGRABild ein = vwtest::szenenBild(W, H);
 
-    Stand() {
+    VerwandlungBasisTestStand() {
         e = effektVon<Probeverwandlung>(lauf.p, "Probe-Verwandlung");
         e->diensteSetzen(welt.dienste());
     }
@@ -112,7 +112,7 @@ TEST(VerwandlungBasis, ArbeitsGroesseNachTabelle) {
 }
 
 TEST(VerwandlungBasis, PhasenVonAnalyseUeberBeobachtenZumSpiel) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     Probeverwandlung& e = *st.e;
     // First frame: restart and freeze; the frozen picture shows.
     BGRABild aus = st.bild();
@@ -164,7 +164,7 @@ TEST(VerwandlungBasis, PhasenVonAnalyseUeberBeobachtenZumSpiel) {
 }
 
 TEST(VerwandlungBasis, SzeneOhnePersonBleibtStehen) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.welt.portrait = [](int b, int h) {
         VwVision::Portrait p;
         p.maske = vwtest::rechteckMaske(b, h, 0, 0, 3, 3);  // far below 1.5 %
@@ -183,7 +183,7 @@ TEST(VerwandlungBasis, SzeneOhnePersonBleibtStehen) {
 }
 
 TEST(VerwandlungBasis, LuekeImBildzaehlerStartetNeuUndVerwirftAlteAnalyse) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.welt.portrait = personMitte;
     st.bild();
     const int64_t gen = st.e->generationJetzt();
@@ -214,7 +214,7 @@ TEST(VerwandlungBasis, LuekeImBildzaehlerStartetNeuUndVerwirftAlteAnalyse) {
 }
 
 TEST(VerwandlungBasis, HinweisEinmalJeNeustart) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.bild();
     st.welt.analyse->alle();
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(zeigtHinweis(st.bild(), st.ein));
@@ -229,7 +229,7 @@ TEST(VerwandlungBasis, HinweisEinmalJeNeustart) {
 }
 
 TEST(VerwandlungBasis, LivePruefungenZaehlenSichtungen) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.bild();
     st.welt.analyse->alle();
     st.bild();
@@ -280,7 +280,7 @@ TEST(VerwandlungBasis, LivePruefungenZaehlenSichtungen) {
 }
 
 TEST(VerwandlungBasis, OhnePlatteKeineLivePruefungen) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.e->platteLernen = false;
     st.welt.maske = [](int b, int h) {
         return std::optional<std::vector<uint8_t>>(vwtest::rechteckMaske(b, h, 0, 0, b, h));
@@ -300,7 +300,7 @@ TEST(VerwandlungBasis, KleineBilderOhneVisionDienst) {
     // 200 x 150: short side 120 or more, long side below 240; 100 x 100 and
     // 20 x 30 below both: the vision service is never asked.
     for (const auto& [w, h] : {std::pair{200, 150}, std::pair{100, 100}, std::pair{20, 30}}) {
-        Stand st;
+        VerwandlungBasisTestStand st;
         st.lauf.bild(*st.e, vwtest::szenenBild(w, h), st.nr++);
         st.welt.analyse->alle();
         EXPECT_EQ(st.welt.portraits, 0) << w << "x" << h;
@@ -310,7 +310,7 @@ TEST(VerwandlungBasis, KleineBilderOhneVisionDienst) {
 }
 
 TEST(VerwandlungBasis, HintergrundErneuerungNachPlattenwechsel) {
-    Stand st;
+    VerwandlungBasisTestStand st;
     st.welt.portrait = personMitte;
     st.bild();
     st.welt.analyse->alle();

@@ -13,7 +13,7 @@ using BS = NativVHSBandsalat;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsBandsalatTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 Bild bsWelle(const Bild& ein, const std::vector<Vier>& p) {
     const int w = ein.w, h = ein.h;
@@ -95,7 +95,7 @@ TEST(VhsBandsalat, WelleBlauUndSauber) {
         std::mt19937 kopie = e->zufall;
         aus = p.rendern(bild, {"VHS Bandsalat"}, 0.1);
         const auto saetze = BS::saetze(t, 40, 30, e->signal.saat, kopie);
-        EXPECT_LE(vhs_ref::abstand(bsWelle(lesen(e->signal.speicher.t.at("tief")), saetze), aus), 1) << t;
+        EXPECT_LE(vhs_ref::abstand(bsWelle(vhsBandsalatTestLesen(e->signal.speicher.t.at("tief")), saetze), aus), 1) << t;
         EXPECT_EQ(e->zufall(), kopie()) << t;
     }
     // The blue stretch: about a third of its frames are the noisy blue screen.

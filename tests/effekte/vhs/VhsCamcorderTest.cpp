@@ -14,7 +14,7 @@ using CC = NativVHSCamcorder;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsCamcorderTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 // Gaussian across (quer) or down over a float picture, reflect-101 borders.
 Bild gauss(const Bild& ein, float sigma, int r, bool quer) {
@@ -186,7 +186,7 @@ TEST(VhsCamcorder, BelichtungUndDurchgaengeWieReferenz) {
     for (int i = 0; i < 12; ++i) {
         if (i == 6) e->fokus = e->fokusZiel = 1.2;  // soft focus for the rest
         const BGRABild aus = p.rendern(dunkel, {"VHS Camcorder-Heimvideo"}, i / 30.0);
-        const Bild tief = lesen(e->signal.speicher.t.at("tief"));
+        const Bild tief = vhsCamcorderTestLesen(e->signal.speicher.t.at("tief"));
         folgen(gewinn, tempo, tief);
         float z[2] = {0, 0};
         ASSERT_TRUE(e->zustand.lesen(z, sizeof z));
@@ -206,7 +206,7 @@ TEST(VhsCamcorder, BelichtungUndDurchgaengeWieReferenz) {
     const BGRABild aus = p.rendern(hell, {"VHS Camcorder-Heimvideo"}, 1.0);
     float z[2];
     ASSERT_TRUE(e->zustand.lesen(z, sizeof z));
-    EXPECT_LE(vhs_ref::abstand(ccReferenz(lesen(e->signal.speicher.t.at("tief")), z[0],
+    EXPECT_LE(vhs_ref::abstand(ccReferenz(vhsCamcorderTestLesen(e->signal.speicher.t.at("tief")), z[0],
                                           CC::saetze(e->fokus, e->tick, 40, 30, 14)), aus), 1);
     // aktivieren starts from gain 1; equal seeds and tick give equal bytes.
     e->aktivieren();

@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-const Shadertext& pruefText() {
+const Shadertext& vhsEchtFilter8TestPruefText() {
     static const std::string text = "#line 100001 1\n" + std::string(shader::vhs::nvhsE_filter8) + std::string(kRumpf);
     static const Shadereinstieg eintrag{"vhsFilter8Probe", Stufe::compute, text, kTestdateien};
     static const Shadertext t{&eintrag};
@@ -63,7 +63,7 @@ struct Filterprobe : Testeffekt {
                                    Vier{static_cast<float>(++runde * 7919), std::bit_cast<float>(0x3B808081u), 0, 0});
                          s.durchreichen();
                      },
-                     &pruefText()) {}
+                     &vhsEchtFilter8TestPruefText()) {}
     Puffer aus;
     int runde = 0;
 };

@@ -1,4 +1,4 @@
-// The realistic stage on the GPU: the neutral playback keeps a flat picture,
+// The realistic stage on the GPU: the vhsEchtTestNeutral playback keeps a flat picture,
 // the chroma pass and its smear, the noise texture, the ring of past frames,
 // the programs without echo or mask and the playback from row textures.
 
@@ -13,7 +13,7 @@ namespace {
 
 using EchtStand = VhsEchtStand<NativVHSEchtBasis>;
 
-NativVHSEcht::Parameter neutral(int proben) {
+NativVHSEcht::Parameter vhsEchtTestNeutral(int proben) {
     NativVHSEcht::Parameter p;
     p.chromaProben = proben;
     return p;
@@ -32,14 +32,14 @@ TEST(VhsEchtGpu, NeutraleWiedergabeBehaeltFlachesBild) {
     st.stufe.option("saat", "77");
     st.koerper = [&](EffektSchritt& s) {
         ++st.stufe.tick;
-        st.stufe.wiedergabe(s, s.eingang, neutral(48));
+        st.stufe.wiedergabe(s, s.eingang, vhsEchtTestNeutral(48));
     };
     const BGRABild grau = testbild::flach(48, 32, 128, 128, 128);
     const BGRABild a = st.rendern(grau);
     EXPECT_LE(testbild::maxAbweichung(a, grau), 1);
     EXPECT_FALSE(st.p->nativ.fehler().has_value()) << *st.p->nativ.fehler();
     // With noise: the same seed and tick give the same bytes, another tick others.
-    NativVHSEcht::Parameter laut = neutral(48);
+    NativVHSEcht::Parameter laut = vhsEchtTestNeutral(48);
     laut.lumaRauschen = 0.08f;
     laut.chromaRauschen = 0.05f;
     laut.zeitbasis = 0.01f;
@@ -59,7 +59,7 @@ TEST(VhsEchtGpu, NeutraleWiedergabeBehaeltFlachesBild) {
 
 TEST(VhsEchtGpu, ChromaUndNachziehen) {
     EchtStand st;
-    NativVHSEcht::Parameter p = neutral(2);  // narrower than 4: 4 samples
+    NativVHSEcht::Parameter p = vhsEchtTestNeutral(2);  // narrower than 4: 4 samples
     p.nachziehen = 0.5f;
     st.koerper = [&](EffektSchritt& s) { st.stufe.wiedergabe(s, s.eingang, p); };
     const auto chroma = [&] {

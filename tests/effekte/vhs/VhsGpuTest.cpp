@@ -31,7 +31,7 @@ public:
         : effekt_test::KopfLabor(shader::vhs::nvhsKopf, "nvhsPruefung", funktion, breite, hoehe) {}
 };
 
-Bild lesen(const Textur* t) { return t ? Bild(t->auslesen()) : Bild(); }
+Bild vhsGpuTestLesen(const Textur* t) { return t ? Bild(t->auslesen()) : Bild(); }
 int abstand(const Bild& a, const Textur* t) { return t ? vhs_ref::abstand(a, t->auslesen()) : 1 << 20; }
 
 // The signal model's three textures after a frame, and its records.
@@ -39,7 +39,7 @@ struct SignalStand {
     Bild klein, chroma, tief;
 };
 SignalStand signalLesen(NativVHSSignal& s) {
-    return {lesen(&s.speicher.t.at("klein")), lesen(&s.speicher.t.at("chroma")), lesen(&s.speicher.t.at("tief"))};
+    return {vhsGpuTestLesen(&s.speicher.t.at("klein")), vhsGpuTestLesen(&s.speicher.t.at("chroma")), vhsGpuTestLesen(&s.speicher.t.at("tief"))};
 }
 
 // Checks the signal model of effect `e` after a frame at `tick` on `bild`.
@@ -137,7 +137,7 @@ TEST(VhsSignal, FlaecheWieOpenCV) {
         for (int x = 0; x < 480; ++x)
             for (int k = 0; k < 3; ++k) m.at<cv::Vec3b>(y, x)[k] = static_cast<uint8_t>(ycc.at(x, y)[k]);
     cv::resize(m, r, cv::Size(384, 32), 0, 0, cv::INTER_AREA);
-    const Bild klein = lesen(&e->signal.speicher.t.at("klein"));
+    const Bild klein = vhsGpuTestLesen(&e->signal.speicher.t.at("klein"));
     ASSERT_EQ(klein.w, 384);
     ASSERT_EQ(klein.h, 32);
     int m1 = 0;
@@ -200,7 +200,7 @@ TEST(VhsTrackingRiss, WieReferenz) {
     for (int i = 0; i < 2; ++i) {
         std::mt19937 kopie = e->zufall;
         const BGRABild aus = p.rendern(bild, {"VHS Tracking-Riss"}, i / 30.0);
-        const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
+        const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
         const auto plan = NativVHSTrackingRiss::plan(e->tick, 40, 30, kopie);
         ASSERT_GE(plan.riss, 0);
         EXPECT_LE(abstand(trReferenz(tief, plan, e->tick, e->signal.saat), &e->speicher.t.at("aus")), 1);
@@ -298,8 +298,8 @@ TEST(VhsFarbbluten, WieReferenzMitNachleuchtenUndGroessenwechsel) {
         const bool hatte = e->hatAlt;
         const BGRABild aus = p.rendern(bild, {"VHS Farbbluten"}, i / 30.0);
         signalPruefen(*e, bild, 0.9f);
-        const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
-        const Bild klein = lesen(&e->speicher.t.at("klein"));
+        const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
+        const Bild klein = vhsGpuTestLesen(&e->speicher.t.at("klein"));
         EXPECT_EQ(klein.w, 2);  // 40 / 18
         EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, 2, 24, true), e->speicher.t.at("klein").auslesen()), 1);
         const auto saetze = NativVHSFarbbluten::saetze(e->tick, 40, 24, hatte);
@@ -309,7 +309,7 @@ TEST(VhsFarbbluten, WieReferenzMitNachleuchtenUndGroessenwechsel) {
         EXPECT_LE(abstand(neu, &neuT), 1) << i;
         EXPECT_LE(abstand(ausRef, &e->speicher.t.at("aus")), 1) << i;
         EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
-        altGpu = lesen(&neuT);
+        altGpu = vhsGpuTestLesen(&neuT);
     }
     EXPECT_TRUE(e->hatAlt);
     // A new band size drops the lingering colour and remakes every texture.
@@ -320,8 +320,8 @@ TEST(VhsFarbbluten, WieReferenzMitNachleuchtenUndGroessenwechsel) {
     EXPECT_EQ(e->speicher.t.at("aus").breite(), 20);
     EXPECT_EQ(e->signal.speicher.t.at("tief").hoehe(), 12);
     EXPECT_EQ(e->groesse, (std::pair{20, 12}));
-    const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
-    const Bild schmal = lesen(&e->speicher.t.at("klein"));
+    const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
+    const Bild schmal = vhsGpuTestLesen(&e->speicher.t.at("klein"));
     const auto [neu, ausRef] = fbReferenz(tief, schmal, Bild(20, 12), NativVHSFarbbluten::saetze(e->tick, 20, 12, false));
     EXPECT_LE(abstand(ausRef, &e->speicher.t.at("aus")), 1);
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
@@ -339,16 +339,16 @@ TEST(VhsKopierkassette, WieReferenzMitGeist) {
         const bool hatte = e->hatVorher;
         const BGRABild aus = p.rendern(bild, {"VHS Kopierkassette"}, i / 30.0);
         signalPruefen(*e, bild, 1.8f);
-        const Bild tief = lesen(&e->signal.speicher.t.at("tief"));
-        const Bild klein = lesen(&e->speicher.t.at("klein"));
+        const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
+        const Bild klein = vhsGpuTestLesen(&e->speicher.t.at("klein"));
         EXPECT_EQ(klein.w, 12);
         EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, 12, 24, false), e->speicher.t.at("klein").auslesen()), 1);
         const auto saetze = NativVHSKopierkassette::saetze(e->tick, 36, 24, hatte, e->signal.saat);
         const Textur& aktuell = e->speicher.t.at(e->wechsel ? "B" : "A");
         EXPECT_LE(abstand(kkHaupt(klein, hatte ? vorher : Bild(36, 24), 36, 24, saetze), &aktuell), 1) << i;
-        EXPECT_LE(abstand(kkEnde(lesen(&aktuell), saetze), &e->speicher.t.at("aus")), 1) << i;
+        EXPECT_LE(abstand(kkEnde(vhsGpuTestLesen(&aktuell), saetze), &e->speicher.t.at("aus")), 1) << i;
         EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
-        vorher = lesen(&aktuell);
+        vorher = vhsGpuTestLesen(&aktuell);
     }
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }

@@ -12,7 +12,7 @@ namespace {
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsPauseTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 // The kernel on a transparent layer.
 Bild paReferenz(const Bild& stand, const std::vector<Vier>& p) {
@@ -95,18 +95,18 @@ TEST(VhsPause, HaeltDasBildUndWieReferenz) {
     p.rendern(a, {"VHS Pause"}, 0.0);
     EXPECT_EQ(e->tick, 1);
     EXPECT_TRUE(e->gehalten);
-    const Bild stand = lesen(e->speicher.t.at("stand"));
-    EXPECT_EQ(stand.p, lesen(e->signal.speicher.t.at("tief")).p);
+    const Bild stand = vhsPauseTestLesen(e->speicher.t.at("stand"));
+    EXPECT_EQ(stand.p, vhsPauseTestLesen(e->signal.speicher.t.at("tief")).p);
     EXPECT_LE(vhs_ref::abstand(paReferenz(stand, NativVHSPause::saetze(1, 40, 30, 99)), e->speicher.t.at("aus").auslesen()), 1);
     // A different picture does not reach the held frame until the 76th frame.
     for (int i = 1; i < 75; ++i) p.rendern(b, {"VHS Pause"}, i / 30.0);
     EXPECT_EQ(e->tick, 75);
-    EXPECT_EQ(lesen(e->speicher.t.at("stand")).p, stand.p);
+    EXPECT_EQ(vhsPauseTestLesen(e->speicher.t.at("stand")).p, stand.p);
     const BGRABild aus = p.rendern(b, {"VHS Pause"}, 2.5);
     EXPECT_EQ(e->tick, 76);
-    const Bild neu = lesen(e->speicher.t.at("stand"));
+    const Bild neu = vhsPauseTestLesen(e->speicher.t.at("stand"));
     EXPECT_NE(neu.p, stand.p);
-    EXPECT_EQ(neu.p, lesen(e->signal.speicher.t.at("tief")).p);
+    EXPECT_EQ(neu.p, vhsPauseTestLesen(e->signal.speicher.t.at("tief")).p);
     EXPECT_LE(vhs_ref::abstand(paReferenz(neu, NativVHSPause::saetze(76, 40, 30, 99)), aus), 1);
     EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }
@@ -122,7 +122,7 @@ TEST(VhsPause, GroessenwechselNimmtNeuUndGleicheSaatGleicheBytes) {
     const BGRABild anders = testbild::rauschen(384, 216, 8);
     p.rendern(anders, {"VHS Pause"}, 0.08);
     EXPECT_EQ(e->osd.gezeichnet, 2);
-    EXPECT_EQ(lesen(e->speicher.t.at("stand")).p, lesen(e->signal.speicher.t.at("tief")).p);
+    EXPECT_EQ(vhsPauseTestLesen(e->speicher.t.at("stand")).p, vhsPauseTestLesen(e->signal.speicher.t.at("tief")).p);
     // The text shows in the corner: bright pixels around the baseline at (12, 18).
     const BGRABild mit = p.rendern(testbild::flach(384, 216, 0, 0, 0), {"VHS Pause"}, 0.12);
     int hell = 0;

@@ -14,7 +14,7 @@ using SS = NativVHSSchwacherSender;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsSenderTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 Bild ssHaupt(const Bild& ein, const std::vector<Vier>& p) {
     const int w = ein.w, h = ein.h;
@@ -189,11 +189,11 @@ TEST(VhsSchwacherSender, WieReferenzMitRollenUndZittern) {
             EXPECT_LT(s, 0.18) << i;
             EXPECT_GE(off, 0) << i;
         }
-        const Bild tief = lesen(e->signal.speicher.t.at("tief"));
+        const Bild tief = vhsSenderTestLesen(e->signal.speicher.t.at("tief"));
         EXPECT_LE(vhs_ref::abstand(ssHaupt(tief, SS::hauptSaetze(s, e->tick, 40, e->signal.saat)),
                                    e->speicher.t.at("zwischen").auslesen()), 1) << i;
         const Vier ende = SS::endeSatz(s, 40, 30, off);
-        EXPECT_LE(vhs_ref::abstand(ssEnde(lesen(e->speicher.t.at("zwischen")), ende, z), aus), 1) << i;
+        EXPECT_LE(vhs_ref::abstand(ssEnde(vhsSenderTestLesen(e->speicher.t.at("zwischen")), ende, z), aus), 1) << i;
     }
     // Equal seeds and state: identical bytes.
     e->aktivieren();

@@ -16,7 +16,7 @@ using UE = NativVHSUeberspielt;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsUeberspieltTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 F3 misch(const Bild& alt, int x, int y) {
     const F3& c = alt.at(x, y);
@@ -141,13 +141,13 @@ TEST(VhsUeberspielt, AlteAufnahmeUndWieReferenz) {
         const BGRABild bild = testbild::rauschen(32, 24, uint32_t(t));
         std::mt19937 kopie = e->zufall;
         const BGRABild aus = p.rendern(bild, {"VHS Überspielte Kassette"}, t / 30.0);
-        const Bild tief = lesen(e->signal.speicher.t.at("tief"));
+        const Bild tief = vhsUeberspieltTestLesen(e->signal.speicher.t.at("tief"));
         if (t == 1) erstes = tief;
         if (t == 2) zweites = tief;
         if (t == 1 || t == 2 || t == 90 || t == 91) {
             // The old recording: the first frame until the ring is full, then the one 89 frames back.
             const Bild& alt = t <= 90 ? erstes : zweites;
-            EXPECT_EQ(lesen(e->ring.bild(e->ring.anfang)).p, alt.p) << t;
+            EXPECT_EQ(vhsUeberspieltTestLesen(e->ring.bild(e->ring.anfang)).p, alt.p) << t;
             const auto z = zeilenNachspielen(kopie, e->feld, t, 32, 24, t == 1);
             EXPECT_EQ(e->zufall(), kopie()) << t;
             kopie = e->zufall;  // keep both in step for the comparison above

@@ -16,7 +16,7 @@ using VM = NativVHSVerschimmelt;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsVerschimmeltTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 std::vector<float> roh(const Textur& t) {
     std::vector<float> v(size_t(t.breite()) * t.hoehe());
@@ -212,7 +212,7 @@ TEST(VhsVerschimmelt, WieReferenz) {
         ASSERT_EQ(z[0], int(wahl.size())) << t;
         for (size_t i = 0; i < wahl.size(); ++i) EXPECT_EQ(z[1 + i], wahl[i]);
         gezittert += z[0];
-        EXPECT_LE(vhs_ref::abstand(vmEnde(lesen(e->signal.speicher.t.at("tief")), m, wahl, s), aus), 1) << t;
+        EXPECT_LE(vhs_ref::abstand(vmEnde(vhsVerschimmeltTestLesen(e->signal.speicher.t.at("tief")), m, wahl, s), aus), 1) << t;
     }
     EXPECT_GT(gezittert, 0);
     // Equal seed and tick: identical bytes; the masks survive aktivieren.

@@ -13,7 +13,7 @@ using VS = NativVHSVorspulen;
 using vhs_ref::Bild;
 using vhs_ref::F3;
 
-Bild lesen(const Textur& t) { return Bild(t.auslesen()); }
+Bild vhsVorspulenTestLesen(const Textur& t) { return Bild(t.auslesen()); }
 
 F3 kontrast(F3 c) {
     for (float& v : c) v = vhs_ref::u8(std::abs(v * 1.15f - 10.0f));
@@ -47,7 +47,7 @@ Bild vsReferenz(const Bild& ein, const std::vector<Vier>& p) {
 }
 
 NativVHSLeinwand leer(int w, int h) { return {w, h, std::vector<uint8_t>(size_t(w) * h * 4, 0)}; }
-int alpha(const NativVHSLeinwand& l, int x, int y) { return l.rgba[(size_t(y) * l.breite + x) * 4 + 3]; }
+int vhsVorspulenTestAlpha(const NativVHSLeinwand& l, int x, int y) { return l.rgba[(size_t(y) * l.breite + x) * 4 + 3]; }
 
 }  // namespace
 
@@ -118,29 +118,29 @@ TEST(VhsVorspulen, AnzeigeDreieckeUndText) {
     NativVHSLeinwand vor = leer(384, 288), zurueck = leer(384, 288);
     VS::anzeige(vor, 384, 288, true);
     VS::anzeige(zurueck, 384, 288, false);
-    EXPECT_EQ(alpha(vor, 306, 28), 128);  // half the base column
-    EXPECT_EQ(alpha(vor, 307, 28), 255);
-    EXPECT_EQ(alpha(vor, 307, 22), 255);
-    EXPECT_EQ(alpha(vor, 312, 28), 255);
-    EXPECT_EQ(alpha(vor, 312, 22), 0);  // narrower towards the tip
-    EXPECT_EQ(alpha(vor, 305, 28), 0);
-    EXPECT_EQ(alpha(vor, 320, 28), 128);
-    EXPECT_EQ(alpha(vor, 334, 28), 0);
-    EXPECT_EQ(alpha(zurueck, 319, 28), 128);
-    EXPECT_EQ(alpha(zurueck, 318, 22), 255);
-    EXPECT_EQ(alpha(zurueck, 312, 28), 255);
-    EXPECT_EQ(alpha(zurueck, 312, 22), 0);
-    EXPECT_EQ(alpha(zurueck, 305, 28), 0);
-    EXPECT_EQ(alpha(zurueck, 333, 28), 128);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 306, 28), 128);  // half the base column
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 307, 28), 255);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 307, 22), 255);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 312, 28), 255);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 312, 22), 0);  // narrower towards the tip
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 305, 28), 0);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 320, 28), 128);
+    EXPECT_EQ(vhsVorspulenTestAlpha(vor, 334, 28), 0);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 319, 28), 128);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 318, 22), 255);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 312, 28), 255);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 312, 22), 0);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 305, 28), 0);
+    EXPECT_EQ(vhsVorspulenTestAlpha(zurueck, 333, 28), 128);
     for (int x = 300; x < 336; ++x) {
-        EXPECT_EQ(alpha(vor, x, 19), 0) << x;
-        EXPECT_EQ(alpha(vor, x, 37), 0) << x;
+        EXPECT_EQ(vhsVorspulenTestAlpha(vor, x, 19), 0) << x;
+        EXPECT_EQ(vhsVorspulenTestAlpha(vor, x, 37), 0) << x;
     }
     // "x5" with its outline right of the triangles (from x0 + 31), baseline at b + a / 2 = 34.
     NativVHSLeinwand text = leer(384, 288);
     NativVHSOSD::text(text, "x5", 337, 34, 288 / 420.0, {235 / 255.0, 235 / 255.0, 235 / 255.0}, 288, true);
     for (int y = 0; y < 288; ++y)
-        for (int x = 336; x < 384; ++x) ASSERT_EQ(alpha(vor, x, y), alpha(text, x, y)) << x << "," << y;
+        for (int x = 336; x < 384; ++x) ASSERT_EQ(vhsVorspulenTestAlpha(vor, x, y), vhsVorspulenTestAlpha(text, x, y)) << x << "," << y;
     int textPunkte = 0;
     for (size_t i = 3; i < text.rgba.size(); i += 4) textPunkte += text.rgba[i] > 0;
     EXPECT_GT(textPunkte, 50);
@@ -162,8 +162,8 @@ TEST(VhsVorspulen, VorUndZurueckWieReferenz) {
         std::mt19937 kopie = e->zufall;
         aus = p.rendern(bild, {"VHS Vorspulen"}, t / 30.0);
         if (t == 1 || t == 149) {
-            const Bild tief = lesen(e->signal.speicher.t.at("tief"));
-            EXPECT_EQ(lesen(e->ring.bild(int(t - 1))).p, tief.p);
+            const Bild tief = vhsVorspulenTestLesen(e->signal.speicher.t.at("tief"));
+            EXPECT_EQ(vhsVorspulenTestLesen(e->ring.bild(int(t - 1))).p, tief.p);
             EXPECT_LE(vhs_ref::abstand(vsReferenz(tief, VS::saetze(t, 40, 30, 41, true, kopie)), aus), 1) << t;
         }
     }
@@ -174,14 +174,14 @@ TEST(VhsVorspulen, VorUndZurueckWieReferenz) {
     aus = p.rendern(bild, {"VHS Vorspulen"}, 5.0);
     EXPECT_EQ(e->rueckPos, 145);
     EXPECT_EQ(e->ring.anzahl, 149);
-    EXPECT_LE(vhs_ref::abstand(vsReferenz(lesen(e->ring.bild(145)), VS::saetze(150, 40, 30, 41, false, kopie)), aus), 1);
+    EXPECT_LE(vhs_ref::abstand(vsReferenz(vhsVorspulenTestLesen(e->ring.bild(145)), VS::saetze(150, 40, 30, 41, false, kopie)), aus), 1);
     // A new band size empties the ring: the rewind shows the live picture.
     const BGRABild anders = testbild::rauschen(24, 20, 2);
     kopie = e->zufall;
     aus = p.rendern(anders, {"VHS Vorspulen"}, 5.1);
     EXPECT_EQ(e->ring.anzahl, 0);
     EXPECT_TRUE(e->ring.bilder.empty());
-    EXPECT_LE(vhs_ref::abstand(vsReferenz(lesen(e->signal.speicher.t.at("tief")), VS::saetze(151, 24, 20, 41, false, kopie)), aus), 1);
+    EXPECT_LE(vhs_ref::abstand(vsReferenz(vhsVorspulenTestLesen(e->signal.speicher.t.at("tief")), VS::saetze(151, 24, 20, 41, false, kopie)), aus), 1);
     // After aktivieren the next frame is a forward frame into slot 0; equal seeds give equal bytes.
     e->aktivieren();
     e->zufall.seed(1);
