@@ -4,7 +4,7 @@
 #       Writes a C++ header with one `Shadereinstieg` per entry file
 #       (<entry>.frag.glsl, <entry>.comp.glsl, <entry>.vert.glsl) and one
 #       string per plain include file (<name>.glsl).
-#   -DMODUS=pruefen -DQUELLWURZEL=<src> [-DPRUEFER=glslangValidator] [-DARBEIT=<dir>]
+#   -DMODUS=pruefen -DQUELLWURZEL=<src> [-DPRUEFER=glslangValidator] [-DARBEIT=<dir>] [-DTEIL=<k> -DTEILE=<n>]
 #       Checks every entry file under <src> with glslangValidator, the prelude
 #       and the includes put in front exactly as the program does, and names
 #       each error by its own file and line.
@@ -140,6 +140,20 @@ elseif(MODUS STREQUAL "pruefen")
   file(READ "${QUELLWURZEL}/${VORSPANN_PFAD}" vorspann)
   file(GLOB_RECURSE eintraege "${QUELLWURZEL}/*.frag.glsl" "${QUELLWURZEL}/*.comp.glsl" "${QUELLWURZEL}/*.vert.glsl")
   list(SORT eintraege)
+  # One share of the entries (TEIL of TEILE, counted from 0), so that
+  # several checks can run side by side.
+  if(DEFINED TEILE AND TEILE GREATER 1)
+    set(anteil "")
+    set(i 0)
+    foreach(datei IN LISTS eintraege)
+      math(EXPR rest "${i} % ${TEILE}")
+      if(rest EQUAL TEIL)
+        list(APPEND anteil "${datei}")
+      endif()
+      math(EXPR i "${i} + 1")
+    endforeach()
+    set(eintraege ${anteil})
+  endif()
   set(fehler 0)
   set(anzahl 0)
   foreach(datei IN LISTS eintraege)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PAKETE=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache
   libfftw3-dev
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libswscale-dev libavdevice-dev

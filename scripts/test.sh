@@ -2,8 +2,7 @@
 # Installs what is needed, checks every shader with glslangValidator (in
 # seconds, naming file and line), builds Vindora with its tests and runs them
 # all (the effect smoke pass Effekte.Rauchprobe among them); then the checks
-# that need builds of their own, each built only as far as it needs and
-# through the shared ccache:
+# that need builds of their own, each built only as far as it needs:
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
 #                UndefinedBehaviorSanitizer: the core, host, model, device,
@@ -11,13 +10,23 @@
 #                FUZZ_SEKUNDEN seconds each (default 60), side by side.
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
-# Every step prints how long it took.
+# The three sanitizer trees are built at idle priority while the tests run:
+# the tests wait on the clock most of the time, and whatever they leave of
+# the cores goes to the builds, never the other way round.
+#
+# Every tree is a batched (unity) build with precompiled headers, built with
+# Ninja; ccache serves them when present. Every step prints how long it
+# took, the last line the whole run and the cores it had.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+kerne=$(nproc)
 fuzzSekunden=${FUZZ_SEKUNDEN:-60}
 beginn=$SECONDS
+
+# Cache entries do not depend on where the tree was cloned.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 schritt() {
   local name=$1
@@ -27,17 +36,75 @@ schritt() {
   echo "== $name: $((SECONDS - start)) s (bisher $((SECONDS - beginn)) s)"
 }
 
-schritt "Shader prüfen" cmake -DMODUS=pruefen -DQUELLWURZEL="$PWD/src" -DARBEIT="$PWD/build-shaderpruefung" \
-  -P cmake/ShaderWerkzeug.cmake
-schritt "Bauen" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$jobs"
-schritt "Tests" ctest --test-dir build --output-on-failure -j"$jobs"
+konfigurieren() {
+  local ordner=$1
+  shift
+  cmake -S . -B "$ordner" -G Ninja -DVINDORA_EINHEITSBAU=ON -DVINDORA_BENCH=OFF "$@" >"$ordner.konfiguration.log" 2>&1 ||
+    { cat "$ordner.konfiguration.log" >&2; return 1; }
+}
 
-schritt "ThreadSanitizer bauen" bash -c "cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_TSAN=ON \
-  -DVINDORA_BENCH=OFF && cmake --build build-tsan -j$jobs --target ton_stress"
+# The shader check in one share per core.
+shaderPruefen() {
+  local status=0 pids=() teil
+  for ((teil = 0; teil < kerne; teil++)); do
+    cmake -DMODUS=pruefen -DQUELLWURZEL="$PWD/src" -DARBEIT="$PWD/build-shaderpruefung/$teil" \
+      -DTEIL="$teil" -DTEILE="$kerne" -P cmake/ShaderWerkzeug.cmake &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  rm -rf build-shaderpruefung
+  return "$status"
+}
+schritt "Shader prüfen" shaderPruefen
+
+schritt "Bauen" bash -c "$(declare -f konfigurieren); konfigurieren build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$kerne"
+
+# The sanitizer trees, built one after the other in the background at idle
+# priority; each writes its log and, when built, its time.
+symbolisierer=/usr/lib/llvm-22/bin/llvm-symbolizer
+asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
+sanitizerBauen() {
+  local start
+  start=$SECONDS
+  konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_TSAN=ON &&
+    cmake --build build-tsan -j"$kerne" --target ton_stress >build-tsan.bau.log 2>&1 || return 1
+  echo "== ThreadSanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
+  start=$SECONDS
+  CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
+    cmake --build build-asan -j"$kerne" --target $asanZiele >build-asan.bau.log 2>&1 || return 1
+  echo "== Adress-/Undefiniert-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
+  start=$SECONDS
+  CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON &&
+    cmake --build build-rtsan -j"$kerne" --target echtzeit_tests >build-rtsan.bau.log 2>&1 || return 1
+  echo "== Echtzeit-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
+}
+# Its own process group (job control), so that an interrupted run stops
+# the whole build.
+set -m
+(
+  chrt --idle -p 0 "$BASHPID" >/dev/null
+  sanitizerBauen
+) &
+hintergrund=$!
+set +m
+trap 'kill -- -"$hintergrund" 2>/dev/null || true' EXIT
+
+schritt "Tests" ctest --test-dir build --output-on-failure -j"$kerne"
+
+warteAufSanitizer() {
+  if ! wait "$hintergrund"; then
+    for log in build-tsan.bau.log build-asan.bau.log build-rtsan.bau.log build-*.konfiguration.log; do
+      [ -f "$log" ] && grep -E 'error|Error|FAILED' "$log" | head -20 >&2
+    done
+    return 1
+  fi
+}
+schritt "Sanitizer-Bauten abwarten" warteAufSanitizer
+trap - EXIT
+
 schritt "ThreadSanitizer" ctest --test-dir build-tsan --output-on-failure -R '^TonmaschineStress\.'
 
 # The sanitizers name functions in their reports and suppressions.
-symbolisierer=/usr/lib/llvm-22/bin/llvm-symbolizer
 export ASAN_SYMBOLIZER_PATH=$symbolisierer
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -47,10 +114,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # vision under them, and the fuzz targets. (The model already links the
 # video, effect and vision libraries; the views and their scenarios would
 # double this stage.)
-asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
-schritt "Adress-/Undefiniert-Sanitizer bauen" bash -c "CC=clang-22 CXX=clang++-22 cmake -S . -B build-asan \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON -DVINDORA_BENCH=OFF \
-  && cmake --build build-asan -j$jobs --target $asanZiele"
 # A sanitizer report ends the program with an error, so the exit codes tell.
 sanitizerLauf() {
   local status=0 pids=() programm teil
@@ -73,7 +136,7 @@ sanitizerLauf() {
   if [ "$status" -ne 0 ]; then
     grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*_tests*.log | head -40 >&2
   fi
-  ctest --test-dir build-asan --output-on-failure -R '^(JackServer|Geraet\.)' || status=1
+  ctest --test-dir build-asan --output-on-failure -R '^(JackServer(Starten|Stoppen)$|Geraet\.)' || status=1
   return "$status"
 }
 schritt "Adress-/Undefiniert-Sanitizer" sanitizerLauf
@@ -89,8 +152,5 @@ fuzzen() {
 }
 schritt "Fuzzen" fuzzen
 
-schritt "Echtzeit-Sanitizer bauen" bash -c "CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON -DVINDORA_BENCH=OFF \
-  && cmake --build build-rtsan -j$jobs --target echtzeit_tests"
 schritt "Echtzeit-Sanitizer" ctest --test-dir build-rtsan --output-on-failure -R '^Echtzeit\.'
-echo "== Alles: $((SECONDS - beginn)) s"
+echo "== Alles: $((SECONDS - beginn)) s auf $kerne Kernen"

@@ -25,6 +25,12 @@ rm -f "$ordner/pid" "$ordner/name"
 # once that id belongs to another process (ids are reused) a new
 # server of the same name is refused as "already active"; stale entries also
 # fill the registry's few places ("Too many servers already active").
+# Servers of several lanes (and build trees) start side by side: one at a
+# time decides whether the database is stale and starts its server, under a
+# lock on the shared memory folder itself (no file is left behind).
+exec 9< /dev/shm
+flock 9
+
 laeuft_ein_jackd() {
   for c in /proc/[0-9]*/comm; do
     [ "$(cat "$c" 2>/dev/null)" = jackd ] && return 0
@@ -35,7 +41,8 @@ if ! laeuft_ein_jackd; then rm -rf "/dev/shm/jack_db-$(id -u)" /dev/shm/jack-shm
 
 # A new name each run: nothing left over can answer in its place.
 name="vindora-test-$$"
-jackd --no-realtime -n "$name" -d dummy -r 48000 -p 128 < /dev/null > "$ordner/jackd.log" 2>&1 &
+# The server must not hold the lock (fd 9) for its whole life.
+jackd --no-realtime -n "$name" -d dummy -r 48000 -p 128 < /dev/null > "$ordner/jackd.log" 2>&1 9<&- &
 echo $! > "$ordner/pid"
 echo "$name" > "$ordner/name"
 if ! jack_wait -w -s "$name" -t 10 > /dev/null 2>&1; then
