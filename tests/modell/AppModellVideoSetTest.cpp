@@ -286,7 +286,10 @@ TEST_F(AppModellVideoSetTest, BeschaedigteJpegsSindUnlesbar) {
     dateien::Ordner o;
     const fs::path set = leeresSet(o.basis / "Kaputt.vindora");
     const fs::path d = set / "video";
-    videotest::jpeg(d / "0001.jpg", rauschbild(64, 48));
+    QImage verlauf(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) verlauf.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    videotest::jpeg(d / "0001.jpg", verlauf);
     std::string ganz = lesen(d / "0001.jpg");
     dateien::legen(d / "0002.jpg", ganz.substr(0, ganz.size() / 2));
     // The SOF0 marker: length (2), precision (1), height (2), width (2).
@@ -309,7 +312,7 @@ TEST_F(AppModellVideoSetTest, BeschaedigteJpegsSindUnlesbar) {
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     ASSERT_EQ(a->m->video()->bilder().size(), 2u);
-    EXPECT_LE(videotest::abstand(a->m->video()->bilder()[0], rauschbild(64, 48)), 40);
+    EXPECT_LE(videotest::abstand(a->m->video()->bilder()[0], verlauf), 12);
     EXPECT_NEAR(videotest::grau(a->m->video()->bilder()[1]), 180, 3);
     EXPECT_TRUE(a->protokolliert("Set: 29 Videobilder nicht lesbar, übersprungen"));
 }

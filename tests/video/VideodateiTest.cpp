@@ -521,7 +521,7 @@ TEST_F(VideodateiTest, ZuAufwendigeDateienWerdenVorDerArbeitAbgewiesen) {
         b.breite = f.w;
         b.hoehe = f.h;
         b.fps = f.fps;
-        b.bilder = 2;
+        b.bilder = 1;  // the header's rate and size decide
         b.ton = AV_CODEC_ID_NONE;
         const auto datei = ordner / f.name;
         testvideo::schreiben(datei, b);
