@@ -253,6 +253,7 @@ const std::vector<FeindFall>& feindFaelle() {
          }},
         {"Hoch384x8192", [](const testvideo::Ordner& o) {
              testvideo::Beschreibung b;
+             b.bild = AV_CODEC_ID_MJPEG;  // MPEG-4 part 2 stops below 8192 rows
              b.breite = 384;
              b.hoehe = 8192;
              b.fps = 30;

@@ -17,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,7 +95,13 @@ std::optional<QByteArray> dateiLesen(const fs::path& p, int64_t hoechstens) {
     if (!regulaer(p, hoechstens)) return std::nullopt;
     const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(hoechstens) + 1, '\0');
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > hoechstens) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // One byte more than the file holds shows whether it grew meanwhile.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
     qsizetype n = 0;
     bool gut = true;
     while (gut && n < bytes.size()) {
@@ -105,7 +112,7 @@ std::optional<QByteArray> dateiLesen(const fs::path& p, int64_t hoechstens) {
         n += r;
     }
     ::close(fd);
-    if (!gut || n > hoechstens) return std::nullopt;
+    if (!gut || n > st.st_size) return std::nullopt;
     bytes.truncate(n);
     return bytes;
 }

@@ -148,7 +148,11 @@ public:
         // times their size. A codec whose pictures stand alone decodes at most
         // one picture per output; any other decodes every picture.
         bildPixel_ = static_cast<double>(cp->width) * cp->height;
-        const double jeSekunde = nurNoetige_ && quellrate > fps ? fps : quellrate;
+        // The stream's average rate when it has one: a variable rate's finest
+        // time step says nothing about how many pictures there are.
+        const AVRational mittel = strom_->avg_frame_rate;
+        const double durchschnitt = mittel.num > 0 && mittel.den > 0 ? av_q2d(mittel) : quellrate;
+        const double jeSekunde = nurNoetige_ && durchschnitt > fps ? fps : durchschnitt;
         if (jeSekunde * bildPixel_ > static_cast<double>(grenzen.pixelJeSekunde))
             throw zuAufwendig(jeSekunde, cp->width, cp->height);
         pixelBudget_ = static_cast<double>(grenzen.pixelJeSekunde) * std::max(sekunden_, 1.0);
