@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <string>
@@ -248,6 +250,22 @@ const std::vector<FeindFall>& feindFaelle() {
              b.fps = 30;
              b.bilder = 30;
              const auto p = clipSchreiben(o, "nullen.mkv", b);
+             std::filesystem::resize_file(p, (std::uintmax_t{8} << 30) - 4096);
+             return p;
+         }},
+        // Only the headers of that file, then zeros: no picture at all.
+        {"NurKopfBis8GB", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.behaelter = "matroska";
+             b.optionen = {{"live", "1"}};
+             const auto p = clipSchreiben(o, "nurkopf.mkv", b);
+             std::string bytes;
+             {
+                 std::ifstream f(p, std::ios::binary);
+                 bytes.assign(std::istreambuf_iterator<char>(f), {});
+             }
+             const size_t cluster = bytes.find("\x1F\x43\xB6\x75");
+             std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(cluster));
              std::filesystem::resize_file(p, (std::uintmax_t{8} << 30) - 4096);
              return p;
          }},
