@@ -12,15 +12,20 @@ inline void echtzeitFaktor(benchmark::State& state, double sekundenAudio) {
         sekundenAudio * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+#include <malloc.h>
+
 #include <fstream>
 #include <string>
 
 // The peak resident memory from now on, in MB above what the process held
 // at the start: the kernel's high-water mark (VmHWM) is reset through
-// /proc/self/clear_refs. Linux only; -1 when the files cannot be used.
+// /proc/self/clear_refs, after freed memory went back to the system (else
+// a case could reuse what an earlier one left resident). Linux only; -1
+// when the files cannot be used.
 class Speicherspitze {
 public:
     Speicherspitze() {
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         anfang_ = wert("VmRSS:");
     }

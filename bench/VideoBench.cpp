@@ -21,6 +21,7 @@
 #include <iterator>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -336,7 +337,7 @@ const std::filesystem::path& feindDatei(size_t i) {
 void feindlich(benchmark::State& state) {
     const auto i = static_cast<size_t>(state.range(0));
     const auto& datei = feindDatei(i);
-    double zeit = 0.0, spitze = 0.0, bilder = 0.0, gelesen = 0.0;
+    double zeit = 0.0, spitze = 0.0, bilder = 0.0, gelesen = 0.0, bytes = 0.0;
     std::string grund;
     for (auto _ : state) {
         Speicherspitze messung;
@@ -346,6 +347,11 @@ void feindlich(benchmark::State& state) {
             const auto e = Videodatei::lesen(datei, 0, std::min(8.0, d), 48000);
             bilder = static_cast<double>(e.bilder.size());
             gelesen = 1.0;
+            // A picture shown at several outputs is held once.
+            std::set<qint64> gesehen;
+            bytes = 0.0;
+            for (const QImage& q : e.bilder)
+                if (gesehen.insert(q.cacheKey()).second) bytes += static_cast<double>(q.sizeInBytes());
         } catch (const Videofehler& f) {
             grund = f.beschreibung();
             bilder = 0.0;
@@ -357,6 +363,7 @@ void feindlich(benchmark::State& state) {
         spitze = std::max(spitze, messung.mb());
     }
     state.counters["Bilder"] = bilder;
+    state.counters["Bilder_MB"] = bytes / (1 << 20);
     state.counters["gelesen"] = gelesen;
     state.counters["Zeit_s"] = zeit;
     state.counters["Zeit/10s"] = zeit / 10.0;

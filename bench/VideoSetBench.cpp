@@ -165,7 +165,7 @@ void BM_VideoAusSetFeindlich(benchmark::State& state) {
             break;
         }
     }
-    double spitze = 0.0, zeit = 0.0;
+    double spitze = 0.0, zeit = 0.0, bytes = 0.0;
     int64_t gelesen = 0, unlesbar = 0;
     for (auto _ : state) {
         Speicherspitze messung;
@@ -175,7 +175,12 @@ void BM_VideoAusSetFeindlich(benchmark::State& state) {
         spitze = std::max(spitze, messung.mb());
         gelesen = v ? static_cast<int64_t>(v->bilder.size()) : 0;
         unlesbar = v ? v->unlesbar : 0;
+        bytes = 0.0;
+        if (v)
+            for (const QImage& q : v->bilder) bytes += static_cast<double>(q.sizeInBytes());
     }
+    // What the kept frames hold, whatever the allocator keeps beside them.
+    state.counters["Bilder_MB"] = bytes / (1 << 20);
     state.counters["Bilder"] = static_cast<double>(gelesen);
     state.counters["unlesbar"] = static_cast<double>(unlesbar);
     state.counters["Zeit_s"] = zeit;
