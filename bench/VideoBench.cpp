@@ -5,14 +5,29 @@
 // - a frame lookup at most 50 microseconds ("Suche/50us" at most 1);
 // - the effect worker's cost per frame beyond the effect itself (queue hop,
 //   picture conversion, hand-over) at most 2 ms at 384 x 288
-//   ("Ueberschuss/2ms" at most 1), with "Blur" as the effect.
+//   ("Ueberschuss/2ms" at most 1), with "Blur" as the effect;
+// - hostile but plausible files (Video/Feindlich/...): each case opened as
+//   the model does (duration, then the default section) with its wall time,
+//   its peak memory and whether it was read or refused, beside a normal
+//   8 s clip; the budget is 10 s and 500 MB ("Zeit/10s", "Spitze/500MB" at
+//   most 1).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <future>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include <QPainter>
+
+#include "BenchHilfen.h"
 #include "Effektfamilien.h"
 #include "Testvideo.h"
 #include "Videobildgeber.h"
@@ -196,5 +211,176 @@ void effektarbeiter(benchmark::State& state) {
     state.counters["Ueberschuss/2ms"] = ueberschuss_ms / 2.0;
 }
 BENCHMARK(effektarbeiter)->Name("Video/Effektarbeiter384x288")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The hostile files, written once per run into one folder.
+struct FeindFall {
+    const char* name;
+    std::function<std::filesystem::path(const testvideo::Ordner&)> machen;
+};
+
+std::filesystem::path clipSchreiben(const testvideo::Ordner& o, const std::string& name, testvideo::Beschreibung b) {
+    const auto p = o / name;
+    testvideo::schreiben(p, b);
+    return p;
+}
+
+// A moving bar, cheap to paint at any size.
+void balken(int i, QImage& q) {
+    q.fill(QColor(60, 60, 60));
+    QPainter(&q).fillRect((i * 16) % q.width(), 0, q.width() / 8, q.height(), QColor(200, 180, 40));
+}
+
+const std::vector<FeindFall>& feindFaelle() {
+    static const std::vector<FeindFall> faelle = {
+        {"Normal384x216", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.breite = 384;
+             b.hoehe = 216;
+             b.fps = 30;
+             b.bilder = 240;
+             b.tonrate = 48000;
+             b.tonSekunden = 8.0;
+             b.malen = muster;
+             return clipSchreiben(o, "normal.avi", b);
+         }},
+        // 1 s of Matroska without a length, then zeros to just under 8 GB (sparse).
+        {"NullenBis8GB", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.behaelter = "matroska";
+             b.optionen = {{"live", "1"}};
+             b.fps = 30;
+             b.bilder = 30;
+             const auto p = clipSchreiben(o, "nullen.mkv", b);
+             std::filesystem::resize_file(p, (std::uintmax_t{8} << 30) - 4096);
+             return p;
+         }},
+        // Only the headers of that file, then zeros: no picture at all.
+        {"NurKopfBis8GB", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.behaelter = "matroska";
+             b.optionen = {{"live", "1"}};
+             const auto p = clipSchreiben(o, "nurkopf.mkv", b);
+             std::string bytes;
+             {
+                 std::ifstream f(p, std::ios::binary);
+                 bytes.assign(std::istreambuf_iterator<char>(f), {});
+             }
+             const size_t cluster = bytes.find("\x1F\x43\xB6\x75");
+             std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(cluster));
+             std::filesystem::resize_file(p, (std::uintmax_t{8} << 30) - 4096);
+             return p;
+         }},
+        {"Hoch384x8192", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.bild = AV_CODEC_ID_MJPEG;  // MPEG-4 part 2 stops below 8192 rows
+             b.breite = 384;
+             b.hoehe = 8192;
+             b.fps = 30;
+             b.bilder = 240;
+             b.tonSekunden = 8.0;
+             b.malen = balken;
+             return clipSchreiben(o, "hoch.avi", b);
+         }},
+        // Refused before decoding: one picture carries the header's size and rate.
+        {"Quadrat8192Mit30", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.bild = AV_CODEC_ID_MJPEG;
+             b.breite = 8192;
+             b.hoehe = 8192;
+             b.fps = 30;
+             b.bilder = 1;
+             return clipSchreiben(o, "quadrat30.avi", b);
+         }},
+        {"Breit3840x2176Mit250", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.breite = 3840;
+             b.hoehe = 2176;
+             b.fps = 250;
+             b.bilder = 1;
+             return clipSchreiben(o, "schnell250.avi", b);
+         }},
+        // The most the budget lets through: 3840 x 2160 at 60 a second, 8 s.
+        {"Grenzfall3840x2160Mit60", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.breite = 3840;
+             b.hoehe = 2160;
+             b.fps = 60;
+             b.bilder = 480;
+             b.tonrate = 48000;
+             b.tonSekunden = 8.0;
+             b.malen = balken;
+             return clipSchreiben(o, "grenzfall.avi", b);
+         }},
+        // Motion JPEG at 250 a second: only the shown pictures are decoded.
+        {"Mjpeg1280x720Mit250", [](const testvideo::Ordner& o) {
+             testvideo::Beschreibung b;
+             b.bild = AV_CODEC_ID_MJPEG;
+             b.breite = 1280;
+             b.hoehe = 720;
+             b.fps = 250;
+             b.bilder = 2000;
+             b.tonSekunden = 8.0;
+             b.malen = balken;
+             return clipSchreiben(o, "mjpeg250.avi", b);
+         }},
+    };
+    return faelle;
+}
+
+const std::filesystem::path& feindDatei(size_t i) {
+    static testvideo::Ordner ordner;
+    static std::vector<std::filesystem::path> dateien(feindFaelle().size());
+    if (dateien[i].empty()) dateien[i] = feindFaelle()[i].machen(ordner);
+    return dateien[i];
+}
+
+void feindlich(benchmark::State& state) {
+    const auto i = static_cast<size_t>(state.range(0));
+    const auto& datei = feindDatei(i);
+    double zeit = 0.0, spitze = 0.0, bilder = 0.0, gelesen = 0.0, bytes = 0.0;
+    std::string grund;
+    for (auto _ : state) {
+        Speicherspitze messung;
+        const auto t0 = Uhr::now();
+        try {
+            const double d = Videodatei::dauer(datei);
+            const auto e = Videodatei::lesen(datei, 0, std::min(8.0, d), 48000);
+            bilder = static_cast<double>(e.bilder.size());
+            gelesen = 1.0;
+            // A picture shown at several outputs is held once.
+            std::set<qint64> gesehen;
+            bytes = 0.0;
+            for (const QImage& q : e.bilder)
+                if (gesehen.insert(q.cacheKey()).second) bytes += static_cast<double>(q.sizeInBytes());
+        } catch (const Videofehler& f) {
+            grund = f.beschreibung();
+            bilder = 0.0;
+            gelesen = 0.0;
+        }
+        const double s = std::chrono::duration<double>(Uhr::now() - t0).count();
+        state.SetIterationTime(s);
+        zeit = std::max(zeit, s);
+        spitze = std::max(spitze, messung.mb());
+    }
+    state.counters["Bilder"] = bilder;
+    state.counters["Bilder_MB"] = bytes / (1 << 20);
+    state.counters["gelesen"] = gelesen;
+    state.counters["Zeit_s"] = zeit;
+    state.counters["Zeit/10s"] = zeit / 10.0;
+    state.counters["Spitze_MB"] = spitze;
+    state.counters["Spitze/500MB"] = spitze / 500.0;
+    state.SetLabel(gelesen > 0 ? "gelesen" : grund);
+}
+
+// Named per case, so the report says which file each line is.
+const int feindlichAngemeldet = [] {
+    for (size_t i = 0; i < feindFaelle().size(); ++i)
+        benchmark::RegisterBenchmark((std::string("Video/Feindlich/") + feindFaelle()[i].name).c_str(), feindlich)
+            ->Arg(static_cast<int64_t>(i))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    return 0;
+}();
 
 }  // namespace

@@ -5,7 +5,11 @@
 // counter `leseAnteil` is the share of a load spent there (the rest is the
 // main thread's). BM_JpegSchlicht, the peer: the same files decoded one
 // after the other with a plain QImage load, nothing checked.
+// BM_VideoAusSetFeindlich: hostile "video" folders loaded as the set loader
+// does, beside the normal 240 frames: wall time and peak memory ("Spitze_MB";
+// the budget "Spitze/500MB" at most 1), frames kept and frames refused.
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "AnwendungsHilfen.h"
 #include "BenchHilfen.h"
@@ -102,6 +107,87 @@ void BM_VideoAusSet(benchmark::State& state) {
     state.counters["budgetAnteil"] = summe / n / 0.5;
     state.counters["leseAnteil"] = lesen / summe;
 }
+
+// A "video" folder of `anzahl` names for one JPEG file (hard links).
+void verknuepft(const fs::path& set, const QByteArray& jpeg, int anzahl) {
+    fs::create_directories(set / "video");
+    {
+        std::ofstream f(set / "video" / "0001.jpg", std::ios::binary);
+        f.write(jpeg.constData(), jpeg.size());
+    }
+    for (int i = 2; i <= anzahl; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.jpg", i);
+        fs::create_hard_link(set / "video" / "0001.jpg", set / "video" / name);
+    }
+}
+
+QByteArray alsJpeg(const QImage& q) {
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    QImageWriter w(&puffer, "jpeg");
+    w.setQuality(85);
+    w.write(q);
+    return bytes;
+}
+
+void BM_VideoAusSetFeindlich(benchmark::State& state) {
+    anwendung();
+    testvideo::Ordner o;
+    const fs::path set = o.pfad() / "set";
+    switch (state.range(0)) {
+        case 0: setMitBildern(set); state.SetLabel("normal: 240 Bilder 384 x 288"); break;
+        case 1: {
+            QImage hoch(384, 8192, QImage::Format_RGB32);
+            hoch.fill(Qt::darkGray);
+            verknuepft(set, alsJpeg(hoch), 200);
+            state.SetLabel("200 Namen für ein JPEG 384 x 8192");
+            break;
+        }
+        case 2: {
+            QImage hoch(384, 8192, QImage::Format_RGB32);
+            hoch.fill(Qt::darkGray);
+            verknuepft(set, alsJpeg(hoch), 1201);
+            state.SetLabel("1201 Namen für ein JPEG 384 x 8192");
+            break;
+        }
+        default: {
+            // A small picture whose header names 8000 x 8000 pixels.
+            QByteArray jpeg = alsJpeg(bild(0).scaled(16, 16));
+            const auto sof = static_cast<qsizetype>(jpeg.indexOf("\xFF\xC0"));
+            for (const qsizetype stelle : {sof + 5, sof + 7}) {
+                jpeg[stelle] = static_cast<char>(8000 >> 8);
+                jpeg[stelle + 1] = static_cast<char>(8000 & 0xff);
+            }
+            verknuepft(set, jpeg, 1201);
+            state.SetLabel("1201 Namen für ein JPEG mit 8000 x 8000 im Kopf");
+            break;
+        }
+    }
+    double spitze = 0.0, zeit = 0.0, bytes = 0.0;
+    int64_t gelesen = 0, unlesbar = 0;
+    for (auto _ : state) {
+        Speicherspitze messung;
+        const auto t0 = Uhr::now();
+        auto v = AppModell::videoAusSetLesen(set);
+        zeit = std::max(zeit, std::chrono::duration<double>(Uhr::now() - t0).count());
+        spitze = std::max(spitze, messung.mb());
+        gelesen = v ? static_cast<int64_t>(v->bilder.size()) : 0;
+        unlesbar = v ? v->unlesbar : 0;
+        bytes = 0.0;
+        if (v)
+            for (const QImage& q : v->bilder) bytes += static_cast<double>(q.sizeInBytes());
+    }
+    // What the kept frames hold, whatever the allocator keeps beside them.
+    state.counters["Bilder_MB"] = bytes / (1 << 20);
+    state.counters["Bilder"] = static_cast<double>(gelesen);
+    state.counters["unlesbar"] = static_cast<double>(unlesbar);
+    state.counters["Zeit_s"] = zeit;
+    state.counters["Spitze_MB"] = spitze;
+    state.counters["Spitze/500MB"] = spitze / 500.0;
+}
+BENCHMARK(BM_VideoAusSetFeindlich)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VideoAusSet)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_JpegSchlicht(benchmark::State& state) {

@@ -13,6 +13,7 @@ PAKETE=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
   libegl-dev libegl-mesa0 libgl1-mesa-dri libepoxy-dev glslang-tools
   libopencv-dev opencv-data libdlib-dev libdlib-data libpng-dev
+  libjpeg62-turbo-dev  # the set folder's video frames
   fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects and the transformations' hint
   fonts-urw-base35  # the sans face of the tape recorder's on-screen texts
   nlohmann-json3-dev  # the face-morph template points

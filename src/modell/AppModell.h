@@ -537,6 +537,7 @@ public:
         std::vector<QImage> bilder;
         std::string quelle;
         int64_t unlesbar = 0;  // pictures named like frames that could not be read
+        int64_t zuviel = 0;    // frames past the most a set holds, not read
     };
     static std::optional<SetVideo> videoAusSetLesen(const std::filesystem::path& ordner);
     void demoLaden();

@@ -7,25 +7,28 @@
 // silence. Encoding and decoding run on a few threads at once; the main
 // thread only waits for them. A set folder may come from anywhere: only
 // regular files are read, each at most `kHoechstensBytes`, at most
-// `kHoechstensBilder` of them, pictures wider than the turntable keeps are
-// scaled down while they are decoded.
+// `kHoechstensBilder` of them (the rest are counted), pictures wider or
+// taller than the turntable keeps are scaled down while they are decoded,
+// and a picture the decoder reports damaged counts as unreadable.
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QStringDecoder>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "AppModell.h"
+#include "Jpegbild.h"
 #include "ModellTexte.h"
 #include "Plattenkiste.h"
 #include "Videodatei.h"
@@ -86,33 +89,46 @@ bool regulaer(const fs::path& p, int64_t hoechstens) {
     return !ec && static_cast<int64_t>(groesse) <= hoechstens;
 }
 
-QImage bildLesen(const fs::path& p) {
-    if (!regulaer(p, kHoechstensBytes)) return {};
-    QImageReader leser(QString::fromStdString(p.string()));
-    leser.setAutoTransform(false);
-    const QSize s = leser.size();
-    if (!s.isValid() || s.width() > Videodatei::Grenzen{}.seite || s.height() > Videodatei::Grenzen{}.seite) return {};
-    if (s.width() > Videodatei::kBreite) {
-        const Videodatei::Groesse g = Videodatei::ausgabegroesse(s.width(), s.height());
-        leser.setScaledSize(QSize(g.breite, g.hoehe));
+// The whole file, when it is a regular file of at most `hoechstens` bytes
+// (a link is not followed).
+std::optional<QByteArray> dateiLesen(const fs::path& p, int64_t hoechstens) {
+    if (!regulaer(p, hoechstens)) return std::nullopt;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > hoechstens) {
+        ::close(fd);
+        return std::nullopt;
     }
-    QImage bild = leser.read();
-    if (bild.isNull()) return {};
-    return bild.format() == QImage::Format_RGB32 ? bild : bild.convertToFormat(QImage::Format_RGB32);
+    // One byte more than the file holds shows whether it grew meanwhile.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype n = 0;
+    bool gut = true;
+    while (gut && n < bytes.size()) {
+        const ssize_t r = ::read(fd, bytes.data() + n, static_cast<size_t>(bytes.size() - n));
+        if (r < 0 && errno == EINTR) continue;
+        gut = r >= 0;
+        if (r <= 0) break;
+        n += r;
+    }
+    ::close(fd);
+    if (!gut || n > st.st_size) return std::nullopt;
+    bytes.truncate(n);
+    return bytes;
+}
+
+// A frame at the turntable's size; a damaged one counts as unreadable.
+QImage bildLesen(const fs::path& p) {
+    const std::optional<QByteArray> bytes = dateiLesen(p, kHoechstensBytes);
+    if (!bytes) return {};
+    return jpegbildLesen(*bytes, Videodatei::Grenzen{}.seite);
 }
 
 std::string quelleLesen(const fs::path& p) {
-    if (!regulaer(p, kHoechstensQuelle)) return "Set";
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return "Set";
-    QByteArray bytes(kHoechstensQuelle, '\0');
-    const size_t n = std::fread(bytes.data(), 1, static_cast<size_t>(bytes.size()), f);
-    const bool fehler = std::ferror(f) != 0;
-    std::fclose(f);
-    if (fehler) return "Set";
-    bytes.truncate(static_cast<qsizetype>(n));
+    std::optional<QByteArray> bytes = dateiLesen(p, kHoechstensQuelle);
+    if (!bytes) return "Set";
     QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
+    const QString text = utf8.decode(*bytes);
     if (utf8.hasError()) return "Set";
     return text.toStdString();
 }
@@ -171,6 +187,7 @@ std::optional<AppModell::SetVideo> AppModell::videoAusSetLesen(const fs::path& o
 
     SetVideo v;
     const size_t anzahl = std::min(namen.size(), kHoechstensBilder);
+    v.zuviel = static_cast<int64_t>(namen.size() - anzahl);
     std::vector<QImage> gelesen(anzahl);
     verteilt(anzahl, [&](size_t i) { gelesen[i] = bildLesen(d / namen[i]); });
     for (QImage& b : gelesen) {
@@ -190,8 +207,16 @@ void AppModell::videoAusSetUebernehmen(std::optional<SetVideo> gelesen) {
         setzen(video_, std::shared_ptr<const Videoplatte>(), &AppModell::videoGeaendert);
         return;
     }
-    if (gelesen->unlesbar > 0)
-        protokoll("Set: " + std::to_string(gelesen->unlesbar) + " Videobilder nicht lesbar, übersprungen");
+    // Every frame left out, for whatever reason, is reported in one line.
+    if (gelesen->unlesbar > 0 || gelesen->zuviel > 0) {
+        std::string zeile = "Set: ";
+        if (gelesen->unlesbar > 0) zeile += std::to_string(gelesen->unlesbar) + " Videobilder nicht lesbar";
+        if (gelesen->unlesbar > 0 && gelesen->zuviel > 0) zeile += ", ";
+        if (gelesen->zuviel > 0)
+            zeile += std::to_string(gelesen->zuviel) + " Videobilder über " + std::to_string(kHoechstensBilder) +
+                     " hinaus";
+        protokoll(zeile + ", übersprungen");
+    }
     std::shared_ptr<const Videoplatte> neu;
     if (!gelesen->bilder.empty())
         neu = std::make_shared<Videoplatte>(std::move(gelesen->bilder), std::move(gelesen->quelle));

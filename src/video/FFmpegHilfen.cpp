@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace ffmpeg {
@@ -12,13 +13,37 @@ namespace {
 constexpr const char* kProbeBytes = "10485760";  // 10 MiB
 constexpr const char* kProbeDauer = "10000000";  // 10 s, in microseconds
 
+// FFmpeg asks this between the reads of its file protocol.
+int wacheFragen(void* p) {
+    auto* w = static_cast<Lesewache*>(p);
+    if (w->grenze < 0 || !w->behaelter->pb) return 0;
+    if (w->behaelter->pb->bytes_read - w->marke > w->grenze) w->ausgeloest = true;
+    return w->ausgeloest ? 1 : 0;
+}
+
+}  // namespace
+
 std::string menge(int64_t bytes) {
     if (bytes >= (int64_t{1} << 30)) return std::to_string(static_cast<long long>(bytes >> 30)) + " GB";
     if (bytes >= (int64_t{1} << 20)) return std::to_string(static_cast<long long>(bytes >> 20)) + " MB";
     return std::to_string(static_cast<long long>(bytes)) + " Bytes";
 }
 
-}  // namespace
+void wacheScharf(AVFormatContext* b, int64_t bytes) {
+    auto* w = static_cast<Lesewache*>(b->opaque);
+    w->grenze = bytes;
+    w->ausgeloest = false;
+    wacheNuetzlich(b);
+}
+
+void wacheNuetzlich(AVFormatContext* b) {
+    auto* w = static_cast<Lesewache*>(b->opaque);
+    w->marke = b->pb ? b->pb->bytes_read : 0;
+}
+
+bool wacheAusgeloest(const AVFormatContext* b) { return static_cast<const Lesewache*>(b->opaque)->ausgeloest; }
+
+Videofehler ohneDaten(int64_t bytes) { return Videofehler::keinLeser("Datei beschädigt (kein Bild in " + menge(bytes) + ")"); }
 
 std::string text(int fehler) {
     char t[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -76,17 +101,28 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
     const std::filesystem::path absolut = std::filesystem::absolute(datei, fc);
     const std::string adresse = "file:" + (fc ? datei : absolut).string();
 
-    AVFormatContext* roh = nullptr;
+    AVFormatContext* roh = avformat_alloc_context();
+    if (!roh) throw std::bad_alloc();
+    // The headers and the probing are bounded too: a demuxer scanning a
+    // zero-filled tail for its first packet would read on to the end.
+    auto* wache = new Lesewache{roh, grenzen.kopf};
+    roh->opaque = wache;
+    roh->interrupt_callback = {&wacheFragen, wache};
     const int r = avformat_open_input(&roh, adresse.c_str(), nullptr, &optionen.p);
     if (r < 0) {
+        const bool ausgeloest = wache->ausgeloest;
+        delete wache;  // FFmpeg freed the context
+        if (ausgeloest) throw ohneDaten(grenzen.kopf);
         if (r == AVERROR(ENOENT)) throw Videofehler::keinLeser("Datei nicht gefunden");
         if (r == AVERROR(EACCES) || r == AVERROR(EPERM)) throw Videofehler::keinLeser("keine Leseberechtigung");
         throw Videofehler::keinLeser("unbekanntes oder beschädigtes Dateiformat");
     }
     Behaelter behaelter(roh);
     // A container whose headers yield no stream at all is damaged, not silent.
-    if (avformat_find_stream_info(behaelter.get(), nullptr) < 0 || behaelter->nb_streams == 0)
-        throw Videofehler::keinLeser("beschädigter Dateikopf");
+    const int info = avformat_find_stream_info(behaelter.get(), nullptr);
+    if (wache->ausgeloest) throw ohneDaten(grenzen.kopf);
+    if (info < 0 || behaelter->nb_streams == 0) throw Videofehler::keinLeser("beschädigter Dateikopf");
+    wache->grenze = -1;
     return behaelter;
 }
 

@@ -19,8 +19,21 @@ extern "C" {
 
 namespace ffmpeg {
 
+// Bounds how much a demuxer reads without bringing anything the reader
+// wants (see `wacheScharf`); lives as long as its container.
+struct Lesewache {
+    AVFormatContext* behaelter = nullptr;
+    int64_t grenze = -1;  // bytes; below 0 the watch is off
+    int64_t marke = 0;    // bytes read when the last useful thing came
+    bool ausgeloest = false;
+};
+
 struct BehaelterZu {
-    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+    void operator()(AVFormatContext* p) const {
+        auto* wache = static_cast<Lesewache*>(p->opaque);
+        avformat_close_input(&p);
+        delete wache;
+    }
 };
 struct DekoderZu {
     void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
@@ -55,6 +68,19 @@ struct Optionen {
 // within the size cap, through the "file" protocol and the allowed
 // demuxers only. Throws Videofehler::keinLeser with a German reason.
 Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Grenzen& grenzen);
+
+// The watch of a container opened by `dateiOeffnen`. A demuxer that finds no
+// packet in a zero-filled or sparse tail scans on byte by byte; with the
+// watch on, FFmpeg's reads stop (av_read_frame fails) once more than
+// `bytes` have been read since the last call of `wacheNuetzlich`.
+void wacheScharf(AVFormatContext* behaelter, int64_t bytes);
+void wacheNuetzlich(AVFormatContext* behaelter);
+bool wacheAusgeloest(const AVFormatContext* behaelter);
+// The error of a file that gave no picture within `bytes`.
+Videofehler ohneDaten(int64_t bytes);
+
+// "16 MB", "512 Bytes": a size for a message.
+std::string menge(int64_t bytes);
 
 // The first video stream that is not a cover picture; -1 when there is none.
 int ersterBildstrom(const AVFormatContext* behaelter);

@@ -13,6 +13,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 }
 
 namespace Videodatei {
@@ -28,19 +29,25 @@ std::string dauerText(double sekunden) {
     return t;
 }
 
+std::string decoderFehlt(AVCodecID codec) { return std::string("kein Decoder für „") + avcodec_get_name(codec) + "“"; }
+
 void bildgroessePruefen(int breite, int hoehe, const Grenzen& grenzen) {
-    if (breite <= 0 || hoehe <= 0) throw Videofehler::keinLeser("Bildgröße unbekannt");
+    if (breite <= 0 || hoehe <= 0) throw Videofehler::keinLeser("Datei beschädigt (Bildgröße unbekannt)");
     if (breite > grenzen.seite || hoehe > grenzen.seite)
         throw Videofehler::keinLeser("Bild größer als " + std::to_string(grenzen.seite) + " Pixel");
 }
 
-// The end of the last packet, for files whose header names no duration.
-double durchsuchen(AVFormatContext* b) {
+// The end of the last packet, for files whose header names no duration. A
+// stretch of `ohneBild` bytes without any packet ends the search: a
+// zero-filled tail holds no picture.
+double durchsuchen(AVFormatContext* b, const Grenzen& grenzen) {
     const double null = ursprung(b);
     double ende = std::numeric_limits<double>::quiet_NaN();
     Paket paket(av_packet_alloc());
     if (!paket) throw std::bad_alloc();
+    wacheScharf(b, grenzen.ohneBild);
     while (av_read_frame(b, paket.get()) >= 0) {
+        wacheNuetzlich(b);
         const AVStream* s = b->streams[paket->stream_index];
         const int64_t ts = paket->pts != AV_NOPTS_VALUE ? paket->pts : paket->dts;
         if (ts != AV_NOPTS_VALUE) {
@@ -52,8 +59,11 @@ double durchsuchen(AVFormatContext* b) {
     return ende;
 }
 
-// The duration the headers name; not-a-number when they name none.
+// The duration the headers name; not-a-number when they name none. A
+// length FFmpeg only guessed from the bit rate and the file's size is none:
+// a file padded with zeros would seem days long.
 double kopfdauer(const AVFormatContext* b) {
+    if (b->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::numeric_limits<double>::quiet_NaN();
     if (b->duration != AV_NOPTS_VALUE && b->duration > 0) return static_cast<double>(b->duration) / AV_TIME_BASE;
     double d = std::numeric_limits<double>::quiet_NaN();
     for (unsigned i = 0; i < b->nb_streams; ++i) {
@@ -71,21 +81,39 @@ void dauerPruefen(double d, const Grenzen& grenzen) {
     if (d > grenzen.sekunden) throw Videofehler::keinLeser("länger als " + dauerText(grenzen.sekunden));
 }
 
-// Decoder threads: a few help with large pictures; more only contend.
-int dekoderFaeden() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(n, 1u, 4u));
+// Millions, for messages.
+std::string millionen(double n) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3g", n / 1e6);
+    return t;
+}
+
+// Bytes of one decoded picture of the stream (4 a pixel when the format is unknown).
+int64_t dekoderBildBytes(const AVCodecParameters* cp) {
+    const int n = av_image_get_buffer_size(static_cast<AVPixelFormat>(cp->format), cp->width, cp->height, 1);
+    return n > 0 ? n : int64_t{4} * cp->width * cp->height;
+}
+
+// Decoder threads: two, the cores the budget counts on; one when each
+// thread's own pictures would not fit the decoder's memory.
+int dekoderFaeden(int64_t bildBytes, const Grenzen& grenzen) {
+    const int kerne = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    return kerne > 1 && bildBytes * 5 <= grenzen.dekoderBytes ? kerne : 1;
 }
 
 // Decodes the section and lays its pictures on the output rate, like a
 // player sampling the track every `dt` seconds: output k shows the latest
 // decoded picture whose time is not after start + k dt. Each source picture
-// is scaled (and turned upright) once, however often it is shown.
+// is scaled (and turned upright) once, however often it is shown. Reading
+// stops as soon as every output is decided. With a codec whose pictures
+// stand alone (Motion JPEG and the like) a picture no output shows is not
+// decoded at all.
 class Bildleser {
 public:
     Bildleser(AVFormatContext* b, int index, double start, double sekunden, double fps, const Grenzen& grenzen)
         : b_(b), strom_(b->streams[index]), index_(index), start_(start), sekunden_(sekunden), grenzen_(grenzen) {
         const AVCodecParameters* cp = strom_->codecpar;
+        if (!avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
         bildgroessePruefen(cp->width, cp->height, grenzen);
         double nw = cp->width;
         const double nh = cp->height;
@@ -107,23 +135,47 @@ public:
         tb_ = av_q2d(strom_->time_base);
         null_ = ursprung(b);
         const AVRational rate = av_guess_frame_rate(b, strom_, nullptr);
-        schritt_ = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : dt_;
+        const double quellrate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        schritt_ = quellrate > 0 ? 1.0 / quellrate : dt_;
+        // The outputs: k dt for every k with k dt < sekunden, and at least one.
+        ausgaben_ = 1;
+        while (ausgaben_ <= kHoechstePaare && static_cast<double>(ausgaben_) * dt_ < sekunden_) ++ausgaben_;
+        letzteAusgabe_ = start_ + static_cast<double>(std::max<int64_t>(ausgaben_ - 1, 0)) * dt_;
+
+        const AVCodecDescriptor* art = avcodec_descriptor_get(cp->codec_id);
+        nurNoetige_ = art && (art->props & AV_CODEC_PROP_INTRA_ONLY);
+        // What decoding the section costs, before any of it: pictures a second
+        // times their size. A codec whose pictures stand alone decodes at most
+        // one picture per output; any other decodes every picture.
+        bildPixel_ = static_cast<double>(cp->width) * cp->height;
+        // The stream's average rate when it has one: a variable rate's finest
+        // time step says nothing about how many pictures there are.
+        const AVRational mittel = strom_->avg_frame_rate;
+        const double durchschnitt = mittel.num > 0 && mittel.den > 0 ? av_q2d(mittel) : quellrate;
+        const double jeSekunde = nurNoetige_ && durchschnitt > fps ? fps : durchschnitt;
+        if (jeSekunde * bildPixel_ > static_cast<double>(grenzen.pixelJeSekunde))
+            throw zuAufwendig(jeSekunde, cp->width, cp->height);
+        pixelBudget_ = static_cast<double>(grenzen.pixelJeSekunde) * std::max(sekunden_, 1.0);
+        bildBytes_ = dekoderBildBytes(cp);
+        faeden_ = dekoderFaeden(bildBytes_, grenzen);
+        speicherPruefen(1);
+        // Room for the pictures the decoder may hold back, then the allowance.
+        ohneBild_ = grenzen.ohneBild + (faeden_ + 2) * int64_t{4} * cp->width * cp->height;
     }
 
     std::vector<Zeitbild> lesen() {
         for (unsigned i = 0; i < b_->nb_streams; ++i)
             if (static_cast<int>(i) != index_) b_->streams[i]->discard = AVDISCARD_ALL;
-        Dekoder dek = dekoderOeffnen(strom_, dekoderFaeden());
-        if (!dek)
-            throw Videofehler::keinLeser(std::string("kein Decoder für „") + avcodec_get_name(strom_->codecpar->codec_id) +
-                                         "“");
+        Dekoder dek = dekoderOeffnen(strom_, faeden_);
+        if (!dek) throw Videofehler::keinLeser(decoderFehlt(strom_->codecpar->codec_id));
         if (start_ > 0)
             av_seek_frame(b_, -1, static_cast<int64_t>(std::llround((start_ + null_) * AV_TIME_BASE)),
                           AVSEEK_FLAG_BACKWARD);
         Paket paket(av_packet_alloc());
+        Paket gehalten(av_packet_alloc());
         Rahmen rahmen(av_frame_alloc());
         aktuell_.reset(av_frame_alloc());
-        if (!paket || !rahmen || !aktuell_) throw std::bad_alloc();
+        if (!paket || !gehalten || !rahmen || !aktuell_) throw std::bad_alloc();
 
         auto abholen = [&] {
             while (!genug_) {
@@ -131,39 +183,119 @@ public:
                 if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
                 if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out
                 if (r < 0) throw Videofehler::keinLeser("Bild nicht dekodierbar");
+                if (!erstesBild_) {
+                    erstesBild_ = true;
+                    // The stream's own count of reference pictures is known now.
+                    speicherPruefen(std::max(dek->refs, 1));
+                }
+                wacheNuetzlich(b_);
                 neu(rahmen.get());
                 av_frame_unref(rahmen.get());
             }
         };
+        auto senden = [&](AVPacket* p) {
+            const int s = avcodec_send_packet(dek.get(), p);
+            av_packet_unref(p);
+            if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN))
+                throw Videofehler::keinLeser("Bild nicht dekodierbar");
+            abholen();
+        };
+        bool haelt = false;
+        double tGehalten = 0.0;
         int lesefehler = 0;
-        while (!genug_) {
+        bool abgebrochen = false;
+        wacheScharf(b_, ohneBild_);
+        while (!genug_ && !geplant_) {
             const int r = av_read_frame(b_, paket.get());
-            if (r == AVERROR_EOF || r == AVERROR_INVALIDDATA) break;  // the end, or a damaged tail
             if (r < 0) {
-                lesefehler = r;
+                if (wacheAusgeloest(b_)) abgebrochen = true;
+                else if (r != AVERROR_EOF && r != AVERROR_INVALIDDATA) lesefehler = r;  // else the end, or a damaged tail
                 break;
             }
-            if (paket->stream_index == index_) {
-                const int s = avcodec_send_packet(dek.get(), paket.get());
+            if (paket->stream_index != index_) {
                 av_packet_unref(paket.get());
-                if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN))
-                    throw Videofehler::keinLeser("Bild nicht dekodierbar");
-                abholen();
-            } else {
-                av_packet_unref(paket.get());
+                continue;
             }
+            ++pakete_;
+            if (!nurNoetige_) {
+                senden(paket.get());
+                continue;
+            }
+            // One packet is held back until the next one's time says whether
+            // any output shows it.
+            const double t = paketZeit(paket.get());
+            if (haelt) {
+                if (!(t >= tGehalten) || planen(t)) senden(gehalten.get());
+                else av_packet_unref(gehalten.get());
+                haelt = false;
+            }
+            if (std::isnan(t)) {
+                senden(paket.get());
+            } else {
+                av_packet_move_ref(gehalten.get(), paket.get());
+                tGehalten = t;
+                haelt = true;
+            }
+        }
+        if (haelt) {
+            if (!genug_ && !abgebrochen && !lesefehler && planen(std::numeric_limits<double>::infinity()))
+                senden(gehalten.get());
+            av_packet_unref(gehalten.get());
         }
         if (!genug_ && !lesefehler && avcodec_send_packet(dek.get(), nullptr) >= 0) abholen();
         if (lesefehler) throw Videofehler::keinLeser("Lesefehler in der Datei (" + text(lesefehler) + ")");
-        // The last picture stands until its own end.
-        if (hatAktuell_ && !genug_) ausgeben(tAktuell_ + std::max(dauerAktuell_, 1e-6));
+        if (!hatAktuell_) {
+            if (abgebrochen) throw ohneDaten(ohneBild_);
+            if (pakete_ > 0) throw Videofehler::keinLeser("Datei beschädigt (kein Bild dekodierbar)");
+            throw Videofehler::keinLeser("Datei beschädigt (keine Bilddaten)");
+        }
+        // The last picture stands until its own end, or, when the plan gave it
+        // every output left, until the section's end.
+        if (!genug_)
+            ausgeben(geplant_ ? std::numeric_limits<double>::infinity() : tAktuell_ + std::max(dauerAktuell_, 1e-6));
         return std::move(paare_);
     }
 
 private:
+    Videofehler zuAufwendig(double jeSekunde, int w, int h) const {
+        char t[160];
+        std::snprintf(t, sizeof t, "zu aufwendig (%.0f Bilder je Sekunde zu %d x %d Pixel, mehr als ", jeSekunde, w, h);
+        return Videofehler::keinLeser(t + millionen(static_cast<double>(grenzen_.pixelJeSekunde)) +
+                                      " Millionen Pixel je Sekunde)");
+    }
+
+    // The decoder holds its reference pictures, one in work per thread and
+    // the one shown.
+    void speicherPruefen(int referenzen) const {
+        const int64_t bedarf = bildBytes_ * (referenzen + faeden_ + 1);
+        if (bedarf > grenzen_.dekoderBytes)
+            throw Videofehler::keinLeser("Bilder zu groß zum Dekodieren (" + menge(bedarf) + ", höchstens " +
+                                         menge(grenzen_.dekoderBytes) + ")");
+    }
+
+    double paketZeit(const AVPacket* p) const {
+        const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+        return ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * tb_ - null_ : std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // Whether the held picture shows at any output when the next one starts
+    // at `naechste`; the outputs it would show count as taken.
+    bool planen(double naechste) {
+        auto zeit = [&](int64_t k) { return start_ + static_cast<double>(k) * dt_; };
+        if (plan_ >= ausgaben_ || !(zeit(plan_) < naechste - 1e-6)) return false;
+        while (plan_ < ausgaben_ && zeit(plan_) < naechste - 1e-6) ++plan_;
+        if (plan_ >= ausgaben_) geplant_ = true;
+        return true;
+    }
+
     void neu(AVFrame* f) {
         if (++dekodiert_ > grenzen_.quellbilder) throw Videofehler::keinLeser("zu viele Bilder im Abschnitt");
         bildgroessePruefen(f->width, f->height, grenzen_);
+        // Pictures may grow or come faster than the headers said.
+        pixel_ += static_cast<double>(f->width) * f->height;
+        if (pixel_ > pixelBudget_)
+            throw Videofehler::keinLeser("zu aufwendig (mehr als " + millionen(pixelBudget_) +
+                                         " Millionen Pixel für den Abschnitt)");
         const int64_t ts = f->best_effort_timestamp;
         const double t = ts != AV_NOPTS_VALUE ? static_cast<double>(ts) * tb_ - null_
                                               : (hatAktuell_ ? tAktuell_ + dauerAktuell_ : start_);
@@ -176,19 +308,23 @@ private:
         tAktuell_ = t;
         dauerAktuell_ = dauer;
         bildAktuell_ = QImage();
-        if (t >= start_ + sekunden_) genug_ = true;
+        // A picture at or after the last output decides it: the section is complete.
+        if (t >= letzteAusgabe_ - 1e-6) {
+            ausgeben(std::numeric_limits<double>::infinity());
+            genug_ = true;
+        }
     }
 
     // The current picture for every output before `bis` (section seconds from the file's origin).
     void ausgeben(double bis) {
         // A picture that starts within a microsecond of an output time counts as shown at it.
-        while (!genug_ && static_cast<double>(k_) * dt_ < sekunden_ &&
-               start_ + static_cast<double>(k_) * dt_ < bis - 1e-6) {
+        while (!genug_ && k_ < ausgaben_ && start_ + static_cast<double>(k_) * dt_ < bis - 1e-6) {
             if (bildAktuell_.isNull()) bildAktuell_ = umwandeln(aktuell_.get());
             paare_.push_back({static_cast<double>(k_) * dt_, bildAktuell_});
             ++k_;
             if (paare_.size() > static_cast<size_t>(kHoechstePaare)) genug_ = true;
         }
+        if (k_ >= ausgaben_) genug_ = true;
     }
 
     QImage umwandeln(const AVFrame* f) {
@@ -214,6 +350,17 @@ private:
     Bildlage lage_;
     int sw_ = 2, sh_ = 2;
     double dt_ = 1.0 / 30.0, tb_ = 0.0, null_ = 0.0, schritt_ = 1.0 / 30.0;
+    int64_t ausgaben_ = 0;
+    double letzteAusgabe_ = 0.0;
+    bool nurNoetige_ = false;
+    int64_t plan_ = 0;
+    bool geplant_ = false;
+    double bildPixel_ = 0.0, pixel_ = 0.0, pixelBudget_ = 0.0;
+    int64_t bildBytes_ = 0;
+    int faeden_ = 1;
+    int64_t ohneBild_ = 0;
+    int64_t pakete_ = 0;
+    bool erstesBild_ = false;
 
     std::vector<Zeitbild> paare_;
     int64_t k_ = 0;
@@ -236,9 +383,10 @@ double dauer(const std::filesystem::path& datei, const Grenzen& grenzen) {
         const int index = ersterBildstrom(b.get());
         if (index < 0) throw Videofehler::keinBild();
         const AVCodecParameters* cp = b->streams[index]->codecpar;
+        if (!avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
         bildgroessePruefen(cp->width, cp->height, grenzen);
         double d = kopfdauer(b.get());
-        if (!(d >= 0)) d = durchsuchen(b.get());
+        if (!(d >= 0)) d = durchsuchen(b.get(), grenzen);
         dauerPruefen(d, grenzen);
         return d;
     } catch (const std::bad_alloc&) {
@@ -263,7 +411,7 @@ Ergebnis lesen(const std::filesystem::path& datei, double start, double sekunden
             if (d >= 0) dauerPruefen(d, grenzen);
             Bildleser leser(b.get(), index, start, sekunden, e.bilderJeSekunde, grenzen);
             std::vector<Zeitbild> paare = leser.lesen();
-            if (paare.empty()) throw Videofehler::keinBild();
+            if (paare.empty()) throw Videofehler::keinBild();  // a section after the last picture
             e.bilder = gleichmaessig(paare, sekunden, e.bilderJeSekunde);
         }
         const int64_t n = std::llround(sekunden * abtastrate);
@@ -288,7 +436,8 @@ double bildrate(double sekunden) {
 }
 
 Groesse ausgabegroesse(double w, double h) {
-    const double s = w >= 1.0 ? std::min(1.0, static_cast<double>(kBreite) / w) : 1.0;
+    double s = w >= 1.0 ? std::min(1.0, static_cast<double>(kBreite) / w) : 1.0;
+    if (h * s > kHoehe) s = static_cast<double>(kHoehe) / h;
     auto gerade = [&](double seite) {
         const double halb = seite * s / 2.0;
         if (!(halb >= 1.0)) return 2;  // not-a-number too

@@ -44,6 +44,9 @@ inline constexpr const char* erlaubteBehaelter =
 
 // The widest picture the turntable keeps.
 inline constexpr int kBreite = 384;
+// The tallest: a tall picture scaled only to the width would hold megabytes
+// (384 x 8192 is 12 MB); an upright 1080 x 1920 still gives 384 x 682.
+inline constexpr int kHoehe = 1024;
 // A read stops as soon as it holds more than this many pictures.
 inline constexpr int kHoechstePaare = 1200;
 
@@ -54,6 +57,17 @@ struct Grenzen {
     double abschnitt = 60.0;           // the section a read may ask for
     int seite = 8192;                  // the longer side of a stored picture
     int64_t quellbilder = 20000;       // pictures decoded for one section
+    // Decoding work: pictures decoded a second times their pixels, at most
+    // 3840 x 2160 at 60 a second, the largest a camera commonly records.
+    int64_t pixelJeSekunde = int64_t{3840} * 2160 * 60;
+    // The decoder's own pictures (its threads and reference pictures).
+    int64_t dekoderBytes = int64_t{320} << 20;
+    // Data read without a new picture (beyond room for a few coded pictures)
+    // before a read gives up: a zero-filled or sparse tail ends here.
+    int64_t ohneBild = int64_t{16} << 20;
+    // Data read while a file is opened (its headers, an index at its end,
+    // and the packets FFmpeg probes, at most 10 MB of them).
+    int64_t kopf = int64_t{64} << 20;
 };
 
 // A picture with its time in seconds.
@@ -99,7 +113,8 @@ int64_t bildanzahl(double sekunden, double fps);
 // The picture rate of a section: min(30, 600 / sekunden) from 0.1 s on, else 30.
 double bildrate(double sekunden);
 // The stored size for an upright w x h picture: scaled to at most 384 wide
-// (never up), each side rounded to an even number (halves away), at least 2.
+// and 1024 tall (never up), each side rounded to an even number (halves
+// away), at least 2.
 Groesse ausgabegroesse(double w, double h);
 
 // Runs `dauer` or `lesen` on a pool thread and calls `fertig` on the GUI

@@ -179,11 +179,23 @@ std::vector<float> tonLesen(const std::filesystem::path& datei, double start, do
     auto alleFertig = [&] {
         return std::all_of(stroeme.begin(), stroeme.end(), [](const auto& s) { return s->fertig(); });
     };
+    auto gehoert = [&] {
+        size_t n = 0;
+        for (const auto& s : stroeme) n += s->werte().size();
+        return n;
+    };
+    // Reading stops after a stretch of data without new sound (a zero-filled tail).
+    wacheScharf(b.get(), grenzen.ohneBild);
+    size_t bisher = 0;
     while (!alleFertig()) {
         if (av_read_frame(b.get(), paket.get()) < 0) break;  // the end, or sound that cannot be read further
         for (auto& s : stroeme)
             if (s->index() == paket->stream_index) s->paket(paket.get(), rahmen.get());
         av_packet_unref(paket.get());
+        if (const size_t n = gehoert(); n != bisher) {
+            bisher = n;
+            wacheNuetzlich(b.get());
+        }
     }
     for (auto& s : stroeme) s->ende(rahmen.get());
 

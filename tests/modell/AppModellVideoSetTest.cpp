@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -248,6 +249,92 @@ TEST_F(AppModellVideoSetTest, OhnePapierkorbScheitertDasSichern) {
     EXPECT_EQ(a->meldung(),
               "Sichern fehlgeschlagen: Der alte Ordner „video“ lässt sich nicht in den Papierkorb legen.");
     EXPECT_EQ(lesen(set / "video" / "0001.jpg"), "alt");
+}
+
+// Frames from outside: a tall picture is kept at the turntable's size (its
+// height capped too), however many names point to it.
+TEST_F(AppModellVideoSetTest, HoheBilderWerdenVerkleinert) {
+    dateien::Ordner o;
+    const fs::path set = leeresSet(o.basis / "Hoch.vindora");
+    QImage hoch(384, 8192, QImage::Format_RGB32);
+    hoch.fill(QColor(30, 30, 30));
+    QPainter(&hoch).fillRect(0, 4096, 384, 4096, QColor(210, 210, 210));
+    videotest::jpeg(set / "video" / "0001.jpg", hoch);
+    for (int i = 2; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.jpg", i);
+        fs::create_hard_link(set / "video" / "0001.jpg", set / "video" / name);
+    }
+    auto a = gestartet();
+    a->m->setLaden(set);
+    ASSERT_TRUE(a->m->video());
+    ASSERT_EQ(a->m->video()->bilder().size(), 40u);
+    for (const QImage& q : a->m->video()->bilder()) {
+        ASSERT_EQ(q.size(), QSize(48, 1024));
+        EXPECT_EQ(q.format(), QImage::Format_RGB32);
+        EXPECT_NEAR(qGray(q.pixel(24, 200)), 30, 4);
+        EXPECT_NEAR(qGray(q.pixel(24, 800)), 210, 4);
+    }
+    EXPECT_EQ(a->zaehle("Set: "), 0);
+}
+
+// A JPEG the decoder reports damaged is unreadable, not a grey frame: one
+// cut short, one whose header names 8000 x 8000 pixels over the data of a
+// small picture. Many names for the damaged one are each refused.
+TEST_F(AppModellVideoSetTest, BeschaedigteJpegsSindUnlesbar) {
+    dateien::Ordner o;
+    const fs::path set = leeresSet(o.basis / "Kaputt.vindora");
+    const fs::path d = set / "video";
+    QImage verlauf(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) verlauf.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    videotest::jpeg(d / "0001.jpg", verlauf);
+    std::string ganz = lesen(d / "0001.jpg");
+    dateien::legen(d / "0002.jpg", ganz.substr(0, ganz.size() / 2));
+    // The SOF0 marker: length (2), precision (1), height (2), width (2).
+    const size_t sof = ganz.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    std::string riesig = ganz;
+    for (const size_t stelle : {sof + 5, sof + 7}) {
+        riesig[stelle] = static_cast<char>(8000 >> 8);
+        riesig[stelle + 1] = static_cast<char>(8000 & 0xff);
+    }
+    dateien::legen(d / "0003.jpg", riesig);
+    for (int i = 4; i <= 30; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.jpg", i);
+        fs::create_hard_link(d / "0003.jpg", d / name);
+    }
+    videotest::jpeg(d / "0031.jpg", videotest::flach(180));
+
+    auto a = gestartet();
+    a->m->setLaden(set);
+    ASSERT_TRUE(a->m->video());
+    ASSERT_EQ(a->m->video()->bilder().size(), 2u);
+    EXPECT_LE(videotest::abstand(a->m->video()->bilder()[0], verlauf), 12);
+    EXPECT_NEAR(videotest::grau(a->m->video()->bilder()[1]), 180, 3);
+    EXPECT_TRUE(a->protokolliert("Set: 29 Videobilder nicht lesbar, übersprungen"));
+}
+
+// More frames than a set holds: the first 1201 are read, the rest are
+// counted in the same line as the unreadable ones.
+TEST_F(AppModellVideoSetTest, BilderUeberDerGrenzeWerdenGemeldet) {
+    dateien::Ordner o;
+    const fs::path set = leeresSet(o.basis / "Viele.vindora");
+    const fs::path d = set / "video";
+    videotest::jpeg(d / "0001.jpg", videotest::flach(90));
+    dateien::legen(d / "0002.jpg", "kein Bild");
+    for (int i = 3; i <= 1210; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.jpg", i);
+        fs::create_hard_link(d / "0001.jpg", d / name);
+    }
+    auto a = gestartet();
+    a->m->setLaden(set);
+    ASSERT_TRUE(a->m->video());
+    EXPECT_EQ(a->m->video()->bilder().size(), 1200u);
+    EXPECT_TRUE(a->protokolliert("Set: 1 Videobilder nicht lesbar, 9 Videobilder über 1201 hinaus, übersprungen"));
+    EXPECT_EQ(a->zaehle("Set: "), 1);
 }
 
 }  // namespace

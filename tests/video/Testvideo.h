@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -54,7 +55,9 @@ private:
 inline int grauVon(int i, int n) { return n > 1 ? 20 + 200 * i / (n - 1) : 120; }
 
 struct Beschreibung {
-    std::string behaelter = "avi";             // muxer: avi, mov, wav
+    std::string behaelter = "avi";             // muxer: avi, mov, wav, matroska
+    // Options of the muxer, e.g. {"live", "1"} for a Matroska file without a length.
+    std::vector<std::pair<std::string, std::string>> optionen;
     AVCodecID bild = AV_CODEC_ID_MPEG4;        // AV_CODEC_ID_NONE: no picture stream
     int breite = 64;
     int hoehe = 48;
@@ -150,7 +153,11 @@ inline void schreiben(const std::filesystem::path& datei, const Beschreibung& b)
             ton.strom->time_base = ton.ctx->time_base;
         }
         pruefen(avio_open(&oc->pb, datei.c_str(), AVIO_FLAG_WRITE), "avio_open");
-        pruefen(avformat_write_header(oc, nullptr), "header");
+        AVDictionary* optionen = nullptr;
+        for (const auto& [name, wert] : b.optionen) av_dict_set(&optionen, name.c_str(), wert.c_str(), 0);
+        const int kopf = avformat_write_header(oc, &optionen);
+        av_dict_free(&optionen);
+        pruefen(kopf, "header");
 
         const int64_t tonGesamt = b.ton != AV_CODEC_ID_NONE ? std::llround(b.tonSekunden * b.tonrate) : 0;
         int64_t tonGeschrieben = 0;

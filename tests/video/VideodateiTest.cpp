@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "Testvideo.h"
 #include "Videodatei.h"
@@ -71,6 +72,23 @@ Videofehler fehlerVon(const std::function<void()>& f) {
     return Videofehler::keinLeser("(keiner)");
 }
 
+// The whole file as bytes, and back.
+std::string dateiBytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void bytesSchreiben(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where `was` first occurs in the file; fails the test when it does not.
+size_t stelle(const std::string& bytes, std::string_view was) {
+    const size_t i = bytes.find(was);
+    EXPECT_NE(i, std::string::npos) << "no " << was;
+    return i == std::string::npos ? 0 : i;
+}
+
 struct VideodateiTest : ::testing::Test {
     testvideo::Ordner ordner;
     // One second at 10 pictures a second, grey levels 20 ... 220, with a 440 Hz tone.
@@ -89,6 +107,9 @@ TEST(VideodateiGroesse, AusgabegroessenNachTabelle) {
     const Fall faelle[] = {
         {1920, 1080, {384, 216}}, {100, 50, {100, 50}},  {101, 51, {102, 52}}, {1080, 1920, {384, 682}},
         {384, 288, {384, 288}},   {640, 480, {384, 288}}, {1, 1, {2, 2}},       {0, 0, {2, 2}},
+        // Tall pictures: the height is capped at 1024 rows too.
+        {384, 8192, {48, 1024}},  {8192, 8192, {384, 384}}, {200, 4000, {52, 1024}}, {384, 1024, {384, 1024}},
+        {100, 1030, {100, 1024}},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(Videodatei::ausgabegroesse(f.w, f.h), f.erwartet) << f.w << " x " << f.h;
@@ -406,6 +427,194 @@ TEST_F(VideodateiTest, LesenImHintergrundAntwortetImHauptfaden) {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(antworten, 2);
+}
+
+// A Matroska file that names no length and ends in zeros up to just under
+// 8 GB (sparse, nothing on the disk): the reader stops when the section is
+// complete, or after a bounded stretch without a picture, and a file whose
+// pictures are all behind the zeros is damaged, not silent.
+TEST_F(VideodateiTest, NullenHinterDemLetztenBildWerdenNichtGelesen) {
+    testvideo::Beschreibung b;
+    b.behaelter = "matroska";
+    b.optionen = {{"live", "1"}};  // no length, no index
+    b.fps = 30;
+    b.bilder = 30;
+    const auto clip = ordner / "clip.mkv";
+    testvideo::schreiben(clip, b);
+    const std::string bytes = dateiBytes(clip);
+    const std::uintmax_t fastAcht = (std::uintmax_t{8} << 30) - 4096;
+
+    const auto genullt = ordner / "genullt.mkv";
+    bytesSchreiben(genullt, bytes);
+    std::filesystem::resize_file(genullt, fastAcht);
+    const double d = Videodatei::dauer(genullt);
+    EXPECT_NEAR(d, 1.0, 0.05);
+    // The default section and a longer one: the picture rows of the clip, the
+    // last one standing on.
+    for (const double sekunden : {std::min(8.0, d), 4.0}) {
+        const auto e = Videodatei::lesen(genullt, 0, sekunden, 48000);
+        ASSERT_EQ(e.bilder.size(), static_cast<size_t>(std::llround(sekunden * 30))) << sekunden;
+        EXPECT_NEAR(grau(e.bilder.front()), testvideo::grauVon(0, 30), 6);
+        // Matroska counts in milliseconds: the last picture (0.967 s) may come just after the last output.
+        EXPECT_GE(grau(e.bilder.back()), testvideo::grauVon(28, 30) - 6) << sekunden;
+        EXPECT_GT(rms(e.ton, 1000, 40000), 0.3) << sekunden;
+    }
+
+    // Only the headers, then zeros: no picture within the bound.
+    const auto leer = ordner / "leer.mkv";
+    bytesSchreiben(leer, bytes.substr(0, stelle(bytes, "\x1F\x43\xB6\x75")));  // up to the first cluster
+    std::filesystem::resize_file(leer, fastAcht);
+    Videodatei::Grenzen knapp;
+    knapp.kopf = 12 << 20;
+    for (const auto& versuch : {std::function<void()>([&] { Videodatei::dauer(leer, knapp); }),
+                                std::function<void()>([&] { Videodatei::lesen(leer, 0, 1.0, 48000, knapp); })}) {
+        const Videofehler f = fehlerVon(versuch);
+        EXPECT_EQ(f.fall(), Videofehler::Fall::keinLeser);
+        EXPECT_EQ(f.beschreibung(), "Video nicht lesbar: Datei beschädigt (kein Bild in 12 MB)");
+    }
+}
+
+// A 384 x 8192 clip: kept at 48 x 1024, not at full height.
+TEST_F(VideodateiTest, HoheBilderWerdenAufIhreHoeheBegrenzt) {
+    testvideo::Beschreibung b;
+    b.bild = AV_CODEC_ID_MJPEG;
+    b.breite = 384;
+    b.hoehe = 8192;
+    b.bilder = 3;
+    b.ton = AV_CODEC_ID_NONE;
+    b.malen = [](int, QImage& q) {
+        q.fill(QColor(40, 40, 40));
+        QPainter(&q).fillRect(0, 4096, 384, 4096, QColor(220, 220, 220));
+    };
+    const auto datei = ordner / "hoch.avi";
+    testvideo::schreiben(datei, b);
+    const auto e = Videodatei::lesen(datei, 0, 0.3, 48000);
+    ASSERT_EQ(e.bilder.size(), 9u);
+    for (const QImage& q : e.bilder) {
+        EXPECT_EQ(q.size(), QSize(48, 1024));
+        EXPECT_NEAR(grau(q.copy(0, 0, 48, 500)), 40, 6);
+        EXPECT_NEAR(grau(q.copy(0, 524, 48, 500)), 220, 6);
+    }
+}
+
+// Pictures a second times their size above the budget are refused before
+// any decoding, with the reason; a file that lies about its rate is stopped
+// by the same budget while it decodes; the decoder's reference pictures must
+// fit its memory.
+TEST_F(VideodateiTest, ZuAufwendigeDateienWerdenVorDerArbeitAbgewiesen) {
+    struct Fall {
+        const char* name;
+        AVCodecID codec;
+        int w, h, fps;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"quadrat30.avi", AV_CODEC_ID_MJPEG, 4096, 4096, 30,
+         "zu aufwendig (30 Bilder je Sekunde zu 4096 x 4096 Pixel, mehr als 498 Millionen Pixel je Sekunde)"},
+        // Every picture of an inter-coded stream must be decoded.
+        {"schnell250.avi", AV_CODEC_ID_MPEG4, 1920, 1088, 250,
+         "zu aufwendig (250 Bilder je Sekunde zu 1920 x 1088 Pixel, mehr als 498 Millionen Pixel je Sekunde)"},
+    };
+    for (const Fall& f : faelle) {
+        testvideo::Beschreibung b;
+        b.bild = f.codec;
+        b.breite = f.w;
+        b.hoehe = f.h;
+        b.fps = f.fps;
+        b.bilder = 1;  // the header's rate and size decide
+        b.ton = AV_CODEC_ID_NONE;
+        const auto datei = ordner / f.name;
+        testvideo::schreiben(datei, b);
+        const Videofehler e = fehlerVon([&] { Videodatei::lesen(datei, 0, 8.0, 48000); });
+        EXPECT_EQ(e.fall(), Videofehler::Fall::keinLeser) << f.name;
+        EXPECT_EQ(e.text(), f.text) << f.name;
+    }
+    // The budget is the clip's own rate (10 pictures of 64 x 48 a second): it reads;
+    // below it the clip is refused.
+    Videodatei::Grenzen genau;
+    genau.pixelJeSekunde = 64 * 48 * 10;
+    EXPECT_EQ(Videodatei::lesen(clip(), 0, 1.0, 48000, genau).bilder.size(), 30u);
+    Videodatei::Grenzen wenig;
+    wenig.pixelJeSekunde = 64 * 48 * 5;
+    EXPECT_EQ(fehlerVon([&] { Videodatei::lesen(clip(), 0, 1.0, 48000, wenig); }).text(),
+              "zu aufwendig (10 Bilder je Sekunde zu 64 x 48 Pixel, mehr als 0.0154 Millionen Pixel je Sekunde)");
+    // The decoder's pictures: one reference, one in work, one shown (4608 bytes each).
+    Videodatei::Grenzen speicher;
+    speicher.dekoderBytes = 3 * 4608 - 1;
+    EXPECT_EQ(fehlerVon([&] { Videodatei::lesen(clip(), 0, 1.0, 48000, speicher); }).text(),
+              "Bilder zu groß zum Dekodieren (13824 Bytes, höchstens 13823 Bytes)");
+    speicher.dekoderBytes = 3 * 4608;
+    EXPECT_EQ(Videodatei::lesen(clip(), 0, 1.0, 48000, speicher).bilder.size(), 30u);
+}
+
+// Motion JPEG at 250 pictures a second: only the pictures the section
+// shows are decoded (a cap of 40 decoded pictures holds for 30 outputs),
+// and they are the right ones.
+TEST_F(VideodateiTest, EigenstaendigeBilderNurWennSieGezeigtWerden) {
+    auto grauVon = [](int i) { return 20 + (i * 67) % 200; };  // neighbours far apart
+    testvideo::Beschreibung b;
+    b.bild = AV_CODEC_ID_MJPEG;
+    b.fps = 250;
+    b.bilder = 250;
+    b.ton = AV_CODEC_ID_NONE;
+    b.malen = [&](int i, QImage& q) { q.fill(QColor(grauVon(i), grauVon(i), grauVon(i))); };
+    const auto datei = ordner / "schnell.avi";
+    testvideo::schreiben(datei, b);
+    Videodatei::Grenzen wenige;
+    wenige.quellbilder = 40;
+    const auto e = Videodatei::lesen(datei, 0, 1.0, 48000, wenige);
+    ASSERT_EQ(e.bilder.size(), 30u);
+    // Output i at i / 30 s shows picture floor(i * 250 / 30).
+    for (size_t i = 0; i < 30; ++i) EXPECT_NEAR(grau(e.bilder[i]), grauVon(static_cast<int>(i * 25 / 3)), 3) << i;
+    // An inter-coded stream decodes every picture: the cap holds it.
+    b.bild = AV_CODEC_ID_MPEG4;
+    const auto mpeg4 = ordner / "schnell4.avi";
+    testvideo::schreiben(mpeg4, b);
+    EXPECT_EQ(fehlerVon([&] { Videodatei::lesen(mpeg4, 0, 1.0, 48000, wenige); }).text(), "zu viele Bilder im Abschnitt");
+}
+
+// A damaged file says it is damaged: an MP4 whose index is cut short, one
+// whose pictures were cut away, a MOV whose picture header lies. Only a file
+// without a picture stream "contains no video".
+TEST_F(VideodateiTest, BeschaedigteDateiEnthaeltNichtKeinVideo) {
+    testvideo::Beschreibung b;
+    b.behaelter = "mp4";
+    b.bilder = 20;
+    b.ton = AV_CODEC_ID_NONE;
+    const auto mp4 = ordner / "ganz.mp4";
+    testvideo::schreiben(mp4, b);
+    const std::string bytes = dateiBytes(mp4);
+    b.optionen = {{"movflags", "faststart"}};
+    const auto vorn = ordner / "vorn.mp4";
+    testvideo::schreiben(vorn, b);
+    const std::string vornBytes = dateiBytes(vorn);
+    b.behaelter = "mov";
+    b.optionen = {};
+    const auto mov = ordner / "ganz.mov";
+    testvideo::schreiben(mov, b);
+    std::string movBytes = dateiBytes(mov);
+
+    const auto indexGekappt = ordner / "index.mp4";
+    bytesSchreiben(indexGekappt, bytes.substr(0, stelle(bytes, "stsz") + 12));
+    const auto bilderWeg = ordner / "bilderweg.mp4";
+    bytesSchreiben(bilderWeg, vornBytes.substr(0, stelle(vornBytes, "mdat") + 4));
+    const auto luegt = ordner / "luegt.mov";
+    // The picture header (MPEG-4's VOL in the sample description) is overwritten.
+    movBytes.replace(stelle(movBytes, std::string_view("\x00\x00\x01\x20", 4)) + 4, 8, std::string(8, '\xff'));
+    bytesSchreiben(luegt, movBytes);
+
+    for (const auto& datei : {indexGekappt, bilderWeg, luegt}) {
+        std::string text;
+        try {
+            Videodatei::dauer(datei);
+            Videodatei::lesen(datei, 0, 0.5, 48000);
+            ADD_FAILURE() << datei << " read";
+        } catch (const Videofehler& f) {
+            text = f.beschreibung();
+            EXPECT_EQ(f.fall(), Videofehler::Fall::keinLeser) << datei << ": " << text;
+        }
+        EXPECT_NE(text.find("beschädigt"), std::string::npos) << datei << ": " << text;
+    }
 }
 
 }  // namespace
