@@ -81,7 +81,7 @@ void Exportdialog::Panel::accept() {
         const QFileInfo ort(QDir(directory()).filePath(getippt));
         // A folder's name opens that folder (Qt would give it the extension).
         if (!getippt.isEmpty() && ort.isDir()) {
-            setDirectory(ort.absoluteFilePath());
+            setDirectory(QDir::cleanPath(ort.absoluteFilePath()));
             feld->clear();
             return;
         }
