@@ -199,6 +199,7 @@ Kopfleiste::Kopfleiste(AppModell& modell, QWidget* eltern) : Rackleiste(new QWid
     tippen_ = knopf(reihe, QStringLiteral("tippen"), tr("Tap"));
     tippen_->setToolTip(tr("Tap: Tempo tippen. Mehrmals im Takt klicken oder die Leertaste drücken; nach 2,5 s Pause "
                            "beginnt das Zählen neu"));
+    // The symbol counts in the width; spieltZeigen() sets the one that shows.
     alle_->setIcon(Symbolzeichner::icon(Symbolzeichner::Symbol::spielen, 12, Studio::text));
     for (QPushButton* k : {sync_, alle_, tippen_}) knapp(k);
     for (QWidget* w : {static_cast<QWidget*>(metronom_), static_cast<QWidget*>(takt_), static_cast<QWidget*>(sync_),
