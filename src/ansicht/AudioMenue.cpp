@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Einstellungen.h"
 
 namespace {
@@ -46,12 +47,12 @@ std::vector<Eintrag> pufferEintraege() {
 // A choice as a submenu of check items; `waehlen` gets the chosen value.
 void untermenue(QMenu& menue, const QString& titel, const QString& name, const std::vector<Eintrag>& liste,
                 const QVariant& aktuell, bool aktiv, std::function<void(const QVariant&)> waehlen) {
-    QMenu* u = menue.addMenu(titel);
+    QMenu* u = menue.addMenu(Beschriftung::woertlich(titel));
     u->setObjectName(name);
     u->setEnabled(aktiv);
     auto* gruppe = new QActionGroup(u);
     for (const Eintrag& e : liste) {
-        QAction* a = u->addAction(e.titel);
+        QAction* a = u->addAction(Beschriftung::woertlich(e.titel));
         a->setCheckable(true);
         a->setChecked(e.wert == aktuell);
         a->setData(e.wert);
@@ -148,7 +149,7 @@ void AudioMenue::menueFuellen(QMenu& menue) {
                Einstellungen::ausgangGeraet.lesen(), !echo, [this](const QVariant& w) { ausgangWaehlen(w.toString()); });
     untermenue(menue, tr("Eingangskanäle"), QStringLiteral("audioKanaele"), kanalEintraege(kanalWahl()),
                Einstellungen::eingangKanaele.lesen(), true, [this](const QVariant& w) { kanaeleWaehlen(w.toString()); });
-    QAction* e = menue.addAction(tr("Echo unterdrücken (Lautsprecher)"));
+    QAction* e = menue.addAction(Beschriftung::woertlich(tr("Echo unterdrücken (Lautsprecher)")));
     e->setObjectName(QStringLiteral("audioEcho"));
     e->setCheckable(true);
     e->setChecked(echo);
@@ -166,15 +167,15 @@ void AudioMenue::zeilenFuellen(QFormLayout& form) {
     ausgang_->setObjectName(QStringLiteral("audioAusgang"));
     kanaele_ = new QComboBox(eltern);
     kanaele_->setObjectName(QStringLiteral("audioKanaele"));
-    echo_ = new QCheckBox(tr("Echo unterdrücken (Lautsprecher)"), eltern);
+    echo_ = new QCheckBox(Beschriftung::woertlich(tr("Echo unterdrücken (Lautsprecher)")), eltern);
     echo_->setObjectName(QStringLiteral("audioEcho"));
     puffer_ = new QComboBox(eltern);
     puffer_->setObjectName(QStringLiteral("audioPuffer"));
-    form.addRow(tr("Eingang"), eingang_);
-    form.addRow(tr("Ausgang"), ausgang_);
-    form.addRow(tr("Eingangskanäle"), kanaele_);
+    form.addRow(Beschriftung::woertlich(tr("Eingang")), eingang_);
+    form.addRow(Beschriftung::woertlich(tr("Ausgang")), ausgang_);
+    form.addRow(Beschriftung::woertlich(tr("Eingangskanäle")), kanaele_);
     form.addRow(echo_);
-    form.addRow(tr("Puffer"), puffer_);
+    form.addRow(Beschriftung::woertlich(tr("Puffer")), puffer_);
     // Only the player's own choices count, never a refill of the lists.
     connect(eingang_, &QComboBox::activated, this, [this](int i) { eingangWaehlen(eingang_->itemData(i).toString()); });
     connect(ausgang_, &QComboBox::activated, this, [this](int i) { ausgangWaehlen(ausgang_->itemData(i).toString()); });

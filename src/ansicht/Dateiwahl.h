@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <optional>
 
+class QFileDialog;
+
 namespace Dateiwahl {
 
-// Save panel for a set folder (may create folders), proposing `name`.
+// Save panel for a set folder (may create folders), proposing `name`; a
+// name typed without an extension gets ".vindora".
 std::optional<std::filesystem::path> setSichern(const QString& titel, const QString& name);
 
 // Open panel for one folder (any folder; no files).
@@ -21,5 +24,10 @@ std::optional<std::filesystem::path> audiodateiOeffnen(const QString& titel);
 
 // Open panel for one video file (the content types of Videodatei::typen).
 std::optional<std::filesystem::path> videodateiOeffnen(const QString& titel);
+
+// Qt's own panel shows the dates and sizes of its list in German, like the
+// rest of the program (its file list follows the system's locale, which is
+// often English or C). Every panel of the program gets this.
+void deutschAnzeigen(QFileDialog& panel);
 
 }  // namespace Dateiwahl

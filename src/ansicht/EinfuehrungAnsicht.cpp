@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Einfuehrung.h"
 #include "Einstellungen.h"
 #include "Studio.h"
@@ -265,7 +266,7 @@ EinfuehrungAnsicht::EinfuehrungAnsicht(AppModell& modell, QWidget* eltern) : QWi
 
     // Footer: the check box, "Zurück", the main button.
     auto* fuss = new QHBoxLayout;
-    nichtMehr_ = new QCheckBox(tr("Beim Start nicht mehr zeigen"), karte_);
+    nichtMehr_ = new QCheckBox(Beschriftung::woertlich(tr("Beim Start nicht mehr zeigen")), karte_);
     nichtMehr_->setFont(schrift(12));
     nichtMehr_->setFocusPolicy(Qt::NoFocus);
     QPalette pal = nichtMehr_->palette();
@@ -275,7 +276,7 @@ EinfuehrungAnsicht::EinfuehrungAnsicht(AppModell& modell, QWidget* eltern) : QWi
     connect(nichtMehr_, &QCheckBox::toggled, this, [](bool an) { Einstellungen::einfuehrung.schreiben(!an); });
     fuss->addWidget(nichtMehr_);
     fuss->addStretch(1);
-    zurueck_ = new QPushButton(tr("Zurück"), karte_);
+    zurueck_ = new QPushButton(Beschriftung::woertlich(tr("Zurück")), karte_);
     zurueck_->setFocusPolicy(Qt::NoFocus);
     zurueck_->setMinimumHeight(30);
     zurueck_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,30); color: rgb(224,224,224); "
@@ -359,7 +360,8 @@ void EinfuehrungAnsicht::seiteZeigen() {
         punkteLage_->addWidget(zeile);
     }
     zurueck_->setVisible(i > 0);
-    weiter_->setText(i < static_cast<int64_t>(seiten.size()) - 1 ? tr("Weiter") : tr("Los geht’s"));
+    const bool letzte = i >= static_cast<int64_t>(seiten.size()) - 1;
+    weiter_->setText(Beschriftung::woertlich(letzte ? tr("Los geht’s") : tr("Weiter")));
     leiste_->update();
 }
 

@@ -17,6 +17,8 @@
 
 #include "AppModell.h"
 #include "AudioMenue.h"
+#include "Beschriftung.h"
+#include "Radsperre.h"
 
 namespace {
 
@@ -157,7 +159,7 @@ EinstellungenAnsicht::EinstellungenAnsicht(AppModell& modell, QWidget* eltern) :
                                        : tr("Ein Klick startet die Aufnahme sofort, ohne Warten.");
     });
     {
-        auto* automatisch = new QCheckBox(tr("Latenzausgleich automatisch"), this);
+        auto* automatisch = new QCheckBox(Beschriftung::woertlich(tr("Latenzausgleich automatisch")), this);
         automatisch->setObjectName(QStringLiteral("latenzAutomatisch"));
         f->addRow(automatisch);
         connect(automatisch, &QCheckBox::clicked, this, [](bool an) { E::latenzMs.schreiben(an ? -1.0 : 20.0); });
@@ -222,7 +224,7 @@ EinstellungenAnsicht::EinstellungenAnsicht(AppModell& modell, QWidget* eltern) :
                                                                {"Apple Lossless (M4A)", "alac"},
                                                                {"AAC 256 kbit/s (M4A)", "m4a"}};
         for (const auto& [titel, kennung] : formate) format->addItem(tr(titel), QString::fromLatin1(kennung));
-        f->addRow(tr("Export-Format"), format);
+        f->addRow(Beschriftung::woertlich(tr("Export-Format")), format);
         connect(format, &QComboBox::activated, this,
                 [format](int i) { E::exportFormat.schreiben(format->itemData(i).toString()); });
         auffrischer_.push_back([format] {
@@ -268,12 +270,14 @@ EinstellungenAnsicht::EinstellungenAnsicht(AppModell& modell, QWidget* eltern) :
 
     connect(&Einstellungsmelder::instanz(), &Einstellungsmelder::geaendert, this, &EinstellungenAnsicht::geaendert);
     auffrischen();
+    // The window scrolls: the wheel moves the page, not the value under it.
+    Radsperre::anwenden(*this);
 }
 
 EinstellungenAnsicht::~EinstellungenAnsicht() = default;
 
 QFormLayout* EinstellungenAnsicht::abschnitt(const QString& titel) {
-    auto* gruppe = new QGroupBox(titel, this);
+    auto* gruppe = new QGroupBox(Beschriftung::woertlich(titel), this);
     auto* form = new QFormLayout(gruppe);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     static_cast<QVBoxLayout*>(layout())->addWidget(gruppe);
@@ -295,7 +299,7 @@ QLabel* EinstellungenAnsicht::hinweis(QFormLayout* form, std::function<QString()
 
 QCheckBox* EinstellungenAnsicht::schalter(QFormLayout* form, const Schaltereinstellung& e, const QString& titel,
                                           const char* kennung) {
-    auto* c = new QCheckBox(titel, form->parentWidget());
+    auto* c = new QCheckBox(Beschriftung::woertlich(titel), form->parentWidget());
     c->setObjectName(QString::fromLatin1(kennung ? kennung : e.schluessel()));
     form->addRow(c);
     connect(c, &QCheckBox::clicked, this, [&e](bool an) { e.schreiben(an); });
@@ -312,7 +316,7 @@ QSlider* EinstellungenAnsicht::regler(QFormLayout* form, const Zahleinstellung& 
     s->setObjectName(QString::fromLatin1(e.schluessel()));
     const int n = stufen(unten, oben, schritt);
     s->setRange(0, n);
-    form->addRow(titel, s);
+    form->addRow(Beschriftung::woertlich(titel), s);
     connect(s, &QSlider::valueChanged, this, [&e, unten, oben, n](int i) {
         e.schreiben(i >= n ? oben : unten + (oben - unten) * static_cast<double>(i) / static_cast<double>(n));
     });
@@ -329,7 +333,7 @@ void EinstellungenAnsicht::ganzWahl(QFormLayout* form, const Ganzzahleinstellung
     auto* c = new QComboBox(form->parentWidget());
     c->setObjectName(QString::fromLatin1(e.schluessel()));
     for (const auto& [text, wert] : eintraege) c->addItem(text, QVariant::fromValue<qlonglong>(wert));
-    form->addRow(titel, c);
+    form->addRow(Beschriftung::woertlich(titel), c);
     connect(c, &QComboBox::activated, this, [c, &e](int i) { e.schreiben(c->itemData(i).toLongLong()); });
     auffrischer_.push_back([c, &e] {
         const QSignalBlocker still(c);

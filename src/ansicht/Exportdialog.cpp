@@ -1,8 +1,10 @@
 #include "Exportdialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 
+#include "Dateiwahl.h"
 #include "Einstellungen.h"
 
 namespace {
@@ -10,6 +12,10 @@ namespace {
 QString endung(Audioformat f) {
     const std::string_view e = Audioformate::endung(f);
     return QString::fromUtf8(e.data(), static_cast<qsizetype>(e.size()));
+}
+
+QString fuerFormat(const QString& name, Audioformat f) {
+    return QString::fromStdString(Audioformate::nameFuer(name.toStdString(), f));
 }
 
 qsizetype stelle(Audioformat f) {
@@ -36,13 +42,14 @@ QStringList Exportdialog::filter() {
 }
 
 Exportdialog::Exportdialog(const QString& titel, const QString& name, QWidget* eltern)
-    : panel_(eltern, titel), format_(gewaehlt()) {
+    : panel_(eltern, titel, format_), format_(gewaehlt()) {
     panel_.setObjectName(QStringLiteral("exportdialog"));
     panel_.setAcceptMode(QFileDialog::AcceptSave);
     panel_.setFileMode(QFileDialog::AnyFile);
     // Qt's own panel: the desktop's native ones do not let the name field
     // follow the chosen type. It creates folders, too.
     panel_.setOption(QFileDialog::DontUseNativeDialog);
+    Dateiwahl::deutschAnzeigen(panel_);
     panel_.setLabelText(QFileDialog::FileType, QObject::tr("Format:"));
     panel_.setNameFilters(filter());
     panel_.selectNameFilter(filter().at(stelle(format_)));
@@ -62,7 +69,28 @@ std::optional<Exportdialog::Wahl> Exportdialog::auswerten(int ergebnis) {
     const QStringList dateien = panel_.selectedFiles();
     if (dateien.isEmpty() || dateien.first().isEmpty()) return std::nullopt;
     gewaehltSetzen(format_);
-    return Wahl{std::filesystem::path(QFile::encodeName(dateien.first()).toStdString()), format_};
+    // Also when the panel was accepted past its own check.
+    const QFileInfo datei(dateien.first());
+    const QString name = QDir(datei.path()).filePath(fuerFormat(datei.fileName(), format_));
+    return Wahl{std::filesystem::path(QFile::encodeName(name).toStdString()), format_};
+}
+
+void Exportdialog::Panel::accept() {
+    if (auto* feld = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        const QString getippt = feld->text();
+        const QFileInfo ort(QDir(directory()).filePath(getippt));
+        // A folder's name opens that folder (Qt would give it the extension).
+        if (!getippt.isEmpty() && ort.isDir()) {
+            setDirectory(QDir::cleanPath(ort.absoluteFilePath()));
+            feld->clear();
+            return;
+        }
+        if (!getippt.isEmpty()) {
+            const QString richtig = fuerFormat(getippt, format_);
+            if (richtig != getippt) feld->setText(richtig);
+        }
+    }
+    QFileDialog::accept();
 }
 
 QString Exportdialog::nameFeld() const {

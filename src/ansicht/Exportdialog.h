@@ -3,7 +3,9 @@
 // file dialog whose type choice is the export format. Choosing a format
 // gives the name field that format's extension; the format in use is
 // remembered in the setting `exportFormat`, and only when the player
-// confirms.
+// confirms. The file chosen always ends in the format's extension: a typed
+// name without it gets it (replaced or appended) before the panel accepts,
+// so that the question about replacing a file asks about the one written.
 //
 // Main thread only. `zeigen` runs the panel modally; an `Exportdialog`
 // object holds one panel without running it, so its parts can be checked.
@@ -50,9 +52,20 @@ public:
     std::optional<Wahl> auswerten(int ergebnis);
 
 private:
+    // Qt's panel, giving the typed name the format's extension on acceptance.
+    class Panel : public QFileDialog {
+    public:
+        Panel(QWidget* eltern, const QString& titel, const Audioformat& format)
+            : QFileDialog(eltern, titel), format_(format) {}
+        void accept() override;
+
+    private:
+        const Audioformat& format_;
+    };
+
     void formatGewechselt(const QString& filter);
     QString nameFeld() const;
 
-    QFileDialog panel_;
+    Panel panel_;
     Audioformat format_;
 };

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Bildspeicher.h"
 #include "Einstellungen.h"
 #include "Sessionkasten.h"
@@ -126,7 +127,7 @@ Exportleiste::Exportleiste(AppModell& modell, QWidget* eltern)
       export_(new AllesExportKnopf(this)),
       formatHinweis_(new QLabel(tr("Format wählst du im Sichern-Dialog"), this)),
       kasten_(new Sessionkasten(modell, this)),
-      handbuch_(new QPushButton(tr("Handbuch"), this)),
+      handbuch_(new QPushButton(Beschriftung::woertlich(tr("Handbuch")), this)),
       taenzer_(new Taenzer(this)) {
     setObjectName(QStringLiteral("exportleiste"));
     setAttribute(Qt::WA_NoSystemBackground);

@@ -5,13 +5,14 @@
 #include <QMenu>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 
 namespace HilfeMenue {
 
 void fuellen(QMenu& menue, QAction* davor, AppModell& modell, std::function<void()> hilfeOeffnen,
              std::function<void()> handbuchOeffnen) {
     auto neu = [&](const char* text) {
-        auto* a = new QAction(QCoreApplication::translate("HilfeMenue", text), &menue);
+        auto* a = new QAction(Beschriftung::woertlich(QCoreApplication::translate("HilfeMenue", text)), &menue);
         menue.insertAction(davor, a);
         return a;
     };

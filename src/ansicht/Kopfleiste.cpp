@@ -17,6 +17,7 @@
 
 #include "AppModell.h"
 #include "BPMSchieber.h"
+#include "Beschriftung.h"
 #include "Segmentwahl.h"
 #include "Studio.h"
 #include "Symbolzeichner.h"
@@ -114,15 +115,22 @@ private:
 };
 
 QPushButton* knopf(QWidget* eltern, const QString& name, const QString& text) {
-    auto* k = new QPushButton(text, eltern);
+    auto* k = new QPushButton(Beschriftung::woertlich(text), eltern);
     k->setObjectName(name);
     k->setFocusPolicy(Qt::NoFocus);
     k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return k;
 }
 
+// A bordered button as wide as its title and symbol need: the style's own
+// minimum of 80 would not leave the header room at the smallest window.
+void knapp(QPushButton* k) {
+    const int symbol = k->icon().isNull() ? 0 : k->iconSize().width() + 4;
+    k->setFixedWidth(k->fontMetrics().horizontalAdvance(k->text()) + symbol + 24);
+}
+
 QCheckBox* schalter(QWidget* eltern, const QString& name, const QString& text) {
-    auto* s = new QCheckBox(text, eltern);
+    auto* s = new QCheckBox(Beschriftung::woertlich(text), eltern);
     s->setObjectName(name);
     s->setFocusPolicy(Qt::NoFocus);
     s->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -191,6 +199,9 @@ Kopfleiste::Kopfleiste(AppModell& modell, QWidget* eltern) : Rackleiste(new QWid
     tippen_ = knopf(reihe, QStringLiteral("tippen"), tr("Tap"));
     tippen_->setToolTip(tr("Tap: Tempo tippen. Mehrmals im Takt klicken oder die Leertaste drücken; nach 2,5 s Pause "
                            "beginnt das Zählen neu"));
+    // The symbol counts in the width; spieltZeigen() sets the one that shows.
+    alle_->setIcon(Symbolzeichner::icon(Symbolzeichner::Symbol::spielen, 12, Studio::text));
+    for (QPushButton* k : {sync_, alle_, tippen_}) knapp(k);
     for (QWidget* w : {static_cast<QWidget*>(metronom_), static_cast<QWidget*>(takt_), static_cast<QWidget*>(sync_),
                        static_cast<QWidget*>(alle_), static_cast<QWidget*>(hoeren_), static_cast<QWidget*>(tippen_)})
         gruppe->addWidget(w, 0, Qt::AlignVCenter);

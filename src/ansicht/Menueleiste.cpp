@@ -9,6 +9,7 @@
 
 #include "AppModell.h"
 #include "AudioMenue.h"
+#include "Beschriftung.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
         return a;
     };
 
-    datei_ = leiste.addMenu(tr("Datei"));
+    datei_ = leiste.addMenu(Beschriftung::woertlich(tr("Datei")));
     datei_->setObjectName(QStringLiteral("menueDatei"));
     mitKuerzel(eintrag(datei_, "setOeffnen", tr("Set öffnen …"), [m] { m->setOeffnen(); }), QKeySequence(Qt::CTRL | Qt::Key_O));
     mitKuerzel(eintrag(datei_, "setSichern", tr("Set sichern …"), [m] { m->setSichern(); }), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -52,18 +53,18 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
                        }),
                QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    bearbeiten_ = leiste.addMenu(tr("Bearbeiten"));
+    bearbeiten_ = leiste.addMenu(Beschriftung::woertlich(tr("Bearbeiten")));
     bearbeiten_->setObjectName(QStringLiteral("menueBearbeiten"));
     mitKuerzel(eintrag(bearbeiten_, "widerrufen", modell_.rueckgaengigText(), [this] { widerrufen(); }),
                QKeySequence(Qt::CTRL | Qt::Key_Z));
     mitKuerzel(eintrag(bearbeiten_, "wiederholen", tr("Wiederholen"), [this] { wiederholen(); }),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
-    audio_ = leiste.addMenu(tr("Audio"));
+    audio_ = leiste.addMenu(Beschriftung::woertlich(tr("Audio")));
     audio_->setObjectName(QStringLiteral("menueAudio"));
     (new AudioMenue(modell_, this))->menueFuellen(*audio_);
 
-    spuren_ = leiste.addMenu(tr("Spuren"));
+    spuren_ = leiste.addMenu(Beschriftung::woertlich(tr("Spuren")));
     spuren_->setObjectName(QStringLiteral("menueSpuren"));
     for (int n = 1; n <= 4; ++n)
         eintrag(spuren_, QStringLiteral("klick%1").arg(n), tr("Spur %1: Klick (Taste %1)").arg(n),
@@ -80,15 +81,15 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
     mitKuerzel(eintrag(spuren_, "taktPruefen", tr("Takt prüfen"), [m] { m->taktPruefen(); }),
                QKeySequence(Qt::CTRL | Qt::Key_T));
     eintrag(spuren_, "sync", tr("Sync: alle Teller in den Takt (Taste S)"), [m] { m->allesInDenTakt(); });
-    QMenu* bremsen = spuren_->addMenu(tr("Bremsen / wieder anwerfen"));
+    QMenu* bremsen = spuren_->addMenu(Beschriftung::woertlich(tr("Bremsen / wieder anwerfen")));
     bremsen->setObjectName(QStringLiteral("menueBremsen"));
-    QMenu* backspin = spuren_->addMenu(tr("Backspin"));
+    QMenu* backspin = spuren_->addMenu(Beschriftung::woertlich(tr("Backspin")));
     backspin->setObjectName(QStringLiteral("menueBackspin"));
     for (int n = 1; n <= 4; ++n) {
         eintrag(bremsen, QStringLiteral("bremsen%1").arg(n), tr("Spur %1").arg(n), [m, n] { m->bremsen(n - 1); });
         eintrag(backspin, QStringLiteral("backspin%1").arg(n), tr("Spur %1").arg(n), [m, n] { m->backspin(n - 1); });
     }
-    runden_ = spuren_->addMenu(tr("Schläge je Runde"));
+    runden_ = spuren_->addMenu(Beschriftung::woertlich(tr("Schläge je Runde")));
     runden_->setObjectName(QStringLiteral("menueRunden"));
     spuren_->addSeparator();
     mitKuerzel(eintrag(spuren_, "alleSpielen", tr("Alle spielen / anhalten"), [m] { m->alleSpielen(); }),
@@ -99,7 +100,7 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
     mitKuerzel(eintrag(spuren_, "sessionExportieren", tr("Session exportieren …"), [m] { m->sessionExportieren(); }),
                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
 
-    hilfe_ = leiste.addMenu(tr("Hilfe"));
+    hilfe_ = leiste.addMenu(Beschriftung::woertlich(tr("Hilfe")));
     hilfe_->setObjectName(QStringLiteral("menueHilfe"));
     eintrag(hilfe_, "aktualisierung", QString(), [this] {
         if (umfeld_.aktualisieren) umfeld_.aktualisieren();
@@ -116,7 +117,7 @@ Menueleiste::Menueleiste(AppModell& modell, QMenuBar& leiste, Umfeld umfeld, QOb
 }
 
 QAction* Menueleiste::eintrag(QMenu* menue, const QString& name, const QString& titel, std::function<void()> tun) {
-    QAction* a = menue->addAction(titel);
+    QAction* a = menue->addAction(Beschriftung::woertlich(titel));
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, [tun = std::move(tun)] { tun(); });
     return a;
@@ -129,18 +130,20 @@ QAction* Menueleiste::aktion(const QString& name) const {
 }
 
 void Menueleiste::auffrischen() {
-    if (QAction* a = aktion(QStringLiteral("widerrufen"))) a->setText(modell_.rueckgaengigText());
+    if (QAction* a = aktion(QStringLiteral("widerrufen")))
+        a->setText(Beschriftung::woertlich(modell_.rueckgaengigText()));
     if (QAction* a = aktion(QStringLiteral("sessionAnhoeren")))
         a->setEnabled(modell_.sessionVorhanden() && !modell_.sessionLaeuft());
     if (QAction* a = aktion(QStringLiteral("aktualisierung")))
-        a->setText(umfeld_.aktualisierungsText ? umfeld_.aktualisierungsText() : QString());
+        a->setText(Beschriftung::woertlich(umfeld_.aktualisierungsText ? umfeld_.aktualisierungsText() : QString()));
     runden_->setEnabled(!modell_.schlaegeJeRundeAuswahl().empty());
 }
 
 void Menueleiste::rundenAufbauen() {
     runden_->clear();
     for (const RundenWahl& w : modell_.schlaegeJeRundeAuswahl()) {
-        QAction* a = runden_->addAction(tr("%1 Schläge (%2 BPM)").arg(w.n).arg(QString::fromStdString(formatiert(w.bpm))));
+        const QString titel = tr("%1 Schläge (%2 BPM)").arg(w.n).arg(QString::fromStdString(formatiert(w.bpm)));
+        QAction* a = runden_->addAction(Beschriftung::woertlich(titel));
         a->setObjectName(QStringLiteral("runde%1").arg(w.n));
         a->setCheckable(true);
         a->setChecked(w.aktiv);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Beschriftung.h"
 #include "Plattenkiste.h"
 #include "Studio.h"
 
@@ -245,20 +246,22 @@ QMenu* PlattenFach::kontextMenue(QWidget* eltern) {
     // through guarded copies, never through `this` after it is gone.
     QPointer<PlattenFach> selbst(this);
     for (const int64_t t : stand_.belegteTeller) {
-        menue->addAction(tr("Schleife von Teller %1 hier ablegen").arg(t + 1), menue, [selbst, t] {
+        const QString titel = tr("Schleife von Teller %1 hier ablegen").arg(t + 1);
+        menue->addAction(Beschriftung::woertlich(titel), menue, [selbst, t] {
             if (selbst && selbst->aktionen_.ablegen) selbst->aktionen_.ablegen(t);
         });
     }
     if (!stand_.belegteTeller.empty()) menue->addSeparator();
-    menue->addAction(stand_.datei ? tr("Andere WAV zuweisen …") : tr("WAV zuweisen …"), menue, [selbst] {
+    const QString zuweisen = stand_.datei ? tr("Andere WAV zuweisen …") : tr("WAV zuweisen …");
+    menue->addAction(Beschriftung::woertlich(zuweisen), menue, [selbst] {
         if (selbst) selbst->zuweisen();
     });
     if (stand_.datei) {
-        menue->addAction(tr("Fach leeren"), menue, [selbst] {
+        menue->addAction(Beschriftung::woertlich(tr("Fach leeren")), menue, [selbst] {
             if (selbst && selbst->aktionen_.leeren) selbst->aktionen_.leeren();
         });
         const std::filesystem::path ordner = stand_.datei->parent_path();
-        menue->addAction(tr("Im Dateimanager zeigen"), menue,
+        menue->addAction(Beschriftung::woertlich(tr("Im Dateimanager zeigen")), menue,
                          [ordner] { QDesktopServices::openUrl(QUrl::fromLocalFile(pfadText(ordner))); });
     }
     return menue;

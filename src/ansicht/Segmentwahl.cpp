@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Beschriftung.h"
 #include "Studio.h"
 
 namespace {
@@ -79,7 +80,7 @@ QMenu* Segmentwahl::optionenMenue() {
     auto* menue = new QMenu(this);
     auto* gruppe = new QActionGroup(menue);
     for (const Option& o : optionen_) {
-        QAction* a = menue->addAction(o.text);
+        QAction* a = menue->addAction(Beschriftung::woertlich(o.text));
         a->setCheckable(true);
         a->setChecked(o.kennung == auswahl_);
         gruppe->addAction(a);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Studio.h"
 #include "Symbolzeichner.h"
 #include "Transportknopf.h"
@@ -55,7 +56,16 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetrics m(font());
-        return {m.horizontalAdvance(text()) + 13 + 6 + 16, m.height() + 18};
+        return {m.horizontalAdvance(text()) + kSymbol + kAbstand + 2 * kRand, m.height() + 18};
+    }
+    // The title's font: 13 px, smaller where the rack is too narrow for the
+    // symbol, the gap and the title between the edges' margins.
+    QFont titelSchrift() const {
+        QFont f = font();
+        const double platz = width() - 2 * kRand - kSymbol - kAbstand;
+        while (f.pixelSize() > 8 && QFontMetricsF(f).horizontalAdvance(text()) > platz)
+            f.setPixelSize(f.pixelSize() - 1);
+        return f;
     }
 
 protected:
@@ -72,19 +82,20 @@ protected:
             if (isDown()) q.fillPath(platte, QColor(0, 0, 0, 40));
             q.strokePath(platte, QPen(QColor(255, 255, 255, 36), 1.0));
             const QColor farbe = vorhanden_ ? Studio::text : Studio::textSchwach;
-            const QFontMetricsF m(font());
-            const double symbol = 13.0, abstand = 6.0;
-            const double breite = symbol + abstand + m.horizontalAdvance(text());
+            const QFont titel = titelSchrift();
+            const double breite = kSymbol + kAbstand + QFontMetricsF(titel).horizontalAdvance(text());
             const double x = (width() - breite) / 2.0;
             Symbolzeichner::zeichne(q, Symbolzeichner::Symbol::wellePlus,
-                                    QRectF(x, (height() - symbol) / 2.0, symbol, symbol), farbe);
-            q.setFont(font());
+                                    QRectF(x, (height() - kSymbol) / 2.0, kSymbol, kSymbol), farbe);
+            q.setFont(titel);
             q.setPen(farbe);
-            q.drawText(QRectF(x + symbol + abstand, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+            q.drawText(QRectF(x + kSymbol + kAbstand, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         });
     }
 
 private:
+    static constexpr int kSymbol = 13, kAbstand = 6, kRand = 8;
+
     bool vorhanden_ = false;
     Bildspeicher speicher_;
 };
@@ -228,9 +239,10 @@ void Sessionkasten::frageAbgleichen() {
     frage_->setObjectName(QStringLiteral("sessionNeuFrage"));
     frage_->setInformativeText(tr("Die bisherige Session-Aufnahme wird dabei ersetzt. Exportiere sie vorher, wenn du "
                                   "sie behalten willst."));
-    QPushButton* neu = frage_->addButton(tr("Neu aufnehmen"), QMessageBox::DestructiveRole);
-    QPushButton* erst = frage_->addButton(tr("Erst exportieren …"), QMessageBox::ActionRole);
-    QPushButton* nein = frage_->addButton(tr("Abbrechen"), QMessageBox::RejectRole);
+    QPushButton* neu = frage_->addButton(Beschriftung::woertlich(tr("Neu aufnehmen")), QMessageBox::DestructiveRole);
+    QPushButton* erst =
+        frage_->addButton(Beschriftung::woertlich(tr("Erst exportieren …")), QMessageBox::ActionRole);
+    QPushButton* nein = frage_->addButton(Beschriftung::woertlich(tr("Abbrechen")), QMessageBox::RejectRole);
     neu->setObjectName(QStringLiteral("neuAufnehmen"));
     erst->setObjectName(QStringLiteral("erstExportieren"));
     nein->setObjectName(QStringLiteral("abbrechen"));

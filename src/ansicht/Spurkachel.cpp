@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Beschriftung.h"
 #include "Drehregler.h"
 #include "Einstellungen.h"
 #include "Knopfzugang.h"
@@ -411,7 +412,7 @@ QMenu* Spurkachel::kontextMenue(const SpurAnzeige& s, QWidget* eltern) {
     const bool spielt = s.zustand == Spurzustand::wiedergabe;
     const bool hatSchleife = spielt || s.zustand == Spurzustand::pause;
     auto eintrag = [&](const QString& text, bool an, auto aktion) {
-        QAction* a = menue->addAction(text);
+        QAction* a = menue->addAction(Beschriftung::woertlich(text));
         a->setEnabled(an);
         connect(a, &QAction::triggered, menue, aktion);
         return a;
@@ -424,12 +425,12 @@ QMenu* Spurkachel::kontextMenue(const SpurAnzeige& s, QWidget* eltern) {
     menue->addSeparator();
     eintrag(tr("Bremsen / wieder anwerfen"), spielt, [this, i] { modell_.bremsen(i); });
     eintrag(tr("Backspin"), spielt, [this, i] { modell_.backspin(i); });
-    QMenu* platte = menue->addMenu(tr("Plattengeschwindigkeit"));
+    QMenu* platte = menue->addMenu(Beschriftung::woertlich(tr("Plattengeschwindigkeit")));
     auto* gruppe = new QActionGroup(platte);
     gruppe->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const auto& [text, faktor] : {std::pair{QStringLiteral("33"), 1.0}, std::pair{QStringLiteral("45"), 1.35},
                                        std::pair{QStringLiteral("½"), 0.5}}) {
-        QAction* a = platte->addAction(text);
+        QAction* a = platte->addAction(Beschriftung::woertlich(text));
         a->setCheckable(true);
         a->setChecked(s.platte == faktor);
         gruppe->addAction(a);

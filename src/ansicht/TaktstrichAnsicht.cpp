@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QFontDatabase>
 
+#include "Beschriftung.h"
 #include "Studio.h"
 #include "TaktstrichLeinwand.h"
 #include "Tastenbelegung.h"
@@ -53,7 +54,7 @@ QIcon bildchen(Bildchen art) {
 }
 
 QPushButton* taktstrichAnsichtKnopf(const QString& text, const QString& hilfe, QWidget* eltern) {
-    auto* k = new QPushButton(text, eltern);
+    auto* k = new QPushButton(Beschriftung::woertlich(text), eltern);
     k->setToolTip(hilfe);
     k->setFocusPolicy(Qt::NoFocus);
     k->setAutoDefault(false);
@@ -223,7 +224,7 @@ void TaktstrichAnsicht::einsMenueBauen() {
     if (menue->actions().size() == n) return;
     menue->clear();
     for (int64_t i = 0; i < n; ++i)
-        menue->addAction(QStringLiteral("Strich %1 wird die Eins").arg(name(i, n)), this, [this, i] {
+        menue->addAction(Beschriftung::woertlich(QStringLiteral("Strich %1 wird die Eins").arg(name(i, n))), this, [this, i] {
             editor_.einsSetzen(i);
             auffrischen();
         });

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Drehregler.h"
 #include "Studio.h"
 
@@ -36,8 +37,8 @@ Videoregler::Videoregler(AppModell& modell, const QColor& farbe, QWidget* eltern
                                   kKnopfDurchmesser, QStringLiteral("lautstaerke5"), this)),
       staerke_(new Drehregler(tr("Effekt"), farbe, false, false, kKnopfBreite, kKnopfDurchmesser,
                               QStringLiteral("videostaerke"), this)),
-      kamera_(new QPushButton(tr("Kamera"), this)),
-      laden_(new QPushButton(tr("Video …"), this)),
+      kamera_(new QPushButton(Beschriftung::woertlich(tr("Kamera")), this)),
+      laden_(new QPushButton(Beschriftung::woertlich(tr("Video …")), this)),
       effekt_(new QToolButton(this)),
       menue_(new QMenu(this)) {
     setObjectName(QStringLiteral("videoregler"));
@@ -108,7 +109,7 @@ void Videoregler::anzeigen() {
 QAction* Videoregler::effektKnopf(const Videoeffekte::Eintrag& eintrag, QMenu* menue) {
     const QString titel = QCoreApplication::translate("AppModell", eintrag.titel.c_str());
     const bool gewaehlt = modell_.videoEffekt() == eintrag.name;
-    QAction* a = menue->addAction(titel);
+    QAction* a = menue->addAction(Beschriftung::woertlich(titel));
     a->setObjectName(QString::fromStdString(eintrag.name));
     a->setCheckable(true);
     a->setChecked(gewaehlt);
@@ -120,11 +121,12 @@ void Videoregler::menueBauen() {
     menue_->clear();
     for (QObject* k : menue_->children())
         if (auto* alt = qobject_cast<QMenu*>(k)) alt->deleteLater();
-    QAction* kein = menue_->addAction(tr("Kein Effekt"));
+    QAction* kein = menue_->addAction(Beschriftung::woertlich(tr("Kein Effekt")));
     connect(kein, &QAction::triggered, this, [this] { modell_.videoEffektSetzen(std::nullopt); });
     menue_->addSeparator();
     for (const auto& gruppe : modell_.videoEffektGruppen()) {
-        QMenu* unter = menue_->addMenu(QCoreApplication::translate("AppModell", gruppe.kategorie.c_str()));
+        const QString titel = QCoreApplication::translate("AppModell", gruppe.kategorie.c_str());
+        QMenu* unter = menue_->addMenu(Beschriftung::woertlich(titel));
         for (const auto& e : gruppe.eintraege) effektKnopf(e, unter);
     }
 
@@ -140,7 +142,7 @@ void Videoregler::auswahlZeigen() {
     for (QAction* gruppe : menue_->actions())
         if (QMenu* unter = gruppe->menu())
             for (QAction* a : unter->actions()) a->setChecked(gewaehlt && a->objectName().toStdString() == *gewaehlt);
-    effekt_->setText(modell_.videoEffektTitel().value_or(tr("Bildeffekt")));
+    effekt_->setText(Beschriftung::woertlich(modell_.videoEffektTitel().value_or(tr("Bildeffekt"))));
 }
 
 void Videoregler::showEvent(QShowEvent* ereignis) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "Einstellungen.h"
 #include "Knopfzugang.h"
 #include "Plattenteller.h"
@@ -72,7 +73,7 @@ QMenu* Videotellerkachel::kontextMenue(QWidget* eltern) {
     const bool spielt = s.zustand == Spurzustand::wiedergabe;
     const bool mitVideo = modell_.video() != nullptr;
     auto eintrag = [&](const QString& text, bool an, std::function<void(AppModell&)> tun) {
-        QAction* a = menue->addAction(text);
+        QAction* a = menue->addAction(Beschriftung::woertlich(text));
         a->setEnabled(an);
         connect(a, &QAction::triggered, this, [this, tun = std::move(tun)] { tun(modell_); });
     };

@@ -8,16 +8,32 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Aktualisierung.h"
 #include "AppModell.h"
+#include "Beschriftung.h"
 #include "EinstellungenAnsicht.h"
 #include "Handbuch.h"
 #include "HilfeAnsicht.h"
 #include "HilfeMenue.h"
 #include "Menueleiste.h"
 #include "Tastenbelegung.h"
+
+namespace {
+
+// Escape and Ctrl+W (the Linux form of the close-window key) close a window
+// of its own; an open popup or list in it takes Escape first.
+void schliessbar(QWidget& fenster) {
+    for (const QKeySequence& taste : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* kuerzel = new QShortcut(taste, &fenster);
+        kuerzel->setContext(Qt::WindowShortcut);
+        QObject::connect(kuerzel, &QShortcut::activated, &fenster, &QWidget::close);
+    }
+}
+
+}  // namespace
 
 VindoraApp::VindoraApp(Modellbau bau, Hauptansicht::Umfeld ansicht, QObject* eltern)
     : QObject(eltern), bau_(std::move(bau)), ansichtUmfeld_(std::move(ansicht)) {
@@ -88,10 +104,10 @@ Beendenantwort VindoraApp::frageStellen() {
     frage.setObjectName(QStringLiteral("beendenFrage"));
     frage.setInformativeText(
         Tastenbelegung::lesbar(tr("Die Schleifen gehen verloren, wenn sie nicht mit ⌘S gesichert sind.")));
-    QPushButton* beenden = frage.addButton(tr("Beenden"), QMessageBox::AcceptRole);
-    frage.addButton(tr("Abbrechen"), QMessageBox::RejectRole);
+    QPushButton* beenden = frage.addButton(Beschriftung::woertlich(tr("Beenden")), QMessageBox::AcceptRole);
+    frage.addButton(Beschriftung::woertlich(tr("Abbrechen")), QMessageBox::RejectRole);
     frage.setDefaultButton(beenden);
-    auto* nichtMehr = new QCheckBox(tr("Nicht mehr fragen"));
+    auto* nichtMehr = new QCheckBox(Beschriftung::woertlich(tr("Nicht mehr fragen")));
     frage.setCheckBox(nichtMehr);
     offeneFrage_ = &frage;
     frage.exec();
@@ -116,6 +132,7 @@ QWidget& VindoraApp::einstellungenOeffnen() {
         stapel->addWidget(rahmen);
         // The form is 460 wide; the window leaves room for the scroll bar.
         einstellungen_->resize(EinstellungenAnsicht::breite + 24, 640);
+        schliessbar(*einstellungen_);
     }
     vorholen(*einstellungen_);
     return *einstellungen_;
@@ -130,6 +147,7 @@ QWidget& VindoraApp::hilfeOeffnen() {
         lage->setContentsMargins(0, 0, 0, 0);
         lage->addWidget(new HilfeAnsicht(hilfe_.get()));
         hilfe_->resize(hilfeGroesse);
+        schliessbar(*hilfe_);
     }
     vorholen(*hilfe_);
     return *hilfe_;

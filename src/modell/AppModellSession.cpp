@@ -189,7 +189,8 @@ void AppModell::sessionExportieren() {
     const QString name = (setName_.isEmpty() ? QStringLiteral("Vindora") : setName_) + QStringLiteral("-Session");
     const auto wahl = umfeld_.exportDialog(satz("Session exportieren"), name);
     if (!wahl || wahl->first.empty()) return;
-    sessionExportieren(wahl->first, wahl->second);
+    // Name and content agree, whatever the panel let through.
+    sessionExportieren(Audioformate::dateiFuer(wahl->first, wahl->second), wahl->second);
 }
 
 void AppModell::sessionExportieren(const fs::path& nach, std::optional<Audioformat> format) {
@@ -237,5 +238,5 @@ void AppModell::alleExportieren() {
     const QString name = (setName_.isEmpty() ? QStringLiteral("Vindora") : setName_) + QStringLiteral("-Export");
     const auto wahl = umfeld_.exportDialog(satz("Alle Spuren exportieren"), name);
     if (!wahl || wahl->first.empty()) return;
-    exportieren(wahl->first, wahl->second);
+    exportieren(Audioformate::dateiFuer(wahl->first, wahl->second), wahl->second);
 }

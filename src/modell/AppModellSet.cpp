@@ -88,14 +88,20 @@ void AppModell::setSichern() {
     const QString titel = satz("Set sichern");
     const std::optional<fs::path> ordner = umfeld_.setDialog ? umfeld_.setDialog(titel, vorschlag) : std::nullopt;
     if (!ordner || ordner->empty()) return;
+    // A new name typed without an extension gets the proposed one; a name
+    // with another extension, and a folder that is there already (a set
+    // saved over), stay as they are: the folder's name is free.
+    fs::path ziel = *ordner;
+    std::error_code fehler;
+    if (ziel.has_filename() && !ziel.has_extension() && !fs::is_directory(ziel, fehler)) ziel += ".vindora";
     int64_t verloren = 0;
     try {
-        verloren = setSchreiben(*ordner);
+        verloren = setSchreiben(ziel);
     } catch (const std::exception& e) {
         meldungSetzen(satz("Sichern fehlgeschlagen: %1").arg(beschreibung(e)));
         return;
     }
-    const fs::path name = letzterTeil(*ordner);
+    const fs::path name = letzterTeil(ziel);
     setzen(setName_, text(name.stem()), &AppModell::setNameGeaendert);
     if (verloren > 0)
         meldungSetzen(satz("Gesichert: %1, aber %2 von %3 Videobildern ließen sich nicht schreiben.")

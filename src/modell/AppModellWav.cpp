@@ -21,14 +21,16 @@ void AppModell::wavSichern(int64_t spur) {
     const auto wahl = umfeld_.exportDialog(satz("Spur %1 sichern").arg(spur + 1),
                                            QStringLiteral("Spur") + QString::number(spur + 1));
     if (!wahl || wahl->first.empty()) return;
+    // Name and content agree, whatever the panel let through.
+    const fs::path ziel = Audioformate::dateiFuer(wahl->first, wahl->second);
     try {
         // As recorded: no normalisation.
-        Audioformate::schreibe(werte, tonmaschine_->abtastrate(), wahl->first, wahl->second);
+        Audioformate::schreibe(werte, tonmaschine_->abtastrate(), ziel, wahl->second);
     } catch (const std::exception& e) {
         meldungSetzen(satz("Sichern fehlgeschlagen: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    meldungSetzen(satz("Gesichert: %1").arg(QString::fromStdString(wahl->first.filename().string())));
+    meldungSetzen(satz("Gesichert: %1").arg(QString::fromStdString(ziel.filename().string())));
 }
 
 void AppModell::wavOeffnen(int64_t spur) {

@@ -63,14 +63,41 @@ Audioformat aus(const std::filesystem::path& datei) {
     return Audioformat::wav;
 }
 
-std::string nameMitEndung(std::string_view name, Audioformat format) {
-    // Like a path's stem: the last dot after the last slash, not a leading dot.
+namespace {
+
+// Where a name's extension begins, like a path's: the last dot after the
+// last slash, not a leading dot. npos without one.
+size_t endungsPunkt(std::string_view name) {
     const size_t schraeg = name.rfind('/');
     const size_t anfang = schraeg == std::string_view::npos ? 0 : schraeg + 1;
     const size_t punkt = name.rfind('.');
-    std::string_view ohne = name;
-    if (punkt != std::string_view::npos && punkt > anfang) ohne = name.substr(0, punkt);
+    return punkt != std::string_view::npos && punkt > anfang ? punkt : std::string_view::npos;
+}
+
+}  // namespace
+
+std::string nameMitEndung(std::string_view name, Audioformat format) {
+    const size_t punkt = endungsPunkt(name);
+    const std::string_view ohne = punkt == std::string_view::npos ? name : name.substr(0, punkt);
     return std::string(ohne) + "." + std::string(endung(format));
+}
+
+std::string nameFuer(std::string_view name, Audioformat format) {
+    const size_t punkt = endungsPunkt(name);
+    const std::string e = punkt == std::string_view::npos ? std::string() : klein(name.substr(punkt + 1));
+    if (e == endung(format) || (format == Audioformat::aiff && e == "aif")) return std::string(name);
+    // A bare trailing dot counts as an empty extension.
+    bool exportEndung = e == "aif" || (punkt != std::string_view::npos && e.empty());
+    for (Audioformat f : alle) exportEndung = exportEndung || e == endung(f);
+    if (exportEndung) return nameMitEndung(name, format);
+    return std::string(name) + "." + std::string(endung(format));
+}
+
+std::filesystem::path dateiFuer(const std::filesystem::path& datei, Audioformat format) {
+    if (!datei.has_filename()) return datei;
+    std::filesystem::path ziel = datei;
+    ziel.replace_filename(nameFuer(datei.filename().string(), format));
+    return ziel;
 }
 
 }  // namespace Audioformate

@@ -53,4 +53,13 @@ Audioformat aus(const std::filesystem::path& datei);
 // extension, then "." and the format's extension ("" becomes ".wav").
 std::string nameMitEndung(std::string_view name, Audioformat format);
 
+// The name a file of `format` is written under, so that name and content
+// agree: a name ending in the format's extension (any case; "aif" for aiff)
+// stays; one ending in another export format's extension gets this format's
+// instead ("mix2.flac" as WAV is "mix2.wav"); any other name gets it
+// appended ("mix" and "take.2" become "mix.wav" and "take.2.wav").
+std::string nameFuer(std::string_view name, Audioformat format);
+// The same for the file name of a path; the folder stays.
+std::filesystem::path dateiFuer(const std::filesystem::path& datei, Audioformat format);
+
 }  // namespace Audioformate

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 #include "AnsichtHilfen.h"
 #include "Einstellungen.h"
@@ -169,6 +173,57 @@ TEST(EinstellungenAnsicht, GeklemmteWerteOhneSchreiben) {
     auto* s = ansicht::finde<QSlider>(a, QStringLiteral("anlaufZeit"));
     EXPECT_EQ(s->value(), s->maximum());
     EXPECT_EQ(E::anlaufZeit.lesen(), 5.0) << "showing the form writes nothing";
+}
+
+// The wheel over the window scrolls the page; a slider, stepper or pop-up
+// under the pointer takes it only while it has the keyboard focus.
+TEST(EinstellungenAnsicht, MausradScrolltDieSeite) {
+    ansicht::Modell m;
+    QScrollArea fenster;  // as the settings window holds the form
+    fenster.setWidget(new EinstellungenAnsicht(*m.m));
+    fenster.resize(EinstellungenAnsicht::breite + 24, 300);
+    fenster.show();
+    fenster.activateWindow();
+    QCoreApplication::processEvents();
+    QScrollBar* bahn = fenster.verticalScrollBar();
+    ASSERT_GT(bahn->maximum(), 0);
+    const auto drehen = [](QWidget* w) {  // one notch down
+        QWheelEvent rad(QPointF(4, 4), w->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &rad);
+    };
+    struct Fall {
+        const char* name;
+        std::function<QVariant()> wert;
+    };
+    const Fall faelle[] = {
+        {"handStillNach", [] { return QVariant(E::handStillNach.lesen()); }},
+        {"scratchEmpfindlichkeit", [] { return QVariant(E::scratchEmpfindlichkeit.lesen()); }},
+        {"autosliceRaster", [] { return QVariant::fromValue<qlonglong>(E::autosliceRaster.lesen()); }},
+        {"startTempo", [] { return QVariant(E::startTempo.lesen()); }},
+        {"exportFormat", [] { return QVariant(E::exportFormat.lesen()); }},
+    };
+    for (const Fall& f : faelle) {
+        auto* regler = ansicht::finde<QWidget>(*fenster.widget(), QString::fromLatin1(f.name));
+        ASSERT_NE(regler, nullptr) << f.name;
+        EXPECT_NE(regler->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << f.name << ": no focus by the wheel";
+        bahn->setValue(bahn->maximum() / 2);
+        const int oben = bahn->value();
+        const QVariant vorher = f.wert();
+        drehen(regler);
+        EXPECT_EQ(f.wert(), vorher) << f.name;
+        EXPECT_GT(bahn->value(), oben) << f.name << ": the page scrolls";
+
+        regler->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(regler->hasFocus()) << f.name;
+        const int jetzt = bahn->value();
+        drehen(regler);
+        EXPECT_NE(f.wert(), vorher) << f.name << ": with the focus the wheel sets it";
+        EXPECT_EQ(bahn->value(), jetzt) << f.name;
+        regler->clearFocus();
+    }
+    fenster.close();
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <vector>
@@ -385,6 +388,102 @@ TEST_F(VideotellerTest, EffektAusDemMenueAendertDasBildImNaechstenFrame) {
     regler.menue()->actions().front()->trigger();
     EXPECT_FALSE(a->m->videoEffekt().has_value());
     EXPECT_EQ(regler.effektMenue()->text().toStdString(), "Bildeffekt");
+}
+
+// The columns of `feld` that hold the drawn title: pixels far from the
+// ground, the field's most frequent brightness. From the first to the last.
+int tintenBreite(const QImage& bild, const QRect& feld) {
+    const QRect f = feld.intersected(bild.rect());
+    std::array<int, 256> anzahl{};
+    for (int y = f.top(); y <= f.bottom(); ++y)
+        for (int x = f.left(); x <= f.right(); ++x) ++anzahl[static_cast<size_t>(hell(bild.pixelColor(x, y)))];
+    const int grund = static_cast<int>(std::max_element(anzahl.begin(), anzahl.end()) - anzahl.begin());
+    int links = -1, rechts = -1;
+    for (int x = f.left(); x <= f.right(); ++x)
+        for (int y = f.top(); y <= f.bottom(); ++y)
+            if (std::abs(hell(bild.pixelColor(x, y)) - grund) > 100) {
+                if (links < 0) links = x;
+                rechts = x;
+                break;
+            }
+    return links < 0 ? 0 : rechts - links + 1;
+}
+
+// Draws menus and buttons without check boxes and arrows, so that a row's
+// ink is its title alone.
+class NurTitel final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+        if (e == PE_IndicatorCheckBox || e == PE_IndicatorMenuCheckMark || e == PE_IndicatorArrowDown ||
+            e == PE_IndicatorArrowRight)
+            return;
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+};
+
+// Effect names and groups with an ampersand show it in the menu and on the
+// strip's button: drawn, each title is as wide as its text with the "&".
+TEST_F(VideotellerTest, EffektmenueZeigtDasUndWieGeschrieben) {
+    std::shared_ptr<Videobildgeber> geber;
+    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+        u.videoBildgeber = [&] {
+            geber = std::make_shared<Videobildgeber>([] {
+                Effektliste l;
+                l.push_back([] {
+                    return std::make_unique<Testeffekt>("Nebel & Dunst", nullptr, nullptr, "Licht & Atmosphäre");
+                });
+                l.push_back([] {
+                    return std::make_unique<Testeffekt>("Eis & Zerspringen", nullptr, nullptr, "Licht & Atmosphäre");
+                });
+                return std::make_unique<Videoeffekte>(l);
+            });
+            return geber;
+        };
+    });
+    NurTitel stil;  // outlives the widgets that use it
+    Videoregler regler(*a->m, Studio::spurFarbe(4));
+    regler.resize(360, 92);
+    regler.show();
+    geber->abwarten();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(a->m->videoEffektListe().size(), 2u);
+
+    // Drawn width of a title against its text with and without the "& ".
+    const auto pruefen = [&stil](QWidget& w, const QRect& feld, const char* titel) {
+        w.setStyle(&stil);
+        const QImage bild = w.grab().toImage();
+        const QFontMetrics m(w.font());
+        const QString mit = QString::fromUtf8(titel);
+        const QString ohne = QString(mit).remove(QStringLiteral("& "));
+        // Without the menu's frame lines along the row's edges.
+        const int breite = tintenBreite(bild, feld.adjusted(2, 3, -2, -3));
+        // "& " is about 12 points: a title without it is far off.
+        EXPECT_NEAR(breite, m.horizontalAdvance(mit), 3) << titel;
+        EXPECT_LT(m.horizontalAdvance(ohne), breite - 6) << titel;
+    };
+    QMenu* menue = regler.menue();
+    menue->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    QAction* gruppe = menue->actions().value(2);
+    ASSERT_NE(gruppe, nullptr);
+    ASSERT_NE(gruppe->menu(), nullptr);
+    EXPECT_EQ(gruppe->text().toStdString(), "Licht && Atmosphäre");
+    pruefen(*menue, menue->actionGeometry(gruppe), "Licht & Atmosphäre");
+    QMenu* unter = gruppe->menu();
+    unter->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    for (const char* titel : {"Nebel & Dunst", "Eis & Zerspringen"}) {
+        QAction* eintrag = unter->findChild<QAction*>(QString::fromUtf8(titel));
+        ASSERT_NE(eintrag, nullptr) << titel;
+        pruefen(*unter, unter->actionGeometry(eintrag), titel);
+    }
+    unter->close();
+    menue->close();
+
+    unter->findChild<QAction*>(QStringLiteral("Eis & Zerspringen"))->trigger();
+    ASSERT_EQ(a->m->videoEffekt(), std::optional<std::string>("Eis & Zerspringen"));
+    QToolButton* knopf = regler.effektMenue();
+    pruefen(*knopf, knopf->rect(), "Eis & Zerspringen");
 }
 
 // --- The gesture

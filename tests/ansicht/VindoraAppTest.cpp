@@ -7,6 +7,7 @@
 #include "Aktualisierung.h"
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
+#include "KuerzelHilfen.h"
 #include "VindoraApp.h"
 
 namespace {
@@ -97,6 +98,30 @@ TEST(VindoraApp, EinModellFuerAlleFensterUndDerDelegatKenntEs) {
     for (QWidget* w : {static_cast<QWidget*>(&vindora.hauptfenster()), vindora.einstellungsfenster(),
                        vindora.hilfefenster()})
         w->close();
+}
+
+// Escape and Ctrl+W close the help and the settings window, each while it
+// is the active one; the main window stays.
+TEST(VindoraApp, EscapeUndStrgWSchliessenHilfeUndEinstellungen) {
+    App a;
+    a.vindora.hauptfensterZeigen();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> tasten[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [taste, mods] : tasten) {
+        for (auto oeffnen : {&VindoraApp::hilfeOeffnen, &VindoraApp::einstellungenOeffnen}) {
+            QWidget& fenster = (a.vindora.*oeffnen)();
+            fenster.activateWindow();
+            fenster::abarbeiten();
+            ASSERT_TRUE(fenster.isVisible());
+            QWidget* fokus = QApplication::focusWidget();
+            QWidget* ziel = fokus && fokus->window() == &fenster ? fokus : &fenster;
+            const QString text = taste == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("w");
+            EXPECT_TRUE(kuerzel::druecken(ziel, taste, mods, text)) << fenster.objectName().toStdString();
+            EXPECT_FALSE(fenster.isVisible()) << fenster.objectName().toStdString() << " " << taste;
+        }
+    }
+    EXPECT_TRUE(a.vindora.hauptfenster().isVisible());
+    a.vindora.hauptfenster().close();
 }
 
 }  // namespace

@@ -381,3 +381,38 @@ TEST_F(AppModellExportTest, VorhoerdateiLebtNurMitDerWiedergabe) {
     for (const auto& e : fs::directory_iterator(vorhoer.parent_path())) rest.push_back(e.path().filename().string());
     EXPECT_EQ(rest, std::vector<std::string>{"belegt"});
 }
+
+// A panel may hand back a name whose extension is another format's ("mix2.flac"
+// while WAV is chosen): the file is written under the chosen format's
+// extension, and the status line names that file.
+TEST_F(AppModellExportTest, GeschriebenerNamePasstZumFormat) {
+    dateien::Ordner o;
+    Panels p;
+    auto a = gestartet(p);
+    AppModell& m = *a->m;
+    m.werteLaden(0, modell::rauschen(24000, 25, 0.1f), false);
+
+    p.exportWahl = std::pair{o.basis / "mix2.flac", Audioformat::wav};
+    m.alleExportieren();
+    EXPECT_EQ(a->meldung(), "Exportiert: 1 Spuren gemischt in mix2.wav");
+    EXPECT_FALSE(fs::exists(o.basis / "mix2.flac"));
+    EXPECT_EQ(dateien::inhalt(o.basis / "mix2.wav").substr(0, 4), "RIFF");
+
+    p.exportWahl = std::pair{o.basis / "spur", Audioformat::flac};
+    m.wavSichern(0);
+    EXPECT_EQ(a->meldung(), "Gesichert: spur.flac");
+    EXPECT_EQ(dateien::inhalt(o.basis / "spur.flac").substr(0, 4), "fLaC");
+
+    m.sessionTaste();
+    for (int i = 0; i < 30; ++i) {
+        a->spielen(1600);
+        m.tick();
+    }
+    m.sessionTaste();
+    ASSERT_TRUE(m.sessionVorhanden());
+    p.exportWahl = std::pair{o.basis / "jam.wav", Audioformat::aiff};
+    m.sessionExportieren();
+    EXPECT_EQ(a->meldung(), "Session exportiert: jam.aiff (0:01, normalisiert)");
+    EXPECT_FALSE(fs::exists(o.basis / "jam.wav"));
+    EXPECT_EQ(dateien::inhalt(o.basis / "jam.aiff").substr(0, 4), "FORM");
+}

@@ -234,6 +234,39 @@ TEST_F(AppModellSetTest, OhneTempoUndNurEineSpur) {
     EXPECT_EQ(b->m->spur(0).zustand, Spurzustand::leer);
 }
 
+// The name typed into the save panel: without an extension the set folder
+// gets ".vindora", the one the panel proposes; another extension and a
+// folder that is there already stay as they are.
+TEST_F(AppModellSetTest, GetippterNameBekommtDieEndung) {
+    dateien::Ordner o;
+    fs::create_directories(o.basis / "Alt");
+    struct Fall {
+        const char* getippt;
+        const char* ordner;  // the folder written
+        const char* name;    // the set's name afterwards
+    };
+    const Fall faelle[] = {
+        {"meinset", "meinset.vindora", "meinset"},
+        {"Abend.set", "Abend.set", "Abend"},
+        {"Zwei.vindora", "Zwei.vindora", "Zwei"},
+        {"Alt", "Alt", "Alt"},
+    };
+    std::optional<fs::path> antwort;
+    auto a = gestartet(48000.0, [&](AppModell::Umfeld& u) {
+        u.setDialog = [&](const QString&, const QString&) { return antwort; };
+    });
+    a->m->werteLaden(0, modell::rauschen(4800, 8), false);
+    for (const auto& f : faelle) {
+        antwort = o.basis / f.getippt;
+        a->m->setSichern();
+        EXPECT_EQ(a->meldung(), std::string("Gesichert: ") + f.ordner) << f.getippt;
+        EXPECT_EQ(a->m->setName().toStdString(), f.name) << f.getippt;
+        EXPECT_TRUE(fs::exists(o.basis / f.ordner / "set.json")) << f.getippt;
+        EXPECT_TRUE(fs::exists(o.basis / f.ordner / "spur1.wav")) << f.getippt;
+    }
+    EXPECT_FALSE(fs::exists(o.basis / "meinset"));
+}
+
 TEST_F(AppModellSetTest, WerteAusDerDateiWerdenBegrenzt) {
     // One track record with a file, some keys varied; the rest as given.
     const struct {

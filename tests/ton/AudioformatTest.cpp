@@ -68,6 +68,38 @@ TEST(Audioformat, NamensfeldFolgtDemFormat) {
     for (const auto& z : tafel) EXPECT_EQ(Audioformate::nameMitEndung(z.name, z.format), z.erwartet) << z.name;
 }
 
+// The name a file is written under always ends in its format's extension.
+TEST(Audioformat, GeschriebenerNamePasstZumInhalt) {
+    struct Zeile {
+        const char* name;
+        F format;
+        const char* erwartet;
+    };
+    const Zeile tafel[] = {
+        {"mix2.flac", F::wav, "mix2.wav"},       // another format's extension is replaced
+        {"mix2.wav", F::flac, "mix2.flac"},
+        {"mix2.aif", F::aac, "mix2.m4a"},
+        {"mix2.m4a", F::aiff, "mix2.aiff"},
+        {"mix2.FLAC", F::flac, "mix2.FLAC"},     // the right one stays as typed
+        {"mix2.aif", F::aiff, "mix2.aif"},
+        {"mix2.m4a", F::alac, "mix2.m4a"},
+        {"mix2", F::wav, "mix2.wav"},            // none: appended
+        {"take.2", F::flac, "take.2.flac"},      // a dot in the name: appended
+        {"mix.mp3", F::wav, "mix.mp3.wav"},
+        {"mix.", F::aiff, "mix.aiff"},
+        {".wav", F::flac, ".wav.flac"},          // a leading dot is no extension
+        {"a.b/mix", F::wav, "a.b/mix.wav"},
+        {"/tmp/x/mix2.flac", F::wav, "/tmp/x/mix2.wav"},
+    };
+    for (const auto& z : tafel) {
+        EXPECT_EQ(Audioformate::nameFuer(z.name, z.format), z.erwartet) << z.name;
+        // Applying it again changes nothing, and the name implies the format.
+        EXPECT_EQ(Audioformate::nameFuer(z.erwartet, z.format), z.erwartet) << z.name;
+        const F gelesen = Audioformate::aus(std::string(z.erwartet));
+        EXPECT_EQ(gelesen == F::aac && z.format == F::alac ? F::alac : gelesen, z.format) << z.name;
+    }
+}
+
 TEST(Audioformat, Dateifilter) {
     EXPECT_EQ(Audioformate::dateifilter(F::flac), "FLAC (24-bit) (*.flac)");
 }
