@@ -38,15 +38,15 @@ QRect tinte(const QImage& bild, const QRect& feld, int schwelle) {
     return box;
 }
 
-struct Fenster {
-    Fenster(QSize groesse, bool video) {
+struct Bildfenster {
+    Bildfenster(QSize groesse, bool video) {
         Einstellungen::videoTeller.schreiben(video);
         ansicht = std::make_unique<Hauptansicht>(*m.m, Hauptansicht::Umfeld{{}, [] { return true; }, &wache});
         ansicht->resize(groesse);
         ansicht->show();
         QCoreApplication::processEvents();
     }
-    ~Fenster() {
+    ~Bildfenster() {
         ansicht->close();
         ansicht::einstellungenLeeren();
     }
@@ -82,7 +82,7 @@ const Groesse kGroessen[] = {{Hauptansicht::mindestgroesse, true},
 TEST(Fensterbild, KeineUeberdeckungKeinAbgeschnittenerText) {
     for (const Groesse& g : kGroessen) {
         SCOPED_TRACE(testing::Message() << g.groesse.width() << "x" << g.groesse.height() << " video " << g.video);
-        Fenster f(g.groesse, g.video);
+        Bildfenster f(g.groesse, g.video);
         f.m.m->bpmSetzen(188.5, "Feld");
         QCoreApplication::processEvents();
         const QImage bild = f.ansicht->grab().toImage();

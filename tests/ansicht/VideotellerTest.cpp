@@ -45,9 +45,9 @@ constexpr double kVideotellerTestPi = std::numbers::pi;
 using Griff = Videoantrieb::Griff;
 
 // A view of 320 × 300: r = 150, disc R = 0.955 r, label L = 0.34 R.
-constexpr double kB = 320, kH = 300;
-constexpr double kr = 150, kR = 0.955 * kr, kL = 0.34 * kR;
-const QPointF kVideotellerTestMitte(kB / 2, kH / 2);
+constexpr double kVideoB = 320, kVideoH = 300;
+constexpr double kr = 150, kVideoR = 0.955 * kr, kL = 0.34 * kVideoR;
+const QPointF kVideotellerTestMitte(kVideoB / 2, kVideoH / 2);
 
 QPointF videotellerTestPolar(double radius, double grad) {
     const double w = grad * kVideotellerTestPi / 180;
@@ -59,13 +59,13 @@ using pixel::bei;
 using pixel::hell;
 using pixel::ueber;
 
-QImage leeresBild(double b = kB, double h = kH) {
+QImage leeresBild(double b = kVideoB, double h = kVideoH) {
     QImage q(static_cast<int>(b), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
     q.fill(Qt::transparent);
     return q;
 }
 
-QImage malen(const Videotellerlage& lage, double b = kB, double h = kH) {
+QImage malen(const Videotellerlage& lage, double b = kVideoB, double h = kVideoH) {
     Videotellerbild bild;
     QImage q = leeresBild(b, h);
     QPainter p(&q);
@@ -80,10 +80,10 @@ QImage flachesBild(QColor c, int w = 64, int h = 48) {
 }
 
 // Probe points.
-const QPointF kMarker(kB / 2, kH / 2 - 0.5 * kR);              // on the marker line, in the grooves
-const QPointF kPille(kB / 2 + 2.8 * 10, kH / 2 + 0.62 * kL);   // inside the pill (s = 10), beside its text
-const QPointF kEtikett(kB / 2, kH / 2 - 0.5 * kL);            // the label, above the pill
-const QPointF kKamerapunkt(kB / 2 + 0.78 * kr, kH / 2 - 0.78 * kr);
+const QPointF kMarker(kVideoB / 2, kVideoH / 2 - 0.5 * kVideoR);              // on the marker line, in the grooves
+const QPointF kPille(kVideoB / 2 + 2.8 * 10, kVideoH / 2 + 0.62 * kL);   // inside the pill (s = 10), beside its text
+const QPointF kEtikett(kVideoB / 2, kVideoH / 2 - 0.5 * kL);            // the label, above the pill
+const QPointF kKamerapunkt(kVideoB / 2 + 0.78 * kr, kVideoH / 2 - 0.78 * kr);
 // On the state ring, inside the platter's edge, where its gradient runs across.
 const QPointF kRing = videotellerTestPolar(kr - 1.5, -45);
 const QPointF kGlut = videotellerTestPolar(kr + 2.6, 0);                      // outside the platter, inside the glow
@@ -116,19 +116,19 @@ TEST(VideotellerbildTest, LeerOhneGlutPilleMarkerRingUndKamerapunkt) {
     // ring are lighter than the vinyl, some are not.
     int hellere = 0, dunkle = 0;
     for (int g = 0; g < 360; g += 2) {
-        const int h = hell(bei(b, videotellerTestPolar(0.81 * kR, g)));
-        (h > hell(bei(b, videotellerTestPolar(0.5 * kR, g))) + 15 ? hellere : dunkle) += 1;
+        const int h = hell(bei(b, videotellerTestPolar(0.81 * kVideoR, g)));
+        (h > hell(bei(b, videotellerTestPolar(0.5 * kVideoR, g))) + 15 ? hellere : dunkle) += 1;
     }
     EXPECT_GT(hellere, 20);
     EXPECT_GT(dunkle, 60);
     // The placeholder label: grey gradient with "VIDEO" in the accent; no pill.
-    const QColor etikett = bei(b, QPointF(kB / 2 - 0.8 * kL, kH / 2));
+    const QColor etikett = bei(b, QPointF(kVideoB / 2 - 0.8 * kL, kVideoH / 2));
     EXPECT_LT(abstand(etikett, Studio::grau(0.17)), 12);
-    EXPECT_LT(abstand(bei(b, kPille), bei(b, QPointF(kB / 2 - 2.8 * 10, kH / 2 + 0.62 * kL))), 6);
+    EXPECT_LT(abstand(bei(b, kPille), bei(b, QPointF(kVideoB / 2 - 2.8 * 10, kVideoH / 2 + 0.62 * kL))), 6);
     EXPECT_GT(hell(bei(b, kPille)), 35) << "the label, not a black pill";
     int akzent = 0;
-    for (int x = static_cast<int>(kB / 2 - 0.6 * kL); x < kB / 2 + 0.6 * kL; ++x)
-        for (int y = static_cast<int>(kH / 2 - 0.03 * kr - 6); y < kH / 2 - 0.03 * kr + 6; ++y)
+    for (int x = static_cast<int>(kVideoB / 2 - 0.6 * kL); x < kVideoB / 2 + 0.6 * kL; ++x)
+        for (int y = static_cast<int>(kVideoH / 2 - 0.03 * kr - 6); y < kVideoH / 2 - 0.03 * kr + 6; ++y)
             if (bei(b, QPointF(x, y)).red() > 150 && bei(b, QPointF(x, y)).blue() < 140) ++akzent;
     EXPECT_GT(akzent, 20) << "the word VIDEO in the track colour";
 }
@@ -188,10 +188,10 @@ TEST(VideotellerbildTest, SpielenUndPauseAkzentringMarkerUndBild) {
         EXPECT_GT(bei(b, videotellerTestPolar(kr + 1.7, -45)).alpha(), bei(malen(ruhig), videotellerTestPolar(kr + 1.7, -45)).alpha() + 60)
             << "4.5 wide at full pulse, 3 without";
         EXPECT_GT(hell(bei(b, kMarker)), 225) << "the marker";
-        EXPECT_GT(hell(bei(b, QPointF(kB / 2, kH / 2 - 0.99 * kR + 4))), 225) << "the marker's dot";
+        EXPECT_GT(hell(bei(b, QPointF(kVideoB / 2, kVideoH / 2 - 0.99 * kVideoR + 4))), 225) << "the marker's dot";
         EXPECT_LT(abstand(bei(b, kEtikett), QColor(20, 40, 230)), 4) << "the picture in the label";
         // Outside the label the picture is clipped away.
-        EXPECT_LT(abstand(bei(b, QPointF(kB / 2 + 1.15 * kL, kH / 2)), bei(leer, QPointF(kB / 2 + 1.15 * kL, kH / 2))),
+        EXPECT_LT(abstand(bei(b, QPointF(kVideoB / 2 + 1.15 * kL, kVideoH / 2)), bei(leer, QPointF(kVideoB / 2 + 1.15 * kL, kVideoH / 2))),
                   12);
         EXPECT_LT(abstand(bei(b, kPille), ueber(Qt::black, 0.6, QColor(20, 40, 230))), 6) << "pill";
     }
@@ -225,7 +225,7 @@ TEST(VideotellerbildTest, FilmstreifenDrehtMitDemBild) {
     const QImage b = malen(l);
     // Under the marker at p = 0 the first frame (red); a quarter turn
     // clockwise later the second (green): the strip follows the picture.
-    const QPointF slot = videotellerTestPolar(0.81 * kR, -90 - 8);
+    const QPointF slot = videotellerTestPolar(0.81 * kVideoR, -90 - 8);
     EXPECT_LT(abstand(bei(a, slot), Qt::red), 40);
     EXPECT_LT(abstand(bei(b, slot), Qt::green), 40);
 }
@@ -269,7 +269,7 @@ std::unique_ptr<VideotellerTestAufbau> mitKamera() {
 QImage frame(Videoteller& v, double bildzeit = 0.0) {
     QImage q = leeresBild();
     QPainter p(&q);
-    v.zeichnen(p, QSizeF(kB, kH), 1.0, bildzeit);
+    v.zeichnen(p, QSizeF(kVideoB, kVideoH), 1.0, bildzeit);
     return q;
 }
 
@@ -311,7 +311,7 @@ TEST_F(VideotellerTest, PauseMitVideoUndLeerePlatzhalter) {
     VideotellerTestAufbau a;
     Videoteller v(*a.m);
     const QImage leer = frame(v);
-    EXPECT_LT(abstand(bei(leer, QPointF(kB / 2 - 0.8 * kL, kH / 2)), Studio::grau(0.17)), 12) << "placeholder label";
+    EXPECT_LT(abstand(bei(leer, QPointF(kVideoB / 2 - 0.8 * kL, kVideoH / 2)), Studio::grau(0.17)), 12) << "placeholder label";
     EXPECT_EQ(bei(leer, kGlut).alpha(), 0);
     a.video(QColor(230, 40, 20));
     a.laedt(2.0, true);
@@ -496,7 +496,7 @@ void videotellerTestMaus(QWidget& w, QEvent::Type typ, QPointF p, Qt::MouseButto
 
 struct VideotellerTestHand {
     explicit VideotellerTestHand(AppModell& m) : v(m) {
-        v.resize(static_cast<int>(kB), static_cast<int>(kH));
+        v.resize(static_cast<int>(kVideoB), static_cast<int>(kVideoH));
         v.show();
         v.scratchSetzen([this](double u, double s) { scratches.push_back({u, s}); });
         v.scratchEndeSetzen([this] { ++enden; });
