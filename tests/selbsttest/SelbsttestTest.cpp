@@ -871,3 +871,81 @@ TEST_F(SelbsttestTest, EinfuehrungOhneFenster) {
     for (int n = 1; n <= 8; ++n) EXPECT_TRUE(std::filesystem::exists(o.pfad / ("seite" + std::to_string(n) + ".bereit")));
     EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
 }
+
+namespace {
+
+// Pixels brighter than `schwelle` (mean of red, green and blue) in the rows y0 ..< y1.
+int hellePunkte(const QImage& b, int schwelle, int y0 = 0, int y1 = -1) {
+    int n = 0;
+    if (y1 < 0) y1 = b.height();
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb c = b.pixel(x, y);
+            n += (qRed(c) + qGreen(c) + qBlue(c)) / 3 > schwelle;
+        }
+    return n;
+}
+
+double mittlereHelligkeit(const QImage& b) {
+    double s = 0.0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb c = b.pixel(x, y);
+            s += (qRed(c) + qGreen(c) + qBlue(c)) / 3.0;
+        }
+    return s / (static_cast<double>(b.width()) * b.height());
+}
+
+}  // namespace
+
+// The two picture hooks through the start-up: nothing before their 1 s and
+// the half second of layout, then the settings view (460 x 1300, dark, with
+// its texts) and the three meters (656 x 254 over black, one preset a row).
+TEST_F(SelbsttestTest, BildhakenSchreibenEinstellungenUndMesser) {
+    Ordner o;
+    const auto einstellungen = o.pfad / "einstellungen.png", messer = o.pfad / "vu.png";
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_EINSTELLUNGEN", einstellungen.string()},
+                       {"VINDORA_VUBILD", messer.string()},
+                       {"VINDORA_OHNE_STARTTEMPO", "1"}});
+    anmelden(*a.m);
+    a.starten();
+    uhr.bis(1.49);
+    EXPECT_FALSE(std::filesystem::exists(einstellungen));
+    EXPECT_FALSE(std::filesystem::exists(messer));
+    uhr.bis(1.5);
+    EXPECT_FALSE(a.zaehle("VINDORA_EINSTELLUNGEN") || a.zaehle("VINDORA_VUBILD")) << "no \"nicht verfügbar\"";
+
+    const QImage e(QString::fromStdString(einstellungen.string()));
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e.size(), QSize(460, 1300));
+    EXPECT_LT(mittlereHelligkeit(e), 80.0) << "the dark palette";
+    EXPECT_GT(hellePunkte(e, 150, 0, 650), 500) << "texts in the upper half";
+    EXPECT_GT(hellePunkte(e, 150, 650, 1300), 500) << "texts in the lower half: laid out to 1300";
+
+    const QImage v(QString::fromStdString(messer.string()));
+    ASSERT_FALSE(v.isNull());
+    EXPECT_EQ(v.size(), QSize(656, 254));
+    EXPECT_EQ(v.convertToFormat(QImage::Format_ARGB32_Premultiplied), vuBild());
+    for (const QPoint p : {QPoint(3, 3), QPoint(652, 3), QPoint(3, 250), QPoint(652, 250), QPoint(300, 86)})
+        EXPECT_EQ(v.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    // Each row shows its own preset: lit segments in all three, and no two alike.
+    int lit[3];
+    for (int i = 0; i < 3; ++i) {
+        lit[i] = hellePunkte(v, 120, 8 + 82 * i, 82 + 82 * i);
+        EXPECT_GT(lit[i], 300) << i;
+    }
+    EXPECT_NE(lit[0], lit[1]);
+    EXPECT_NE(lit[1], lit[2]);
+}
+
+TEST_F(SelbsttestTest, BildhakenOhneOrdnerSchreibenNichts) {
+    Uhr uhr;
+    Aufbau a;
+    a.starten();
+    const std::filesystem::path weg = "/tmp/vindora-gibt-es-nicht-71/bild.png";
+    einstellungenBild(*a.m, weg);
+    vuBildSchreiben(*a.m, weg);
+    uhr.bis(1.0);
+    EXPECT_FALSE(std::filesystem::exists(weg.parent_path()));
+}
