@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -20,6 +24,10 @@
 #include <numbers>
 #include <sstream>
 
+#include "ChromKnopf.h"
+#include "Einstellungen.h"
+#include "FluoreszenzPanel.h"
+#include "Lichtorgel.h"
 #include "ModellHilfen.h"
 #include "Plattenkiste.h"
 #include "Selbsttest.h"
@@ -948,4 +956,69 @@ TEST_F(SelbsttestTest, BildhakenOhneOrdnerSchreibenNichts) {
     vuBildSchreiben(*a.m, weg);
     uhr.bis(1.0);
     EXPECT_FALSE(std::filesystem::exists(weg.parent_path()));
+}
+
+// The accessibility dump over a window with the meter panel and the light
+// organ: the chrome knob is a slider over its range, the meter two progress
+// indicators, the light organ nothing at all.
+TEST_F(SelbsttestTest, BedienungshilfenDesMesserfeldsOhneLichtorgel) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a;
+    a.starten();
+    QMainWindow fenster;
+    fenster.setWindowTitle(QStringLiteral("Vindora"));
+    auto* mitte = new QWidget;
+    auto* lage = new QHBoxLayout(mitte);
+    auto* panel = new FluoreszenzPanel(*a.m);
+    panel->setMinimumSize(400, 60);
+    lage->addWidget(panel);
+    auto* orgel = new Lichtorgel(a.m->lampenStand());
+    orgel->setMinimumSize(120, 60);
+    lage->addWidget(orgel);
+    fenster.setCentralWidget(mitte);
+    fenster.resize(700, 120);
+    fenster.show();
+    a.m->live().vu = {-3.0, 20.0, 2.0, -1.0};
+    panel->takt();
+    panel->dimmer()->setzen(0.5);
+
+    bedienungshilfen(o.pfad / "ax.json");
+    uhr.bis(bedienVerzoegerung);
+    const QJsonObject ergebnis = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "ax.json"))).object();
+    std::map<std::string, std::pair<std::string, std::string>> gefunden;  // label -> role, value
+    for (const QJsonValue& v : ergebnis.value(QLatin1String("elemente")).toArray()) {
+        const QJsonObject e = v.toObject();
+        gefunden[e.value(QLatin1String("label")).toString().toStdString()] = {
+            e.value(QLatin1String("rolle")).toString().toStdString(),
+            e.value(QLatin1String("wert")).toString().toStdString()};
+        EXPECT_EQ(e.value(QLatin1String("hilfe")).toString().indexOf(QLatin1String("Lichtorgel")), -1)
+            << "the light organ is hidden";
+    }
+    ASSERT_TRUE(gefunden.count("Helligkeit der Pegelanzeige"));
+    EXPECT_EQ(gefunden["Helligkeit der Pegelanzeige"], (std::pair<std::string, std::string>{"Slider", "0.5"}));
+    ASSERT_TRUE(gefunden.count("Summe"));
+    EXPECT_EQ(gefunden["Summe"].first, "ProgressBar");
+    EXPECT_NEAR(std::stod(gefunden["Summe"].second), FluoreszenzVU::anteil(-3.0), 1e-9);
+    ASSERT_TRUE(gefunden.count("Eingang"));
+    EXPECT_EQ(gefunden["Eingang"], (std::pair<std::string, std::string>{"ProgressBar", "1"})) << "at most full";
+    for (const QJsonValue& z : ergebnis.value(QLatin1String("besucht")).toArray())
+        EXPECT_EQ(z.toString().indexOf(QLatin1String("Lichtorgel")), -1) << z.toString().toStdString();
+
+    // The slider sets the knob as the hand does, and so the setting.
+    QAccessibleInterface* knopf = QAccessible::queryAccessibleInterface(panel->dimmer());
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_NE(knopf->valueInterface(), nullptr);
+    EXPECT_EQ(knopf->valueInterface()->minimumValue().toDouble(), 0.25);
+    EXPECT_EQ(knopf->valueInterface()->maximumValue().toDouble(), 1.0);
+    knopf->valueInterface()->setCurrentValue(0.1);
+    EXPECT_EQ(panel->dimmer()->wert(), 0.25);
+    EXPECT_EQ(Einstellungen::vuHelligkeit.lesen(), 0.25);
+    // The light organ shows its help as a tooltip but tells assistive technology nothing.
+    EXPECT_FALSE(orgel->toolTip().isEmpty());
+    QAccessibleInterface* lampen = QAccessible::queryAccessibleInterface(orgel);
+    ASSERT_NE(lampen, nullptr);
+    EXPECT_TRUE(lampen->state().invisible);
+    EXPECT_TRUE(lampen->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(lampen->text(QAccessible::Help).isEmpty());
 }
