@@ -1,5 +1,8 @@
 #include "ChromKnopf.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -13,8 +16,42 @@
 #include "Drehregler.h"
 #include "Studio.h"
 
+namespace {
+
+// The knob as a slider over its range.
+class ChromKnopfZugang : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ChromKnopfZugang(ChromKnopf* knopf) : QAccessibleWidget(knopf, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType art) override {
+        if (art == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(art);
+    }
+    QVariant currentValue() const override { return knopf()->wert(); }
+    void setCurrentValue(const QVariant& wert) override {
+        bool ok = false;
+        const double w = wert.toDouble(&ok);
+        if (ok && std::isfinite(w)) knopf()->aendern(w);
+    }
+    QVariant maximumValue() const override { return knopf()->oben(); }
+    QVariant minimumValue() const override { return knopf()->unten(); }
+    QVariant minimumStepSize() const override { return 0.0; }
+
+private:
+    ChromKnopf* knopf() const { return static_cast<ChromKnopf*>(widget()); }
+};
+
+QAccessibleInterface* chromKnopfZugangFabrik(const QString&, QObject* objekt) {
+    if (auto* k = qobject_cast<ChromKnopf*>(objekt)) return new ChromKnopfZugang(k);
+    return nullptr;
+}
+
+}  // namespace
+
 ChromKnopf::ChromKnopf(double unten, double oben, QWidget* eltern, std::function<double()> uhr)
     : QWidget(eltern), unten_(unten), oben_(oben), wert_(oben), uhr_(std::move(uhr)) {
+    static const bool zugang = (QAccessible::installFactory(chromKnopfZugangFabrik), true);
+    (void)zugang;
     if (!uhr_)
         uhr_ = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -3,6 +3,8 @@
 // right or up raises it (120 points sweep the whole range), a click on its
 // arc sets the value under the pointer, a double click sends it to the top.
 // The knob reports each change with `wertGeaendert`; it stores nothing.
+// To assistive technology it is a slider over its range, labelled with its
+// accessible name; setting the slider sets the knob as the hand does.
 //
 // Main thread only.
 
@@ -18,8 +20,13 @@ public:
     ChromKnopf(double unten, double oben, QWidget* eltern = nullptr, std::function<double()> uhr = {});
 
     double wert() const { return wert_; }
+    double unten() const { return unten_; }
+    double oben() const { return oben_; }
     // Sets the value, kept in the range; no signal.
     void setzen(double wert);
+    // Sets the value as the hand does: kept in the range, reported with
+    // `wertGeaendert` when it changed.
+    void aendern(double wert);
 
     // The value after a drag by (dx, dy) points from `start` (y grows
     // downwards). Pure.
@@ -38,8 +45,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* ereignis) override;
 
 private:
-    void aendern(double wert);
-
     double unten_, oben_;
     double wert_;
     double start_ = 0;

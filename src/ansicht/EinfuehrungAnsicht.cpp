@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -300,9 +301,34 @@ EinfuehrungAnsicht::EinfuehrungAnsicht(AppModell& modell, QWidget* eltern) : QWi
         const QSignalBlocker ruhe(nichtMehr_);
         nichtMehr_->setChecked(!Einstellungen::einfuehrung.lesen());
     });
+    auftritt_ = new QVariantAnimation(this);
+    auftritt_->setEasingCurve(ausklingen());
+    connect(auftritt_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        sichtbarkeit_ = v.toDouble();
+        update();
+    });
+    connect(auftritt_, &QAbstractAnimation::finished, this, [this] {
+        karteBild_ = QPixmap();
+        if (modell_.einfuehrungOffen()) {
+            karte_->show();
+        } else {
+            hide();
+            setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        }
+        update();
+    });
+
     seiteZeigen();
+    hide();  // shown by the model's state, never by its parent
     folgen();
     modell_.einfuehrungAnsichtSetzen(true);
+}
+
+QEasingCurve EinfuehrungAnsicht::ausklingen() {
+    // The common ease-out: a cubic Bézier through (0, 0), (0.58, 1), (1, 1).
+    QEasingCurve k(QEasingCurve::BezierSpline);
+    k.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return k;
 }
 
 EinfuehrungAnsicht::~EinfuehrungAnsicht() { modell_.einfuehrungAnsichtSetzen(false); }
@@ -321,8 +347,30 @@ QStringList EinfuehrungAnsicht::punkte() const {
 QAbstractButton* EinfuehrungAnsicht::schliessen() const { return zu_; }
 
 void EinfuehrungAnsicht::folgen() {
-    setVisible(modell_.einfuehrungOffen());
-    if (!isHidden()) raise();
+    const bool offen = modell_.einfuehrungOffen();
+    const double ziel = offen ? 1.0 : 0.0;
+    if (auftritt_->state() == QAbstractAnimation::Running) {
+        if (auftritt_->endValue().toDouble() == ziel) return;
+    } else if (offen ? (!isHidden() && sichtbarkeit_ >= 1.0) : isHidden()) {
+        return;
+    }
+    auftritt_->stop();
+    if (offen) {
+        if (isHidden()) sichtbarkeit_ = 0.0;
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        show();
+        raise();
+    } else {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+    // The card enters and leaves as a picture, drawn over the backdrop.
+    karte_->show();
+    karteBild_ = karte_->grab();
+    karte_->hide();
+    auftritt_->setStartValue(sichtbarkeit_);
+    auftritt_->setEndValue(ziel);
+    auftritt_->setDuration(offen ? einMs : ausMs);
+    auftritt_->start();
 }
 
 void EinfuehrungAnsicht::seiteZeigen() {
@@ -378,14 +426,26 @@ bool EinfuehrungAnsicht::event(QEvent* e) {
 
 void EinfuehrungAnsicht::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.55f));
+    const double v = std::clamp(sichtbarkeit_, 0.0, 1.0);
+    p.fillRect(rect(), QColor::fromRgbF(0, 0, 0, static_cast<float>(0.55 * v)));
+    // Card and shadow scaled about the card's centre while it enters or leaves.
+    const QRectF karte = karte_->geometry();
+    const double skala = 0.96 + 0.04 * v;
+    p.translate(karte.center());
+    p.scale(skala, skala);
+    p.translate(-karte.center());
+    p.setOpacity(v);
     // The card's shadow.
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF k = QRectF(karte_->geometry()).translated(0, 12);
+    const QRectF k = karte.translated(0, 12);
     for (int i = 6; i >= 1; --i) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(0, 0, 0, 0.1f));
         p.drawRoundedRect(k.adjusted(-i * 4, -i * 4, i * 4, i * 4), 20 + i * 4, 20 + i * 4);
+    }
+    if (!karteBild_.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(karte.topLeft(), karteBild_);
     }
 }
 

@@ -6,16 +6,22 @@
 // "Weiter" / "Los geht’s".
 //
 // It shows while the model's `einfuehrungOffen` is true and follows
-// `einfuehrungSeite`; every button calls one model operation. While it
+// `einfuehrungSeite`; every button calls one model operation. The card
+// enters with a fade and a scale from 0.96 (0.25 s) and leaves the same way
+// back (0.2 s), both easing out; the backdrop fades with it. While it
+// leaves, clicks pass through to the window below. While it
 // exists it tells the model that a view can show the card. Keys reach it
 // through the model's key monitor, not through the widgets (its buttons take
 // no focus).
 //
 // Main thread only.
 
+#include <QEasingCurve>
+#include <QPixmap>
 #include <QWidget>
 
 class AppModell;
+class QVariantAnimation;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
@@ -39,6 +45,14 @@ public:
     QAbstractButton* schliessen() const;
     QCheckBox* nichtMehr() const { return nichtMehr_; }
     QWidget* punkteLeiste() const { return leiste_; }
+
+    // The entrance and exit: `sichtbarkeit` runs from 0 (gone) to 1 (shown)
+    // in 0.25 s and back in 0.2 s along `ausklingen`.
+    static constexpr int einMs = 250;
+    static constexpr int ausMs = 200;
+    static QEasingCurve ausklingen();
+    QVariantAnimation* auftritt() const { return auftritt_; }
+    double sichtbarkeit() const { return sichtbarkeit_; }
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
@@ -64,4 +78,8 @@ private:
     QPushButton* zurueck_;
     QPushButton* weiter_;
     QPushButton* zu_;
+    QVariantAnimation* auftritt_;
+    double sichtbarkeit_ = 0.0;
+    // The card as a picture while it enters or leaves.
+    QPixmap karteBild_;
 };

@@ -1,13 +1,19 @@
 #include "FluoreszenzPanel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "AppModell.h"
 #include "ChromKnopf.h"
@@ -118,6 +124,96 @@ private:
     double bildHell_ = -1;
 };
 
+// One row of the meter to assistive technology: a progress indicator over
+// 0 … 1 showing how far the row is lit. It has no object of its own; the
+// meter's interface owns it.
+class VuZeileZugang : public QAccessibleInterface, public QAccessibleValueInterface {
+public:
+    VuZeileZugang(QAccessibleInterface* eltern, const FluoreszenzPanel* panel, bool eingang)
+        : eltern_(eltern), panel_(panel), eingang_(eingang) {}
+
+    bool isValid() const override { return !panel_.isNull() && eltern_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return eltern_->window(); }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return eltern_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text art) const override {
+        if (art == QAccessible::Name) return eingang_ ? FluoreszenzPanel::tr("Eingang") : FluoreszenzPanel::tr("Summe");
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        // OUT above, IN below.
+        const QRect r = eltern_->rect();
+        const int h = r.height() / 2;
+        return eingang_ ? QRect(r.x(), r.y() + h, r.width(), r.height() - h) : QRect(r.x(), r.y(), r.width(), h);
+    }
+    QAccessible::Role role() const override { return QAccessible::ProgressBar; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = eltern_->state().invisible;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType art) override {
+        return art == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+    QVariant currentValue() const override {
+        if (panel_.isNull()) return 0.0;
+        const VUStand s = panel_->vu().stand;
+        return std::min(FluoreszenzVU::anteil(eingang_ ? s.ein : s.aus), 1.0);
+    }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return 1.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+
+private:
+    QAccessibleInterface* eltern_;
+    QPointer<const FluoreszenzPanel> panel_;
+    bool eingang_;
+};
+
+// The meter: a group of its two rows, "Summe" (OUT) and "Eingang" (IN).
+class VuAnzeigeZugang : public QAccessibleWidget {
+public:
+    VuAnzeigeZugang(QWidget* anzeige, const FluoreszenzPanel* panel) : QAccessibleWidget(anzeige, QAccessible::Grouping) {
+        for (int i = 0; i < 2; ++i)
+            kinder_[i] = QAccessible::registerAccessibleInterface(new VuZeileZugang(this, panel, i == 1));
+    }
+    ~VuAnzeigeZugang() override {
+        for (const QAccessible::Id k : kinder_) QAccessible::deleteAccessibleInterface(k);
+    }
+    int childCount() const override { return 2; }
+    QAccessibleInterface* child(int i) const override {
+        return i >= 0 && i < 2 ? QAccessible::accessibleInterface(kinder_[i]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* kind) const override {
+        for (int i = 0; i < 2; ++i)
+            if (QAccessible::accessibleInterface(kinder_[i]) == kind) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < 2; ++i)
+            if (QAccessibleInterface* k = child(i); k && k->rect().contains(x, y)) return k;
+        return nullptr;
+    }
+
+private:
+    QAccessible::Id kinder_[2] = {0, 0};
+};
+
+QAccessibleInterface* vuZugangFabrik(const QString&, QObject* objekt) {
+    if (!objekt || objekt->objectName() != QLatin1String("fluoreszenzAnzeige")) return nullptr;
+    auto* panel = qobject_cast<FluoreszenzPanel*>(objekt->parent());
+    auto* w = qobject_cast<QWidget*>(objekt);
+    return panel && w ? new VuAnzeigeZugang(w, panel) : nullptr;
+}
+
 }  // namespace
 
 FluoreszenzPanel::FluoreszenzPanel(AppModell& modell, QWidget* eltern, std::function<double()> uhr)
@@ -139,7 +235,10 @@ FluoreszenzPanel::FluoreszenzPanel(AppModell& modell, QWidget* eltern, std::func
     connect(lampe, &QAbstractButton::clicked, this, [](bool an) { Einstellungen::vuSpitzeHalten.schreiben(an); });
     lampe_ = lampe;
 
+    static const bool zugang = (QAccessible::installFactory(vuZugangFabrik), true);
+    (void)zugang;
     anzeige_ = new Anzeige(*this, this);
+    anzeige_->setObjectName(QStringLiteral("fluoreszenzAnzeige"));
 
     auto spalte = [this](QWidget* oben, const QString& text) {
         auto* s = new QWidget(this);

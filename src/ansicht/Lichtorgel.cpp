@@ -1,5 +1,7 @@
 #include "Lichtorgel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,7 +10,34 @@
 #include "LampenStand.h"
 #include "Studio.h"
 
+namespace {
+
+// Hidden from assistive technology: no texts, no children, never shown.
+class LichtorgelZugang : public QAccessibleWidget {
+public:
+    explicit LichtorgelZugang(QWidget* w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    QString text(QAccessible::Text) const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        s.focusable = false;
+        return s;
+    }
+};
+
+QAccessibleInterface* lichtorgelZugangFabrik(const QString&, QObject* objekt) {
+    if (auto* o = qobject_cast<Lichtorgel*>(objekt)) return new LichtorgelZugang(o);
+    return nullptr;
+}
+
+}  // namespace
+
 Lichtorgel::Lichtorgel(LampenStand& stand, QWidget* eltern) : QWidget(eltern), stand_(stand), hell_(stand.hell()) {
+    static const bool zugang = (QAccessible::installFactory(lichtorgelZugangFabrik), true);
+    (void)zugang;
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setToolTip(tr("Lichtorgel: rot blitzt mit den Bässen, gelb mit den Mitten, blau mit den Höhen dessen, was die "
                   "Teller spielen. Erscheint nur im breiten Fenster; abschalten in den Einstellungen (Darstellung)"));

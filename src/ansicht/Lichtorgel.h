@@ -3,6 +3,7 @@
 // turntables play, red with the bass, yellow with the mids, blue with the
 // treble. It shows the brightnesses that `LampenStand` publishes and redraws
 // only when they are published (on a visible change, at most once a tick).
+// Its tooltip explains it; assistive technology does not see it.
 //
 // Main thread only.
 

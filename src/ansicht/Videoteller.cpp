@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "AppModell.h"
@@ -66,6 +67,19 @@ QString Videoteller::zustandsText(double sekunden) const {
     return Videotellerbild::zustandsText(modell_.spur(kSpur).zustand, modell_.kameraAn(), sekunden);
 }
 
+static_assert(Videoteller::kSpur == Tonmaschine::videoSpur);
+
+TonDetails Videoteller::tonDetails() const {
+    TonDetails d;
+    if (!modell_.videoEffekt()) return d;
+    std::array<float, Tonmaschine::videoTonGroesse> werte;
+    const size_t n = modell_.tonmaschine().videoTon(werte);
+    // The track is mono: the same samples on both channels.
+    d.links.assign(werte.begin(), werte.begin() + static_cast<std::ptrdiff_t>(n));
+    d.rechts = d.links;
+    return d;
+}
+
 double Videoteller::tonRate() const {
     if (modell_.spur(kSpur).zustand != Spurzustand::wiedergabe) return 0.0;
     const Livewerte& live = modell_.live();
@@ -100,7 +114,8 @@ void Videoteller::zeichnen(QPainter& maler, QSizeF groesse, double pixel, double
     }
     if (!bild.isNull()) {
         const Vier ton{2.5f * live.pegel[kSpur], live.lampen[0], live.lampen[1], live.lampen[2]};
-        bild = modell_.videoBild().bild(bild, modell_.videoEffekt(), modell_.videoEffektStaerke(), jetzt, ton);
+        bild = modell_.videoBild().bild(bild, modell_.videoEffekt(), modell_.videoEffektStaerke(), jetzt, ton,
+                                        tonDetails());
     }
 
     Videotellerlage lage;

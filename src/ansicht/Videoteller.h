@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "EffektUniforms.h"
 #include "Tellerhand.h"
 #include "Videoantrieb.h"
 #include "Videotellerbild.h"
@@ -79,6 +80,9 @@ private:
     void loslassen();
     // Sound rate of track 4 in loop fractions per second, 0 unless it plays.
     double tonRate() const;
+    // The newest samples of track 4 as both channels, for an effect that
+    // traces the sound; empty lists without an effect.
+    TonDetails tonDetails() const;
 
     AppModell& modell_;
     std::optional<QColor> farbe_;

@@ -27,7 +27,8 @@ static_assert(offsetof(EffektUniforms, pegel) == 16 && offsetof(EffektUniforms, 
 static_assert(offsetof(EffektUniforms, zufall) == 32 && offsetof(EffektUniforms, extra) == 48);
 
 // Spectrum and recent samples for sound-driven effects. The application
-// never fills it, so effects take their fallback on pegel, bass, mitte, hoehen.
+// fills only the samples (the video turntable's sound, for the oscilloscope);
+// without bands the effects take their fallback on pegel, bass, mitte, hoehen.
 struct TonDetails {
     std::vector<float> baender;
     std::vector<float> links;

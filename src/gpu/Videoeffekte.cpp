@@ -69,7 +69,7 @@ bool Videoeffekte::puffer(int breite, int hoehe) {
 }
 
 std::optional<BGRABild> Videoeffekte::anwenden(const BGRABild& bild, const std::string& effekt, float staerke,
-                                               double zeit, Vier ton) {
+                                               double zeit, Vier ton, TonDetails details) {
     using Uhr = std::chrono::steady_clock;
     if (!nativ_->hat(effekt) || weggelassen().count(effekt)) return std::nullopt;
     const int w = bild.breite;
@@ -79,6 +79,7 @@ std::optional<BGRABild> Videoeffekte::anwenden(const BGRABild& bild, const std::
     gpu_->aktivieren();
     ueberlagern(*eingang_, bild);
     nativ_->eingangsPufferSetzen(eingang_);
+    nativ_->tonDetailsSetzen(std::move(details));
     if (!ziel_.passt(w, h)) ziel_ = gpu_->zielTextur(w, h, true);
     if (!ziel_) return std::nullopt;
     const float mischung = std::isnan(staerke) ? 1.0f : std::max(std::min(staerke, 1.0f), 0.0f);

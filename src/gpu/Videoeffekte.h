@@ -63,11 +63,12 @@ public:
 
     // Renders `effekt` over `bild` at strength `staerke` (limited to 0...1,
     // not-a-number counts as 1) at time `zeit` (seconds) with `ton`
-    // (pegel, bass, mitte, hoehen). The result has the picture's size and is
-    // opaque; nothing for an unknown or hidden name, an empty picture or a
-    // GPU failure. Blocks until the GPU has finished.
+    // (pegel, bass, mitte, hoehen) and `details` (the recent samples the
+    // oscilloscope traces; empty lists: none). The result has the picture's
+    // size and is opaque; nothing for an unknown or hidden name, an empty
+    // picture or a GPU failure. Blocks until the GPU has finished.
     std::optional<BGRABild> anwenden(const BGRABild& bild, const std::string& effekt, float staerke, double zeit,
-                                     Vier ton);
+                                     Vier ton, TonDetails details = {});
 
     NativeBildeffekte& nativ() { return *nativ_; }
     GPU& gpu() { return *gpu_; }

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "Kopflage.h"
 #include "Sehprotokoll.h"
 
 namespace {
@@ -159,6 +160,7 @@ std::vector<GesichtsFund> Gesichtsfinder::finden(const ArbeitsBild& bild) {
         // faces below the HOG window of 80 pixels, at several times the cost.
         std::vector<GesichtsFund> funde = hogFinden(bild);
         if (funde.empty()) funde = kaskadeFinden(bild);
+        gierSchaetzen(bild, funde);
         return funde;
     } catch (const std::exception&) {
         return {};
@@ -175,22 +177,45 @@ std::vector<GesichtsFund> Gesichtsfinder::findenMit(Detektor detektor, const Arb
     }
 }
 
+std::optional<dlib::full_object_detection> Gesichtsfinder::form(const cv::Mat& grau, const GesichtsFund& fund) {
+    if (!modelle_->merkmale) return std::nullopt;
+    const Gesichtsrechteck m = umrechnen(fund.rechteck, rechteckZuModell);
+    // A box from elsewhere may be anything; the model needs pixel numbers.
+    for (float v : {m.x, m.y, m.b, m.h})
+        if (!std::isfinite(v) || std::abs(v) > 1.0e6f) return std::nullopt;
+    if (m.b < 1.0f || m.h < 1.0f) return std::nullopt;
+    const dlib::rectangle box(std::lround(m.x), std::lround(m.y), std::lround(m.x + m.b) - 1,
+                              std::lround(m.y + m.h) - 1);
+    const dlib::cv_image<unsigned char> dg(grau);
+    return (*modelle_->merkmale)(dg, box);
+}
+
+void Gesichtsfinder::gierSchaetzen(const ArbeitsBild& bild, std::vector<GesichtsFund>& funde) {
+    if (!modelle_->merkmale || funde.empty()) return;
+    const cv::Mat grau = grau8(bild);
+    for (GesichtsFund& f : funde) {
+        const std::optional<dlib::full_object_detection> z = form(grau, f);
+        if (!z || z->num_parts() != 68) continue;
+        std::vector<Punkt> punkte;
+        punkte.reserve(68);
+        for (unsigned long i = 0; i < 68; ++i) {
+            const dlib::point q = z->part(i);
+            if (q == dlib::OBJECT_PART_NOT_PRESENT) break;
+            punkte.push_back({static_cast<float>(q.x()), static_cast<float>(q.y())});
+        }
+        if (punkte.size() == 68) f.gier = Kopflage::gier(punkte, bild.breite, bild.hoehe);
+    }
+}
+
 GesichtsRegionen Gesichtsfinder::regionen(const ArbeitsBild& bild, const GesichtsFund& fund) {
     std::lock_guard<std::mutex> g(sperre_);
     ladenUnterSperre();
     GesichtsRegionen r;
     if (!modelle_->merkmale || bild.breite <= 0 || bild.hoehe <= 0) return r;
     try {
-        const Gesichtsrechteck m = umrechnen(fund.rechteck, rechteckZuModell);
-        // A box from elsewhere may be anything; the model needs pixel numbers.
-        for (float v : {m.x, m.y, m.b, m.h})
-            if (!std::isfinite(v) || std::abs(v) > 1.0e6f) return r;
-        if (m.b < 1.0f || m.h < 1.0f) return r;
-        const dlib::rectangle box(std::lround(m.x), std::lround(m.y), std::lround(m.x + m.b) - 1,
-                                  std::lround(m.y + m.h) - 1);
-        const cv::Mat grau = grau8(bild);
-        const dlib::cv_image<unsigned char> dg(grau);
-        const dlib::full_object_detection form = (*modelle_->merkmale)(dg, box);
+        const std::optional<dlib::full_object_detection> gefunden = form(grau8(bild), fund);
+        if (!gefunden) return r;
+        const dlib::full_object_detection& form = *gefunden;
         // The model's points 36-41 are the eye on the image's left.
         r.linkesAuge = bereich(form, linkesAugeVon, linkesAugeBis);
         r.rechtesAuge = bereich(form, rechtesAugeVon, rechtesAugeBis);

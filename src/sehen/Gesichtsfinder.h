@@ -2,10 +2,12 @@
 // The program's face source: dlib's HOG frontal detector and the frontal-face
 // Haar cascade ("alt2") find face boxes, the cascade where the HOG detector
 // finds none (faces below its 80-pixel window, most often), and dlib's
-// 68-point shape predictor places the eyes, nose and outer lips. The
-// model files are looked for at construction and loaded on first use (on the
-// detection worker, never on the render thread). Without the landmark model
-// the face layout uses its box-relative defaults, and the log says so once.
+// 68-point shape predictor places the eyes, nose and outer lips. Its 68
+// points also give each face's yaw (`Kopflage`), so a face turned too far
+// to the side is not used. The model files are looked for at construction
+// and loaded on first use (on the detection worker, never on the render
+// thread). Without the landmark model the face layout uses its box-relative
+// defaults, and the log says so once.
 //
 // Threads: calls are serialised by one lock, so the detection worker and the
 // analysis queues may share one finder. OpenCV's own pool is limited to
@@ -18,6 +20,13 @@
 #include <vector>
 
 #include "GesichtsQuelle.h"
+
+namespace cv {
+class Mat;
+}
+namespace dlib {
+class full_object_detection;
+}
 
 class Gesichtsfinder final : public GesichtsQuelle {
 public:
@@ -54,6 +63,12 @@ public:
 
 private:
     struct Modelle;
+
+    // The landmark model's 68 points of one face on the grey picture; none
+    // without the model or for a box that is no box.
+    std::optional<dlib::full_object_detection> form(const cv::Mat& grau, const GesichtsFund& fund);
+    // Each face's yaw from its landmarks (with the landmark model only).
+    void gierSchaetzen(const ArbeitsBild& bild, std::vector<GesichtsFund>& funde);
 
     void ladenUnterSperre();
     std::vector<GesichtsFund> kaskadeFinden(const ArbeitsBild& bild);

@@ -54,6 +54,8 @@ constexpr Eintrag kTreiber[] = {
     {"VINDORA_VIDEOSHOW", videoShow},
     {"VINDORA_HANDBUCH", handbuch}, {"VINDORA_STOREFOTOS", storefotos},
     {"VINDORA_EINFUEHRUNGSTEST", einfuehrung},
+    // The two pictures.
+    {"VINDORA_EINSTELLUNGEN", einstellungenBild}, {"VINDORA_VUBILD", vuBildSchreiben},
 };
 
 Wert alsWert(const std::optional<Glaette>& g) {

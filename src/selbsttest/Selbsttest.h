@@ -35,11 +35,13 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +53,7 @@
 #include "Plattenantrieb.h"
 #include "SelbsttestZeitplan.h"
 #include "Tonmaschine.h"
+#include "VUBallistik.h"
 
 class AppModell;
 class QImage;
@@ -237,6 +240,19 @@ struct Glaette {
 // Steps of the series with loop wraps unfolded; nothing below two samples.
 std::optional<Glaette> glaette(std::span<const double> reihe);
 void glatt(AppModell& modell, std::filesystem::path datei);
+
+// The picture hooks (VINDORA_EINSTELLUNGEN, VINDORA_VUBILD = PNG path): the
+// settings view in a frame of 460 x 1300 on the dark palette (the form at its
+// own height, its top 1300 shown, as its window scrolls it), and three fluorescent
+// meters showing `vuVorgaben` in order, 640 x 74 each, stacked 8 apart with
+// a border of 8 over black (656 x 254). Each is built and laid out at once
+// and written 0.5 s later; a failed write leaves no file and no message.
+void einstellungenBild(AppModell& modell, std::filesystem::path datei);
+void vuBildSchreiben(AppModell& modell, std::filesystem::path datei);
+const std::array<VUStand, 3>& vuVorgaben();
+QImage vuBild();
+// The settings view in its off-screen frame, laid out.
+std::unique_ptr<QWidget> einstellungenSchirm(AppModell& modell);
 
 // Callback-style: beat sync after recording, click latency, session export.
 void synchron(AppModell& modell, std::filesystem::path datei);

@@ -63,8 +63,11 @@ std::string hilfe(const QAccessibleInterface& a) {
     return (h.isEmpty() ? a.text(QAccessible::Description) : h).toStdString();
 }
 
+// Not shown to assistive technology (hidden, or hidden from it): skipped with its subtree.
+bool teilnehmend(QAccessibleInterface* a) { return a && a->isValid() && !a->state().invisible; }
+
 void elemente(QAccessibleInterface* a, int tiefe, Liste& aus) {
-    if (!a || !a->isValid() || tiefe > 39) return;
+    if (!teilnehmend(a) || tiefe > 39) return;
     const std::string label = a->text(QAccessible::Name).toStdString();
     const std::string w = wert(*a);
     const std::string h = hilfe(*a);
@@ -75,7 +78,7 @@ void elemente(QAccessibleInterface* a, int tiefe, Liste& aus) {
 }
 
 void uebersicht(QAccessibleInterface* a, int tiefe, Liste& aus) {
-    if (!a || !a->isValid() || tiefe > 5) return;
+    if (!teilnehmend(a) || tiefe > 5) return;
     const QObject* o = a->object();
     const std::string typ = o ? o->metaObject()->className() : "QAccessibleInterface";
     const std::string r = rolle(*a);

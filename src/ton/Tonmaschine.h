@@ -117,6 +117,10 @@ public:
     static constexpr int64_t ringGroesse = int64_t{1} << 20;
     // Turntable tracks that can re-enter at the downbeat (track 4 is the video turntable).
     static constexpr int64_t tellerSpuren = 4;
+    // The video turntable's track, whose latest samples `videoTon` gives.
+    static constexpr int64_t videoSpur = 4;
+    // How many of them a reader can have at most.
+    static constexpr size_t videoTonGroesse = 1024;
 
     struct Mikrofonstatus {
         enum class Art { fehler, offen, erlaubt, verweigert };
@@ -397,6 +401,14 @@ public:
         int64_t bilder = 0;
     };
     Energie energie(std::optional<int64_t> spur);
+    // The newest samples of the video turntable's track as the mix gets them
+    // (volume, effect and filter applied, before the crossfader), oldest
+    // first: up to `ziel.size()` and `videoTonGroesse`, as many as were
+    // rendered; returns how many. Any thread, without the lock: the render
+    // thread keeps them in a ring of its own, and a copy that the render
+    // thread overtook while it was taken is tried again (nothing after a few
+    // tries). Allocates nothing.
+    size_t videoTon(std::span<float> ziel) const;
 
     // --- Tempo and beat
 
@@ -686,6 +698,14 @@ private:
     std::vector<float> rtLaut_;
     std::vector<float> rtAnteil_;
     float summeQuadrat_ = 0.0f;
+    // The video turntable's latest samples for `videoTon`: the render thread
+    // announces a piece in `videoReserviert_`, writes it, then counts it in
+    // `videoGeschrieben_`; a reader checks after its copy that no slot it
+    // read was announced for rewriting meanwhile.
+    static constexpr size_t kVideoRing = 4096;
+    std::array<std::atomic<float>, kVideoRing> videoRing_{};
+    std::atomic<uint64_t> videoReserviert_{0};
+    std::atomic<uint64_t> videoGeschrieben_{0};
     std::atomic<float> eingangQuadrat_{0.0f};  // written by the input thread alone
     int64_t gerendert_ = 0;
     std::atomic<int64_t> zaehler_{0};  // written by the render thread under the lock

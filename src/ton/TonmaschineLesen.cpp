@@ -181,3 +181,18 @@ Tonmaschine::Leerung Tonmaschine::ringLeeren() {
     l.werte.resize(geschrieben);
     return l;
 }
+
+size_t Tonmaschine::videoTon(std::span<float> ziel) const {
+    static_assert((kVideoRing & (kVideoRing - 1)) == 0 && kVideoRing >= 2 * videoTonGroesse);
+    for (int versuch = 0; versuch < 4; ++versuch) {
+        const uint64_t ende = videoGeschrieben_.load(std::memory_order_acquire);
+        const size_t n = static_cast<size_t>(std::min<uint64_t>({ziel.size(), videoTonGroesse, ende}));
+        const uint64_t anfang = ende - n;
+        for (size_t i = 0; i < n; ++i)
+            ziel[i] = videoRing_[(anfang + i) & (kVideoRing - 1)].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // Slot k is rewritten for sample k + kVideoRing; none of ours may be announced yet.
+        if (videoReserviert_.load(std::memory_order_relaxed) <= anfang + kVideoRing) return n;
+    }
+    return 0;
+}

@@ -95,6 +95,16 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     rtEffekte_[j]->verarbeiteBlock(x, len, rtAnteil_[j]);
                 }
                 DJFilter::gruppeVerarbeiten(&filter_[static_cast<size_t>(i0)], spurZeiger, g, len);
+                if (videoSpur >= i0 && videoSpur < i0 + g) {
+                    // The picture side's oscilloscope reads these without the lock.
+                    const float* x = spur[videoSpur - i0];
+                    const uint64_t w = videoGeschrieben_.load(std::memory_order_relaxed);
+                    videoReserviert_.store(w + static_cast<uint64_t>(len), std::memory_order_relaxed);
+                    std::atomic_thread_fence(std::memory_order_release);
+                    for (int64_t q = 0; q < len; ++q)
+                        videoRing_[(w + static_cast<uint64_t>(q)) & (kVideoRing - 1)].store(x[q], std::memory_order_relaxed);
+                    videoGeschrieben_.store(w + static_cast<uint64_t>(len), std::memory_order_release);
+                }
                 // Track levels (taken before the crossfader) and the mix in
                 // one pass; the first group also moves the crossfader sides.
                 float* const quadrat = &quadrate_[static_cast<size_t>(i0)];

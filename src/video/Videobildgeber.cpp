@@ -108,7 +108,7 @@ void Videobildgeber::bauen() {
 }
 
 QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>& effekt, float staerke, double zeit,
-                            Vier ton) {
+                            Vier ton, TonDetails details) {
     if (!effekt || !(staerke > 0.001f)) return bild;
     QImage zeigen;
     {
@@ -121,7 +121,7 @@ QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>
         beschaeftigt_ = true;
         ++zaehler_.auftraege;
     }
-    einreihen([this, a = Auftrag{bild, *effekt, staerke, zeit, ton}] { rendern(a); });
+    einreihen([this, a = Auftrag{bild, *effekt, staerke, zeit, ton, std::move(details)}] { rendern(a); });
     return zeigen.isNull() ? bild : zeigen;
 }
 
@@ -132,7 +132,7 @@ void Videobildgeber::rendern(const Auftrag& a) {
     if (effekte_) {
         const BGRABild eingang = zuBGRA(a.bild);
         const auto vorher = Uhr::now();
-        ergebnis = effekte_->anwenden(eingang, a.effekt, a.staerke, a.zeit, a.ton);
+        ergebnis = effekte_->anwenden(eingang, a.effekt, a.staerke, a.zeit, a.ton, a.details);
         effektDauer = sekundenSeit(vorher);
     }
     QImage fertig = ergebnis ? zuQImage(std::move(*ergebnis)) : QImage();

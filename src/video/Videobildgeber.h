@@ -57,8 +57,10 @@ public:
     // `staerke` at or below 0.001 it returns `bild` and queues nothing.
     // Otherwise it returns the last finished picture when it came from
     // `effekt`, else `bild`, and queues a render of `bild` unless one is
-    // queued or running. `ton`: level, bass, mid, high.
-    QImage bild(const QImage& bild, const std::optional<std::string>& effekt, float staerke, double zeit, Vier ton);
+    // queued or running. `ton`: level, bass, mid, high; `details`: the recent
+    // samples for the render (the oscilloscope's trace).
+    QImage bild(const QImage& bild, const std::optional<std::string>& effekt, float staerke, double zeit, Vier ton,
+                TonDetails details = {});
 
     // The description of the error that kept the effects object from being
     // built; nothing before a failure and after a success.
@@ -86,6 +88,7 @@ private:
         float staerke;
         double zeit;
         Vier ton;
+        TonDetails details;
     };
 
     void einreihen(std::function<void()> arbeit);

@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QImage>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 #include <map>
 #include <string>
@@ -19,6 +21,12 @@
 #include "TastenHilfen.h"
 
 namespace {
+
+// Lets the card's entrance or exit run to its end.
+void auftrittBeenden(EinfuehrungAnsicht& karte) {
+    QVariantAnimation* a = karte.auftritt();
+    if (a->state() == QAbstractAnimation::Running) a->setCurrentTime(a->duration());
+}
 
 TEST(Einfuehrung, AchtSeiten) {
     const auto& seiten = Einfuehrung::seiten();
@@ -59,6 +67,7 @@ TEST(EinfuehrungAnsicht, BlaetternUndSchliessen) {
     ansicht::klicken(karte.weiter());
     ansicht::klicken(karte.weiter());
     EXPECT_FALSE(m.m->einfuehrungOffen()) << "the last page's button closes";
+    auftrittBeenden(karte);
     EXPECT_TRUE(karte.isHidden());
     EXPECT_EQ(m.m->einfuehrungSeite(), 7) << "closing keeps the page";
 
@@ -115,6 +124,85 @@ TEST(EinfuehrungAnsicht, PunkteUndHintergrund) {
     EXPECT_TRUE(Einstellungen::einfuehrung.lesen());
 }
 
+// The card enters in 0.25 s and leaves in 0.2 s, easing out: ahead of a
+// linear fade halfway, the backdrop and the card fading together, the card
+// scaled from 0.96. While it leaves it is still drawn but lets clicks
+// through; opening again while it leaves turns it round from where it is.
+TEST(EinfuehrungAnsicht, EinUndAusblendenMitAusklingen) {
+    // The ease-out curve against its Bézier (0, 0), (0.58, 1), (1, 1), solved here by bisection.
+    // x(t) = 3(1-t)t² 0.58 + t³, y(t) = 3(1-t)t² + t³.
+    const auto bezier = [](double x) {
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 60; ++i) {
+            const double t = (lo + hi) / 2;
+            const double xt = 3 * (1 - t) * t * t * 0.58 + t * t * t;
+            (xt < x ? lo : hi) = t;
+        }
+        const double t = (lo + hi) / 2;
+        return 3 * (1 - t) * t * t + t * t * t;
+    };
+    const QEasingCurve k = EinfuehrungAnsicht::ausklingen();
+    for (const double x : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+        EXPECT_NEAR(k.valueForProgress(x), bezier(x), 1e-3) << x;
+        EXPECT_GT(k.valueForProgress(x), x) << "ahead of linear";
+    }
+    EXPECT_NEAR(k.valueForProgress(0.0), 0.0, 1e-9);
+    EXPECT_NEAR(k.valueForProgress(1.0), 1.0, 1e-9);
+
+    ansicht::Modell m;
+    QWidget fenster;
+    fenster.resize(1040, 800);
+    auto* karte = new EinfuehrungAnsicht(*m.m, &fenster);
+    karte->setGeometry(fenster.rect());
+    fenster.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(karte->isHidden());
+
+    const auto bild = [&] {
+        QImage b(fenster.size(), QImage::Format_ARGB32_Premultiplied);
+        b.fill(Qt::white);
+        karte->render(&b, karte->pos(), QRegion(), QWidget::DrawChildren);
+        return b;
+    };
+    m.m->einfuehrungZeigen();
+    QVariantAnimation* a = karte->auftritt();
+    ASSERT_FALSE(karte->isHidden());
+    ASSERT_EQ(a->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(a->duration(), 250);
+    EXPECT_EQ(karte->sichtbarkeit(), 0.0);
+    EXPECT_EQ(bild().pixel(20, 20), qRgb(255, 255, 255)) << "the backdrop starts clear";
+    a->setCurrentTime(125);
+    EXPECT_NEAR(karte->sichtbarkeit(), bezier(0.5), 1e-3);
+    // The backdrop at 0.55 x the entrance: white under black of that alpha.
+    const int halb = qRed(bild().pixel(20, 20));
+    EXPECT_NEAR(halb, 255 * (1 - 0.55 * bezier(0.5)), 3);
+    EXPECT_TRUE(karte->karte()->isHidden()) << "the card enters as a picture";
+    a->setCurrentTime(250);
+    EXPECT_EQ(a->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(karte->sichtbarkeit(), 1.0);
+    EXPECT_FALSE(karte->karte()->isHidden());
+    EXPECT_NEAR(qRed(bild().pixel(20, 20)), 255 * 0.45, 3);
+
+    m.m->einfuehrungSchliessen();
+    ASSERT_EQ(a->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(a->duration(), 200);
+    EXPECT_FALSE(karte->isHidden()) << "still fading out";
+    EXPECT_TRUE(karte->testAttribute(Qt::WA_TransparentForMouseEvents));
+    a->setCurrentTime(100);
+    EXPECT_NEAR(karte->sichtbarkeit(), 1.0 - bezier(0.5), 1e-3);
+    // Opened again halfway out: back in from there.
+    m.m->einfuehrungZeigen();
+    EXPECT_EQ(a->state(), QAbstractAnimation::Running);
+    EXPECT_NEAR(a->startValue().toDouble(), 1.0 - bezier(0.5), 1e-3);
+    EXPECT_FALSE(karte->testAttribute(Qt::WA_TransparentForMouseEvents));
+    a->setCurrentTime(250);
+    EXPECT_EQ(karte->sichtbarkeit(), 1.0);
+    m.m->einfuehrungSchliessen();
+    a->setCurrentTime(200);
+    EXPECT_TRUE(karte->isHidden());
+    EXPECT_EQ(karte->sichtbarkeit(), 0.0);
+}
+
 // Keys go through the application's filter to the model while the card
 // shows; the card follows.
 TEST_F(Monitore, EinfuehrungskarteFolgtDenTasten) {
@@ -139,6 +227,7 @@ TEST_F(Monitore, EinfuehrungskarteFolgtDenTasten) {
     EXPECT_FALSE(taste(Qt::Key_S, QStringLiteral("s"), Qt::ControlModifier));
     EXPECT_TRUE(a->m->einfuehrungOffen());
     EXPECT_TRUE(taste(Qt::Key_Escape, QStringLiteral("\x1b")));
+    auftrittBeenden(karte);
     EXPECT_TRUE(karte.isHidden());
     // Closed: the digit records again.
     EXPECT_TRUE(taste(Qt::Key_1, QStringLiteral("1")));

@@ -5,10 +5,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <set>
 
@@ -52,6 +56,37 @@ TEST(Handbuch, DateiNachSprache) {
         }
         ASSERT_TRUE(d.has_value()) << fall;
         EXPECT_EQ(d->filename().string(), f.erwartet) << fall;
+    }
+}
+
+// The two manuals made with the build lie beside the program, where the
+// lookup finds each by language; each is a PDF of several pages.
+TEST(Handbuch, BeideDateienBeimProgrammUndMehrseitig) {
+    const QDir ordner(QStringLiteral(VINDORA_HANDBUCH_ORDNER));
+    const Handbuch::Suche suche = [&](const QString& name) -> std::optional<fs::path> {
+        const QFileInfo f(ordner.filePath(name));
+        if (!f.isFile()) return std::nullopt;
+        return fs::path(f.absoluteFilePath().toStdString());
+    };
+    const std::pair<QStringList, const char*> faelle[] = {
+        {{"de-DE"}, "Vindora-Handbuch.pdf"}, {{"en-US", "de-DE"}, "Vindora-Manual.pdf"}, {{}, "Vindora-Manual.pdf"}};
+    for (const auto& [sprachen, name] : faelle) {
+        const std::optional<fs::path> d = Handbuch::datei(sprachen, suche);
+        ASSERT_TRUE(d.has_value()) << name;
+        EXPECT_EQ(d->filename().string(), name);
+        QFile f(QString::fromStdString(d->string()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray pdf = f.readAll();
+        EXPECT_TRUE(pdf.startsWith("%PDF-1.")) << name;
+        EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF")) << name;
+        // The page tree's count and the page objects themselves.
+        const QRegularExpression baum(QStringLiteral("/Type\\s*/Pages\\b[^>]*?/Count\\s+(\\d+)"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch t = baum.match(QString::fromLatin1(pdf));
+        ASSERT_TRUE(t.hasMatch()) << name;
+        EXPECT_GE(t.captured(1).toInt(), 2) << name;
+        const QRegularExpression seite(QStringLiteral("/Type\\s*/Page(?!s)"));
+        EXPECT_GE(QString::fromLatin1(pdf).count(seite), 2) << name;
     }
 }
 

@@ -16,10 +16,12 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -434,6 +436,23 @@ TEST_F(VideotellerTest, EffektmenueZeigtDasUndWieGeschrieben) {
                 });
                 l.push_back([] {
                     return std::make_unique<Testeffekt>("Eis & Zerspringen", nullptr, nullptr, "Licht & Atmosphäre");
+// The effect gets the newest samples of track 4 on both channels, as the
+// engine rendered them (what the oscilloscope traces); none before sound.
+TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
+    std::shared_ptr<Videobildgeber> geber;
+    std::mutex sperre;
+    std::vector<TonDetails> gesehen;
+    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+        u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
+        u.videoBildgeber = [&] {
+            geber = std::make_shared<Videobildgeber>([&] {
+                Effektliste l;
+                l.push_back([&] {
+                    return std::make_unique<Testeffekt>("Fuehler", [&](EffektSchritt& s) {
+                        const std::lock_guard<std::mutex> g(sperre);
+                        gesehen.push_back(s.bibliothek.tonDetails());
+                        s.durchreichen();
+                    });
                 });
                 return std::make_unique<Videoeffekte>(l);
             });
@@ -484,6 +503,32 @@ TEST_F(VideotellerTest, EffektmenueZeigtDasUndWieGeschrieben) {
     ASSERT_EQ(a->m->videoEffekt(), std::optional<std::string>("Eis & Zerspringen"));
     QToolButton* knopf = regler.effektMenue();
     pruefen(*knopf, knopf->rect(), "Eis & Zerspringen");
+    a->m->videoEffekteVorbereiten();
+    geber->abwarten();
+    QCoreApplication::processEvents();
+    a->m->videoEffektSetzen("Fuehler");
+    ASSERT_EQ(a->m->videoEffekt(), std::optional<std::string>("Fuehler"));
+    Videoteller v(*a->m);
+    a->m->kameraUmschalten();
+    a->m->kamera()->bildAngekommen(videotest::flach(60));
+
+    frame(v);
+    geber->abwarten();
+    a->laedt(2.0, false);
+    a->spielen(3000, 500);
+    frame(v);
+    geber->abwarten();
+    std::array<float, Tonmaschine::videoTonGroesse> neueste{};
+    ASSERT_EQ(a->m->tonmaschine().videoTon(neueste), neueste.size());
+
+    const std::lock_guard<std::mutex> g(sperre);
+    ASSERT_EQ(gesehen.size(), 2u);
+    EXPECT_TRUE(gesehen[0].links.empty() && gesehen[0].rechts.empty()) << "nothing rendered yet";
+    const TonDetails& d = gesehen[1];
+    ASSERT_EQ(d.links.size(), Tonmaschine::videoTonGroesse);
+    EXPECT_EQ(d.rechts, d.links);
+    EXPECT_TRUE(std::equal(d.links.begin(), d.links.end(), neueste.begin()));
+    EXPECT_GT(*std::max_element(d.links.begin(), d.links.end()), 0.05f) << "the loop's noise";
 }
 
 // --- The gesture

@@ -106,6 +106,13 @@ TEST(Gesichtsfinder, FotosMitMerkmalen) {
                                 }),
                   1);
         if (!f.augen) continue;
+        // The landmarks give the frontal face a small yaw (the turned
+        // picture included: that head is rolled, not turned).
+        for (const GesichtsFund& g : funde) {
+            if (!enthaelt(g.rechteck, s.links) || !enthaelt(g.rechteck, s.rechts)) continue;
+            ASSERT_TRUE(g.gier.has_value());
+            EXPECT_LT(std::abs(*g.gier), 0.25f) << *g.gier;
+        }
         const auto p = GesichtsErkennung::erkennen(s.bild, finder);
         ASSERT_TRUE(p.has_value());
         const float abstand = laenge(s.rechts - s.links);

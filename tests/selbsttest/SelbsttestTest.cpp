@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -20,6 +24,10 @@
 #include <numbers>
 #include <sstream>
 
+#include "ChromKnopf.h"
+#include "Einstellungen.h"
+#include "FluoreszenzPanel.h"
+#include "Lichtorgel.h"
 #include "ModellHilfen.h"
 #include "Plattenkiste.h"
 #include "Selbsttest.h"
@@ -870,4 +878,147 @@ TEST_F(SelbsttestTest, EinfuehrungOhneFenster) {
     EXPECT_EQ(e.value("escSchliesst").toBool(), !e.value("offenBeimStart").toBool());
     for (int n = 1; n <= 8; ++n) EXPECT_TRUE(std::filesystem::exists(o.pfad / ("seite" + std::to_string(n) + ".bereit")));
     EXPECT_FALSE(std::filesystem::exists(o.pfad / "ende"));
+}
+
+namespace {
+
+// Pixels brighter than `schwelle` (mean of red, green and blue) in the rows y0 ..< y1.
+int hellePunkte(const QImage& b, int schwelle, int y0 = 0, int y1 = -1) {
+    int n = 0;
+    if (y1 < 0) y1 = b.height();
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb c = b.pixel(x, y);
+            n += (qRed(c) + qGreen(c) + qBlue(c)) / 3 > schwelle;
+        }
+    return n;
+}
+
+double mittlereHelligkeit(const QImage& b) {
+    double s = 0.0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const QRgb c = b.pixel(x, y);
+            s += (qRed(c) + qGreen(c) + qBlue(c)) / 3.0;
+        }
+    return s / (static_cast<double>(b.width()) * b.height());
+}
+
+}  // namespace
+
+// The two picture hooks through the start-up: nothing before their 1 s and
+// the half second of layout, then the settings view (460 x 1300, dark, with
+// its texts) and the three meters (656 x 254 over black, one preset a row).
+TEST_F(SelbsttestTest, BildhakenSchreibenEinstellungenUndMesser) {
+    Ordner o;
+    const auto einstellungen = o.pfad / "einstellungen.png", messer = o.pfad / "vu.png";
+    Uhr uhr;
+    Aufbau a(48000.0, {{"VINDORA_EINSTELLUNGEN", einstellungen.string()},
+                       {"VINDORA_VUBILD", messer.string()},
+                       {"VINDORA_OHNE_STARTTEMPO", "1"}});
+    anmelden(*a.m);
+    a.starten();
+    uhr.bis(1.49);
+    EXPECT_FALSE(std::filesystem::exists(einstellungen));
+    EXPECT_FALSE(std::filesystem::exists(messer));
+    uhr.bis(1.5);
+    EXPECT_FALSE(a.zaehle("VINDORA_EINSTELLUNGEN") || a.zaehle("VINDORA_VUBILD")) << "no \"nicht verfügbar\"";
+
+    const QImage e(QString::fromStdString(einstellungen.string()));
+    ASSERT_FALSE(e.isNull());
+    EXPECT_EQ(e.size(), QSize(460, 1300));
+    EXPECT_LT(mittlereHelligkeit(e), 80.0) << "the dark palette";
+    EXPECT_GT(hellePunkte(e, 150, 0, 650), 500) << "texts in the upper half";
+    EXPECT_GT(hellePunkte(e, 150, 650, 1300), 500) << "texts in the lower half: laid out to 1300";
+
+    const QImage v(QString::fromStdString(messer.string()));
+    ASSERT_FALSE(v.isNull());
+    EXPECT_EQ(v.size(), QSize(656, 254));
+    EXPECT_EQ(v.convertToFormat(QImage::Format_ARGB32_Premultiplied), vuBild());
+    for (const QPoint p : {QPoint(3, 3), QPoint(652, 3), QPoint(3, 250), QPoint(652, 250), QPoint(300, 86)})
+        EXPECT_EQ(v.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    // Each row shows its own preset: lit segments in all three, and no two alike.
+    int lit[3];
+    for (int i = 0; i < 3; ++i) {
+        lit[i] = hellePunkte(v, 120, 8 + 82 * i, 82 + 82 * i);
+        EXPECT_GT(lit[i], 300) << i;
+    }
+    EXPECT_NE(lit[0], lit[1]);
+    EXPECT_NE(lit[1], lit[2]);
+}
+
+TEST_F(SelbsttestTest, BildhakenOhneOrdnerSchreibenNichts) {
+    Uhr uhr;
+    Aufbau a;
+    a.starten();
+    const std::filesystem::path weg = "/tmp/vindora-gibt-es-nicht-71/bild.png";
+    einstellungenBild(*a.m, weg);
+    vuBildSchreiben(*a.m, weg);
+    uhr.bis(1.0);
+    EXPECT_FALSE(std::filesystem::exists(weg.parent_path()));
+}
+
+// The accessibility dump over a window with the meter panel and the light
+// organ: the chrome knob is a slider over its range, the meter two progress
+// indicators, the light organ nothing at all.
+TEST_F(SelbsttestTest, BedienungshilfenDesMesserfeldsOhneLichtorgel) {
+    Ordner o;
+    Uhr uhr;
+    Aufbau a;
+    a.starten();
+    QMainWindow fenster;
+    fenster.setWindowTitle(QStringLiteral("Vindora"));
+    auto* mitte = new QWidget;
+    auto* lage = new QHBoxLayout(mitte);
+    auto* panel = new FluoreszenzPanel(*a.m);
+    panel->setMinimumSize(400, 60);
+    lage->addWidget(panel);
+    auto* orgel = new Lichtorgel(a.m->lampenStand());
+    orgel->setMinimumSize(120, 60);
+    lage->addWidget(orgel);
+    fenster.setCentralWidget(mitte);
+    fenster.resize(700, 120);
+    fenster.show();
+    a.m->live().vu = {-3.0, 20.0, 2.0, -1.0};
+    panel->takt();
+    panel->dimmer()->setzen(0.5);
+
+    bedienungshilfen(o.pfad / "ax.json");
+    uhr.bis(bedienVerzoegerung);
+    const QJsonObject ergebnis = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "ax.json"))).object();
+    std::map<std::string, std::pair<std::string, std::string>> gefunden;  // label -> role, value
+    for (const QJsonValue& v : ergebnis.value(QLatin1String("elemente")).toArray()) {
+        const QJsonObject e = v.toObject();
+        gefunden[e.value(QLatin1String("label")).toString().toStdString()] = {
+            e.value(QLatin1String("rolle")).toString().toStdString(),
+            e.value(QLatin1String("wert")).toString().toStdString()};
+        EXPECT_EQ(e.value(QLatin1String("hilfe")).toString().indexOf(QLatin1String("Lichtorgel")), -1)
+            << "the light organ is hidden";
+    }
+    ASSERT_TRUE(gefunden.count("Helligkeit der Pegelanzeige"));
+    EXPECT_EQ(gefunden["Helligkeit der Pegelanzeige"], (std::pair<std::string, std::string>{"Slider", "0.5"}));
+    ASSERT_TRUE(gefunden.count("Summe"));
+    EXPECT_EQ(gefunden["Summe"].first, "ProgressBar");
+    EXPECT_NEAR(std::stod(gefunden["Summe"].second), FluoreszenzVU::anteil(-3.0), 1e-9);
+    ASSERT_TRUE(gefunden.count("Eingang"));
+    EXPECT_EQ(gefunden["Eingang"], (std::pair<std::string, std::string>{"ProgressBar", "1"})) << "at most full";
+    for (const QJsonValue& z : ergebnis.value(QLatin1String("besucht")).toArray())
+        EXPECT_EQ(z.toString().indexOf(QLatin1String("Lichtorgel")), -1) << z.toString().toStdString();
+
+    // The slider sets the knob as the hand does, and so the setting.
+    QAccessibleInterface* knopf = QAccessible::queryAccessibleInterface(panel->dimmer());
+    ASSERT_NE(knopf, nullptr);
+    ASSERT_NE(knopf->valueInterface(), nullptr);
+    EXPECT_EQ(knopf->valueInterface()->minimumValue().toDouble(), 0.25);
+    EXPECT_EQ(knopf->valueInterface()->maximumValue().toDouble(), 1.0);
+    knopf->valueInterface()->setCurrentValue(0.1);
+    EXPECT_EQ(panel->dimmer()->wert(), 0.25);
+    EXPECT_EQ(Einstellungen::vuHelligkeit.lesen(), 0.25);
+    // The light organ shows its help as a tooltip but tells assistive technology nothing.
+    EXPECT_FALSE(orgel->toolTip().isEmpty());
+    QAccessibleInterface* lampen = QAccessible::queryAccessibleInterface(orgel);
+    ASSERT_NE(lampen, nullptr);
+    EXPECT_TRUE(lampen->state().invisible);
+    EXPECT_TRUE(lampen->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(lampen->text(QAccessible::Help).isEmpty());
 }

@@ -410,6 +410,38 @@ TEST(Szenario, Glatt) {
     EXPECT_LT(zahl(glatt, "relativ"), zahl(roh, "relativ"));
 }
 
+// The two picture hooks in the running program: the settings view and the
+// level meter written as PNG, dark and drawn.
+TEST(Szenario, Bildhaken) {
+    VORAUSSETZUNG();
+    Lauf l;
+    const fs::path einstellungen = l.heim() / "tmp" / "einstellungen.png", messer = l.heim() / "tmp" / "vu.png";
+    // Until both read as whole pictures.
+    const auto ganz = [](const fs::path& p) { return !QImage(QString::fromStdString(p.string())).isNull(); };
+    ASSERT_TRUE(l.laufen({{"VINDORA_EINSTELLUNGEN", einstellungen.string()}, {"VINDORA_VUBILD", messer.string()}}, 60,
+                         [&] { return ganz(einstellungen) && ganz(messer); }));
+    QImage e(QString::fromStdString(einstellungen.string())), v(QString::fromStdString(messer.string()));
+    ASSERT_FALSE(e.isNull());
+    ASSERT_FALSE(v.isNull());
+    EXPECT_EQ(e.size(), QSize(460, 1300));
+    EXPECT_EQ(v.size(), QSize(656, 254));
+    std::set<QRgb> farbenE, farbenV;
+    int64_t summe = 0, proben = 0;
+    for (int y = 0; y < e.height(); y += 4)
+        for (int x = 0; x < e.width(); x += 4) {
+            const QRgb c = e.pixel(x, y);
+            farbenE.insert(c);
+            summe += (qRed(c) + qGreen(c) + qBlue(c)) / 3;
+            ++proben;
+        }
+    for (int y = 0; y < v.height(); y += 2)
+        for (int x = 0; x < v.width(); x += 2) farbenV.insert(v.pixel(x, y));
+    EXPECT_LT(summe / std::max<int64_t>(proben, 1), 80) << "dark";
+    EXPECT_GE(farbenE.size(), 20u);
+    EXPECT_GE(farbenV.size(), 20u);
+    EXPECT_EQ(v.pixel(2, 2), qRgb(0, 0, 0));
+}
+
 namespace {
 
 std::vector<int64_t> ganze(const QJsonObject& o, const char* k) {

@@ -70,6 +70,18 @@ void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
         }
     });
 
+    // The picture side reads the video turntable's newest samples without the lock.
+    std::atomic<int64_t> bildLesungen{0};
+    std::thread bildseite([&] {
+        std::vector<float> w(Tonmaschine::videoTonGroesse);
+        while (!ende.load()) {
+            const size_t n = m.videoTon(w);
+            for (size_t i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(w[i])) << w[i];
+            if (n > 0) bildLesungen.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+
     int64_t einsaetze = 0;
     int64_t gedraint = 0;
     for (int runde = 0; runde < 24; ++runde) {
@@ -112,9 +124,13 @@ void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         einsaetze += static_cast<int64_t>(m.momentaufnahme().einsaetze.size());
     }
+    for (int i = 0; i < 1000 && bildLesungen.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ende.store(true);
     render.join();
     eingang.join();
+    bildseite.join();
+    EXPECT_GT(bildLesungen.load(), 0);
 
     EXPECT_GT(m.zaehler(), 0);
     EXPECT_GT(gedraint, 0);

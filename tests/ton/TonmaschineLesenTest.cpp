@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "MaschinenHilfen.h"
@@ -105,4 +107,32 @@ TEST(TonmaschineLesen, Taktdaten) {
     EXPECT_EQ(td.zaehler, 1000);
     EXPECT_EQ(td.phase, 57600);  // beat 0 on the loop start
     EXPECT_DOUBLE_EQ(td.schlagLaenge, 48000.0 * 60.0 / 100.0);
+}
+
+// The video turntable's newest samples, read without the lock: what track 4
+// gave the mix (alone it is the output), oldest first, at most as many as
+// were rendered and as the reader asks for, up to the window's 1024.
+TEST(TonmaschineLesen, VideoTonSindDieNeuestenWerteDerSpurVier) {
+    Aufbau a;
+    a.einstellungen.latenz = 0.0;
+    a.m->starten();
+    std::array<float, 2 * Tonmaschine::videoTonGroesse> ziel{};
+    EXPECT_EQ(a.m->videoTon(ziel), 0u) << "nothing rendered yet";
+    a.m->laden(Tonmaschine::videoSpur, maschine::rauschen(30000, 5), false);
+    // Another track playing stays out of the window.
+    a.m->laden(1, maschine::konstant(30000, 0.2f), true);
+
+    std::vector<float> aus = a.spielen(700, 256);
+    ASSERT_EQ(a.m->videoTon(ziel), 700u);
+    ASSERT_GT(*std::max_element(aus.begin(), aus.end()), 0.05f);
+    for (size_t i = 0; i < 700; ++i) ASSERT_EQ(ziel[i], aus[i]) << i;
+
+    const std::vector<float> mehr = a.spielen(5000, 512);
+    aus.insert(aus.end(), mehr.begin(), mehr.end());
+    ASSERT_EQ(a.m->videoTon(ziel), Tonmaschine::videoTonGroesse);
+    for (size_t i = 0; i < Tonmaschine::videoTonGroesse; ++i)
+        ASSERT_EQ(ziel[i], aus[aus.size() - Tonmaschine::videoTonGroesse + i]) << i;
+    std::array<float, 10> wenige{};
+    ASSERT_EQ(a.m->videoTon(wenige), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(wenige[i], aus[aus.size() - 10 + i]);
 }

@@ -1,5 +1,6 @@
 #include "NativVHSOSD.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "Gpuprotokoll.h"
@@ -24,11 +26,13 @@ struct Schrift {
 Schrift& schrift() {
     static Schrift* s = [] {
         auto* neu = new Schrift;  // lives as long as the program
+        const std::optional<std::string> pfad = NativVHSOSD::schriftPfad();
         if (FT_Init_FreeType(&neu->bib) != 0) {
             neu->fehler = "FreeType kann nicht gestartet werden";
-        } else if (FT_New_Face(neu->bib, NativVHSOSD::schriftPfad(), 0, &neu->gesicht) != 0) {
-            neu->fehler = std::string("Schrift fehlt: ") + NativVHSOSD::schriftPfad() +
-                          " (Paket fonts-urw-base35 installieren)";
+        } else if (!pfad) {
+            neu->fehler = "keine serifenlose Schrift gefunden (Paket fonts-urw-base35 installieren)";
+        } else if (FT_New_Face(neu->bib, pfad->c_str(), 0, &neu->gesicht) != 0) {
+            neu->fehler = "Schrift unlesbar: " + *pfad + " (Paket fonts-urw-base35 installieren)";
             neu->gesicht = nullptr;
         } else if (FT_Stroker_New(neu->bib, &neu->strich) != 0) {
             neu->strich = nullptr;
@@ -76,7 +80,75 @@ void einlegen(NativVHSLeinwand& l, const FT_Bitmap& bm, int links, int oben, con
 
 }  // namespace
 
-const char* NativVHSOSD::schriftPfad() { return "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"; }
+namespace {
+
+// fontconfig's best match for `familie` in the regular style: its file, and
+// whether one of its family names is `familie`.
+struct VhsOsdTreffer {
+    std::string datei;
+    bool benannt = false;
+};
+
+std::optional<VhsOsdTreffer> vhsOsdTreffer(FcConfig* konfig, const std::string& familie) {
+    const auto* gesucht = reinterpret_cast<const FcChar8*>(familie.c_str());
+    FcPattern* muster = FcPatternCreate();
+    if (!muster) return std::nullopt;
+    FcPatternAddString(muster, FC_FAMILY, gesucht);
+    FcPatternAddInteger(muster, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(muster, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(konfig, muster, FcMatchPattern);
+    FcDefaultSubstitute(muster);
+    FcResult ergebnis = FcResultNoMatch;
+    FcPattern* treffer = FcFontMatch(konfig, muster, &ergebnis);
+    FcPatternDestroy(muster);
+    if (!treffer) return std::nullopt;
+    std::optional<VhsOsdTreffer> aus;
+    FcChar8* datei = nullptr;
+    if (FcPatternGetString(treffer, FC_FILE, 0, &datei) == FcResultMatch && datei) {
+        aus.emplace();
+        aus->datei = reinterpret_cast<const char*>(datei);
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(treffer, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            if (name && FcStrCmpIgnoreCase(name, gesucht) == 0) aus->benannt = true;
+    }
+    FcPatternDestroy(treffer);
+    return aus;
+}
+
+bool vhsOsdLesbar(const std::string& pfad) {
+    FILE* f = std::fopen(pfad.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> NativVHSOSD::schriftSuchen(const std::vector<std::string>& familien) {
+    // fontconfig answers every request with some font: a family counts only
+    // when the match carries its name.
+    FcConfig* konfig = FcInitLoadConfigAndFonts();
+    if (!konfig) return std::nullopt;
+    std::optional<std::string> pfad;
+    for (const std::string& familie : familien) {
+        const auto t = vhsOsdTreffer(konfig, familie);
+        if (t && t->benannt && vhsOsdLesbar(t->datei)) {
+            pfad = t->datei;
+            break;
+        }
+    }
+    if (!pfad) {
+        const auto t = vhsOsdTreffer(konfig, "sans-serif");
+        if (t && vhsOsdLesbar(t->datei)) pfad = t->datei;
+    }
+    FcConfigDestroy(konfig);
+    return pfad;
+}
+
+std::optional<std::string> NativVHSOSD::schriftPfad() {
+    static const std::optional<std::string> pfad = schriftSuchen({"Nimbus Sans"});
+    return pfad;
+}
 
 std::optional<std::string> NativVHSOSD::schriftFehler() {
     Schrift& s = schrift();

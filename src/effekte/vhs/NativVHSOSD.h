@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen display of the tape recorder: a transparent layer with
 // premultiplied alpha, drawn on the CPU (FreeType, URW's Nimbus Sans, the
-// sans face of fonts-urw-base35), uploaded once and redrawn only when its
+// sans face of fonts-urw-base35, found through fontconfig, or any other sans
+// where that is missing), uploaded once and redrawn only when its
 // content key or its size changes. The kernel function `nvhs_osd` lays it
 // over a band picture. Effect worker thread only; the font itself is shared
 // under a lock.
@@ -44,8 +45,13 @@ public:
     // A filled circle around (mx, my) in the same pixel coordinates.
     static void kreis(NativVHSLeinwand& l, double mx, double my, double r, const std::array<double, 3>& farbe);
 
-    // Where the face is read from; an error text when it cannot be used.
-    static const char* schriftPfad();
+    // The font file of the first of `familien` that fontconfig has under
+    // that name, else fontconfig's choice for any sans; none when it names
+    // no readable file.
+    static std::optional<std::string> schriftSuchen(const std::vector<std::string>& familien);
+    // Where the face is read from (looked up once); an error text when it
+    // cannot be used.
+    static std::optional<std::string> schriftPfad();
     static std::optional<std::string> schriftFehler();
 
     std::string schluessel;

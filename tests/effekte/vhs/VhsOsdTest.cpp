@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "GpuTestHilfen.h"
 #include "NativVHSOSD.h"
 
@@ -86,4 +93,30 @@ TEST(VhsOsd, EinmalJeSchluesselUndGroesse) {
     }
     EXPECT_GT(weiss, 20);
     EXPECT_GT(leer, 384 * 200);
+}
+
+// The font comes from fontconfig by family: the URW sans the set-up
+// installs, and for a family that is not there any sans, so text is drawn
+// wherever the font files lie. Every file found opens in FreeType.
+TEST(VhsOsd, SchriftUeberFontconfig) {
+    const std::optional<std::string> urw = NativVHSOSD::schriftSuchen({"Nimbus Sans"});
+    ASSERT_TRUE(urw.has_value()) << "Paket fonts-urw-base35 fehlt (scripts/setup.sh)";
+    EXPECT_NE(urw->find("NimbusSans"), std::string::npos) << *urw;
+    EXPECT_EQ(NativVHSOSD::schriftPfad(), urw);
+    EXPECT_EQ(NativVHSOSD::schriftSuchen({"Keine Solche Schrift", "Nimbus Sans"}), urw);
+    const std::optional<std::string> ersatz = NativVHSOSD::schriftSuchen({"Keine Solche Schrift"});
+    ASSERT_TRUE(ersatz.has_value());
+    EXPECT_NE(ersatz, urw);
+    FT_Library bib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&bib), 0);
+    for (const std::string& pfad : {*urw, *ersatz}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(pfad)) << pfad;
+        FT_Face gesicht = nullptr;
+        EXPECT_EQ(FT_New_Face(bib, pfad.c_str(), 0, &gesicht), 0) << pfad;
+        if (gesicht) {
+            EXPECT_GT(FT_Get_Char_Index(gesicht, 'P'), 0u) << pfad;
+            FT_Done_Face(gesicht);
+        }
+    }
+    FT_Done_FreeType(bib);
 }
