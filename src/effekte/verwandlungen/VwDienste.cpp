@@ -1,5 +1,7 @@
 #include "VwDienste.h"
 
+#include "Sehprotokoll.h"
+
 std::shared_ptr<const VwDienste> VwDienste::standard() {
     static const std::shared_ptr<const VwDienste> dienste = [] {
         // The plate and the vision environment first, so that they outlive
@@ -7,6 +9,10 @@ std::shared_ptr<const VwDienste> VwDienste::standard() {
         // at the end never finds them gone.
         VwPlatte& platte = VwPlatte::gemeinsam();
         const VwVision::Umgebung umgebung = VwVision::Umgebung::standard();
+        // Without the segmentation every analysis falls back to the contour
+        // and no live check sees anyone; said once per run.
+        if (const auto fehlt = umgebung.fehlendesModell())
+            Sehprotokoll::schreibe("Verwandlungen: Segmentierungsmodell fehlt: " + *fehlt);
         auto d = std::make_shared<VwDienste>();
         d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
         d->live = std::make_shared<Arbeitsfaden>("vw-live");
