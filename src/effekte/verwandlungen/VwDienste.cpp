@@ -2,6 +2,12 @@
 
 #include "Sehprotokoll.h"
 
+bool VwDienste::modelleMelden(const VwVision::Umgebung& umgebung) {
+    const auto fehlt = umgebung.fehlendesModell();
+    if (fehlt) Sehprotokoll::schreibe("Verwandlungen: Segmentierungsmodell fehlt: " + *fehlt);
+    return !fehlt;
+}
+
 std::shared_ptr<const VwDienste> VwDienste::standard() {
     static const std::shared_ptr<const VwDienste> dienste = [] {
         // The plate and the vision environment first, so that they outlive
@@ -9,10 +15,7 @@ std::shared_ptr<const VwDienste> VwDienste::standard() {
         // at the end never finds them gone.
         VwPlatte& platte = VwPlatte::gemeinsam();
         const VwVision::Umgebung umgebung = VwVision::Umgebung::standard();
-        // Without the segmentation every analysis falls back to the contour
-        // and no live check sees anyone; said once per run.
-        if (const auto fehlt = umgebung.fehlendesModell())
-            Sehprotokoll::schreibe("Verwandlungen: Segmentierungsmodell fehlt: " + *fehlt);
+        modelleMelden(umgebung);  // once per run: the set is made once
         auto d = std::make_shared<VwDienste>();
         d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
         d->live = std::make_shared<Arbeitsfaden>("vw-live");

@@ -34,4 +34,9 @@ struct VwDienste {
     // the program's segmentation models and face source, and the shared
     // plate. Made on first use; a model that cannot be read is logged then.
     static std::shared_ptr<const VwDienste> standard();
+
+    // Without a segmentation model every analysis falls back to the contour
+    // and no live check sees anyone: writes one log line naming the model
+    // file that cannot be read, and says whether both are there.
+    static bool modelleMelden(const VwVision::Umgebung& umgebung);
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "NativEisUndZerspringen.h"
@@ -19,6 +20,7 @@
 #include "NativPredatorTarnung.h"
 #include "NativZerfallZuAsche.h"
 #include "PersonFotos.h"
+#include "Sehprotokoll.h"
 #include "VwTestHilfen.h"
 
 namespace {
@@ -241,4 +243,42 @@ TEST(VerwandlungEcht, PlatteLerntNurNebenDemSpieler) {
         }
     EXPECT_LE(double(innenGelernt) / double(innen), 0.02);
     EXPECT_GE(double(aussenGelernt) / double(aussen), 0.95);
+}
+
+// A model folder without models: one log line naming the file; with the
+// program's models, none.
+TEST(VerwandlungEcht, FehlendesModellEineZeile) {
+    std::vector<std::string> zeilen;
+    const auto alt = Sehprotokoll::setzeZiel([&](std::string_view z) { zeilen.emplace_back(z); });
+    const auto leer = std::filesystem::temp_directory_path() / "vw-keine-modelle-hier";
+    EXPECT_FALSE(VwDienste::modelleMelden(VwVision::Umgebung::aus(leer, nullptr)));
+    const bool da = VwDienste::modelleMelden(VwVision::Umgebung::aus(Segmentierung::ordner(), nullptr));
+    Sehprotokoll::setzeZiel(alt);
+    EXPECT_TRUE(da);
+    ASSERT_EQ(zeilen.size(), 1u);
+    EXPECT_NE(zeilen[0].find("Segmentierungsmodell fehlt"), std::string::npos) << zeilen[0];
+    EXPECT_NE(zeilen[0].find((leer / Segmentierung::quadratisch).string()), std::string::npos) << zeilen[0];
+}
+
+// Without models the analysis falls back to the contour (GrabCut) and the
+// live checks make no mask: the effect plays all the same, the plate stays
+// empty, and nothing waits.
+TEST(VerwandlungEcht, OhneModellKontrastkontur) {
+    ASSERT_GE(clip().size(), 10u);
+    Welt welt;
+    welt.umgebung = VwVision::Umgebung::aus(std::filesystem::temp_directory_path() / "vw-keine-modelle-hier", nullptr);
+    vwtest::Lauf lauf(nurEffekte<NativZerfallZuAsche>());
+    auto* e = effektVon<NativZerfallZuAsche>(lauf.p, "Zerfall zu Asche");
+    ASSERT_NE(e, nullptr);
+    e->diensteSetzen(welt.dienste());
+    Zeit::Ersatz uhr(10.0);
+    int32_t nr = 1;
+    for (std::size_t i = 0; i < 4; ++i, uhr.weiter(0.31)) {
+        lauf.bild(*e, clip()[i], nr++);
+        welt.arbeiten();
+    }
+    ASSERT_EQ(e->phase(), VwVerwandlung::Phase::spielen);
+    ASSERT_NE(e->szene(), nullptr);
+    EXPECT_EQ(e->szene()->segmentierung, "Kontrastkontur");
+    EXPECT_FALSE(welt.platte.stand());
 }
