@@ -1,7 +1,8 @@
-// The person layer at the transformations' 384 × 288 working size: the fast
-// mask (budget 10 ms), the portrait (budget 1 s), GrabCut with 3 iterations
-// (budget 1 s) and Telea inpainting, each beside OpenCV's own version measured
-// in the same run. OpenCV runs with 2 threads; our code is single-threaded.
+// The person layer: the two segmentation qualities at 512 × 288 on one core
+// against the effects' frame budget, the portrait (budget 1 s), and at the
+// 384 × 288 working size GrabCut with 3 iterations (budget 1 s) and Telea
+// inpainting, each beside OpenCV's own version measured in the same run.
+// OpenCV runs with 2 threads there; our code is single-threaded.
 // "Budgetanteil" is the mean time over the budget (1 = at the budget);
 // "ZuOpenCV" is our time over OpenCV's, both measured alternately in one loop.
 #include <benchmark/benchmark.h>
@@ -16,7 +17,6 @@
 #include "SehHilfen.h"
 #include "VwGrabCut.h"
 #include "VwInpaint.h"
-#include "VwPlatte.h"
 #include "VwVision.h"
 
 namespace {
@@ -43,72 +43,74 @@ void budget(benchmark::State& state, double dauer, double budgetSekunden) {
     if (state.iterations() > 0) state.counters["Budgetanteil"] = dauer / double(state.iterations()) / budgetSekunden;
 }
 
-// A plate that has seen the empty room three times.
-VwPlatte& gelernt() {
-    static VwPlatte platte;
-    static const bool fertig = [] {
-        const Bytes frei(static_cast<std::size_t>(B) * H, 0);
-        for (std::uint64_t i = 0; i < 3; ++i) platte.lernen(PersonHilfen::verrauscht(PersonHilfen::raum(B, H), 3.0f, 10 + i), B, H, frei);
-        return true;
+// A photographed player at the transformations' working size for a
+// 1280 x 720 camera (512 x 288), grey bars beside the photo.
+const Bytes& spieler() {
+    static const Bytes p = [] {
+        const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann2.datei);
+        if (foto.empty()) return Bytes();
+        cv::Mat leinwand(288, 512, CV_8UC3, cv::Scalar(120, 120, 120)), rgb;
+        const float skala = std::min(512.0f / float(foto.cols), 288.0f / float(foto.rows));
+        SehHilfen::einsetzen(leinwand, foto, skala, {(512.0f - float(foto.cols) * skala) / 2.0f, 0.0f});
+        cv::cvtColor(leinwand, rgb, cv::COLOR_BGR2RGB);
+        return Bytes(rgb.data, rgb.data + rgb.total() * 3);
     }();
-    (void)fertig;
-    return platte;
+    return p;
 }
 
-void BM_VwSchnellMaske(benchmark::State& state) {
-    cv::setNumThreads(2);
-    VwVision::Umgebung u{&gelernt(), nullptr, false};
-    const auto anfang = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(VwVision::personMaske(szene().bild, B, H, u));
-    budget(state, sekunden(anfang), 0.010);
+// The two mask qualities on one core, side by side, against the frame
+// budget of the effects (25 ms at 40 frames a second): the balanced mask of
+// the live checks and the accurate one of a frozen scene. Both run on the
+// background queues, never in a frame; the ratio says how much of one
+// frame's time a check would take if it did.
+void BM_VwMasken(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const Bytes& p = spieler();
+    const VwVision::Umgebung& u = VwVision::Umgebung::standard();
+    if (p.empty() || u.fehlendesModell()) {
+        state.SkipWithError("Foto (opencv-doc) oder Modell fehlt");
+        return;
+    }
+    constexpr int b = 512, h = 288;
+    constexpr double bildBudget = 0.025;
+    double ausgewogen = 0.0, genau = 0.0;
+    for (auto _ : state) {
+        auto a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(VwVision::personMaske(p, b, h, u));
+        ausgewogen += sekunden(a);
+        a = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(VwVision::genaueMaske(p, b, h, u));
+        genau += sekunden(a);
+    }
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["ausgewogen_ms"] = 1000.0 * ausgewogen / n;
+    state.counters["genau_ms"] = 1000.0 * genau / n;
+    state.counters["ausgewogen/Bildbudget"] = ausgewogen / n / bildBudget;
+    state.counters["genau/Bildbudget"] = genau / n / bildBudget;
+    cv::setNumThreads(-1);
 }
-BENCHMARK(BM_VwSchnellMaske)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VwMasken)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The portrait with the program's face source on the generated scene (it
-// finds no face there) against a plate that knows the room: GrabCut seeded
-// from the fast mask.
+// The portrait with the program's models and face source on the photographed
+// player: the accurate mask, then the face and its landmarks (budget 1 s).
 void BM_VwPortrait(benchmark::State& state) {
     cv::setNumThreads(2);
-    VwVision::Umgebung u = VwVision::Umgebung::standard();
-    u.platte = &gelernt();
-    VwVision::portrait(szene().bild, B, H, true, u);  // loads the face models
-    const auto anfang = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        auto e = VwVision::portrait(szene().bild, B, H, true, u);
-        if (!e.istPerson()) state.SkipWithError("keine Person gefunden");
-        benchmark::DoNotOptimize(e);
-    }
-    budget(state, sekunden(anfang), 1.0);
-}
-BENCHMARK(BM_VwPortrait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// The portrait of a photographed face at the first freeze (empty plate): the
-// face finder, then GrabCut from the body box below the face.
-void BM_VwPortraitGesicht(benchmark::State& state) {
-    cv::setNumThreads(2);
-    const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann1.datei);
-    if (foto.empty()) {
+    const Bytes& p = spieler();
+    if (p.empty()) {
         state.SkipWithError("Foto (opencv-doc) fehlt");
         return;
     }
-    cv::Mat leinwand(H, B, CV_8UC3, cv::Scalar(120, 120, 120)), rgb;
-    const float skala = std::min(float(B) / float(foto.cols), float(H) / float(foto.rows));
-    SehHilfen::einsetzen(leinwand, foto, skala, {(float(B) - float(foto.cols) * skala) / 2.0f, 0.0f});
-    cv::cvtColor(leinwand, rgb, cv::COLOR_BGR2RGB);
-    const Bytes p(rgb.data, rgb.data + rgb.total() * 3);
-    VwPlatte leer;
-    VwVision::Umgebung u = VwVision::Umgebung::standard();
-    u.platte = &leer;
-    VwVision::portrait(p, B, H, true, u);  // loads the face models
+    const VwVision::Umgebung& u = VwVision::Umgebung::standard();
+    VwVision::portrait(p, 512, 288, true, u);  // loads the face models
     const auto anfang = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        auto e = VwVision::portrait(p, B, H, true, u);
+        auto e = VwVision::portrait(p, 512, 288, true, u);
         if (!e.istPerson() || !e.portrait.gesicht) state.SkipWithError("kein Gesicht gefunden");
         benchmark::DoNotOptimize(e);
     }
     budget(state, sekunden(anfang), 1.0);
 }
-BENCHMARK(BM_VwPortraitGesicht)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_VwPortrait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // GrabCut with the transformations' fallback rectangle, ours and OpenCV's.
 void BM_VwGrabCut(benchmark::State& state) {

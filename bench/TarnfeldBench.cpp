@@ -1,8 +1,8 @@
 // The camouflage ("Tarnfeld") beside "Blur" in the same run, at 384 x 288
-// and 640 x 480 (working size 512 x 384), with our own person layer: the
-// live mask against a private background plate, taught by the effect's own
-// analyses. A still room is shown until the plate trusts it, then a figure
-// steps in; once the camouflage has its data, 10 warm-up and 60 measured
+// and 640 x 480 (working size 512 x 384), with the program's person
+// segmentation and a private background plate, taught by the effect's own
+// analyses. A still room is shown until the plate trusts it, then a
+// photographed player steps in; once the camouflage has its data, 10 warm-up and 60 measured
 // frames follow with the clock stepped 0.1 s a frame (the end of the
 // engage, the engaged state, and a glitch when one falls in).
 //
@@ -25,6 +25,7 @@
 #include "Effektbench.h"
 #include "Effektmessung.h"
 #include "Figurszene.h"
+#include "SehHilfen.h"
 #include "NativBlur.h"
 #include "NativPredatorTarnung.h"
 #include "NativVerwandlungen.h"
@@ -80,8 +81,27 @@ private:
     double cpuSumme_ = 0.0;
 };
 
-// The benchmark's pattern, standing still, optionally with the figure in it.
-BGRABild raum(int w, int h, bool mitFigur) { return mitFigur ? figurszene::szene(w, h, 0) : effektmessung::muster(w, h, 0); }
+// The benchmark's pattern, standing still, optionally with a photographed
+// player in the middle (the segmentation needs a person to find).
+BGRABild raum(int w, int h, bool mitFigur) {
+    BGRABild b = effektmessung::muster(w, h, 0);
+    if (!mitFigur) return b;
+    const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann2.datei);
+    if (foto.empty()) return figurszene::szene(w, h, 0);
+    cv::Mat leinwand(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) leinwand.at<cv::Vec3b>(y, x) = {b.pixel(x, y)[0], b.pixel(x, y)[1], b.pixel(x, y)[2]};
+    const float skala = 0.9f * float(h) / float(foto.rows);
+    SehHilfen::einsetzen(leinwand, foto, skala, {(float(w) - float(foto.cols) * skala) / 2.0f, float(h) - float(foto.rows) * skala});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cv::Vec3b v = leinwand.at<cv::Vec3b>(y, x);
+            b.pixel(x, y)[0] = v[0];
+            b.pixel(x, y)[1] = v[1];
+            b.pixel(x, y)[2] = v[2];
+        }
+    return b;
+}
 
 std::vector<uint8_t> alsRGB(const BGRABild& b) {
     std::vector<uint8_t> rgb;
@@ -110,7 +130,7 @@ void spielen(benchmark::State& state, int w, int h) {
     auto d = std::make_shared<VwDienste>();
     d->live = faden;
     d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
-    const VwVision::Umgebung umgebung{platte.get(), nullptr, false};
+    const VwVision::Umgebung umgebung = VwVision::Umgebung::standard();
     d->personMaske = [umgebung](const std::vector<uint8_t>& rgb, int b, int hh) {
         return VwVision::personMaske(rgb, b, hh, umgebung);
     };
@@ -178,7 +198,7 @@ void analyse(benchmark::State& state, int w, int h) {
     const auto [b, hh] = VwVerwandlung::arbeitsGroesse(w, h);
     const std::vector<uint8_t> leer = alsRGB(raum(b, hh, false)), figur = alsRGB(raum(b, hh, true));
     VwPlatte platte;
-    const VwVision::Umgebung umgebung{&platte, nullptr, false};
+    const VwVision::Umgebung umgebung = VwVision::Umgebung::standard();
     for (int i = 0; i < 4; ++i) platte.lernen(leer, b, hh, std::vector<uint8_t>(size_t(b) * hh, 0));
     std::vector<double> maske, lernen, daten;
     for (auto _ : state) {

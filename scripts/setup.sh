@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vindora needs to build, test and run.
-# Idempotent: does nothing when everything is already installed.
+# Installs the Debian packages Vindora needs to build, test and run, and
+# fetches the person-segmentation models (scripts/modelle.sh).
+# Idempotent: does nothing when everything is already there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PAKETE=(
   build-essential cmake ninja-build pkg-config ccache
@@ -17,7 +19,8 @@ PAKETE=(
   fonts-dejavu-core libfreetype-dev libfontconfig-dev  # the glyphs of the text effects and the transformations' hint
   fonts-urw-base35  # the sans face of the tape recorder's on-screen texts
   nlohmann-json3-dev  # the face-morph template points
-  opencv-doc  # its sample photographs serve the face-detection tests
+  opencv-doc  # its sample photographs serve the face-detection and segmentation tests
+  openssl  # checks the integrity of the fetched segmentation models (scripts/modelle.sh)
   clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)
 )
 
@@ -27,14 +30,16 @@ for p in "${PAKETE[@]}"; do
     fehlend+=("$p")
   fi
 done
-[ ${#fehlend[@]} -eq 0 ] && exit 0
-
-echo "Installiere: ${fehlend[*]}"
-als_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "setup: root or sudo needed to install packages" >&2; exit 1; }
-  als_root=(sudo)
+if [ ${#fehlend[@]} -gt 0 ]; then
+  echo "Installiere: ${fehlend[*]}"
+  als_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: root or sudo needed to install packages" >&2; exit 1; }
+    als_root=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${als_root[@]}" apt-get update -q
+  "${als_root[@]}" apt-get install -y -q --no-install-recommends "${fehlend[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${als_root[@]}" apt-get update -q
-"${als_root[@]}" apt-get install -y -q --no-install-recommends "${fehlend[@]}"
+
+scripts/modelle.sh

@@ -3,7 +3,7 @@
 // iterated graph cuts over two Gaussian mixture colour models, following the
 // published method and the constants of the usual image library's version.
 // The transformations call it as their fallback segmentation from a rectangle
-// ("Kontrastkontur"); the person analysis seeds it from a mask of labels.
+// ("Kontrastkontur"); it can also start from a mask of labels.
 //
 // Pure computation on value records in double precision, no shared state:
 // any thread, in practice the analysis queue. Deterministic for the same

@@ -1,12 +1,13 @@
 #pragma once
 // The background plate of the transformation effects: an estimate of the
 // empty scene behind the player, learned from live frames at the working size.
-// Wherever the person mask says nobody stands, each live check blends the live
-// picture into the plate and raises that pixel's confidence; a pixel seen free
-// three times is fully trusted. The scene preparation fills the area behind
-// the person from the plate where it is trusted, the person analysis finds the
-// player as what differs from it, and the camouflage effect reads and teaches
-// the same plate. There is one plate for the whole process (`gemeinsam`).
+// Wherever the person segmentation says nobody stands, each live check blends
+// the live picture into the plate and raises that pixel's confidence; a pixel
+// seen free three times is fully trusted. A player who never leaves is never
+// learned: the scene preparation fills the area behind the person from the
+// plate where it is trusted and inpaints the rest, and the camouflage effect
+// reads and teaches the same plate. There is one plate for the whole process
+// (`gemeinsam`).
 //
 // Threads: `lernen` runs on the live-check queue; every learner uses that one
 // serial queue, so two learning passes never overlap. `stand` may be called

@@ -1,230 +1,137 @@
-// The person layer on generated plate and silhouette scenes: the fast mask
-// against the true silhouette, the plate learning only around the player, the
-// portrait refined by GrabCut (also for a player the plate has learned as
-// background), nobody and failure by the flag, the person share, face boxes
-// at the picture's edge, and one photograph through the program's face source.
+// The person analysis with the program's segmentation models: masks on real
+// photographs and street-clip frames against outlines drawn by hand, nobody
+// and failure by the flag, a missing or broken model, the person share, the
+// face box and landmarks from the face source, and the mask's size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <limits>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <unistd.h>
 
-#include "PersonHilfen.h"
-#include "SehHilfen.h"
+#include "GesichtsErkennung.h"
+#include "PersonFotos.h"
 #include "VwVision.h"
 
 namespace {
 
-using PersonHilfen::Bytes;
+using PersonFotos::Bytes;
 using VwVision::Ergebnis;
 
-constexpr int B = 160, H = 120;
-
-Bytes frame(const PersonHilfen::Figur* f, std::uint64_t saat, int b = B, int h = H) {
-    const Bytes raum = PersonHilfen::raum(b, h);
-    return PersonHilfen::verrauscht(f ? PersonHilfen::mitPerson(raum, b, h, *f) : raum, 3.0f, saat);
+// The program's models, read once for all tests of this file.
+const VwVision::Umgebung& modelle() {
+    static const VwVision::Umgebung u = VwVision::Umgebung::aus(Segmentierung::ordner(), nullptr);
+    return u;
 }
 
-// The live checks: each frame's fast mask teaches the plate.
-void liveChecks(VwPlatte& platte, const std::vector<Bytes>& frames, int b = B, int h = H) {
-    const VwVision::Umgebung u{&platte, nullptr, false};
-    for (const Bytes& f : frames) {
-        const auto m = VwVision::personMaske(f, b, h, u);
-        ASSERT_TRUE(m);
-        platte.lernen(f, b, h, *m);
+#define MODELLE_NOETIG()                                                                                   \
+    ASSERT_FALSE(modelle().fehlendesModell()) << *modelle().fehlendesModell()                             \
+                                              << " (scripts/setup.sh fetches the models, the build copies them)"
+
+VwVision::Umgebung mitGesichtern(std::shared_ptr<GesichtsQuelle> q) {
+    VwVision::Umgebung u = modelle();
+    u.gesichter = std::move(q);
+    return u;
+}
+
+TEST(VwVision, MaskenAufFotosUndStrassenbildern) {
+    MODELLE_NOETIG();
+    for (const PersonFotos::Quelle& q : PersonFotos::alle()) {
+        const PersonFotos::Bild a = PersonFotos::laden(q);
+        ASSERT_FALSE(a.leer()) << q.datei << " (opencv-doc)";
+        const Bytes soll = PersonFotos::gezeichnet(q.name, a.b, a.h);
+        ASSERT_FALSE(soll.empty()) << q.name;
+        const Ergebnis e = VwVision::portrait(a.rgb, a.b, a.h, true, modelle());
+        ASSERT_TRUE(e.istPerson()) << q.name;
+        ASSERT_EQ(e.portrait.maske.size(), static_cast<std::size_t>(a.b) * a.h);
+        const auto live = VwVision::personMaske(a.rgb, a.b, a.h, modelle());
+        ASSERT_TRUE(live) << q.name;
+        const double genau = PersonFotos::iou(PersonFotos::binaer(e.portrait.maske), soll);
+        const double ausgewogen = PersonFotos::iou(PersonFotos::binaer(*live), soll);
+        std::cout << "IoU " << q.name << " (" << a.b << "x" << a.h << "): genau " << genau << ", ausgewogen " << ausgewogen
+                  << "\n";
+        EXPECT_GE(genau, q.mindestens) << q.name;
+        EXPECT_GE(ausgewogen, q.mindestens) << q.name;
     }
-}
-
-// A face source that reports the figure's face with its regions.
-std::shared_ptr<FesteGesichtsQuelle> gesichtVon(const PersonHilfen::Figur& f) {
-    FesteGesichtsQuelle::Gesicht g;
-    g.fund.rechteck = PersonHilfen::gesicht(f);
-    g.regionen.linkesAuge = {{f.kopfX - 0.3f * f.kopfR, f.kopfY - 0.2f * f.kopfR}};
-    g.regionen.rechtesAuge = {{f.kopfX + 0.3f * f.kopfR, f.kopfY - 0.2f * f.kopfR}};
-    g.regionen.nase = {{f.kopfX, f.kopfY}, {f.kopfX, f.kopfY + 0.2f * f.kopfR}};
-    return std::make_shared<FesteGesichtsQuelle>(std::vector<FesteGesichtsQuelle::Gesicht>{g});
-}
-
-TEST(VwVision, SchnellMaskeFindetDenEintretendenSpieler) {
-    VwPlatte platte;
-    liveChecks(platte, {frame(nullptr, 1), frame(nullptr, 2), frame(nullptr, 3)});
-    const auto figur = PersonHilfen::figur(B, H, 0.55f);
-    const Bytes wahr = PersonHilfen::silhouette(B, H, figur);
-    const VwVision::Umgebung u{&platte, nullptr, false};
-    // Five more live checks with the player in: the plate never learns them.
-    for (std::uint64_t i = 0; i < 5; ++i) {
-        const Bytes f = frame(&figur, 10 + i);
-        const auto m = VwVision::personMaske(f, B, H, u);
-        ASSERT_TRUE(m);
-        ASSERT_EQ(m->size(), static_cast<std::size_t>(B) * H);
-        EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(*m), wahr), 0.9) << "Durchgang " << i;
-        platte.lernen(f, B, H, *m);
-    }
-    // The plate still shows the empty room where the player stands.
-    const auto s = platte.stand();
-    const std::size_t brust = static_cast<std::size_t>(figur.kopfY + 3.0f * figur.kopfR) * B + static_cast<std::size_t>(figur.kopfX);
-    const Bytes raum = PersonHilfen::raum(B, H);
-    EXPECT_NEAR(s->bild[3 * brust], raum[3 * brust], 6.0f);
-}
-
-TEST(VwVision, OhnePlatteSiehtNiemandenUndDiePlatteKopiert) {
-    VwPlatte platte;
-    const auto figur = PersonHilfen::figur(B, H);
-    const Bytes f = frame(&figur, 1);
-    const auto m = VwVision::personMaske(f, B, H, {&platte, nullptr, false});
-    ASSERT_TRUE(m);
-    EXPECT_EQ(*m, Bytes(static_cast<std::size_t>(B) * H, 0));
-    platte.lernen(f, B, H, *m);
-    // The first call copies the live frame, player included.
-    const auto s = platte.stand();
-    for (std::size_t i = 0; i < f.size(); ++i) ASSERT_EQ(s->bild[i], float(f[i]));
-}
-
-TEST(VwVision, NeueSzeneStattRiesigerPerson) {
-    // Light switched on: every pixel differs. The fast mask sees nobody, so
-    // the next learning notices the change and starts the plate afresh.
-    VwPlatte platte;
-    liveChecks(platte, {frame(nullptr, 1), frame(nullptr, 2), frame(nullptr, 3)});
-    Bytes hell = frame(nullptr, 4);
-    for (auto& v : hell) v = static_cast<std::uint8_t>(std::min(255, v + 60));
-    const auto m = VwVision::personMaske(hell, B, H, {&platte, nullptr, false});
-    ASSERT_TRUE(m);
-    EXPECT_EQ(*m, Bytes(static_cast<std::size_t>(B) * H, 0));
-    platte.lernen(hell, B, H, *m);
-    EXPECT_FLOAT_EQ(platte.stand()->konfidenz[0], 0.34f);
-}
-
-TEST(VwVision, FalscheEingabeIstFehler) {
-    VwPlatte platte;
-    const VwVision::Umgebung u{&platte, nullptr, false};
-    for (const bool mitNiemand : {true, false}) {
-        EXPECT_EQ(VwVision::portrait(Bytes(17), B, H, mitNiemand, u).fall, Ergebnis::Fall::fehler);
-        EXPECT_EQ(VwVision::portrait(Bytes(), 0, 0, mitNiemand, u).fall, Ergebnis::Fall::fehler);
-    }
-    EXPECT_FALSE(VwVision::personMaske(Bytes(17), B, H, u));
-    EXPECT_FALSE(VwVision::personMaske(Bytes(), 0, 5, u));
 }
 
 TEST(VwVision, NiemandOderFehlerNachDemSchalter) {
-    VwPlatte platte;
-    liveChecks(platte, {frame(nullptr, 1), frame(nullptr, 2), frame(nullptr, 3)});
-    const auto keine = std::make_shared<FesteGesichtsQuelle>();
-    const VwVision::Umgebung u{&platte, keine, false};
-    const Bytes leer = frame(nullptr, 9);
-    EXPECT_EQ(VwVision::portrait(leer, B, H, true, u).fall, Ergebnis::Fall::niemand);
-    EXPECT_EQ(VwVision::portrait(leer, B, H, false, u).fall, Ergebnis::Fall::fehler);
-    // The live check's mask of an empty room: all zero, not a failure.
-    const auto m = VwVision::personMaske(leer, B, H, u);
+    MODELLE_NOETIG();
+    // The street clip's first frame above the path: buildings, lawn, cones, nobody.
+    const cv::Mat bild = PersonFotos::clipBild(PersonFotos::clip, 0);
+    ASSERT_FALSE(bild.empty());
+    const PersonFotos::Bild rasen = PersonFotos::arbeitsBild(bild(cv::Rect(0, 0, 400, 220)).clone());
+    EXPECT_EQ(VwVision::portrait(rasen.rgb, rasen.b, rasen.h, true, modelle()).fall, Ergebnis::Fall::niemand);
+    EXPECT_EQ(VwVision::portrait(rasen.rgb, rasen.b, rasen.h, false, modelle()).fall, Ergebnis::Fall::fehler);
+    // The live mask of nobody is a mask all the same, with no person in it.
+    const auto m = VwVision::personMaske(rasen.rgb, rasen.b, rasen.h, modelle());
     ASSERT_TRUE(m);
-    EXPECT_EQ(*m, Bytes(static_cast<std::size_t>(B) * H, 0));
-    // Without a plate to ask, the people detector finds nobody in the room either.
-    VwPlatte neu;
-    EXPECT_EQ(VwVision::portrait(leer, B, H, true, {&neu, keine, true}).fall, Ergebnis::Fall::niemand);
-    EXPECT_EQ(VwVision::portrait(leer, B, H, false, {nullptr, keine, true}).fall, Ergebnis::Fall::fehler);
+    ASSERT_EQ(m->size(), static_cast<std::size_t>(rasen.b) * rasen.h);
+    EXPECT_FALSE(VwVision::istPerson(*m, rasen.b, rasen.h));
 }
 
-TEST(VwVision, PortraitVerfeinertDieSchnelleMaske) {
-    VwPlatte platte;
-    liveChecks(platte, {frame(nullptr, 1), frame(nullptr, 2), frame(nullptr, 3)});
-    for (const float mitte : {0.35f, 0.6f}) {
-        const auto figur = PersonHilfen::figur(B, H, mitte);
-        const Bytes wahr = PersonHilfen::silhouette(B, H, figur);
-        const Bytes f = frame(&figur, 20);
-        // Without a face: the fast mask alone seeds GrabCut.
-        const Ergebnis ohne = VwVision::portrait(f, B, H, true, {&platte, std::make_shared<FesteGesichtsQuelle>(), false});
-        ASSERT_TRUE(ohne.istPerson());
-        ASSERT_EQ(ohne.portrait.maske.size(), static_cast<std::size_t>(B) * H);
-        EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(ohne.portrait.maske), wahr), 0.9) << mitte;
-        EXPECT_FALSE(ohne.portrait.gesicht);
-        EXPECT_TRUE(ohne.portrait.merkmale.empty());
-        // With the face: its box and the centres of its regions come along.
-        const Ergebnis mit = VwVision::portrait(f, B, H, true, {&platte, gesichtVon(figur), false});
-        ASSERT_TRUE(mit.istPerson());
-        EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(mit.portrait.maske), wahr), 0.9) << mitte;
-        ASSERT_TRUE(mit.portrait.gesicht);
-        EXPECT_FLOAT_EQ(mit.portrait.gesicht->x, PersonHilfen::gesicht(figur).x);
-        ASSERT_EQ(mit.portrait.merkmale.size(), 3u);  // no lips: that region is left out
-        EXPECT_FLOAT_EQ(mit.portrait.merkmale.at("nose").y, figur.kopfY + 0.1f * figur.kopfR);
-        EXPECT_FLOAT_EQ(mit.portrait.merkmale.at("leftEye").x, figur.kopfX - 0.3f * figur.kopfR);
+TEST(VwVision, FalscheEingabeIstFehler) {
+    MODELLE_NOETIG();
+    for (const bool mitNiemand : {false, true}) {
+        EXPECT_EQ(VwVision::portrait(Bytes(17), 40, 30, mitNiemand, modelle()).fall, Ergebnis::Fall::fehler);
+        EXPECT_EQ(VwVision::portrait(Bytes(), 0, 0, mitNiemand, modelle()).fall, Ergebnis::Fall::fehler);
+        EXPECT_EQ(VwVision::portrait(Bytes(30), -2, -5, mitNiemand, modelle()).fall, Ergebnis::Fall::fehler);
     }
+    EXPECT_FALSE(VwVision::personMaske(Bytes(17), 40, 30, modelle()));
+    EXPECT_FALSE(VwVision::personMaske(Bytes(), 0, 5, modelle()));
 }
 
-TEST(VwVision, BlassesHemdFuelltGrabCut) {
-    // A shirt close to the wall's colour: the fast mask holds only part of it.
-    VwPlatte platte;
-    liveChecks(platte, {frame(nullptr, 1), frame(nullptr, 2), frame(nullptr, 3)});
-    const auto figur = PersonHilfen::figur(B, H);
-    const Bytes wahr = PersonHilfen::silhouette(B, H, figur);
-    const Bytes f = PersonHilfen::verrauscht(
-        PersonHilfen::mitPerson(PersonHilfen::raum(B, H), B, H, figur, PersonHilfen::Farbe{150.0f, 165.0f, 165.0f}), 3.0f, 20);
-    const double schnell = PersonHilfen::iou(PersonHilfen::binaer(VwVision::schnellMaske(f, B, H, platte.stand())), wahr);
-    EXPECT_LT(schnell, 0.8);
-    const Ergebnis e = VwVision::portrait(f, B, H, true, {&platte, std::make_shared<FesteGesichtsQuelle>(), false});
-    ASSERT_TRUE(e.istPerson());
-    EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(e.portrait.maske), wahr), 0.9);
-}
-
-TEST(VwVision, SaatLabels) {
-    const int b = 96, h = 72;  // margin max(4, 96 / 24) = 4
-    const Bytes f = frame(nullptr, 1, b, h);
-    Bytes schnell(static_cast<std::size_t>(b) * h, 0);
-    for (int y = 30; y < 40; ++y)
-        for (int x = 50; x < 60; ++x) schnell[y * b + x] = 200;
-    const Gesichtsrechteck g{20, 10, 10, 10};
-    const auto box = VwVision::koerper(g, b, h);  // x 5 … 44, y 6 … 71
-    const Bytes l = VwVision::saatLabels(f, b, h, schnell, box, g, std::nullopt);
-    auto at = [&](int x, int y) { return l[y * b + x]; };
-    EXPECT_EQ(at(0, 0), VwGrabCut::hintergrund);         // outside the grown region
-    EXPECT_EQ(at(1, 2), VwGrabCut::eherHintergrund);     // in the margin
-    EXPECT_EQ(at(10, 60), VwGrabCut::eherVordergrund);   // body box
-    EXPECT_EQ(at(55, 35), VwGrabCut::eherVordergrund);   // fast mask
-    EXPECT_EQ(at(50, 20), VwGrabCut::eherHintergrund);   // between them
-    EXPECT_EQ(at(25, 15), VwGrabCut::vordergrund);       // middle of the face
-    EXPECT_EQ(at(21, 15), VwGrabCut::eherVordergrund);   // face edge
-    EXPECT_EQ(at(63, 35), VwGrabCut::eherHintergrund);   // right margin: columns 60 … 63
-    EXPECT_EQ(at(64, 35), VwGrabCut::hintergrund);
-}
-
-TEST(VwVision, SpielerVonAnfangAnWirdAmGesichtGefunden) {
-    // The player stood in the picture from the first live check on: the
-    // plate has learned them as background and the fast mask sees nobody.
-    const auto figur = PersonHilfen::figur(B, H, 0.45f);
-    VwPlatte platte;
-    liveChecks(platte, {frame(&figur, 1), frame(&figur, 2), frame(&figur, 3), frame(&figur, 4)});
-    const Bytes f = frame(&figur, 5);
-    const VwVision::Umgebung ohneGesicht{&platte, std::make_shared<FesteGesichtsQuelle>(), false};
-    EXPECT_EQ(*VwVision::personMaske(f, B, H, ohneGesicht), Bytes(static_cast<std::size_t>(B) * H, 0));
-    EXPECT_EQ(VwVision::portrait(f, B, H, true, ohneGesicht).fall, Ergebnis::Fall::niemand);
-    // The face-seeded body box still finds them.
-    const Ergebnis e = VwVision::portrait(f, B, H, true, {&platte, gesichtVon(figur), false});
-    ASSERT_TRUE(e.istPerson());
-    EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(e.portrait.maske), PersonHilfen::silhouette(B, H, figur)), 0.9);
-    // Likewise with an empty plate (the first freeze of an effect).
-    VwPlatte leer;
-    const Ergebnis e2 = VwVision::portrait(f, B, H, true, {&leer, gesichtVon(figur), false});
-    ASSERT_TRUE(e2.istPerson());
-    EXPECT_GE(PersonHilfen::iou(PersonHilfen::binaer(e2.portrait.maske), PersonHilfen::silhouette(B, H, figur)), 0.9);
-}
-
-TEST(VwVision, GleichGrosseGesichterUndFehlendeMerkmale) {
-    VwPlatte platte;
-    const auto figur = PersonHilfen::figur(B, H);
-    const Bytes f = frame(&figur, 6);
-    // Two faces of the same area: the first one reported wins. Neither has
-    // landmark regions: the portrait has the box and no landmarks.
-    FesteGesichtsQuelle::Gesicht erstes, zweites;
-    erstes.fund.rechteck = PersonHilfen::gesicht(figur);
-    zweites.fund.rechteck = erstes.fund.rechteck;
-    zweites.fund.rechteck.x += 40.0f;
-    for (const bool umgekehrt : {false, true}) {
-        auto liste = umgekehrt ? std::vector{zweites, erstes} : std::vector{erstes, zweites};
-        const Ergebnis e = VwVision::portrait(f, B, H, true, {&platte, std::make_shared<FesteGesichtsQuelle>(liste), false});
-        ASSERT_TRUE(e.istPerson());
-        ASSERT_TRUE(e.portrait.gesicht);
-        EXPECT_FLOAT_EQ(e.portrait.gesicht->x, liste[0].fund.rechteck.x);
-        EXPECT_TRUE(e.portrait.merkmale.empty());
+// A model that is missing, empty, not a model or cut short: every call fails
+// quietly, whatever the flag.
+TEST(VwVision, OhneLesbaresModellFehlerUndKeineMaske) {
+    const PersonFotos::Bild a = PersonFotos::laden(PersonFotos::alle()[0]);
+    ASSERT_FALSE(a.leer());
+    const auto ordner = std::filesystem::temp_directory_path() / ("vw-modell-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(ordner);
+    struct Aufraeumen {
+        std::filesystem::path p;
+        ~Aufraeumen() {
+            std::error_code f;
+            std::filesystem::remove_all(p, f);
+        }
+    } aufraeumen{ordner};
+    const auto schreiben = [&](const std::vector<char>& inhalt) {
+        for (const char* name : {Segmentierung::quadratisch, Segmentierung::quer}) {
+            std::ofstream o(ordner / name, std::ios::binary);
+            o.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+        }
+    };
+    std::vector<char> echt;
+    {
+        std::ifstream e(Segmentierung::ordner() / Segmentierung::quadratisch, std::ios::binary);
+        echt.assign(std::istreambuf_iterator<char>(e), {});
     }
+    struct Fall {
+        const char* was;
+        std::vector<char> inhalt;
+        bool datei;
+    };
+    std::vector<Fall> faelle = {{"fehlt", {}, false},
+                                {"leer", {}, true},
+                                {"kein Modell", std::vector<char>(4000, 'x'), true}};
+    if (echt.size() > 1000) faelle.push_back({"abgeschnitten", std::vector<char>(echt.begin(), echt.begin() + echt.size() / 2), true});
+    for (const Fall& f : faelle) {
+        std::filesystem::remove(ordner / Segmentierung::quadratisch);
+        std::filesystem::remove(ordner / Segmentierung::quer);
+        if (f.datei) schreiben(f.inhalt);
+        const VwVision::Umgebung u = VwVision::Umgebung::aus(ordner, nullptr);
+        ASSERT_TRUE(u.fehlendesModell()) << f.was;
+        EXPECT_NE(u.fehlendesModell()->find(Segmentierung::quadratisch), std::string::npos) << *u.fehlendesModell();
+        for (const bool mitNiemand : {false, true})
+            EXPECT_EQ(VwVision::portrait(a.rgb, a.b, a.h, mitNiemand, u).fall, Ergebnis::Fall::fehler) << f.was;
+        EXPECT_FALSE(VwVision::personMaske(a.rgb, a.b, a.h, u)) << f.was;
+    }
+    // No environment at all: the same.
+    EXPECT_EQ(VwVision::portrait(a.rgb, a.b, a.h, true, VwVision::Umgebung{}).fall, Ergebnis::Fall::fehler);
+    EXPECT_FALSE(VwVision::personMaske(a.rgb, a.b, a.h, VwVision::Umgebung{}));
 }
 
 TEST(VwVision, PersonAnteilGenauEinskommafuenfProzent) {
@@ -241,68 +148,74 @@ TEST(VwVision, PersonAnteilGenauEinskommafuenfProzent) {
     }
 }
 
-TEST(VwVision, KoerperKastenGeklemmt) {
-    struct Zeile {
-        Gesichtsrechteck g;
-        bool da;
-        VwGrabCut::Rechteck r;
-    };
-    const Zeile zeilen[] = {
-        // In the middle: 1.5 face widths left, 2.5 right, 0.35 heights up, to the bottom.
-        {{70, 30, 20, 20}, true, {40, 23, 80, 1000}},
-        // At the top left edge: clamped to the picture.
-        {{-10, -10, 20, 20}, true, {0, 0, 40, 1000}},
-        // Wholly outside, or no size: no box.
-        {{500, 30, 20, 20}, false, {}},
-        {{70, 30, 0, 20}, false, {}},
-        {{70, 30, std::numeric_limits<float>::quiet_NaN(), 20}, false, {}},
-    };
-    for (const Zeile& z : zeilen) {
-        const auto r = VwVision::koerper(z.g, B, H);
-        ASSERT_EQ(r.has_value(), z.da) << z.g.x;
-        if (!r) continue;
-        EXPECT_EQ(r->x, z.r.x);
-        EXPECT_EQ(r->y, z.r.y);
-        EXPECT_EQ(r->b, z.r.b);
-        EXPECT_EQ(r->h, std::min(z.r.h, H - z.r.y));
+// Whatever the picture's size and shape, the mask has one byte a pixel.
+TEST(VwVision, MaskeHatDieGroesseDesBildes) {
+    MODELLE_NOETIG();
+    const cv::Mat foto = PersonFotos::original(PersonFotos::alle()[1]);
+    ASSERT_FALSE(foto.empty());
+    for (const auto& [b, h] : {std::pair{317, 203}, std::pair{120, 400}, std::pair{512, 288}, std::pair{33, 17}}) {
+        cv::Mat klein, rgb;
+        cv::resize(foto, klein, cv::Size(b, h), 0, 0, cv::INTER_AREA);
+        cv::cvtColor(klein, rgb, cv::COLOR_BGR2RGB);
+        const Bytes p(rgb.data, rgb.data + rgb.total() * 3);
+        const auto m = VwVision::personMaske(p, b, h, modelle());
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->size(), static_cast<std::size_t>(b) * h);
+        const Ergebnis e = VwVision::portrait(p, b, h, true, modelle());
+        if (e.istPerson()) {
+            EXPECT_EQ(e.portrait.maske.size(), static_cast<std::size_t>(b) * h);
+        }
     }
 }
 
-TEST(VwVision, GesichtAmRandUndGesichterOhneGroesse) {
-    // A face half outside the picture: its box is clamped before GrabCut.
-    const PersonHilfen::Figur figur{6.0f, 20.0f, 14.0f};
-    const Bytes f = frame(&figur, 3);
-    VwPlatte platte;
-    const Ergebnis e = VwVision::portrait(f, B, H, true, {&platte, gesichtVon(figur), false});
-    ASSERT_TRUE(e.istPerson());
-    EXPECT_EQ(e.portrait.maske.size(), static_cast<std::size_t>(B) * H);
-    // A source reporting a face of no size counts as no face.
+TEST(VwVision, GleichGrosseGesichterUndFehlendeMerkmale) {
+    MODELLE_NOETIG();
+    const PersonFotos::Bild a = PersonFotos::laden(PersonFotos::alle()[0]);
+    ASSERT_FALSE(a.leer());
+    // Two faces of the same area: the first one reported wins. Neither has
+    // landmark regions: the portrait has the box and no landmarks.
+    FesteGesichtsQuelle::Gesicht erstes, zweites;
+    erstes.fund.rechteck = {150.0f, 80.0f, 120.0f, 150.0f};
+    zweites.fund.rechteck = erstes.fund.rechteck;
+    zweites.fund.rechteck.x += 40.0f;
+    for (const bool umgekehrt : {false, true}) {
+        auto liste = umgekehrt ? std::vector{zweites, erstes} : std::vector{erstes, zweites};
+        const Ergebnis e = VwVision::portrait(a.rgb, a.b, a.h, true, mitGesichtern(std::make_shared<FesteGesichtsQuelle>(liste)));
+        ASSERT_TRUE(e.istPerson());
+        ASSERT_TRUE(e.portrait.gesicht);
+        EXPECT_FLOAT_EQ(e.portrait.gesicht->x, liste[0].fund.rechteck.x);
+        EXPECT_TRUE(e.portrait.merkmale.empty());
+    }
+    // A face with regions: their centres; a face of no size counts as none.
+    FesteGesichtsQuelle::Gesicht mitRegionen = erstes;
+    mitRegionen.regionen.nase = {{200.0f, 160.0f}, {204.0f, 170.0f}};
+    mitRegionen.regionen.linkesAuge = {{180.0f, 150.0f}};
+    const Ergebnis r = VwVision::portrait(
+        a.rgb, a.b, a.h, true,
+        mitGesichtern(std::make_shared<FesteGesichtsQuelle>(std::vector<FesteGesichtsQuelle::Gesicht>{mitRegionen})));
+    ASSERT_TRUE(r.istPerson());
+    ASSERT_EQ(r.portrait.merkmale.count("nose"), 1u);
+    EXPECT_FLOAT_EQ(r.portrait.merkmale.at("nose").x, 202.0f);
+    EXPECT_FLOAT_EQ(r.portrait.merkmale.at("nose").y, 165.0f);
+    EXPECT_EQ(r.portrait.merkmale.count("rightEye"), 0u);
     FesteGesichtsQuelle::Gesicht kaputt;
     kaputt.fund.rechteck = {std::numeric_limits<float>::infinity(), 0, 10, 10};
-    const auto quelle = std::make_shared<FesteGesichtsQuelle>(std::vector<FesteGesichtsQuelle::Gesicht>{kaputt});
-    EXPECT_EQ(VwVision::portrait(frame(nullptr, 4), B, H, true, {&platte, quelle, false}).fall, Ergebnis::Fall::niemand);
-}
-
-TEST(VwVision, MenschenDetektorOhneFund) {
-    const Bytes flach(static_cast<std::size_t>(B) * H * 3, 128);
-    EXPECT_FALSE(VwVision::menschSuchen(flach, B, H));
-    // Smaller than the detector's window, or of the wrong length: nothing.
-    EXPECT_FALSE(VwVision::menschSuchen(Bytes(60 * 100 * 3, 0), 60, 100));
-    EXPECT_FALSE(VwVision::menschSuchen(Bytes(5), B, H));
+    const Ergebnis k = VwVision::portrait(
+        a.rgb, a.b, a.h, true, mitGesichtern(std::make_shared<FesteGesichtsQuelle>(std::vector<FesteGesichtsQuelle::Gesicht>{kaputt})));
+    ASSERT_TRUE(k.istPerson());
+    EXPECT_FALSE(k.portrait.gesicht);
 }
 
 TEST(VwVision, FotoMitDemProgrammEigenenGesichtsfinder) {
+    MODELLE_NOETIG();
     const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann1.datei);
-    if (foto.empty()) GTEST_SKIP() << "opencv-doc fehlt";
+    ASSERT_FALSE(foto.empty()) << "opencv-doc fehlt";
     cv::Mat klein, rgb;
     const double s = std::min(384.0 / foto.cols, 288.0 / foto.rows);
     cv::resize(foto, klein, cv::Size(), s, s, cv::INTER_AREA);
     cv::cvtColor(klein, rgb, cv::COLOR_BGR2RGB);
     const Bytes p(rgb.data, rgb.data + rgb.total() * 3);
-    VwPlatte platte;
-    VwVision::Umgebung u = VwVision::Umgebung::standard();
-    u.platte = &platte;
-    const Ergebnis e = VwVision::portrait(p, rgb.cols, rgb.rows, true, u);
+    const Ergebnis e = VwVision::portrait(p, rgb.cols, rgb.rows, true, mitGesichtern(GesichtsErkennung::standardQuelle()));
     ASSERT_TRUE(e.istPerson());
     ASSERT_EQ(e.portrait.maske.size(), rgb.total());
     ASSERT_TRUE(e.portrait.gesicht);

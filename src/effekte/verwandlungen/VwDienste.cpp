@@ -1,5 +1,13 @@
 #include "VwDienste.h"
 
+#include "Sehprotokoll.h"
+
+bool VwDienste::modelleMelden(const VwVision::Umgebung& umgebung) {
+    const auto fehlt = umgebung.fehlendesModell();
+    if (fehlt) Sehprotokoll::schreibe("Verwandlungen: Segmentierungsmodell fehlt: " + *fehlt);
+    return !fehlt;
+}
+
 std::shared_ptr<const VwDienste> VwDienste::standard() {
     static const std::shared_ptr<const VwDienste> dienste = [] {
         // The plate and the vision environment first, so that they outlive
@@ -7,6 +15,7 @@ std::shared_ptr<const VwDienste> VwDienste::standard() {
         // at the end never finds them gone.
         VwPlatte& platte = VwPlatte::gemeinsam();
         const VwVision::Umgebung umgebung = VwVision::Umgebung::standard();
+        modelleMelden(umgebung);  // once per run: the set is made once
         auto d = std::make_shared<VwDienste>();
         d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
         d->live = std::make_shared<Arbeitsfaden>("vw-live");

@@ -31,6 +31,12 @@ struct VwDienste {
     VwPlatte* platte = nullptr;  // learned by live checks, read by the scene preparation
 
     // The process-wide set: the family's two queues, the person layer with
-    // the shared plate, the program's face source and the people detector.
+    // the program's segmentation models and face source, and the shared
+    // plate. Made on first use; a model that cannot be read is logged then.
     static std::shared_ptr<const VwDienste> standard();
+
+    // Without a segmentation model every analysis falls back to the contour
+    // and no live check sees anyone: writes one log line naming the model
+    // file that cannot be read, and says whether both are there.
+    static bool modelleMelden(const VwVision::Umgebung& umgebung);
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "NativFluidVerwandlung.h"
+#include "VwZufall.h"
 #include "VwfSimulation.h"
 
 namespace {

@@ -1,0 +1,88 @@
+#include "Segmentierung.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fstream>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "TfliteNetz.h"
+
+Segmentierung::Segmentierung(std::filesystem::path datei) : datei_(std::move(datei)) {
+    try {
+        std::error_code f;
+        const auto groesse = std::filesystem::file_size(datei_, f);
+        if (f) {
+            fehler_ = "nicht lesbar";
+            return;
+        }
+        if (groesse > hoechstensBytes) {
+            fehler_ = "zu groß";
+            return;
+        }
+        std::ifstream ein(datei_, std::ios::binary);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(groesse));
+        if (!ein || !ein.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+            fehler_ = "nicht lesbar";
+            return;
+        }
+        auto netz = std::make_unique<TfliteNetz>(Tflite::lesen(bytes));
+        const auto& e = netz->eingangsForm();
+        const auto& a = netz->ausgangsForm();
+        // One RGB picture in, one confidence per pixel of the same size out.
+        if (e[3] != 3 || a.size() != 4 || a[1] != e[1] || a[2] != e[2] || a[3] != 1) {
+            fehler_ = "kein Segmentierungsmodell";
+            return;
+        }
+        hoehe_ = e[1];
+        breite_ = e[2];
+        netz_ = std::move(netz);
+    } catch (const std::exception& x) {
+        fehler_ = x.what();
+    }
+}
+
+Segmentierung::~Segmentierung() = default;
+
+std::optional<std::vector<std::uint8_t>> Segmentierung::maske(const std::vector<std::uint8_t>& rgb, int b, int h) const {
+    if (!netz_ || b <= 0 || h <= 0 || rgb.size() != static_cast<std::size_t>(b) * static_cast<std::size_t>(h) * 3)
+        return std::nullopt;
+    try {
+        // The model sees the whole picture stretched to its own size, RGB on 0...1.
+        const cv::Mat bild(h, b, CV_8UC3, const_cast<std::uint8_t*>(rgb.data()));
+        cv::Mat klein;
+        const bool verkleinern = b >= breite_ && h >= hoehe_;
+        cv::resize(bild, klein, cv::Size(breite_, hoehe_), 0, 0, verkleinern ? cv::INTER_AREA : cv::INTER_LINEAR);
+        std::vector<float> eingabe(static_cast<std::size_t>(breite_) * hoehe_ * 3);
+        const std::uint8_t* q = klein.ptr<std::uint8_t>();
+        for (std::size_t i = 0; i < eingabe.size(); ++i) eingabe[i] = static_cast<float>(q[i]) * (1.0f / 255.0f);
+        std::vector<float> aus = netz_->rechnen(eingabe);
+        const cv::Mat wahr(hoehe_, breite_, CV_32F, aus.data());
+        cv::Mat gross;
+        cv::resize(wahr, gross, cv::Size(b, h), 0, 0, cv::INTER_LINEAR);
+        std::vector<std::uint8_t> m(static_cast<std::size_t>(b) * h);
+        for (int y = 0; y < h; ++y) {
+            const float* z = gross.ptr<float>(y);
+            for (int x = 0; x < b; ++x) {
+                const float v = std::isfinite(z[x]) ? std::clamp(z[x], 0.0f, 1.0f) : 0.0f;
+                m[static_cast<std::size_t>(y) * b + x] = static_cast<std::uint8_t>(std::floor(v * 255.0f + 0.5f));
+            }
+        }
+        return m;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::filesystem::path Segmentierung::ordner() {
+    std::error_code f;
+    const std::filesystem::path programm = std::filesystem::read_symlink("/proc/self/exe", f);
+    if (f) return "Modelle";
+    const std::filesystem::path o = programm.parent_path();
+    const std::filesystem::path kandidaten[] = {o / ".." / "share" / "vindora" / "Modelle", o / "Modelle"};
+    for (const auto& k : kandidaten)
+        if (std::filesystem::is_directory(k, f)) return k.lexically_normal();
+    return kandidaten[0].lexically_normal();
+}
