@@ -18,6 +18,7 @@ PAKETE=(
   nlohmann-json3-dev  # the face-morph template points
   opencv-doc  # its sample photographs serve the face-detection tests
   clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)
+  clang-format-14  # the format check of changed lines (scripts/format-pruefen.sh)
 )
 
 fehlend=()
