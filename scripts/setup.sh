@@ -22,6 +22,7 @@ PAKETE=(
   opencv-doc  # its sample photographs serve the face-detection and segmentation tests
   openssl  # checks the integrity of the fetched segmentation models (scripts/modelle.sh)
   clang-22 libclang-rt-22-dev llvm-22  # sanitizer and fuzz builds (scripts/test.sh)
+  clang-format-14  # the format check of changed lines (scripts/format-pruefen.sh)
 )
 
 fehlend=()

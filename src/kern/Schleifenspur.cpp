@@ -68,6 +68,24 @@ inline int64_t ganzeSchritte(const float* p, int64_t l, int64_t i, int64_t n, do
     return i;
 }
 
+// Below this rate a live motor is starting, stopping or held: the reader
+// plays the plain samples rather than stretch a crawl.
+constexpr double kDehnenMindestRate = 0.05;
+// A rate this close to 1 is the recorded speed: nothing to stretch without
+// a slice plan.
+constexpr double kDehnenRateToleranz = 0.0005;
+
+// Whether the reader stretches: only with the platter at its own speed, and
+// then for a slice plan or, with time stretch on, away from the recorded
+// speed. A live track passes its motor's target rate, and neither it nor
+// `rate` may crawl; a rendering has no motor.
+inline bool schleifenspurDehnt(double plattenFaktor, bool hatPlan, bool zeitdehnen, double rate,
+                               std::optional<double> sollRate) {
+    if (plattenFaktor != 1.0) return false;
+    if (sollRate && !(*sollRate > kDehnenMindestRate && rate > kDehnenMindestRate)) return false;
+    return hatPlan || (zeitdehnen && std::fabs(rate - 1.0) > kDehnenRateToleranz);
+}
+
 int64_t slipBlendeFuer(double abtastrate) {
     const int64_t n = Zahl::abgeschnitten(0.003 * abtastrate);
     return n > 1 ? n : 1;
@@ -427,9 +445,8 @@ inline float Schleifenspur::wertSchritt() {
     const bool h = antrieb_.scratch();
     if (h && !warHand_) schatten_ = stellung_;
 
-    const bool gedehnt = !kunst && !h && plattenFaktor_ == 1.0 && !antrieb_.anlaufNachHand() &&
-                         antrieb_.sollRate() > 0.05 && r > 0.05 &&
-                         (leser_.hatPlan() || (zeitdehnen_ && std::fabs(r - 1.0) > 0.0005));
+    const bool gedehnt = !kunst && !h && !antrieb_.anlaufNachHand() &&
+                         schleifenspurDehnt(plattenFaktor_, leser_.hatPlan(), zeitdehnen_, r, antrieb_.sollRate());
     float u = leser_.wert(puffer_, l, stellung_, r, einfach, gedehnt);
 
     if (kunst) {
@@ -487,8 +504,7 @@ void Schleifenspur::naechsteWerte(float* aus, int64_t anzahl) {
     }
     const double ld = static_cast<double>(l);
     const double r = antrieb_.istRate();
-    const bool gedehnt = plattenFaktor_ == 1.0 && antrieb_.sollRate() > 0.05 && r > 0.05 &&
-                         (leser_.hatPlan() || (zeitdehnen_ && std::fabs(r - 1.0) > 0.0005));
+    const bool gedehnt = schleifenspurDehnt(plattenFaktor_, leser_.hatPlan(), zeitdehnen_, r, antrieb_.sollRate());
     // The play head and the plain samples first, then the reader over them:
     // neither depends on the other within the block.
     constexpr int64_t kStueck = 256;
@@ -551,7 +567,7 @@ Schleifenspur::Abspielung::Abspielung(std::span<const float> werte, double abtas
     // A track's own reader holds at most kHoechstStuecke slices.
     leser_.emplace(abtastrate, plan ? std::max<int64_t>(2, std::min(plan->anzahl(), kHoechstStuecke)) : 2);
     leser_->planSetzen(plan);
-    gedehnt_ = plattenFaktor == 1.0 && (leser_->hatPlan() || (zeitdehnen && std::fabs(rate - 1.0) > 0.0005));
+    gedehnt_ = schleifenspurDehnt(plattenFaktor, leser_->hatPlan(), zeitdehnen, rate, std::nullopt);
     if (gedehnt_) leser_->sofort();
 }
 

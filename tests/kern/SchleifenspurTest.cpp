@@ -651,3 +651,26 @@ TEST(Schleifenspur, AbspielungInStueckenGleichtEinemStueck) {
     leer.weiter(std::span<float>(still).subspan(40));
     EXPECT_EQ(still, std::vector<float>(100, 0.0f));
 }
+
+// When a rendering stretches: the same samples with the stretch on as off
+// within a hair of the recorded speed and with the platter off its own
+// speed; other samples elsewhere, a crawl included (a rendering has no
+// motor to wait for).
+TEST(Schleifenspur, GerendertDehntNurAbseitsDerAufnahmerate) {
+    const std::vector<float> inhalt = SpurHilfen::rauschen(20000, 6);
+    struct Fall {
+        double rate;
+        double plattenFaktor;
+        bool gedehnt;
+    };
+    const Fall faelle[] = {
+        {1.0, 1.0, false}, {1.0004, 1.0, false}, {0.9996, 1.0, false}, {1.01, 1.0, true},
+        {0.8, 1.0, true},  {0.04, 1.0, true},    {1.01, 0.5, false},   {0.8, 2.0, false},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<float> mit(6000), ohne(6000);
+        Schleifenspur::gerendertIn(inhalt, 48000.0, f.rate, nullptr, f.plattenFaktor, true, mit);
+        Schleifenspur::gerendertIn(inhalt, 48000.0, f.rate, nullptr, f.plattenFaktor, false, ohne);
+        EXPECT_EQ(mit != ohne, f.gedehnt) << f.rate << " " << f.plattenFaktor;
+    }
+}
