@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int W = 300, H = 400;
+constexpr int kAnalyseB = 300, kAnalyseH = 400;
 
 // The clip around the man as the effects receive it: its first frame, held
 // (the player never leaves, so nothing is ever seen behind him), with a
@@ -36,13 +36,13 @@ const std::vector<BGRABild>& clip() {
         const cv::Mat b = PersonFotos::clipBild(PersonFotos::clip, 0);
         if (b.empty()) return v;
         cv::Mat gross;
-        cv::resize(b(cv::Rect(208, 200, 120, 160)), gross, cv::Size(W, H), 0, 0, cv::INTER_LINEAR);
+        cv::resize(b(cv::Rect(208, 200, 120, 160)), gross, cv::Size(kAnalyseB, kAnalyseH), 0, 0, cv::INTER_LINEAR);
         std::mt19937 zufall(5);
         std::uniform_int_distribution<int> rauschen(-3, 3);
         for (int i = 0; i < 14; ++i) {
-            BGRABild x(W, H);
-            for (int y = 0; y < H; ++y)
-                for (int xx = 0; xx < W; ++xx) {
+            BGRABild x(kAnalyseB, kAnalyseH);
+            for (int y = 0; y < kAnalyseH; ++y)
+                for (int xx = 0; xx < kAnalyseB; ++xx) {
                     const cv::Vec3b p = gross.at<cv::Vec3b>(y, xx);
                     uint8_t* q = x.pixel(xx, y);
                     for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(std::clamp(p[c] + (i ? rauschen(zufall) : 0), 0, 255));
@@ -58,12 +58,12 @@ const std::vector<BGRABild>& clip() {
 // The share of the person's pixels in the first frame whose three channels
 // all lie within 12 of that frame in `bild`.
 double geisterAnteil(const BGRABild& bild) {
-    const auto maske = PersonFotos::gezeichnet("strasse1", W, H);
+    const auto maske = PersonFotos::gezeichnet("strasse1", kAnalyseB, kAnalyseH);
     const BGRABild& erstes = clip().front();
     std::size_t innen = 0, gleich = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            if (!maske[size_t(y) * W + x]) continue;
+    for (int y = 0; y < kAnalyseH; ++y)
+        for (int x = 0; x < kAnalyseB; ++x) {
+            if (!maske[size_t(y) * kAnalyseB + x]) continue;
             ++innen;
             bool nah = true;
             for (int c = 0; c < 3; ++c) nah = nah && std::abs(int(bild.pixel(x, y)[c]) - int(erstes.pixel(x, y)[c])) <= 12;
@@ -113,7 +113,7 @@ BGRABild spielen(const std::string& name, double bis) {
     vwtest::Lauf lauf(nurEffekte<E>());
     auto* e = effektVon<E>(lauf.p, name);
     EXPECT_NE(e, nullptr) << name;
-    if (!e) return BGRABild(W, H);
+    if (!e) return BGRABild(kAnalyseB, kAnalyseH);
     e->diensteSetzen(welt.dienste());
     Zeit::Ersatz uhr(50.0);
     int32_t nr = 1;
@@ -133,7 +133,7 @@ BGRABild spielen(const std::string& name, double bis) {
     const VwVorbereitung* v = e->szene();
     if (v) EXPECT_EQ(v->segmentierung, "Apple Vision") << name;
     const double start = Zeit::jetzt();
-    BGRABild aus(W, H);
+    BGRABild aus(kAnalyseB, kAnalyseH);
     while (Zeit::jetzt() - start < bis) {
         uhr.setzen(std::min(Zeit::jetzt() + 0.31, start + bis));
         aus = naechstes();
@@ -196,7 +196,7 @@ TEST(VerwandlungEcht, TarnungLaesstKeinenGeist) {
     ASSERT_NE(e->daten(), nullptr) << "the player of the first frame is found";
     ASSERT_TRUE(e->eingeschaltet());
     // Engaged after 1.6 s, before the first glitch (6.6 s at the earliest).
-    BGRABild an(W, H);
+    BGRABild an(kAnalyseB, kAnalyseH);
     for (std::size_t i = 2; Zeit::jetzt() < 102.5; ++i) {
         uhr.weiter(0.31);
         an = lauf.bild(*e, clip()[std::min(i, clip().size() - 1)], nr++);
@@ -218,19 +218,19 @@ TEST(VerwandlungEcht, PlatteLerntNurNebenDemSpieler) {
     for (std::size_t i = 0; i < 4; ++i) {
         const BGRABild& b = clip()[i];
         std::vector<uint8_t> rgb;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) rgb.insert(rgb.end(), {b.pixel(x, y)[2], b.pixel(x, y)[1], b.pixel(x, y)[0]});
-        const auto m = VwVision::personMaske(rgb, W, H, u);
+        for (int y = 0; y < kAnalyseH; ++y)
+            for (int x = 0; x < kAnalyseB; ++x) rgb.insert(rgb.end(), {b.pixel(x, y)[2], b.pixel(x, y)[1], b.pixel(x, y)[0]});
+        const auto m = VwVision::personMaske(rgb, kAnalyseB, kAnalyseH, u);
         ASSERT_TRUE(m);
-        platte.lernen(rgb, W, H, *m);
+        platte.lernen(rgb, kAnalyseB, kAnalyseH, *m);
     }
     const auto s = platte.stand();
     ASSERT_TRUE(s);
-    const auto person = PersonFotos::gezeichnet("strasse1", W, H);
+    const auto person = PersonFotos::gezeichnet("strasse1", kAnalyseB, kAnalyseH);
     std::size_t innen = 0, innenGelernt = 0, aussen = 0, aussenGelernt = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const std::size_t i = size_t(y) * W + x;
+    for (int y = 0; y < kAnalyseH; ++y)
+        for (int x = 0; x < kAnalyseB; ++x) {
+            const std::size_t i = size_t(y) * kAnalyseB + x;
             // Beside: at least 30 columns away from the outline's box (x 116 … 182).
             const bool daneben = x < 86 || x > 212;
             if (person[i]) {
