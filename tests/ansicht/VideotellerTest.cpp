@@ -436,23 +436,6 @@ TEST_F(VideotellerTest, EffektmenueZeigtDasUndWieGeschrieben) {
                 });
                 l.push_back([] {
                     return std::make_unique<Testeffekt>("Eis & Zerspringen", nullptr, nullptr, "Licht & Atmosphäre");
-// The effect gets the newest samples of track 4 on both channels, as the
-// engine rendered them (what the oscilloscope traces); none before sound.
-TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
-    std::shared_ptr<Videobildgeber> geber;
-    std::mutex sperre;
-    std::vector<TonDetails> gesehen;
-    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
-        u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
-        u.videoBildgeber = [&] {
-            geber = std::make_shared<Videobildgeber>([&] {
-                Effektliste l;
-                l.push_back([&] {
-                    return std::make_unique<Testeffekt>("Fuehler", [&](EffektSchritt& s) {
-                        const std::lock_guard<std::mutex> g(sperre);
-                        gesehen.push_back(s.bibliothek.tonDetails());
-                        s.durchreichen();
-                    });
                 });
                 return std::make_unique<Videoeffekte>(l);
             });
@@ -503,6 +486,31 @@ TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
     ASSERT_EQ(a->m->videoEffekt(), std::optional<std::string>("Eis & Zerspringen"));
     QToolButton* knopf = regler.effektMenue();
     pruefen(*knopf, knopf->rect(), "Eis & Zerspringen");
+}
+
+// The effect gets the newest samples of track 4 on both channels, as the
+// engine rendered them (what the oscilloscope traces); none before sound.
+TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
+    std::shared_ptr<Videobildgeber> geber;
+    std::mutex sperre;
+    std::vector<TonDetails> gesehen;
+    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+        u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
+        u.videoBildgeber = [&] {
+            geber = std::make_shared<Videobildgeber>([&] {
+                Effektliste l;
+                l.push_back([&] {
+                    return std::make_unique<Testeffekt>("Fuehler", [&](EffektSchritt& s) {
+                        const std::lock_guard<std::mutex> g(sperre);
+                        gesehen.push_back(s.bibliothek.tonDetails());
+                        s.durchreichen();
+                    });
+                });
+                return std::make_unique<Videoeffekte>(l);
+            });
+            return geber;
+        };
+    });
     a->m->videoEffekteVorbereiten();
     geber->abwarten();
     QCoreApplication::processEvents();
@@ -530,6 +538,7 @@ TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
     EXPECT_TRUE(std::equal(d.links.begin(), d.links.end(), neueste.begin()));
     EXPECT_GT(*std::max_element(d.links.begin(), d.links.end()), 0.05f) << "the loop's noise";
 }
+
 
 // --- The gesture
 
