@@ -427,7 +427,7 @@ public:
 // strip's button: drawn, each title is as wide as its text with the "&".
 TEST_F(VideotellerTest, EffektmenueZeigtDasUndWieGeschrieben) {
     std::shared_ptr<Videobildgeber> geber;
-    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+    auto a = std::make_unique<VideotellerTestAufbau>([&](AppModell::Umfeld& u) {
         u.videoBildgeber = [&] {
             geber = std::make_shared<Videobildgeber>([] {
                 Effektliste l;
@@ -494,7 +494,7 @@ TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
     std::shared_ptr<Videobildgeber> geber;
     std::mutex sperre;
     std::vector<TonDetails> gesehen;
-    auto a = std::make_unique<Aufbau>([&](AppModell::Umfeld& u) {
+    auto a = std::make_unique<VideotellerTestAufbau>([&](AppModell::Umfeld& u) {
         u.kameraquelle = [] { return std::make_unique<videotest::Testkamera>(); };
         u.videoBildgeber = [&] {
             geber = std::make_shared<Videobildgeber>([&] {

@@ -103,7 +103,7 @@ TEST(VindoraApp, EinModellFuerAlleFensterUndDerDelegatKenntEs) {
 // Escape and Ctrl+W close the help and the settings window, each while it
 // is the active one; the main window stays.
 TEST(VindoraApp, EscapeUndStrgWSchliessenHilfeUndEinstellungen) {
-    App a;
+    VindoraAppTestApp a;
     a.vindora.hauptfensterZeigen();
     const std::pair<Qt::Key, Qt::KeyboardModifiers> tasten[] = {{Qt::Key_Escape, Qt::NoModifier},
                                                                 {Qt::Key_W, Qt::ControlModifier}};

@@ -252,7 +252,7 @@ TEST_F(AppModellSetTest, GetippterNameBekommtDieEndung) {
         {"Alt", "Alt", "Alt"},
     };
     std::optional<fs::path> antwort;
-    auto a = gestartet(48000.0, [&](AppModell::Umfeld& u) {
+    auto a = appModellSetTestGestartet(48000.0, [&](AppModell::Umfeld& u) {
         u.setDialog = [&](const QString&, const QString&) { return antwort; };
     });
     a->m->werteLaden(0, modell::rauschen(4800, 8), false);

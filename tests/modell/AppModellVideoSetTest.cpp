@@ -265,7 +265,7 @@ TEST_F(AppModellVideoSetTest, HoheBilderWerdenVerkleinert) {
         std::snprintf(name, sizeof name, "%04d.jpg", i);
         fs::create_hard_link(set / "video" / "0001.jpg", set / "video" / name);
     }
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     ASSERT_EQ(a->m->video()->bilder().size(), 40u);
@@ -307,7 +307,7 @@ TEST_F(AppModellVideoSetTest, BeschaedigteJpegsSindUnlesbar) {
     }
     videotest::jpeg(d / "0031.jpg", videotest::flach(180));
 
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     ASSERT_EQ(a->m->video()->bilder().size(), 2u);
@@ -329,7 +329,7 @@ TEST_F(AppModellVideoSetTest, BilderUeberDerGrenzeWerdenGemeldet) {
         std::snprintf(name, sizeof name, "%04d.jpg", i);
         fs::create_hard_link(d / "0001.jpg", d / name);
     }
-    auto a = gestartet();
+    auto a = videotest::gestartet();
     a->m->setLaden(set);
     ASSERT_TRUE(a->m->video());
     EXPECT_EQ(a->m->video()->bilder().size(), 1200u);
