@@ -47,9 +47,9 @@ void TaktstrichLeinwand::ebenenBauen() {
     const auto n = static_cast<int64_t>(daten->striche.size());
     auto xVon = [&](double pos) { return TaktstrichEditor::xVon(pos, L, breite); };
 
-    raster_ = leeresBild(size(), devicePixelRatioF());
+    QImage gitter = leeresBild(size(), devicePixelRatioF());
     {
-        QPainter p(&raster_);
+        QPainter p(&gitter);
         p.setRenderHint(QPainter::Antialiasing);
         for (int64_t i = 0; i < 4 * n; ++i) {
             QColor c = Qt::white;
@@ -59,32 +59,55 @@ void TaktstrichLeinwand::ebenenBauen() {
             p.drawLine(QPointF(x, 0), QPointF(x, h));
         }
     }
+    // The background with its rounded corners and the grid over it: the
+    // same steps the frame took, done once. Nothing else reaches the
+    // corners, so a frame needs no clip (a clipped blit is split across
+    // Qt's thread pool, slow on a busy machine).
+    raster_ = leeresBild(size(), devicePixelRatioF());
+    {
+        QPainter p(&raster_);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath ecken;
+        ecken.addRoundedRect(QRectF(rect()), 8, 8);
+        p.setClipPath(ecken);
+        p.fillRect(rect(), Studio::grau(0.08));
+        p.drawImage(QPointF(0, 0), gitter);
+    }
 
     welle_ = leeresBild(size(), devicePixelRatioF());
-    QPainter p(&welle_);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto& huelle = editor_.huelle();
-    if (!huelle.empty()) {
-        const auto K = static_cast<double>(huelle.size());
-        QPainterPath pfad;
-        for (size_t i = 0; i < huelle.size(); ++i) {
-            const double x = rand + (static_cast<double>(i) + 0.5) / K * w;
-            pfad.moveTo(x, h / 2 - std::min<double>(huelle[i].maximum, 1.0) * 0.44 * h);
-            pfad.lineTo(x, h / 2 - std::max<double>(huelle[i].minimum, -1.0) * 0.44 * h + 0.5);
+    {
+        QPainter p(&welle_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto& huelle = editor_.huelle();
+        if (!huelle.empty()) {
+            const auto K = static_cast<double>(huelle.size());
+            QPainterPath pfad;
+            for (size_t i = 0; i < huelle.size(); ++i) {
+                const double x = rand + (static_cast<double>(i) + 0.5) / K * w;
+                pfad.moveTo(x, h / 2 - std::min<double>(huelle[i].maximum, 1.0) * 0.44 * h);
+                pfad.lineTo(x, h / 2 - std::max<double>(huelle[i].minimum, -1.0) * 0.44 * h + 0.5);
+            }
+            QColor farbe = Studio::spurFarbe(editor_.spur());
+            farbe.setAlphaF(0.85f);
+            p.setPen(QPen(farbe, std::max((breite - 2 * rand) / K, 1.0), Qt::SolidLine, Qt::FlatCap));
+            p.drawPath(pfad);
         }
-        QColor farbe = Studio::spurFarbe(editor_.spur());
-        farbe.setAlphaF(0.85f);
-        p.setPen(QPen(farbe, std::max((breite - 2 * rand) / K, 1.0), Qt::SolidLine, Qt::FlatCap));
-        p.drawPath(pfad);
+        QColor einsatzFarbe = Qt::white;
+        einsatzFarbe.setAlphaF(0.45f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(einsatzFarbe);
+        for (const Einsatz& e : daten->einsaetze) {
+            const double x = xVon(static_cast<double>(e.position));
+            const QPointF ecke[3] = {{x, h - 9}, {x - 4, h - 1}, {x + 4, h - 1}};
+            p.drawPolygon(ecke, 3);
+        }
     }
-    QColor einsatzFarbe = Qt::white;
-    einsatzFarbe.setAlphaF(0.45f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(einsatzFarbe);
-    for (const Einsatz& e : daten->einsaetze) {
-        const double x = xVon(static_cast<double>(e.position));
-        const QPointF ecke[3] = {{x, h - 9}, {x - 4, h - 1}, {x + 4, h - 1}};
-        p.drawPolygon(ecke, 3);
+
+    // Without a marked range the envelope lies straight on the grid.
+    ganz_ = raster_;
+    {
+        QPainter p(&ganz_);
+        p.drawImage(QPointF(0, 0), welle_);
     }
 
     ebenenStand_ = Ebenenstand{editor_.stand(), size(), devicePixelRatioF(), n};
@@ -98,24 +121,26 @@ void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
     const double w = std::max(breite - 2 * TaktstrichEditor::rand, 1.0);
     const double rand = TaktstrichEditor::rand;
 
-    // Rounded clip of the area.
-    QPainterPath ecken;
-    ecken.addRoundedRect(QRectF(rect()), 8, 8);
-    p.setClipPath(ecken);
-    p.fillRect(rect(), Studio::grau(0.08));
-
     const auto& daten = editor_.daten();
-    if (!daten) return;
+    if (!daten) {
+        // Rounded clip of the area.
+        QPainterPath ecken;
+        ecken.addRoundedRect(QRectF(rect()), 8, 8);
+        p.setClipPath(ecken);
+        p.fillRect(rect(), Studio::grau(0.08));
+        return;
+    }
     const auto L = static_cast<int64_t>(daten->werte.size());
     const auto n = static_cast<int64_t>(daten->striche.size());
     auto xVon = [&](double pos) { return TaktstrichEditor::xVon(pos, L, breite); };
 
-    // Grid, envelope and onsets change only with the loop, the number of
-    // lines or the size; a drag redraws the lines over the kept layers.
+    // Background, grid, envelope and onsets change only with the loop, the
+    // number of lines or the size; a drag redraws the lines over the kept
+    // layers.
     if (ebenenStand_ != Ebenenstand{editor_.stand(), size(), devicePixelRatioF(), n}) ebenenBauen();
-    p.drawImage(QPointF(0, 0), raster_);
 
     if (const auto& m = editor_.markierung(); m && L > 0) {
+        p.drawImage(QPointF(0, 0), raster_);
         const double links = xVon(static_cast<double>(m->von));
         const double rechts = rand + static_cast<double>(m->bis) / static_cast<double>(L) * w;
         QColor fuellung = Qt::red, kante = Qt::red;
@@ -125,9 +150,10 @@ void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
         p.setBrush(fuellung);
         p.drawRect(QRectF(links, 0, std::max(rechts - links, 1.0), h));
         p.setBrush(Qt::NoBrush);
+        p.drawImage(QPointF(0, 0), welle_);
+    } else {
+        p.drawImage(QPointF(0, 0), ganz_);
     }
-
-    p.drawImage(QPointF(0, 0), welle_);
 
     QFont schrift = font();
     schrift.setPixelSize(11);
