@@ -163,19 +163,32 @@ void TaktstrichLeinwand::paintEvent(QPaintEvent*) {
     // within a group they do not overlap in a way the order could show.
     auto eigen = [&](size_t i) { return daten->striche[i] != daten->vorschlag[i]; };
     auto hell = [&](int64_t s) { return editor_.gezogen() == s || editor_.gewaehlt() == s; };
+    // A stroke down the area makes about three spans a row, and Qt's raster
+    // engine hands any draw of more than 95 spans to its thread pool, which
+    // on a busy machine costs far more than the drawing: each stroke is drawn
+    // in pieces of 28 device rows, cut at whole rows so that they meet
+    // exactly, with the square caps as the ends of the first and last piece.
+    const double stueck = 28.0 / devicePixelRatioF();
     for (int art = 0; art < 8; ++art) {
         const bool eigenArt = art & 1, hellArt = art & 2, ersterArt = art & 4;
+        const double breiteStrich = (ersterArt ? 2.5 : 1.5) + (hellArt ? 1.0 : 0.0);
         segmente_.clear();
         for (int64_t s = 0; s < n; ++s) {
             const auto i = static_cast<size_t>(s);
             if (eigen(i) != eigenArt || hell(s) != hellArt || (s % 4 == 0) != ersterArt) continue;
             const double x = xVon(static_cast<double>(daten->striche[i]));
-            segmente_.emplace_back(x, 22, x, h);
+            const double oben = 22 - breiteStrich / 2, unten = h + breiteStrich / 2;
+            double von = oben;
+            for (double schnitt = (std::floor(oben / stueck) + 1) * stueck; schnitt < unten; schnitt += stueck) {
+                segmente_.emplace_back(x, von, x, schnitt);
+                von = schnitt;
+            }
+            segmente_.emplace_back(x, von, x, unten);
         }
         if (segmente_.isEmpty()) continue;
         QColor strich = eigenArt ? TaktstrichAnsicht::eigenFarbe : QColor(Qt::white);
         strich.setAlphaF(hellArt ? 1.0f : 0.8f);
-        p.setPen(QPen(strich, (ersterArt ? 2.5 : 1.5) + (hellArt ? 1.0 : 0.0)));
+        p.setPen(QPen(strich, breiteStrich, Qt::SolidLine, Qt::FlatCap));
         p.drawLines(segmente_);
     }
     for (int64_t s = 0; s < n; ++s) {
