@@ -3,9 +3,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include "Studio.h"
 #include "TaktstrichAnsicht.h"
@@ -46,38 +51,45 @@ void TaktstrichLeinwand::ebenenBauen() {
     const auto L = static_cast<int64_t>(daten->werte.size());
     const auto n = static_cast<int64_t>(daten->striche.size());
     auto xVon = [&](double pos) { return TaktstrichEditor::xVon(pos, L, breite); };
+    const QSize groesse = size();
+    const qreal dpr = devicePixelRatioF();
+    const QRectF flaeche(rect());
+    const QColor spurFarbe = Studio::spurFarbe(editor_.spur());
 
-    QImage gitter = leeresBild(size(), devicePixelRatioF());
-    {
-        QPainter p(&gitter);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (int64_t i = 0; i < 4 * n; ++i) {
-            QColor c = Qt::white;
-            c.setAlphaF(static_cast<float>(gitterDeckkraft(i)));
-            p.setPen(QPen(c, 1));
-            const double x = rand + static_cast<double>(i) / static_cast<double>(4 * n) * w;
-            p.drawLine(QPointF(x, 0), QPointF(x, h));
+    auto rasterBauen = [&] {
+        QImage gitter = leeresBild(groesse, dpr);
+        {
+            QPainter p(&gitter);
+            p.setRenderHint(QPainter::Antialiasing);
+            for (int64_t i = 0; i < 4 * n; ++i) {
+                QColor c = Qt::white;
+                c.setAlphaF(static_cast<float>(gitterDeckkraft(i)));
+                p.setPen(QPen(c, 1));
+                const double x = rand + static_cast<double>(i) / static_cast<double>(4 * n) * w;
+                p.drawLine(QPointF(x, 0), QPointF(x, h));
+            }
         }
-    }
-    // The background with its rounded corners and the grid over it: the
-    // same steps the frame took, done once. Nothing else reaches the
-    // corners, so a frame needs no clip (a clipped blit is split across
-    // Qt's thread pool, slow on a busy machine).
-    raster_ = leeresBild(size(), devicePixelRatioF());
-    {
+        // The background with its rounded corners and the grid over it: the
+        // same steps the frame took, done once. Nothing else reaches the
+        // corners, so a frame needs no clip (a clipped blit is a span fill).
+        raster_ = leeresBild(groesse, dpr);
         QPainter p(&raster_);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath ecken;
-        ecken.addRoundedRect(QRectF(rect()), 8, 8);
+        ecken.addRoundedRect(flaeche, 8, 8);
         p.setClipPath(ecken);
-        p.fillRect(rect(), Studio::grau(0.08));
+        p.fillRect(flaeche, Studio::grau(0.08));
         p.drawImage(QPointF(0, 0), gitter);
-    }
+    };
 
-    welle_ = leeresBild(size(), devicePixelRatioF());
-    {
-        QPainter p(&welle_);
+    // The envelope in stripes, each drawn whole but clipped a little wider
+    // than its stripe, so that the pixels kept from it are those of one whole
+    // drawing.
+    auto welleBauen = [&](QImage& ziel, QRectF klammer) {
+        ziel = leeresBild(groesse, dpr);
+        QPainter p(&ziel);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(klammer);
         const auto& huelle = editor_.huelle();
         if (!huelle.empty()) {
             const auto K = static_cast<double>(huelle.size());
@@ -87,7 +99,7 @@ void TaktstrichLeinwand::ebenenBauen() {
                 pfad.moveTo(x, h / 2 - std::min<double>(huelle[i].maximum, 1.0) * 0.44 * h);
                 pfad.lineTo(x, h / 2 - std::max<double>(huelle[i].minimum, -1.0) * 0.44 * h + 0.5);
             }
-            QColor farbe = Studio::spurFarbe(editor_.spur());
+            QColor farbe = spurFarbe;
             farbe.setAlphaF(0.85f);
             p.setPen(QPen(farbe, std::max((breite - 2 * rand) / K, 1.0), Qt::SolidLine, Qt::FlatCap));
             p.drawPath(pfad);
@@ -101,6 +113,43 @@ void TaktstrichLeinwand::ebenenBauen() {
             const QPointF ecke[3] = {{x, h - 9}, {x - 4, h - 1}, {x + 4, h - 1}};
             p.drawPolygon(ecke, 3);
         }
+    };
+    // Stripe boundaries in device columns.
+    constexpr int kStreifen = 3;
+    const int breiteGeraet = static_cast<int>(std::lround(groesse.width() * dpr));
+    int grenze[kStreifen + 1];
+    for (int k = 0; k <= kStreifen; ++k) grenze[k] = breiteGeraet * k / kStreifen;
+    const double zugabe = 4.0;
+    QImage streifen[kStreifen];
+
+    // The envelope and the grid are thousands of span fills, and the raster
+    // engine hands each larger one to the global thread pool unless it runs
+    // in one of the pool's threads already: both layers are drawn in pool
+    // threads, each one hand-over (here, when the pool has no thread free).
+    QSemaphore fertig;
+    int imPool = 0;
+    std::vector<std::function<void()>> arbeiten{rasterBauen};
+    for (int k = 0; k < kStreifen; ++k)
+        arbeiten.emplace_back([&, k] {
+            const double links = grenze[k] / dpr - zugabe, rechts = grenze[k + 1] / dpr + zugabe;
+            welleBauen(streifen[k], QRectF(links, -1, rechts - links, h + 2));
+        });
+    for (const auto& arbeit : arbeiten) {
+        if (QThreadPool::globalInstance()->tryStart([&arbeit, &fertig] {
+                arbeit();
+                fertig.release();
+            }))
+            ++imPool;
+        else
+            arbeit();
+    }
+    fertig.acquire(imPool);
+    welle_ = std::move(streifen[0]);
+    for (int k = 1; k < kStreifen; ++k) {
+        const auto teil = static_cast<size_t>(grenze[k + 1] - grenze[k]) * 4;
+        for (int y = 0; y < welle_.height(); ++y)
+            std::memcpy(welle_.scanLine(y) + static_cast<size_t>(grenze[k]) * 4,
+                        streifen[k].constScanLine(y) + static_cast<size_t>(grenze[k]) * 4, teil);
     }
 
     // Without a marked range the envelope lies straight on the grid.
