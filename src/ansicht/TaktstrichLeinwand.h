@@ -46,7 +46,8 @@ private:
     std::optional<QPointF> druck_;  // press point of a gesture
     bool zieht_ = false;            // the gesture went past its minimum distance
     QList<QLineF> segmente_;        // line strokes, kept to draw without allocating
-    // The layers under and over the marked range, and what they were drawn for.
+    // The layers under and over the marked range, both in one, and what they
+    // were drawn for.
     struct Ebenenstand {
         int64_t stand = -1;
         QSize groesse;
@@ -56,5 +57,6 @@ private:
     };
     QImage raster_;
     QImage welle_;
+    QImage ganz_;
     Ebenenstand ebenenStand_;
 };

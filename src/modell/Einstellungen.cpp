@@ -1,8 +1,11 @@
 #include "Einstellungen.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -13,19 +16,87 @@
 namespace {
 
 std::atomic<int64_t> geoeffnet{0};
+std::atomic<int64_t> einstellungenSicherungen{0};
+// A value is in the store but not yet in the file.
+std::atomic<bool> einstellungenUngesichert{false};
+// The batch's timer runs or is about to be started.
+std::atomic<bool> einstellungenGeplant{false};
+
+// A slider drag writes dozens of values a second, and writing the file
+// (a new file renamed over the old one, flushed to the disk) takes about
+// 10 ms: the file follows the store at most every quarter second.
+constexpr int kEinstellungenSicherungsAbstandMs = 250;
+
+// QSettings writes its file on the next turn of the event loop after every
+// change; this one leaves that to the batch.
+class EinstellungenAblage : public QSettings {
+public:
+    EinstellungenAblage() : QSettings(QStringLiteral("Vindora"), QStringLiteral("Vindora")) {
+        geoeffnet.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The process ends: what the batch has not written yet goes now.
+    ~EinstellungenAblage() override {
+        if (einstellungenUngesichert.exchange(false)) sync();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest) return true;
+        return QSettings::event(e);
+    }
+};
 
 // One store object per thread, made at the thread's first read or write.
 // Opening one means a path lookup and the shared file cache's lock: far too
 // much for the tick and every scratch movement. The objects of a process
-// share the file's contents, so what one thread writes the next read on any
-// other thread sees.
+// share the file's contents and its unwritten changes, so what one thread
+// writes the next read on any other thread sees, and writing the file
+// through any of them writes every thread's changes.
 QSettings& oeffnen() {
-    struct Ablage {
-        QSettings einstellungen{QStringLiteral("Vindora"), QStringLiteral("Vindora")};
-        Ablage() { geoeffnet.fetch_add(1, std::memory_order_relaxed); }
-    };
-    thread_local Ablage ablage;
-    return ablage.einstellungen;
+    thread_local EinstellungenAblage ablage;
+    return ablage;
+}
+
+void einstellungenSichern() {
+    if (!einstellungenUngesichert.exchange(false)) return;
+    oeffnen().sync();
+    einstellungenSicherungen.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The batch's timer lives on the main thread; it is made with the first
+// write while an application object exists, which also writes on quit.
+QTimer* einstellungenUhr(QCoreApplication* app) {
+    static QTimer* uhr = [app] {
+        auto* t = new QTimer;
+        t->setSingleShot(true);
+        t->setInterval(kEinstellungenSicherungsAbstandMs);
+        QObject::connect(t, &QTimer::timeout, t, [] {
+            einstellungenGeplant.store(false);
+            einstellungenSichern();
+        });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, t, [] { einstellungenSichern(); },
+                         Qt::DirectConnection);
+        t->moveToThread(app->thread());
+        return t;
+    }();
+    return uhr;
+}
+
+void einstellungenPlanen() {
+    einstellungenUngesichert.store(true);
+    QCoreApplication* app = QCoreApplication::instance();
+    // Without an event loop to run the batch (before the application object
+    // exists or after it is gone) the file is written at once.
+    if (!app) {
+        einstellungenSichern();
+        return;
+    }
+    if (einstellungenGeplant.exchange(true)) return;
+    QTimer* uhr = einstellungenUhr(app);
+    if (QThread::currentThread() == uhr->thread())
+        uhr->start();
+    else
+        QMetaObject::invokeMethod(uhr, [uhr] { uhr->start(); }, Qt::QueuedConnection);
 }
 
 // A number as stored: typed when written in this process, text when read
@@ -96,9 +167,8 @@ QVariant Einstellung::roh() const { return oeffnen().value(QString::fromUtf8(sch
 
 void Einstellung::rohSchreiben(const QVariant& wert) const {
     const QString schluessel = QString::fromUtf8(schluessel_);
-    QSettings& s = oeffnen();
-    s.setValue(schluessel, wert);
-    s.sync();
+    oeffnen().setValue(schluessel, wert);
+    einstellungenPlanen();
     emit Einstellungsmelder::instanz().geaendert(schluessel);
 }
 
@@ -166,6 +236,10 @@ void Texteinstellung::schreiben(const QString& wert) const { rohSchreiben(QVaria
 std::filesystem::path Einstellungen::ablageDatei() { return oeffnen().fileName().toStdString(); }
 
 int64_t Einstellungen::geoeffneteAblagen() { return geoeffnet.load(std::memory_order_relaxed); }
+
+void Einstellungen::sichern() { einstellungenSichern(); }
+
+int64_t Einstellungen::sicherungen() { return einstellungenSicherungen.load(std::memory_order_relaxed); }
 
 bool Einstellungen::kanaeleGueltig(const QString& text) {
     const QStringList teile = text.split(QLatin1Char('+'), Qt::SkipEmptyParts);

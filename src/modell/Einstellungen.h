@@ -10,7 +10,10 @@
 // choice or a value of the wrong kind reads as the default, and a number
 // outside the range the application offers is clamped into it. Nothing that
 // reads a setting has to guard against the file again. Writes store the
-// value as given, at once.
+// value as given, at once: every reader sees it with its next read. The file
+// follows at most four times a second, when the application quits and when
+// the process ends normally; each time a new file replaces the old one
+// whole, so a process killed at any moment leaves the old file or the new.
 //
 // Threads: every thread reads and writes through one QSettings object of its
 // own, opened at its first use (Qt allows one object per thread on any
@@ -150,6 +153,10 @@ std::filesystem::path ablageDatei();
 // Store objects opened in this process so far: one per thread that touched
 // a setting (diagnostics and tests).
 int64_t geoeffneteAblagen();
+// Writes the values not yet in the file now, on the calling thread.
+void sichern();
+// How often the file was written with new values so far (diagnostics and tests).
+int64_t sicherungen();
 
 // True for one or more channel numbers from 1 joined by "+" ("1+2", "3").
 bool kanaeleGueltig(const QString& text);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "SchlagHilfen.h"
 #include "TaktstrichAnsicht.h"
 #include "TaktstrichEditor.h"
+#include "TaktstrichLeinwand.h"
 
 namespace {
 
@@ -288,4 +291,44 @@ TEST_F(TaktstrichEditorTest, ZurueckAufDenVorschlagSchreibtAutomatik) {
     EXPECT_EQ(e.daten()->striche[2], vorschlag);
     EXPECT_TRUE(a->protokolliert("Taktstriche Spur 1: Automatik"));
     EXPECT_EQ(a->m->taktstrichDaten(0)->striche, a->m->taktstrichDaten(0)->vorschlag);
+}
+
+// The canvas keeps background, grid and envelope between frames: after each
+// change it draws exactly what a new canvas drawing everything draws.
+TEST_F(TaktstrichEditorTest, LeinwandZeichnetNachJederAenderungWieNeu) {
+    Leer m;
+    TaktstrichEditor e(*m.a->m, 0);
+    auto mitWelle = [](TaktstrichDaten d) {
+        for (size_t i = 0; i < d.werte.size(); ++i)
+            d.werte[i] = static_cast<float>(0.8 * std::sin(0.01 * static_cast<double>(i)) * ((i / 6000) % 2 ? 1.0 : 0.3));
+        return d;
+    };
+    e.zeigen(mitWelle(daten(acht(), {{6000, 0.8f}, {50000, 0.5f}})));
+    TaktstrichLeinwand leinwand(e);
+    leinwand.resize(static_cast<int>(B), 230);
+    auto bild = [](TaktstrichLeinwand& l) {
+        QImage ziel(l.size(), QImage::Format_ARGB32_Premultiplied);
+        ziel.fill(QColor(30, 60, 90));
+        l.render(&ziel);
+        return ziel;
+    };
+    auto wieNeu = [&](const char* schritt) {
+        SCOPED_TRACE(schritt);
+        const QImage behalten = bild(leinwand);
+        TaktstrichLeinwand neu(e);
+        neu.resize(leinwand.size());
+        EXPECT_TRUE(behalten == bild(neu));
+    };
+    wieNeu("first frame");
+    e.ziehen(QPointF(xVon(24000), 100), QPointF(xVon(24000) + 9, 100), B, false);
+    wieNeu("line dragged");
+    e.ziehenEnde();
+    wieNeu("line selected");
+    e.ziehen(QPointF(xVon(30000), 120), QPointF(xVon(33000), 120), B, false);
+    e.ziehenEnde();
+    wieNeu("range marked");
+    leinwand.resize(500, 261);
+    wieNeu("resized");
+    e.zeigen(mitWelle(daten({0, 20000, 40000, 60000, 80000}, {{41000, 0.7f}})));
+    wieNeu("other loop");
 }

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -113,7 +120,8 @@ TEST_F(EinstellungenTest, GeschriebenerWertKommtZurueckUndWirdGemeldet) {
     EXPECT_EQ(gemeldet.size(), 38);
     EXPECT_EQ(gemeldet.front(), "scratchUmkehren");
     EXPECT_EQ(gemeldet.back(), "eingangKanaele");
-    // Written at once: the file on disk already holds the values.
+    // The file follows with the next batch or when asked.
+    E::sichern();
     const QString datei = speicher().fileName();
     EXPECT_TRUE(QFileInfo::exists(datei));
     QFile f(datei);
@@ -343,3 +351,144 @@ TEST_F(EinstellungenTest, EineAblageJeFaden) {
     EXPECT_EQ(E::bremsZeit.lesen(), 2.0);
     EXPECT_EQ(E::geoeffneteAblagen(), vorher + 1) << "one more for the other thread";
 }
+
+namespace {
+
+bool dateiEnthaelt(const QString& datei, const char* text) {
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+}  // namespace
+
+// A slider drag stores dozens of values a second: each reader sees a value
+// at once, the file follows in batches, at most four a second.
+TEST_F(EinstellungenTest, DateiFolgtGebuendelt) {
+    const QString datei = speicher().fileName();
+    const int64_t vorher = E::sicherungen();
+    for (int i = 0; i < 50; ++i) E::startTempo.schreiben(60.0 + i);
+    EXPECT_EQ(E::startTempo.lesen(), 109.0);
+    EXPECT_EQ(E::sicherungen(), vorher) << "no file write before the batch";
+    EXPECT_FALSE(dateiEnthaelt(datei, "startTempo=109"));
+    // (A new store object reads the file first, and writes what is pending.)
+    EXPECT_EQ(speicher().value("startTempo").toDouble(), 109.0) << "another store object sees it too";
+
+    QElapsedTimer uhr;
+    uhr.start();
+    while (E::sicherungen() == vorher && uhr.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(E::sicherungen(), vorher + 1) << "fifty values, one write";
+    EXPECT_TRUE(dateiEnthaelt(datei, "startTempo=109"));
+
+    // A value every 10 ms for 700 ms: the batch writes at most every 250 ms.
+    const int64_t vorDrag = E::sicherungen();
+    uhr.start();
+    for (int i = 0; uhr.elapsed() < 700; ++i) {
+        E::bremsZeit.schreiben(0.5 + (i % 20) * 0.125);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const int64_t imDrag = E::sicherungen() - vorDrag;
+    EXPECT_GE(imDrag, 1);
+    EXPECT_LE(imDrag, 3);
+    E::bremsZeit.schreiben(2.75);
+    E::sichern();
+    EXPECT_TRUE(dateiEnthaelt(datei, "bremsZeit=2.75"));
+}
+
+#ifdef VINDORA_EINSTELLUNGEN_KIND
+
+namespace {
+
+// A child process that stores a first value, writes the file, stores a
+// second one and then waits to be killed, quits or returns (see
+// tests/modell/kind/EinstellungenKind.cpp), in a settings folder of its own.
+struct EinstellungenKind {
+    QTemporaryDir ordner;
+    QProcess prozess;
+    QString datei() const { return ordner.filePath(QStringLiteral("Vindora/Vindora.conf")); }
+
+    bool starten(const char* art, int a, int b) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ordner.path());
+        prozess.setProcessEnvironment(env);
+        prozess.start(QStringLiteral(VINDORA_EINSTELLUNGEN_KIND),
+                      {QString::fromUtf8(art), QString::number(a), QString::number(b)});
+        return ordner.isValid() && prozess.waitForStarted(5000);
+    }
+    // The next line the child printed, empty when none came.
+    QByteArray zeile() {
+        while (!prozess.canReadLine())
+            if (!prozess.waitForReadyRead(5000)) return {};
+        return prozess.readLine().trimmed();
+    }
+    ~EinstellungenKind() {
+        if (prozess.state() != QProcess::NotRunning) {
+            prozess.kill();
+            prozess.waitForFinished(5000);
+        }
+    }
+};
+
+// The file as a fresh reader finds it: the start tempo, or nothing when the
+// file is broken (unreadable, a line cut off, the other key missing).
+std::optional<double> gesichertesTempo(const QString& datei) {
+    QFile f(datei);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray inhalt = f.readAll();
+    if (!inhalt.startsWith("[General]\n") || !inhalt.endsWith('\n')) return std::nullopt;
+    for (const QByteArray& z : inhalt.split('\n'))
+        if (!z.isEmpty() && z != "[General]" && !z.contains('=')) return std::nullopt;
+    QSettings s(datei, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError || s.value("exportFormat").toString() != "flac") return std::nullopt;
+    bool ok = false;
+    const double tempo = s.value("startTempo").toString().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return tempo;
+}
+
+}  // namespace
+
+// Killed right after a change, and at moments around the batch's write:
+// the file holds the new value or the one before, never a broken file.
+TEST(EinstellungenAbsturz, GetoetetBleibtDieDateiGanz) {
+    const int warten[] = {0, 240, 255, 270};
+    for (size_t runde = 0; runde < std::size(warten); ++runde) {
+        SCOPED_TRACE(runde);
+        const int a = 100 + static_cast<int>(runde), b = 150 + static_cast<int>(runde);
+        EinstellungenKind kind;
+        ASSERT_TRUE(kind.starten("warten", a, b));
+        ASSERT_EQ(kind.zeile(), QByteArray::number(a));
+        ASSERT_EQ(kind.zeile(), QByteArray::number(b));
+        if (warten[runde] > 0) QThread::msleep(static_cast<unsigned long>(warten[runde]));
+        kind.prozess.kill();
+        ASSERT_TRUE(kind.prozess.waitForFinished(5000));
+        const auto tempo = gesichertesTempo(kind.datei());
+        ASSERT_TRUE(tempo.has_value()) << "broken file";
+        EXPECT_TRUE(*tempo == a || *tempo == b) << *tempo;
+    }
+}
+
+// Without anyone asking, the batch writes the second value; quitting and
+// returning from main write it too.
+TEST(EinstellungenAbsturz, BatchUndEndeSchreibenDenLetztenWert) {
+    {
+        EinstellungenKind kind;
+        ASSERT_TRUE(kind.starten("warten", 70, 80));
+        ASSERT_EQ(kind.zeile(), "70");
+        ASSERT_EQ(kind.zeile(), "80");
+        QElapsedTimer uhr;
+        uhr.start();
+        while (gesichertesTempo(kind.datei()) != 80 && uhr.elapsed() < 5000) QThread::msleep(10);
+        EXPECT_EQ(gesichertesTempo(kind.datei()), 80);
+    }
+    for (const char* art : {"beenden", "zurueck"}) {
+        SCOPED_TRACE(art);
+        EinstellungenKind kind;
+        ASSERT_TRUE(kind.starten(art, 90, 95));
+        ASSERT_TRUE(kind.prozess.waitForFinished(5000));
+        EXPECT_EQ(kind.prozess.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(kind.prozess.exitCode(), 0);
+        EXPECT_EQ(gesichertesTempo(kind.datei()), 95);
+    }
+}
+
+#endif
