@@ -44,14 +44,26 @@ constexpr int kErsteBilder = 300;
 constexpr double kErsteGrenze = 0.250;
 
 // The photograph fitted into w x h on a grey wall, lit a little differently
-// per frame (a camera never gives the same bytes twice).
-QImage ersteSzene(int w, int h, int bild) {
+// per frame (a camera never gives the same bytes twice); with `mundZu` a
+// dark mouth (a face that changes: the delayed self shows nothing on a
+// face that stays the same).
+QImage ersteSzene(int w, int h, int bild, bool mundZu = false) {
     static const cv::Mat foto = SehHilfen::ladeFoto(SehHilfen::mann1.datei);
     cv::Mat leinwand(h, w, CV_8UC3, cv::Scalar(120, 120, 120));
     if (!foto.empty()) {
         const float skala = std::min(static_cast<float>(w) / static_cast<float>(foto.cols),
                                      static_cast<float>(h) / static_cast<float>(foto.rows));
-        SehHilfen::einsetzen(leinwand, foto, skala, {(static_cast<float>(w) - foto.cols * skala) / 2.0f, 0.0f});
+        const float x0 = (static_cast<float>(w) - foto.cols * skala) / 2.0f;
+        SehHilfen::einsetzen(leinwand, foto, skala, {x0, 0.0f});
+        if (mundZu) {
+            // Below the eyes' midpoint by about one eye distance.
+            const Punkt l = SehHilfen::mann1.linkesAuge, r = SehHilfen::mann1.rechtesAuge;
+            const float abstand = (r.x - l.x) * skala;
+            const cv::Point mitte(static_cast<int>(x0 + (l.x + r.x) / 2 * skala),
+                                  static_cast<int>((l.y + r.y) / 2 * skala + abstand));
+            cv::ellipse(leinwand, mitte, cv::Size(static_cast<int>(abstand * 0.45f), static_cast<int>(abstand * 0.2f)),
+                        0, 0, 360, cv::Scalar(20, 20, 40), cv::FILLED);
+        }
     }
     QImage b(w, h, QImage::Format_RGB32);
     const int licht = (bild % 8) - 4;
@@ -183,8 +195,15 @@ void BM_ErstesVeraendertesBild(benchmark::State& state) {
         return;
     }
     const std::vector<std::string> namen = ersteAuswahl(liste, {"Gesichter", "Kontur-Labor"});
-    std::vector<QImage> bilder;
-    for (int i = 0; i < 16; ++i) bilder.push_back(ersteSzene(384, 288, i));
+    // The mouth shuts for 3 s every 6 s.
+    // The worker shows its last finished picture, which may come from a frame
+    // of the other mouth state: a picture counts as changed only when it is
+    // unlike both.
+    std::vector<QImage> bilder, anders;
+    for (int i = 0; i < 180; ++i) {
+        bilder.push_back(ersteSzene(384, 288, i, i >= 90));
+        anders.push_back(ersteSzene(384, 288, i, i < 90));
+    }
     // The turntable shows the camera before any effect is chosen.
     for (int i = 0; i < 30; ++i) {
         (void)geber->bild(bilder[0], std::nullopt, 1.0f, i / 30.0, {});
@@ -203,7 +222,8 @@ void BM_ErstesVeraendertesBild(benchmark::State& state) {
                 std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(i * 1e6 / 30)));
                 const QImage& ein = bilder[static_cast<size_t>(i) % bilder.size()];
                 const QImage zeigen = geber->bild(ein, name, 1.0f, zeitBasis + i / 30.0, {0.5f, 0.4f, 0.3f, 0.2f});
-                if (zeigen.cacheKey() != ein.cacheKey() && ersteAbweichung(zeigen, ein) > 0.002)
+                if (zeigen.cacheKey() != ein.cacheKey() && ersteAbweichung(zeigen, ein) > 0.002 &&
+                    ersteAbweichung(zeigen, anders[static_cast<size_t>(i) % anders.size()]) > 0.002)
                     bis = std::chrono::duration<double>(ErsteUhr::now() - start).count();
             }
             werte.emplace_back(name, bis);
