@@ -3,7 +3,9 @@
 //
 // VINDORA_ERSTBILD asks for the time from the process start to the main
 // view's first picture on standard output; with the value "beenden" the
-// program then quits (the start-up benchmark runs it so).
+// program then quits (the start-up benchmark runs it so). With the value
+// "effektliste" it also prints the time from that picture until the effect
+// list is there, and quits then (bench/effektliste.sh).
 //
 // VINDORA_TESTKAMERA=1 puts a synthetic camera in place of the system's
 // (machines without a capture device: CI, the camera self-test).
@@ -30,6 +32,7 @@
 #include "Dateiwahl.h"
 #include "Exportdialog.h"
 #include "Selbsttest.h"
+#include "Shadercache.h"
 #include "Testbildkamera.h"
 #include "Treiberwahl.h"
 #include "VindoraApp.h"
@@ -114,6 +117,8 @@ int main(int argc, char** argv) {
                      "Das Programm braucht eine grafische Sitzung.\n");
         return 1;
     }
+    // Before any thread runs and long before the effect worker makes its display.
+    Shadercache::einrichten();
     const QtMessageHandler vorher = qInstallMessageHandler(startMelder);
     QApplication app(argc, argv);
     qInstallMessageHandler(vorher);
@@ -133,14 +138,30 @@ int main(int argc, char** argv) {
 
     if (const char* erstbild = std::getenv("VINDORA_ERSTBILD")) {
         const bool beenden = std::string(erstbild) == "beenden";
-        QObject::connect(&vindora.hauptansicht(), &Hauptansicht::erstesBild, &app, [beenden] {
-            if (const auto ms = msSeitProzessstart())
-                std::printf("Erstes Bild nach %.0f ms\n", *ms);
+        const bool liste = std::string(erstbild) == "effektliste";
+        auto bildZeit = std::make_shared<std::optional<double>>();
+        QObject::connect(&vindora.hauptansicht(), &Hauptansicht::erstesBild, &app, [beenden, bildZeit] {
+            *bildZeit = msSeitProzessstart();
+            if (*bildZeit)
+                std::printf("Erstes Bild nach %.0f ms\n", **bildZeit);
             else
                 std::printf("Erstes Bild: Prozessstart unbekannt\n");
             std::fflush(stdout);
             if (beenden) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
+        if (liste) {
+            AppModell& modell = vindora.modell();
+            QObject::connect(&modell, &AppModell::videoEffektListeGeaendert, &app, [&modell, bildZeit] {
+                const auto ms = msSeitProzessstart();
+                if (ms && *bildZeit)
+                    std::printf("Effektliste (%zu) nach dem ersten Bild: %.0f ms\n", modell.videoEffektListe().size(),
+                                *ms - **bildZeit);
+                else
+                    std::printf("Effektliste: Zeit unbekannt\n");
+                std::fflush(stdout);
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            });
+        }
     }
 
     vindora.hauptfensterZeigen();

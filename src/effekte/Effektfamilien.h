@@ -5,3 +5,7 @@
 #include "NativerEffekt.h"
 
 Effektliste alleEffekte();
+// Loads in the background what the first frames of some effects would
+// otherwise wait for: the face models, on the face detection worker. Once
+// per process; returns at once.
+void effekteVorladen();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Nebenschlange.h"
+
 
 namespace {
 
@@ -54,8 +56,15 @@ GPU::GPU() {
     if (!epoxy_has_egl()) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL library");
     EGLDisplay d = anzeigeOeffnen();
     if (d == EGL_NO_DISPLAY) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL display");
+    einrichten(d, EGL_NO_CONTEXT);
+}
+
+GPU::GPU(const GPU& teilen, Geteilt) : geteilt_(true) { einrichten(teilen.anzeige_, teilen.kontext_); }
+
+void GPU::einrichten(void* anzeige, void* teilen) {
+    EGLDisplay d = anzeige;
     if (!eglBindAPI(EGL_OPENGL_API)) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no OpenGL on EGL");
-    EGLContext k = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kKontextAttribute);
+    EGLContext k = eglCreateContext(d, EGL_NO_CONFIG_KHR, static_cast<EGLContext>(teilen), kKontextAttribute);
     if (k == EGL_NO_CONTEXT) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no OpenGL 4.3 core context");
     if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, k)) {
         eglDestroyContext(d, k);
@@ -88,6 +97,8 @@ GPU::GPU() {
 }
 
 GPU::~GPU() {
+    // The queue's thread uses this context's objects: it goes first.
+    nebenschlange_.reset();
     const EGLContext vorher = eglGetCurrentContext();
     aktivieren();
     glDeleteSamplers(1, &samplerLin_);
@@ -98,8 +109,23 @@ GPU::~GPU() {
     // The display is shared by every context of the process: not terminated.
     eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(anzeige_, kontext_);
-    if (vorher != EGL_NO_CONTEXT && vorher != kontext_)
+    if (geteilt_) eglReleaseThread();  // the queue's thread ends with it
+    else if (vorher != EGL_NO_CONTEXT && vorher != kontext_)
         eglMakeCurrent(anzeige_, EGL_NO_SURFACE, EGL_NO_SURFACE, vorher);
+}
+
+Nebenschlange* GPU::nebenschlange() {
+    if (!nebenschlange_ && !nebenschlangeVersucht_ && !geteilt_) {
+        nebenschlangeVersucht_ = true;
+        auto s = std::make_unique<Nebenschlange>(*this);
+        if (*s) nebenschlange_ = std::move(s);
+    }
+    return nebenschlange_.get();
+}
+
+void GPU::nebenschlangeSchliessen() {
+    nebenschlange_.reset();
+    nebenschlangeVersucht_ = false;
 }
 
 void GPU::aktivieren() {

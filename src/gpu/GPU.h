@@ -11,14 +11,19 @@
 // a second context on another thread that shares the objects, used only to
 // compile programs beside the worker while it waits for them. No device at
 // all throws GPUFehler::keinGeraet: the caller then has no effects and runs on.
+// The other is the device's second queue (Nebenschlange): a thread of its own
+// with a context that shares the objects, for work that runs beside the frames.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "BGRABild.h"
 #include "EffektUniforms.h"
 #include "Textur.h"
+
+class Nebenschlange;
 
 struct GPUFehler : std::runtime_error {
     enum class Fall { keinGeraet, textur };
@@ -66,10 +71,27 @@ public:
     // Waits until every command so far has finished.
     void warten();
 
+    // The device's second queue, made on the first request (context thread);
+    // null when the driver gives no second context.
+    Nebenschlange* nebenschlange();
+    // Ends the second queue: its running job finishes, queued ones are
+    // dropped. Whoever owns what the jobs use (the engine's programs) calls
+    // it before that goes; a later request makes a new queue.
+    void nebenschlangeSchliessen();
+
 private:
     friend class Nebenkontext;
+    friend class Nebenschlange;
+    struct Geteilt {};
+    // A context that shares `teilen`'s objects, with objects of its own,
+    // current on the calling thread (the second queue's).
+    GPU(const GPU& teilen, Geteilt);
+    void einrichten(void* anzeige, void* teilen);
     void* anzeige_ = nullptr;   // EGLDisplay
     void* kontext_ = nullptr;   // EGLContext
+    bool geteilt_ = false;
+    std::unique_ptr<Nebenschlange> nebenschlange_;
+    bool nebenschlangeVersucht_ = false;
     uint32_t vao_ = 0;
     uint32_t fbo_ = 0;
     uint32_t ubo_ = 0;

@@ -61,6 +61,8 @@ NativeBildeffekte::NativeBildeffekte(GPU& gpu, const Effektliste& fabriken) : zu
 }
 
 NativeBildeffekte::~NativeBildeffekte() {
+    // Jobs on the second queue use the programs that go with the engine.
+    gpu_.nebenschlangeSchliessen();
     gpu_.aktivieren();
     if (vertex_) glDeleteShader(vertex_);
 }
@@ -231,6 +233,7 @@ void NativeBildeffekte::bibliothekenLaden() {
 }
 
 const Programm* NativeBildeffekte::suchen(const std::string& name, Stufe stufe) {
+    std::lock_guard<std::mutex> l(suchSperre_);
     auto& cache = stufe == Stufe::fragment ? pipelines_ : computePipelines_;
     if (const auto it = cache.find(name); it != cache.end()) return it->second;
     if (!uebersetzt_) {

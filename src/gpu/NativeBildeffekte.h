@@ -6,7 +6,9 @@
 //
 // Threads: `rendern`, the kernel look-ups and compilation run on the one
 // thread that holds the GL context (the effect worker's); compilation
-// borrows helper threads with shared contexts until it returns. `sperre` guards
+// borrows helper threads with shared contexts until it returns. Once
+// compiled, the look-ups may also come from the GPU's second queue (they
+// take a lock of their own). `sperre` guards
 // only the input picture, the cell index, the drag vector and the requested
 // options, whose setters other threads may call.
 //
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -101,6 +104,7 @@ private:
     std::map<std::string, std::unique_ptr<NativerEffekt>> effekte_;
     std::map<std::string, Effektfabrik> fabriken_;
     std::vector<std::string> reihenfolge_;
+    std::mutex suchSperre_;  // the two caches and the first compilation
     std::map<std::string, const Programm*> pipelines_;
     std::map<std::string, const Programm*> computePipelines_;
     std::shared_ptr<const BGRABild> eingangsPuffer_;

@@ -668,6 +668,8 @@ private:
     EinstellungenFuerTon tonEinstellungen_;
     std::shared_ptr<Oberflaechenpegel> oberflaeche_;
     bool gestartet_ = false;
+    // The effect list was asked for before the start: built once the start ran.
+    bool effekteVorgemerkt_ = false;
     std::map<std::string, Starthaken> starthaken_;
 
     // --- The model's fields, in their fixed order

@@ -134,6 +134,10 @@ void AppModell::startAblauf() {
     if (umfeld_.monitoreInstallieren) tastenInstallieren();
     geraeteBeobachten();
     hakenPruefen(false);
+    if (effekteVorgemerkt_) {
+        effekteVorgemerkt_ = false;
+        videoEffekteVorbereiten();
+    }
 }
 
 std::vector<QString> AppModell::ablagenPruefen() const {

@@ -140,6 +140,12 @@ int64_t AppModell::videoSchlaege() const {
 
 void AppModell::videoEffekteVorbereiten() {
     if (!videoEffektListe_.empty()) return;
+    // Compiling the kernels takes the processor for seconds: not before the
+    // main window's first picture, which starts the model.
+    if (!gestartet_) {
+        effekteVorgemerkt_ = true;
+        return;
+    }
     QPointer<AppModell> selbst(this);
     videoBild_->vorbereiten([selbst](Videobildgeber::Liste liste) {
         if (selbst) selbst->setzen(selbst->videoEffektListe_, std::move(liste), &AppModell::videoEffektListeGeaendert);

@@ -27,6 +27,15 @@ std::shared_ptr<GesichtsQuelle> standardQuelle() {
     return quelle;
 }
 
+void vorladen(std::shared_ptr<GesichtsQuelle> quelle, Arbeiter& a) {
+    if (quelle) a.einreihen([quelle = std::move(quelle)] { quelle->laden(); });
+}
+
+void vorladen() {
+    static std::once_flag einmal;
+    std::call_once(einmal, [] { arbeiter().einreihen([] { standardQuelle()->laden(); }); });
+}
+
 const GesichtsFund* groesstes(const std::vector<GesichtsFund>& funde) {
     const GesichtsFund* g = nullptr;
     for (const GesichtsFund& f : funde)

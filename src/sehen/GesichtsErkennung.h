@@ -31,6 +31,12 @@ Arbeiter& arbeiter();
 // on first use; calling it at start-up checks the model files and logs what is
 // missing.
 std::shared_ptr<GesichtsQuelle> standardQuelle();
+// Queues the loading of the source's models on `arbeiter`, so the first
+// detection a face effect asks for finds them loaded. Returns at once.
+void vorladen(std::shared_ptr<GesichtsQuelle> quelle, Arbeiter& arbeiter);
+// The same for the program's source on the detection worker, once per
+// process (the source is made there too).
+void vorladen();
 
 // The face with the largest box; of equal areas the first one. None for an empty list.
 const GesichtsFund* groesstes(const std::vector<GesichtsFund>& funde);

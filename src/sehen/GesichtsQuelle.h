@@ -37,6 +37,9 @@ public:
     virtual std::vector<GesichtsFund> finden(const ArbeitsBild& bild) = 0;
     // The regions of one face that `finden` reported for the same image.
     virtual GesichtsRegionen regionen(const ArbeitsBild& bild, const GesichtsFund& fund) = 0;
+    // Loads what the first `finden` would otherwise load (models); off the
+    // render thread. Nothing for a source without models.
+    virtual void laden() {}
 };
 
 // A source that reports faces it was given: for tests, tools and self-tests.

@@ -53,7 +53,7 @@ public:
     // Whether the landmark model file was there at construction.
     bool hatMerkmalModell() const { return modellDa_; }
     // Loads the models now instead of at the first detection.
-    void laden();
+    void laden() override;
 
     // The 68-point index ranges of the four regions.
     static constexpr int linkesAugeVon = 36, linkesAugeBis = 41;

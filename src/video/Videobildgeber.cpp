@@ -5,8 +5,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "Bildwandlung.h"
 #include "Effektfamilien.h"
@@ -26,10 +28,11 @@ void ueberQt(std::function<void()> f) {
 }  // namespace
 
 Videobildgeber::Videobildgeber()
-    : Videobildgeber([] { return std::make_unique<Videoeffekte>(alleEffekte()); }) {}
+    : Videobildgeber([] { return std::make_unique<Videoeffekte>(alleEffekte()); }, {}, effekteVorladen) {}
 
-Videobildgeber::Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden)
-    : fabrik_(std::move(fabrik)), hauptfaden_(hauptfaden ? std::move(hauptfaden) : Hauptfaden(ueberQt)) {
+Videobildgeber::Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden, std::function<void()> vorlauf)
+    : fabrik_(std::move(fabrik)), hauptfaden_(hauptfaden ? std::move(hauptfaden) : Hauptfaden(ueberQt)),
+      vorlauf_(std::move(vorlauf)) {
     faden_ = std::thread([this] { laufen(); });
 }
 
@@ -109,6 +112,7 @@ void Videobildgeber::bauen() {
 
 QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>& effekt, float staerke, double zeit,
                             Vier ton, TonDetails details) {
+    if (vorlauf_) std::exchange(vorlauf_, {})();
     if (!effekt || !(staerke > 0.001f)) return bild;
     QImage zeigen;
     {
@@ -144,7 +148,10 @@ void Videobildgeber::rendern(const Auftrag& a) {
     }
     beschaeftigt_ = false;
     zaehler_.effektSekunden += effektDauer;
-    zaehler_.auftragSekunden += sekundenSeit(anfang);
+    const double dauer = sekundenSeit(anfang);
+    zaehler_.auftragSekunden += dauer;
+    zaehler_.laengsterAuftrag = std::max(zaehler_.laengsterAuftrag, dauer);
+    laengsterSeit_ = std::max(laengsterSeit_, dauer);
 }
 
 std::optional<std::string> Videobildgeber::startFehler() const {
@@ -160,4 +167,9 @@ bool Videobildgeber::beschaeftigt() const {
 Videobildgeber::Zaehler Videobildgeber::zaehler() const {
     std::lock_guard<std::mutex> l(sperre_);
     return zaehler_;
+}
+
+double Videobildgeber::laengstenNehmen() {
+    std::lock_guard<std::mutex> l(sperre_);
+    return std::exchange(laengsterSeit_, 0.0);
 }

@@ -39,9 +39,12 @@ public:
     using Liste = std::vector<Videoeffekte::Eintrag>;
 
     // All effects of the library; completions go through the Qt event loop
-    // of the application object (directly on the worker without one).
+    // of the application object (directly on the worker without one); the
+    // first picture has the face models loaded in the background.
     Videobildgeber();
-    explicit Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden = {});
+    // `vorlauf` runs once, on the main thread, with the first picture `bild`
+    // is given (effect or not): it starts background loading and returns at once.
+    explicit Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden = {}, std::function<void()> vorlauf = {});
     // Lets the running job finish, drops queued ones and destroys the
     // effects object on the worker thread.
     ~Videobildgeber();
@@ -78,8 +81,11 @@ public:
         int64_t ergebnisse = 0;      // pictures finished
         double effektSekunden = 0;   // time spent inside the effects' anwenden
         double auftragSekunden = 0;  // time of the render jobs from start to end
+        double laengsterAuftrag = 0; // seconds of the longest render job
     };
     Zaehler zaehler() const;
+    // Seconds of the longest render job since the last call (benchmark).
+    double laengstenNehmen();
 
 private:
     struct Auftrag {
@@ -98,6 +104,7 @@ private:
 
     Fabrik fabrik_;
     Hauptfaden hauptfaden_;
+    std::function<void()> vorlauf_;  // main thread; emptied once run
     std::unique_ptr<Videoeffekte> effekte_;  // worker thread only
 
     mutable std::mutex sperre_;
@@ -106,6 +113,7 @@ private:
     bool beschaeftigt_ = false;
     std::optional<std::string> startFehler_;
     Zaehler zaehler_;
+    double laengsterSeit_ = 0;
 
     // The worker's jobs, in order.
     std::mutex schlange_;

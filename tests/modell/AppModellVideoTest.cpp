@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "NativerEffekt.h"
@@ -297,3 +298,42 @@ TEST_F(AppModellVideoTest, EffektgruppenInDerReihenfolgeDerListeUndTitel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker whose effects object counts how often it was built.
+std::shared_ptr<Videobildgeber> zaehlenderBildgeber(std::shared_ptr<std::atomic<int>> gebaut) {
+    return std::make_shared<Videobildgeber>([gebaut] {
+        ++*gebaut;
+        Effektliste l;
+        l.push_back([] { return std::make_unique<Namenseffekt>("a1", "A"); });
+        return std::make_unique<Videoeffekte>(l);
+    });
+}
+
+}  // namespace
+
+TEST_F(AppModellVideoTest, EffektlisteErstNachDemStart) {
+    auto gebaut = std::make_shared<std::atomic<int>>(0);
+    auto a = std::make_unique<modell::Aufbau>(
+        48000.0, std::map<std::string, std::string>{{"VINDORA_OHNE_STARTTEMPO", "1"}},
+        [gebaut](AppModell::Umfeld& u) { u.videoBildgeber = [gebaut] { return zaehlenderBildgeber(gebaut); }; });
+    // Asked for before the start (the effect menu is shown with the window):
+    // nothing is built yet, not even queued.
+    a->m->videoEffekteVorbereiten();
+    a->m->videoEffekteVorbereiten();
+    a->m->videoBild().abwarten();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gebaut->load(), 0);
+    EXPECT_TRUE(a->m->videoEffektListe().empty());
+    // The start (after the window's first picture) builds it once.
+    a->starten();
+    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (a->m->videoEffektListe().empty() && std::chrono::steady_clock::now() < ende) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(a->m->videoEffektListe().size(), 1u) << a->m->videoBild().startFehler().value_or("");
+    a->m->videoBild().abwarten();
+    EXPECT_EQ(gebaut->load(), 1);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <thread>
 #include <stdexcept>
 
 #include "GesichtsErkennung.h"
@@ -135,6 +137,35 @@ TEST(GesichtsErkennung, ArbeitsfadenArbeitetDerReiheNach) {
     faden.abwarten();
     ASSERT_TRUE(auftrag->fertig());
     EXPECT_EQ(auftrag->ergebnis(), GesichtsPunkte::aus({1, 2, 30, 30}, {}));
+}
+
+TEST(GesichtsErkennung, VorladenLaedtAufDemArbeiterVorDerErstenErkennung) {
+    // A source that notes where and in which order it was asked.
+    struct Merkend : GesichtsQuelle {
+        std::vector<std::string> reihe;
+        std::thread::id ladeFaden;
+        std::vector<GesichtsFund> finden(const ArbeitsBild&) override {
+            reihe.push_back("finden");
+            return {};
+        }
+        GesichtsRegionen regionen(const ArbeitsBild&, const GesichtsFund&) override { return {}; }
+        void laden() override {
+            reihe.push_back("laden");
+            ladeFaden = std::this_thread::get_id();
+        }
+    };
+    auto quelle = std::make_shared<Merkend>();
+    Arbeitsfaden faden("test.vorladen");
+    GesichtsErkennung::vorladen(quelle, faden);
+    auto auftrag = GesichtsErkennung::Auftrag::starten(
+        std::make_shared<const ArbeitsBild>(SehHilfen::bewegt(32, 24, SehHilfen::ruhe())), quelle, faden);
+    faden.abwarten();
+    EXPECT_EQ(quelle->reihe, (std::vector<std::string>{"laden", "finden"}));
+    EXPECT_NE(quelle->ladeFaden, std::this_thread::get_id());
+    EXPECT_NE(quelle->ladeFaden, std::thread::id());
+    // No source, nothing queued.
+    GesichtsErkennung::vorladen(nullptr, faden);
+    faden.abwarten();
 }
 
 TEST(GesichtsVerfolger, ErsteErkennungUndTakt) {

@@ -116,6 +116,21 @@ TEST_F(BildgeberTest, OhneEffektOderStaerkeKeinAuftrag) {
     EXPECT_EQ(geber.zaehler().auftraege, 1);
 }
 
+TEST(Bildgeber, VorlaufEinmalMitDemErstenBildAuchOhneEffekt) {
+    int vorlauf = 0;
+    Videobildgeber geber([] { return std::unique_ptr<Videoeffekte>(); }, [](std::function<void()> f) { f(); },
+                         [&vorlauf] { ++vorlauf; });
+    geber.abwarten();
+    EXPECT_EQ(vorlauf, 0) << "not before a picture";
+    const QImage a = flach(Qt::green);
+    EXPECT_EQ(geber.bild(a, std::nullopt, 1.0f, 0.0, {}).cacheKey(), a.cacheKey());
+    EXPECT_EQ(vorlauf, 1);
+    geber.bild(a, std::string("Tor"), 1.0f, 0.1, {});
+    geber.bild(a, std::nullopt, 1.0f, 0.2, {});
+    geber.abwarten();
+    EXPECT_EQ(vorlauf, 1);
+}
+
 TEST_F(BildgeberTest, VerwirftWaehrendBeschaeftigtUndZeigtNurDasEigeneErgebnis) {
     const auto liste = vorbereiten();
     ASSERT_EQ(liste.size(), 3u);

@@ -3,6 +3,7 @@
 // the others; the effect menu leaves it out. Registering the family also
 // gives the film family's face focus the real face finder.
 
+#include "GesichtsErkennung.h"
 #include "Gesichtsfokus.h"
 #include "NativAlterung.h"
 #include "NativHologramm.h"
@@ -18,3 +19,5 @@ void familie_gesichter(Effektliste& liste) {
     effektAnmelden<NativKubismus>(liste);
     FOGesichtsfinder::setzen(Gesichtsfokus::programm());
 }
+
+void effekteVorladen() { GesichtsErkennung::vorladen(); }

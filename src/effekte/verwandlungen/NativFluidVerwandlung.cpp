@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <tuple>
+#include <utility>
 
 #include "EffektSchritt.h"
 #include "NativVerwandlungen.h"
+#include "NativeBildeffekte.h"
+#include "Nebenschlange.h"
 #include "VwCV.h"
 #include "VwZufall.h"
 #include "verwandlungen_shader.h"
@@ -217,12 +222,13 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     const auto* z = dynamic_cast<const Zusatz*>(v.zusatz.get());
     if (!z) return;
     // 4.
-    sim_ = std::make_unique<VwfSimulation>(z->start, stoff());
+    sim_ = std::make_shared<VwfSimulation>(z->start, stoff());
     if (!sim_->bereit()) {
         sim_.reset();
         einmalMelden("Puffer der Simulation fehlen, das eingefrorene Bild bleibt stehen");
         return;
     }
+    if (eigeneSchlange) sim_->schlange = s.gpu.nebenschlange();
     // 5-6.
     auto anfang = art_ == Art::pfuetze ? nullptr : sim_->anfang();
     verlauf_->sperre.mit([&] {
@@ -284,8 +290,53 @@ bool NativFluidVerwandlung::zeichnenLive(EffektSchritt& s, double t) {
     return e && zeichnen(s, sZeit, *e);
 }
 
+bool NativFluidVerwandlung::aufSchlange(EffektSchritt& s, std::function<void(EffektSchritt&, VwfSimulation&)> lauf) {
+    Nebenschlange* q = sim_ ? sim_->schlange : nullptr;
+    if (!q) return false;
+    // Looked up here first: a first look-up may compile, which only the
+    // effect context does.
+    for (const char* k : {"vwf_sim", "vwf_simGross", "vwf_merken"}) (void)s.bibliothek.computePipeline(k);
+    NativeBildeffekte* bibliothek = &s.bibliothek;
+    return q->einreihen([sim = sim_, bibliothek, u = s.u, lauf = std::move(lauf)](GPU& gpu, Befehlspuffer& cb) {
+        Textur leer;
+        EffektSchritt kopie(cb, gpu, leer, leer, u, *bibliothek, nullptr);
+        lauf(kopie, *sim);
+    });
+}
+
 std::shared_ptr<VwfEintrag> NativFluidVerwandlung::live(EffektSchritt& s, double t) {
-    // No separate queue: the run goes into the frame's stream, ahead of its
+    if (sim_->schlange) {
+        // At most one run on the own queue; the frame draws the newest
+        // finished snapshot and never waits for the run.
+        const auto stand = verlauf_->sperre.mit([&] { return std::pair{verlauf_->generation, verlauf_->simLaeuft}; });
+        const std::int64_t g = stand.first;
+        if (!stand.second && sim_->simZeit < t - 0.001) {
+            verlauf_->sperre.mit([&] { verlauf_->simLaeuft = true; });
+            std::weak_ptr<Verlauf> schwach = verlauf_;
+            const bool unterwegs = aufSchlange(s, [schwach, g, t](EffektSchritt& k, VwfSimulation& sim) {
+                auto e = sim.kodieren(k, t);
+                k.cb.beiAbschluss([schwach, g, e] {
+                    const auto verlauf = schwach.lock();
+                    if (!verlauf) return;
+                    verlauf->sperre.mit([&] {
+                        if (verlauf->generation != g) return;
+                        e->kopfLesen();
+                        auto& l = verlauf->eintraege;
+                        if (l.empty() || l.back()->zeit < e->zeit - 1e-6) l.push_back(e);
+                        verlauf->simLaeuft = false;
+                    });
+                });
+            });
+            if (!unterwegs) verlauf_->sperre.mit([&] { verlauf_->simLaeuft = false; });
+        }
+        return verlauf_->sperre.mit([&]() -> std::shared_ptr<VwfEintrag> {
+            const auto& l = verlauf_->eintraege;
+            for (auto it = l.rbegin(); it != l.rend(); ++it)
+                if ((*it)->fertig) return *it;
+            return l.empty() ? sim_->anfang() : l.front();
+        });
+    }
+    // No own queue: the run goes into the frame's stream, ahead of its
     // drawing, and its header is read once the frame's work has completed.
     auto e = sim_->kodieren(s, t);
     verlauf_->sperre.mit([&] {
@@ -358,7 +409,13 @@ void NativFluidVerwandlung::vorausStarten(EffektSchritt& s) {
     if (!sim_) return;
     auto anfang = sim_->anfang();
     verlauf_->sperre.mit([&] { verlauf_->eintraege = {anfang}; });
-    // No separate queue: the whole melt at once, in the frame's stream, then
+    if (sim_->schlange) {
+        // Chunk by chunk on the own queue while the frames show the puddle.
+        vorausK_ = 0;
+        vorausWeiter(s);
+        return;
+    }
+    // No own queue: the whole melt at once, in the frame's stream, then
     // read back (the render path waits for it this once).
     std::vector<std::shared_ptr<VwfEintrag>> stueck;
     stueck.reserve(vorausSchritte);
@@ -374,13 +431,47 @@ void NativFluidVerwandlung::vorausStarten(EffektSchritt& s) {
     });
 }
 
-void NativFluidVerwandlung::vorausWeiter(EffektSchritt&) {
+void NativFluidVerwandlung::vorausWeiter(EffektSchritt& s) {
     if (!sim_) return;
-    // Without a separate queue there is no further chunk to encode: the
-    // precomputation is complete with what it has.
-    verlauf_->sperre.mit([&] {
-        if (!verlauf_->vorausLaeuft && !verlauf_->vorausFertig) verlauf_->vorausFertig = true;
-    });
+    const auto stand = verlauf_->sperre.mit(
+        [&] { return std::tuple{verlauf_->vorausFertig, verlauf_->generation, verlauf_->vorausLaeuft}; });
+    const std::int64_t g = std::get<1>(stand);
+    if (std::get<0>(stand) || std::get<2>(stand)) return;
+    if (vorausK_ <= vorausSchritte - 1 && sim_->schlange) {
+        // One chunk of 30 steps (1 s of melt) at a time.
+        const int von = vorausK_, bis = std::min(vorausK_ + 30, vorausSchritte);
+        const bool letzter = von + 30 > vorausSchritte - 1;
+        vorausK_ = bis;
+        verlauf_->sperre.mit([&] { verlauf_->vorausLaeuft = true; });
+        std::weak_ptr<Verlauf> schwach = verlauf_;
+        const bool unterwegs = aufSchlange(s, [schwach, g, von, bis, letzter](EffektSchritt& k, VwfSimulation& sim) {
+            std::vector<std::shared_ptr<VwfEintrag>> stueck;
+            stueck.reserve(static_cast<std::size_t>(bis - von));
+            for (int i = von + 1; i <= bis; ++i) stueck.push_back(sim.kodieren(k, i * schrittZeit));
+            k.cb.beiAbschluss([schwach, g, stueck = std::move(stueck), letzter] {
+                const auto verlauf = schwach.lock();
+                if (!verlauf) return;
+                verlauf->sperre.mit([&] {
+                    if (verlauf->generation != g) return;
+                    for (const auto& e : stueck) {
+                        e->kopfLesen();
+                        verlauf->eintraege.push_back(e);
+                    }
+                    if (letzter || stueck.empty() || stueck.back()->lebend == 0) verlauf->vorausFertig = true;
+                    verlauf->vorausLaeuft = false;
+                });
+            });
+        });
+        // A queue that takes no job: complete with the snapshots there are.
+        if (!unterwegs)
+            verlauf_->sperre.mit([&] {
+                verlauf_->vorausLaeuft = false;
+                verlauf_->vorausFertig = true;
+            });
+        return;
+    }
+    // Everything encoded, or no own queue: complete with what there is.
+    verlauf_->sperre.mit([&] { verlauf_->vorausFertig = true; });
 }
 
 bool NativFluidVerwandlung::pfuetzeZeichnen(EffektSchritt& s, double t) {

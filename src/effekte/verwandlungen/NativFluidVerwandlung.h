@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,10 @@ public:
 
     Art art() const { return art_; }
     VwStoff stoff() const { return stoffVon(art_); }
+    // Runs the simulation on the GPU's second queue, beside the frames; off:
+    // in the frame's stream, the puddle art's whole melt at the scene's
+    // arrival (tests of that path). Read at the next scene.
+    bool eigeneSchlange = true;
 
     // ---- Pure parts, for tests ----
     static std::string nameVon(Art art);
@@ -147,6 +152,10 @@ public:
 private:
     // The live run towards t and the snapshot to draw.
     std::shared_ptr<VwfEintrag> live(EffektSchritt& s, double t);
+    // Hands `lauf` to the simulation's own queue with a copy of the pass (the
+    // queue's context and command buffer, the frame's uniforms and engine,
+    // no textures). False when nothing was queued.
+    bool aufSchlange(EffektSchritt& s, std::function<void(EffektSchritt&, VwfSimulation&)> lauf);
     // Snapshot to displacement field, then `darstellen`.
     // False when a resource is missing (nothing drawn).
     bool zeichnen(EffektSchritt& s, double t, const VwfEintrag& e);
@@ -163,7 +172,8 @@ private:
     bool pfuetzeZeichnen(EffektSchritt& s, double t);
 
     const Art art_;
-    std::unique_ptr<VwfSimulation> sim_;
+    // Shared with the job of the own queue that runs on it.
+    std::shared_ptr<VwfSimulation> sim_;
     std::shared_ptr<Verlauf> verlauf_ = std::make_shared<Verlauf>();
     std::optional<double> schleifenEnde_;
     double versatz_ = 0.0;

@@ -7,12 +7,16 @@
 // `teilchen` and `lebt` carries the simulation from one run to the next, so
 // runs are encoded in increasing target time.
 //
-// There is no separate GPU queue: runs go into the frame's command stream
-// (GL executes in issue order), and snapshots are read back after the
-// frame's work has completed.
+// Runs go into the command stream of the pass they are given: the frame's,
+// or a job of the GPU's second queue (`schlange`) when the caller runs the
+// simulation beside the frames. Snapshots are read back after that work has
+// completed.
 //
-// Threads: render thread (the GL context's). `VwfEintrag::kopfLesen` runs in
-// a completion handler on that thread, under the owning effect's lock.
+// Threads: one run at a time, on the render thread or in a job of
+// `schlange`; the caller keeps at most one run in flight and reads
+// `simZeit` only while none is (the hand-over goes through its lock).
+// `VwfEintrag::kopfLesen` runs in a completion handler, under the owning
+// effect's lock.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +26,7 @@
 #include "VwSimStart.h"
 
 class EffektSchritt;
+class Nebenschlange;
 
 // The material constants of one fluid art.
 struct VwStoff {
@@ -131,6 +136,9 @@ public:
     const VwStoff stoff;
     const int n;
     double simZeit = 0.0;
+    // The simulation's own queue (the GPU's second queue); none: runs go
+    // into the frame's stream.
+    Nebenschlange* schlange = nullptr;
     // GU = gh (gw + 1) horizontal faces, GV = (gh + 1) gw vertical faces, G = gw gh cells.
     const int G, GU, GV;
 

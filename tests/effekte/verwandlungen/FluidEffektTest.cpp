@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "Goldbild.h"
 #include "NativFluidVerwandlung.h"
+#include "Nebenschlange.h"
 #include "VwTestHilfen.h"
 
 namespace {
@@ -20,8 +24,42 @@ Effektliste fluidListe(Fluid::Art art) {
 // One fluid art alone on the engine; the analysis finds a standing
 // rectangle of half width `halb` in the middle.
 struct FluidBuehne : vwtest::Buehne<Fluid> {
-    FluidBuehne(Fluid::Art art, int halb) : vwtest::Buehne<Fluid>(Fluid::nameVon(art), halb, fluidListe(art)) {}
+    // `eigeneSchlange` off: every run in the frame's stream (the frames then
+    // do not depend on when the second queue gets round to a run).
+    FluidBuehne(Fluid::Art art, int halb, bool eigeneSchlange = false)
+        : vwtest::Buehne<Fluid>(Fluid::nameVon(art), halb, fluidListe(art)) {
+        if (e) e->eigeneSchlange = eigeneSchlange;
+    }
+    Nebenschlange* schlange() { return lauf.p.gpu.nebenschlange(); }
 };
+
+// Holds the second queue with a job until `frei` is called (or it goes).
+struct FluidSperrjob {
+    std::mutex m;
+    std::condition_variable cv;
+    bool los = false;
+    explicit FluidSperrjob(Nebenschlange& q) {
+        q.einreihen([this](GPU&, Befehlspuffer&) {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return los; });
+        });
+    }
+    void frei() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            los = true;
+        }
+        cv.notify_all();
+    }
+    ~FluidSperrjob() { frei(); }
+};
+
+// Snapshot floats of an entry (the GPU has written it).
+std::vector<float> fluidWerte(const VwfEintrag& e) {
+    std::vector<float> w(e.puffer.groesse() / 4);
+    e.puffer.lesen(w.data(), w.size() * 4);
+    return w;
+}
 
 }  // namespace
 
@@ -119,6 +157,105 @@ TEST(FluidEffektGPU, PfuetzeRechntVorausUndBeginntAufDerPfuetze) {
     EXPECT_LE(testbild::maxAbweichungIm(heil, ein, 0, 0, 4, 4), 2);
     uhr.setzen(30.0 + 0.5);
     EXPECT_GT(testbild::maxAbweichung(st.bild(ein), heil), 10);
+}
+
+TEST(FluidEffektGPU, EigeneSchlangeRechnetNebenDenBildernDasselbe) {
+    FluidBuehne st(Fluid::Art::metallII, 6, true);
+    FluidBuehne peer(Fluid::Art::metallII, 6, false);
+    ASSERT_NE(st.e, nullptr);
+    ASSERT_NE(peer.e, nullptr);
+    Zeit::Ersatz uhr(20.0);
+    const BGRABild ein = vwtest::szenenBild(48, 40);
+    st.anspielen(ein);
+    peer.anspielen(ein);
+    ASSERT_NE(st.e->simulation(), nullptr);
+    Nebenschlange* q = st.schlange();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(st.e->simulation()->schlange, q);
+    EXPECT_EQ(peer.e->simulation()->schlange, nullptr);
+    q->abwarten();
+    // While the queue is held, a frame hands its run over and draws the
+    // newest finished snapshot without waiting for it.
+    uhr.setzen(22.5);
+    const size_t vorher = st.e->verlaufKopie().size();
+    {
+        FluidSperrjob sperre(*q);
+        st.bild(ein);
+        EXPECT_EQ(st.e->verlaufKopie().size(), vorher);
+        EXPECT_EQ(q->offen(), 2);
+        sperre.frei();
+        q->abwarten();
+    }
+    // The run arrived: the same snapshot the frame's own stream computes.
+    peer.bild(ein);
+    const auto l = st.e->verlaufKopie(), lp = peer.e->verlaufKopie();
+    ASSERT_EQ(l.size(), vorher + 1);
+    ASSERT_TRUE(l.back()->fertig);
+    ASSERT_TRUE(lp.back()->fertig);
+    EXPECT_EQ(l.back()->zeit, lp.back()->zeit);
+    EXPECT_EQ(l.back()->lebend, lp.back()->lebend);
+    st.lauf.p.gpu.aktivieren();
+    EXPECT_EQ(fluidWerte(*l.back()), fluidWerte(*lp.back()));
+    // A reset while a run is on the queue: its result is dropped.
+    uhr.setzen(23.0);
+    {
+        FluidSperrjob sperre(*q);
+        st.bild(ein);
+        st.nr += 5;
+        st.bild(ein);  // the gap restarts the effect
+        sperre.frei();
+        q->abwarten();
+    }
+    EXPECT_EQ(st.e->simulation(), nullptr);
+    EXPECT_TRUE(st.e->verlaufKopie().empty());
+}
+
+TEST(FluidEffektGPU, PfuetzeRechntStueckweiseAufDerEigenenSchlange) {
+    FluidBuehne st(Fluid::Art::pfuetze, 5, true);
+    FluidBuehne peer(Fluid::Art::pfuetze, 5, false);
+    ASSERT_NE(st.e, nullptr);
+    Zeit::Ersatz uhr(30.0);
+    const BGRABild ein = vwtest::szenenBild(40, 32);
+    peer.anspielen(ein);
+    ASSERT_TRUE(peer.e->schleifenEnde());
+    Nebenschlange* q = st.schlange();
+    ASSERT_NE(q, nullptr);
+    // The scene arrives with the first chunk on the queue, not computed.
+    {
+        FluidSperrjob sperre(*q);
+        st.anspielen(ein);
+        EXPECT_FALSE(st.e->schleifenEnde());
+        EXPECT_EQ(st.e->verlaufKopie().size(), 1u);
+        // t = 0.3 s: the frozen scene and the puddle half and half.
+        uhr.setzen(30.3);
+        const BGRABild halb = st.bild(ein);
+        EXPECT_GT(testbild::maxAbweichung(halb, ein), 10);
+        sperre.frei();
+        q->abwarten();
+    }
+    // One chunk of 30 steps per frame while the puddle shows, until it is
+    // complete; then the loop starts on the puddle.
+    int bilder = 0;
+    size_t stand = 1;
+    while (!st.e->schleifenEnde() && bilder < 40) {
+        q->abwarten();
+        const auto l = st.e->verlaufKopie();
+        EXPECT_TRUE(l.size() == stand || l.size() == stand + 30) << l.size();
+        stand = l.size();
+        uhr.setzen(30.3 + (++bilder) / 30.0);
+        st.bild(ein);
+    }
+    ASSERT_TRUE(st.e->schleifenEnde());
+    EXPECT_LE(bilder, 17);
+    EXPECT_NEAR(st.e->versatz(), 0.3 + bilder / 30.0, 1e-9);
+    // The same melt as the one computed at once.
+    const auto l = st.e->verlaufKopie(), lp = peer.e->verlaufKopie();
+    ASSERT_EQ(l.size(), lp.size());
+    for (size_t i = 0; i < l.size(); ++i) {
+        EXPECT_EQ(l[i]->zeit, lp[i]->zeit) << i;
+        EXPECT_EQ(l[i]->lebend, lp[i]->lebend) << i;
+    }
+    EXPECT_EQ(*st.e->schleifenEnde(), *peer.e->schleifenEnde());
 }
 
 TEST(FluidEffektGPU, Goldbilder) {
