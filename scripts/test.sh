@@ -21,6 +21,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 kerne=$(nproc)
+# A scenario waits on the audio clock most of the time: one lane (a JACK
+# server of its own) for every two cores, at most four, so that the other
+# cores keep running the unit tests.
+bahnen=$((kerne / 2))
+((bahnen >= 1)) || bahnen=1
+((bahnen <= 4)) || bahnen=4
 fuzzSekunden=${FUZZ_SEKUNDEN:-60}
 beginn=$SECONDS
 
@@ -39,7 +45,7 @@ schritt() {
 konfigurieren() {
   local ordner=$1
   shift
-  cmake -S . -B "$ordner" -G Ninja -DVINDORA_EINHEITSBAU=ON -DVINDORA_BENCH=OFF "$@" >"$ordner.konfiguration.log" 2>&1 ||
+  cmake -S . -B "$ordner" -G Ninja -DVINDORA_EINHEITSBAU=ON -DVINDORA_BENCH=OFF -DVINDORA_JACK_BAHNEN="$bahnen" "$@" >"$ordner.konfiguration.log" 2>&1 ||
     { cat "$ordner.konfiguration.log" >&2; return 1; }
 }
 
@@ -57,7 +63,10 @@ shaderPruefen() {
 }
 schritt "Shader prüfen" shaderPruefen
 
-schritt "Bauen" bash -c "$(declare -f konfigurieren); konfigurieren build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j$kerne"
+bauen() {
+  konfigurieren build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j"$kerne"
+}
+schritt "Bauen" bauen
 
 # The sanitizer trees, built one after the other in the background at idle
 # priority; each writes its log and, when built, its time.
