@@ -122,7 +122,7 @@ TEST(Bildgeber, VorlaufEinmalMitDemErstenBildAuchOhneEffekt) {
                          [&vorlauf] { ++vorlauf; });
     geber.abwarten();
     EXPECT_EQ(vorlauf, 0) << "not before a picture";
-    const QImage a = flach(Qt::green);
+    const QImage a = videobildgeberTestFlach(Qt::green);
     EXPECT_EQ(geber.bild(a, std::nullopt, 1.0f, 0.0, {}).cacheKey(), a.cacheKey());
     EXPECT_EQ(vorlauf, 1);
     geber.bild(a, std::string("Tor"), 1.0f, 0.1, {});
