@@ -359,6 +359,8 @@ TEST_F(AppModellTest, UnbeschreibbareOrdnerWerdenGemeldet) {
     } aufraeumen{basis, {}};
     Einstellungen::startplatten.schreiben(false);
     Einstellungen::einfuehrung.schreiben(false);
+    // The store writes its file in batches; the folder must exist below.
+    Einstellungen::sichern();
     { std::ofstream(basis / "Kiste") << "kein Ordner"; }
     const fs::path kiste = basis / "Kiste" / "Assign";
     setenv("VINDORA_ASSIGN", kiste.c_str(), 1);
