@@ -74,14 +74,19 @@ symbolisierer=/usr/lib/llvm-22/bin/llvm-symbolizer
 asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
 sanitizerBauen() {
   local start
+  # The address tree first: it is the largest. The address and thread trees
+  # at -O1, as the sanitizers advise: much less to compile, and their
+  # reports still name every line.
   start=$SECONDS
-  konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_TSAN=ON &&
-    cmake --build build-tsan -j"$kerne" --target ton_stress >build-tsan.bau.log 2>&1 || return 1
-  echo "== ThreadSanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
-  start=$SECONDS
-  CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
+  CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
     cmake --build build-asan -j"$kerne" --target $asanZiele >build-asan.bau.log 2>&1 || return 1
   echo "== Adress-/Undefiniert-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
+  start=$SECONDS
+  konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+    -DVINDORA_TSAN=ON &&
+    cmake --build build-tsan -j"$kerne" --target ton_stress >build-tsan.bau.log 2>&1 || return 1
+  echo "== ThreadSanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
   CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON &&
     cmake --build build-rtsan -j"$kerne" --target echtzeit_tests >build-rtsan.bau.log 2>&1 || return 1
@@ -148,8 +153,7 @@ sanitizerLauf() {
   ctest --test-dir build-asan --output-on-failure -R '^(JackServer(Starten|Stoppen)$|Geraet\.)' || status=1
   return "$status"
 }
-schritt "Adress-/Undefiniert-Sanitizer" sanitizerLauf
-
+# The fuzz targets run for a fixed time: beside the sanitizer tests.
 fuzzen() {
   local status=0 pids=() ziel
   for ziel in wav import set; do
@@ -159,7 +163,10 @@ fuzzen() {
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
   return "$status"
 }
-schritt "Fuzzen" fuzzen
+schritt "Fuzzen" fuzzen &
+fuzzPid=$!
+schritt "Adress-/Undefiniert-Sanitizer" sanitizerLauf
+wait "$fuzzPid"
 
 schritt "Echtzeit-Sanitizer" ctest --test-dir build-rtsan --output-on-failure -R '^Echtzeit\.'
 echo "== Alles: $((SECONDS - beginn)) s auf $kerne Kernen"
