@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "AppModell.h"
+#include "GPU.h"
 #include "OfflineTreiber.h"
+#include "Videobildgeber.h"
+#include "Videoeffekte.h"
 
 namespace ansicht {
 
@@ -29,7 +32,9 @@ inline void einstellungenLeeren() {
 
 // A started model without a start tempo and without the introduction;
 // `ohneMikro`: the input is refused; `mehr` adds to the model's surroundings
-// (panels, preview output).
+// (panels, preview output, the effect library). Without the effect library
+// by default (as without a GPU): compiling every kernel on llvmpipe would
+// cost each test that shows the main window seconds it never looks at.
 struct Modell {
     explicit Modell(bool ohneMikro = false, const std::function<void(AppModell::Umfeld&)>& mehr = {}) {
         einstellungenLeeren();
@@ -52,6 +57,10 @@ struct Modell {
         u.standardEingang = [] { return std::optional<uint32_t>{}; };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
+        u.videoBildgeber = [] {
+            return std::make_shared<Videobildgeber>(
+                []() -> std::unique_ptr<Videoeffekte> { throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte"); });
+        };
         if (mehr) mehr(u);
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
         m->starten();

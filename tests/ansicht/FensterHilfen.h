@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "AppModell.h"
+#include "GPU.h"
 #include "OfflineTreiber.h"
+#include "Videobildgeber.h"
+#include "Videoeffekte.h"
 
 namespace fenster {
 
@@ -44,8 +47,11 @@ inline void einstellungenLeeren() {
     s.sync();
 }
 
+// Without the effect library unless `mitEffekten` (as without a GPU: the
+// effect menu stays empty): compiling every kernel on llvmpipe costs each
+// window test seconds of processor time that none of them looks at.
 struct Modell {
-    explicit Modell(std::optional<std::string> oeffnenFehler = std::nullopt) {
+    explicit Modell(std::optional<std::string> oeffnenFehler = std::nullopt, bool mitEffekten = false) {
         auto t = std::make_unique<OfflineTreiber>();
         treiber = t.get();
         treiber->oeffnenFehler = std::move(oeffnenFehler);
@@ -63,6 +69,11 @@ struct Modell {
         u.standardEingang = [] { return std::optional<uint32_t>{}; };
         u.taktStarten = false;
         u.monitoreInstallieren = false;
+        if (!mitEffekten)
+            u.videoBildgeber = [] {
+                return std::make_shared<Videobildgeber>(
+                    []() -> std::unique_ptr<Videoeffekte> { throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte im Fenstertest"); });
+            };
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
     }
 

@@ -14,10 +14,10 @@ namespace {
 
 // The app with a test model and a start guard of its own.
 struct VindoraAppTestApp {
-    VindoraAppTestApp()
+    explicit VindoraAppTestApp(bool mitEffekten = false)
         : vindora(
-              [this] {
-                  auto m = std::make_unique<fenster::Modell>();
+              [this, mitEffekten] {
+                  auto m = std::make_unique<fenster::Modell>(std::nullopt, mitEffekten);
                   treiber = m->treiber;
                   auto modell = std::move(m->m);
                   return modell;
@@ -30,8 +30,9 @@ struct VindoraAppTestApp {
     VindoraApp vindora;
 };
 
+// With the effect library: the window closes while its kernels compile.
 TEST(VindoraApp, HauptfensterGroesseUndTitel) {
-    VindoraAppTestApp a;
+    VindoraAppTestApp a(true);
     a.vindora.hauptfensterZeigen();
     QMainWindow& f = a.vindora.hauptfenster();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Vindora"));
