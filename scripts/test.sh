@@ -5,9 +5,10 @@
 # that need builds of their own, each built only as far as it needs:
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
-#                UndefinedBehaviorSanitizer: the core, host, model, device,
-#                GPU, video and vision tests; then the three fuzz targets for
-#                FUZZ_SEKUNDEN seconds each (default 60), side by side.
+#                UndefinedBehaviorSanitizer: every unit-test program, the
+#                devices on JACK and one scenario of each driver family;
+#                beside them the fuzz targets for FUZZ_SEKUNDEN seconds each
+#                (default 60).
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
 # The three sanitizer trees are built at idle priority while the tests run:
@@ -71,7 +72,6 @@ schritt "Bauen" bauen
 # The sanitizer trees, built one after the other in the background at idle
 # priority; each writes its log and, when built, its time.
 symbolisierer=/usr/lib/llvm-22/bin/llvm-symbolizer
-asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
 sanitizerBauen() {
   local start
   # The address tree first: it is the largest. The address and thread trees
@@ -80,7 +80,7 @@ sanitizerBauen() {
   start=$SECONDS
   CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
-    cmake --build build-asan -j"$kerne" --target $asanZiele >build-asan.bau.log 2>&1 || return 1
+    cmake --build build-asan -j"$kerne" >build-asan.bau.log 2>&1 || return 1
   echo "== Adress-/Undefiniert-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
   konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
@@ -126,36 +126,48 @@ export ASAN_SYMBOLIZER_PATH=$symbolisierer
 export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The side that reads untrusted files and plays them: core, host, model, the
-# devices on the JACK dummy server, the GPU layer, a set's videos and the
-# vision under them, and the fuzz targets. (The model already links the
-# video, effect and vision libraries; the views and their scenarios would
-# double this stage.)
-# A sanitizer report ends the program with an error, so the exit codes tell.
-sanitizerLauf() {
-  local status=0 pids=() programm teil
-  local programme="kern_tests ton_tests modell_tests gpu_tests video_tests"
-  for programm in $programme; do
-    QT_QPA_PLATFORM=offscreen LP_NUM_THREADS=2 "build-asan/tests/$programm" --gtest_brief=1 \
-      >"build-asan/$programm.log" 2>&1 &
-    pids+=($!)
+# Every unit-test program in one process per shard, the longest first, at
+# most one per core; a sanitizer report ends the program with an error, so
+# the exit codes tell. Beside them the tests that need a process of their
+# own: the devices on the JACK dummy server, the programs without a GPU
+# driver, and one scenario of each driver family (live audio, crate, video,
+# screenshot scenes) plus the light organ, run by the instrumented program.
+asanSzenarien='^(JackServer(Starten|Stoppen)[0-9]*|Geraet\..*|OhneGeraet\..*|VideoOhneGeraet\..*|Szenario\.(Live|Kiste|Video|Storefotos|Licht))$'
+sanitizerLauf() (
+  local status=0 laufend=0 programm teile teil log
+  # Program and shards, longest first (measured under the sanitizers).
+  local plan="effekte_tests:6 ansicht_tests:4 modell_tests:4 sehen_tests:3 ton_tests:2 selbsttest_tests:1
+    kern_tests:1 video_tests:1 gpu_tests:1 echtzeit_tests:1 ton_stress:1"
+  ctest --test-dir build-asan -R "$asanSzenarien" -j"$bahnen" --output-on-failure >build-asan/ctest.log 2>&1 &
+  for eintrag in $plan; do
+    programm=${eintrag%:*}
+    teile=${eintrag#*:}
+    for ((teil = 0; teil < teile; teil++)); do
+      while ((laufend >= kerne)); do
+        wait -n || status=1
+        laufend=$((laufend - 1))
+      done
+      log="build-asan/$programm.$teil.log"
+      GTEST_TOTAL_SHARDS=$teile GTEST_SHARD_INDEX=$teil QT_QPA_PLATFORM=offscreen LP_NUM_THREADS=2 \
+        "build-asan/tests/$programm" --gtest_brief=1 >"$log" 2>&1 &
+      laufend=$((laufend + 1))
+    done
   done
-  # The vision tests are the longest: four shards side by side.
-  for teil in 0 1 2 3; do
-    GTEST_TOTAL_SHARDS=4 GTEST_SHARD_INDEX=$teil "build-asan/tests/sehen_tests" --gtest_brief=1 \
-      >"build-asan/sehen_tests.$teil.log" 2>&1 &
-    pids+=($!)
+  # The scenarios' ctest is one of the jobs waited for here.
+  while ((laufend >= 0)); do
+    wait -n || status=1
+    laufend=$((laufend - 1))
   done
-  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  for programm in $programme sehen_tests.0 sehen_tests.1 sehen_tests.2 sehen_tests.3; do
-    tail -3 "build-asan/$programm.log"
+  for log in build-asan/*_tests.*.log build-asan/ton_stress.*.log; do
+    tail -1 "$log"
   done
+  tail -3 build-asan/ctest.log
   if [ "$status" -ne 0 ]; then
-    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*_tests*.log | head -40 >&2
+    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*.log | head -40 >&2
+    grep -A30 -E '\(Failed\)|\*\*\*' build-asan/ctest.log | head -60 >&2
   fi
-  ctest --test-dir build-asan --output-on-failure -R '^(JackServer(Starten|Stoppen)$|Geraet\.)' || status=1
   return "$status"
-}
+)
 # The fuzz targets run for a fixed time: beside the sanitizer tests.
 fuzzen() {
   local status=0 pids=() ziel

@@ -1065,10 +1065,11 @@ TEST(Szenario, Video) {
     // Both held: the label turns with the sound, the offset stays.
     EXPECT_LT(zahl(*o, "etikettVersatzAenderung"), 0.01);
     // Sound held and scratched back: the picture runs on at its rate.
-    // (0.4 s or more: a busy machine stretches the 24 steps.)
+    // (0.4 s or more: a busy machine or a sanitizer stretches the 24 steps,
+    // also past half a loop, so the picture's move counts on the circle.)
     EXPECT_GE(zahl(*o, "innenBildSoll"), 0.35 / sekunden);
-    EXPECT_LT(zahl(*o, "innenBildSoll"), 0.5);
-    EXPECT_NEAR(zahl(*o, "innenBildIst"), zahl(*o, "innenBildSoll"), 0.05);
+    EXPECT_LT(std::abs(std::remainder(zahl(*o, "innenBildIst") - zahl(*o, "innenBildSoll"), 1.0)), 0.05)
+        << zahl(*o, "innenBildIst") << " gegen " << zahl(*o, "innenBildSoll");
     EXPECT_LT(zahl(*o, "innenTonIst"), 0.0);
     const QJsonValue raster = o->value(QLatin1String("innenNachEinrastenRaster"));
     EXPECT_TRUE(raster.isDouble());
