@@ -37,6 +37,8 @@ struct Quelle {
 };
 
 inline const std::string clip = SehHilfen::fotoOrdner + "examples/data/vtest.avi";
+// Pictures the tests carry themselves, beside the drawn masks.
+inline const std::string eigene = std::string(VINDORA_SEHEN_MASKEN) + "/";
 
 inline const std::vector<Quelle>& alle() {
     static const std::vector<Quelle> q = {
@@ -47,6 +49,12 @@ inline const std::vector<Quelle>& alle() {
         {"messi", SehHilfen::fussball.datei, -1, {}, 0.8},
         {"mona", SehHilfen::fotoOrdner + "opencv4/html/julia_facedetect_sample.jpg", -1, {}},
         {"brille", SehHilfen::fotoOrdner + "opencv4/html/example.jpg", -1, {0, 0, 380, 580}},
+        // Two photographs from scikit-image's data, copied small beside
+        // their masks (see masken/QUELLEN), and a player from opencv-doc's
+        // optical-flow pair with the ball held in front of the chest.
+        {"astronautin", eigene + "astronautin.jpg", -1, {}},
+        {"kameramann", eigene + "kameramann.jpg", -1, {}},
+        {"korbwurf", SehHilfen::fotoOrdner + "examples/data/basketball1.png", -1, {0, 80, 230, 400}},
         {"strasse1", clip, 0, {208, 200, 120, 160}},
         {"strasse2", clip, 600, {235, 420, 140, 156}},
     };
