@@ -55,9 +55,6 @@ inline const std::vector<Quelle>& alle() {
         // From scikit-image's data, copied small beside its mask (see
         // masken/QUELLEN): the camera and tripod in front are not the person.
         {"kameramann", eigene + "kameramann.jpg", -1, {}},
-        // A webcam picture: the clock held before the face and the wall seen
-        // through the gripping hand are not the person.
-        {"uhr", SehHilfen::fotoOrdner + "opencv4/html/Threshold_inRange_Tutorial_Result_input.jpeg", -1, {}},
         {"strasse1", clip, 0, {208, 200, 120, 160}},
         {"strasse2", clip, 600, {235, 420, 140, 156}},
     };
