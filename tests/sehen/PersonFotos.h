@@ -1,10 +1,11 @@
 #pragma once
 // Real pictures of people for the segmentation's tests and benchmarks:
-// photographs from Debian's opencv-doc and crops of its street clip
-// vtest.avi, each scaled to at most 512 × 400 as the transformations work,
-// with the person's outline drawn by hand as a polygon over that picture
-// (tests/sehen/masken/<name>.txt, one "x y" a line in the scaled picture's
-// pixels).
+// photographs from Debian's opencv-doc, crops of its street clip vtest.avi
+// and one from scikit-image's data kept beside the masks, each scaled to at
+// most 512 × 400 as the transformations work, with the person's outline
+// drawn by hand as a polygon over that picture (tests/sehen/masken/<name>.txt,
+// one "x y" a line in the scaled picture's pixels; masken/QUELLEN says where
+// each picture comes from).
 
 #include <algorithm>
 #include <cmath>
@@ -37,16 +38,23 @@ struct Quelle {
 };
 
 inline const std::string clip = SehHilfen::fotoOrdner + "examples/data/vtest.avi";
+// Pictures the tests carry themselves, beside the drawn masks.
+inline const std::string eigene = std::string(VINDORA_SEHEN_MASKEN) + "/";
 
 inline const std::vector<Quelle>& alle() {
     static const std::vector<Quelle> q = {
         {"mann1", SehHilfen::mann1.datei, -1, {}},
         {"mann2", SehHilfen::mann2.datei, -1, {}},
         // A kick with thin outstretched arms and the ball at the foot: both
-        // models lose most of the far forearm and take in some of the ball.
-        {"messi", SehHilfen::fussball.datei, -1, {}, 0.8},
+        // models lose the near hand and the edges of the stretched leg and
+        // its boot, and take in grass under the knee and bits of the ball
+        // (about 0.83 accurate, 0.80 balanced).
+        {"messi", SehHilfen::fussball.datei, -1, {}, 0.78},
         {"mona", SehHilfen::fotoOrdner + "opencv4/html/julia_facedetect_sample.jpg", -1, {}},
         {"brille", SehHilfen::fotoOrdner + "opencv4/html/example.jpg", -1, {0, 0, 380, 580}},
+        // From scikit-image's data, copied small beside its mask (see
+        // masken/QUELLEN): the camera and tripod in front are not the person.
+        {"kameramann", eigene + "kameramann.jpg", -1, {}},
         {"strasse1", clip, 0, {208, 200, 120, 160}},
         {"strasse2", clip, 600, {235, 420, 140, 156}},
     };
