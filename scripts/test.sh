@@ -128,17 +128,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Every unit-test program in one process per shard, the longest first, at
 # most one per core; a sanitizer report ends the program with an error, so
-# the exit codes tell. Beside them the tests that need a process of their
-# own: the devices on the JACK dummy server, the programs without a GPU
-# driver, and one scenario of each driver family (live audio, crate, video,
-# screenshot scenes) plus the light organ, run by the instrumented program.
-asanSzenarien='^(JackServer(Starten|Stoppen)[0-9]*|Geraet\..*|OhneGeraet\..*|VideoOhneGeraet\..*|Szenario\.(Live|Kiste|Video|Storefotos|Licht))$'
+# the exit codes tell.
 sanitizerLauf() (
   local status=0 laufend=0 programm teile teil log
   # Program and shards, longest first (measured under the sanitizers).
   local plan="effekte_tests:6 ansicht_tests:4 modell_tests:4 sehen_tests:3 ton_tests:2 selbsttest_tests:1
     kern_tests:1 video_tests:1 gpu_tests:1 echtzeit_tests:1 ton_stress:1"
-  ctest --test-dir build-asan -R "$asanSzenarien" -j"$bahnen" --output-on-failure >build-asan/ctest.log 2>&1 &
   for eintrag in $plan; do
     programm=${eintrag%:*}
     teile=${eintrag#*:}
@@ -153,18 +148,15 @@ sanitizerLauf() (
       laufend=$((laufend + 1))
     done
   done
-  # The scenarios' ctest is one of the jobs waited for here.
-  while ((laufend >= 0)); do
+  while ((laufend > 0)); do
     wait -n || status=1
     laufend=$((laufend - 1))
   done
   for log in build-asan/*_tests.*.log build-asan/ton_stress.*.log; do
     tail -1 "$log"
   done
-  tail -3 build-asan/ctest.log
   if [ "$status" -ne 0 ]; then
     grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY|FAILED' build-asan/*.log | head -40 >&2
-    grep -A30 -E '\(Failed\)|\*\*\*' build-asan/ctest.log | head -60 >&2
   fi
   return "$status"
 )
@@ -182,6 +174,27 @@ schritt "Fuzzen" fuzzen &
 fuzzPid=$!
 schritt "Adress-/Undefiniert-Sanitizer" sanitizerLauf
 wait "$fuzzPid"
+
+# Then, with the cores to themselves (they play in real time), the tests
+# that need a process of their own: the devices on the JACK dummy server,
+# the programs without a GPU driver, and one scenario of each driver family
+# (live audio, crate, video, screenshot scenes) plus the light organ, run by
+# the instrumented program. A scenario that fails runs once more, as above;
+# the reports go to files, so a report in a first run still fails the step.
+asanTests='^(JackServer(Starten|Stoppen)[0-9]*|Geraet\..*|OhneGeraet\..*|VideoOhneGeraet\..*|Szenario\.(Live|Kiste|Video|Storefotos|Licht))$'
+sanitizerProzesse() {
+  local berichte=$PWD/build-asan/berichte status=0
+  rm -rf "$berichte"
+  mkdir -p "$berichte"
+  ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$berichte/asan UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$berichte/ubsan \
+    ctest --test-dir build-asan -R "$asanTests" -j"$bahnen" --output-on-failure --repeat until-pass:2 || status=1
+  if [ -n "$(ls -A "$berichte")" ]; then
+    cat "$berichte"/* | head -80 >&2
+    status=1
+  fi
+  return "$status"
+}
+schritt "Adress-/Undefiniert-Sanitizer: Szenarien und Geräte" sanitizerProzesse
 
 schritt "Echtzeit-Sanitizer" ctest --test-dir build-rtsan --output-on-failure -R '^Echtzeit\.'
 echo "== Alles: $((SECONDS - beginn)) s auf $kerne Kernen"

@@ -398,6 +398,10 @@ TEST_F(EinstellungenTest, DateiFolgtGebuendelt) {
 
 namespace {
 
+// Bounds for a hung child, not timings: a child under the sanitizers on a
+// busy machine takes seconds to start and to end.
+constexpr int kKindGeduldMs = 30000;
+
 // A child process that stores a first value, writes the file, stores a
 // second one and then waits to be killed, quits or returns (see
 // tests/modell/kind/EinstellungenKind.cpp), in a settings folder of its own.
@@ -412,18 +416,18 @@ struct EinstellungenKind {
         prozess.setProcessEnvironment(env);
         prozess.start(QStringLiteral(VINDORA_EINSTELLUNGEN_KIND),
                       {QString::fromUtf8(art), QString::number(a), QString::number(b)});
-        return ordner.isValid() && prozess.waitForStarted(5000);
+        return ordner.isValid() && prozess.waitForStarted(kKindGeduldMs);
     }
     // The next line the child printed, empty when none came.
     QByteArray zeile() {
         while (!prozess.canReadLine())
-            if (!prozess.waitForReadyRead(5000)) return {};
+            if (!prozess.waitForReadyRead(kKindGeduldMs)) return {};
         return prozess.readLine().trimmed();
     }
     ~EinstellungenKind() {
         if (prozess.state() != QProcess::NotRunning) {
             prozess.kill();
-            prozess.waitForFinished(5000);
+            prozess.waitForFinished(kKindGeduldMs);
         }
     }
 };
@@ -460,7 +464,7 @@ TEST(EinstellungenAbsturz, GetoetetBleibtDieDateiGanz) {
         ASSERT_EQ(kind.zeile(), QByteArray::number(b));
         if (warten[runde] > 0) QThread::msleep(static_cast<unsigned long>(warten[runde]));
         kind.prozess.kill();
-        ASSERT_TRUE(kind.prozess.waitForFinished(5000));
+        ASSERT_TRUE(kind.prozess.waitForFinished(kKindGeduldMs));
         const auto tempo = gesichertesTempo(kind.datei());
         ASSERT_TRUE(tempo.has_value()) << "broken file";
         EXPECT_TRUE(*tempo == a || *tempo == b) << *tempo;
@@ -477,14 +481,14 @@ TEST(EinstellungenAbsturz, BatchUndEndeSchreibenDenLetztenWert) {
         ASSERT_EQ(kind.zeile(), "80");
         QElapsedTimer uhr;
         uhr.start();
-        while (gesichertesTempo(kind.datei()) != 80 && uhr.elapsed() < 5000) QThread::msleep(10);
+        while (gesichertesTempo(kind.datei()) != 80 && uhr.elapsed() < kKindGeduldMs) QThread::msleep(10);
         EXPECT_EQ(gesichertesTempo(kind.datei()), 80);
     }
     for (const char* art : {"beenden", "zurueck"}) {
         SCOPED_TRACE(art);
         EinstellungenKind kind;
         ASSERT_TRUE(kind.starten(art, 90, 95));
-        ASSERT_TRUE(kind.prozess.waitForFinished(5000));
+        ASSERT_TRUE(kind.prozess.waitForFinished(kKindGeduldMs));
         EXPECT_EQ(kind.prozess.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(kind.prozess.exitCode(), 0);
         EXPECT_EQ(gesichertesTempo(kind.datei()), 95);
