@@ -6,7 +6,7 @@
 #   build-tsan   ThreadSanitizer: the thread stress test.
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
 #                UndefinedBehaviorSanitizer: the core, host, model, device,
-#                GPU, video and vision tests; then the three fuzz targets for
+#                GPU, video and vision tests; then the five fuzz targets for
 #                FUZZ_SEKUNDEN seconds each (default 60), side by side.
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
@@ -71,7 +71,7 @@ schritt "Bauen" bauen
 # The sanitizer trees, built one after the other in the background at idle
 # priority; each writes its log and, when built, its time.
 symbolisierer=/usr/lib/llvm-22/bin/llvm-symbolizer
-asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_saat"
+asanZiele="kern_tests ton_tests modell_tests geraet_tests gpu_tests video_tests sehen_tests fuzz_wav fuzz_import fuzz_set fuzz_video fuzz_setvideo fuzz_saat"
 sanitizerBauen() {
   local start
   # The address tree first: it is the largest. The address and thread trees
@@ -159,7 +159,7 @@ sanitizerLauf() {
 # The fuzz targets run for a fixed time: beside the sanitizer tests.
 fuzzen() {
   local status=0 pids=() ziel
-  for ziel in wav import set; do
+  for ziel in wav import set video setvideo; do
     tests/fuzz/laufen.sh "$ziel" "$fuzzSekunden" build-asan &
     pids+=($!)
   done
