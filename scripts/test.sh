@@ -103,6 +103,8 @@ hintergrund=$!
 set +m
 trap 'kill -- -"$hintergrund" 2>/dev/null || true' EXIT
 
+# A stale JACK database would hang every JACK stage: refused up front.
+schritt "JACK prüfen" tests/geraet/jack-pruefen.sh
 # A case that fails is run once more: a scenario's program has been seen to
 # crash once in its exit after writing a good result (an open fault; the
 # output of the failed run still shows in the log).
