@@ -57,7 +57,12 @@ void schutzSignal(int signal) {
         schutzWeitergeben(signal);
         return;
     }
-    schutzAufgeschoben.store(signal);
+    // A second one while the first waits (a client hanging in there, the
+    // user pressing Ctrl+C again) ends the process at once.
+    if (schutzAufgeschoben.exchange(signal) != 0) {
+        schutzWeitergeben(signal);
+        return;
+    }
     // The last guard may have left between the two looks.
     if (schutzTiefe.load() == 0 && schutzAufgeschoben.exchange(0) != 0) schutzWeitergeben(signal);
 }

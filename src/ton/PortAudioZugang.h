@@ -44,7 +44,8 @@ private:
 
 // While one lives, SIGINT, SIGTERM and SIGHUP (those whose action ends the
 // process) wait; the last one to go passes a signal that came meanwhile on,
-// which then ends the process as it would have.
+// which then ends the process as it would have. A second signal while one
+// waits ends the process at once.
 class Abbruchschutz {
 public:
     Abbruchschutz();
