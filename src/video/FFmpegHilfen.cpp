@@ -14,10 +14,11 @@ constexpr const char* kProbeBytes = "10485760";  // 10 MiB
 constexpr const char* kProbeDauer = "10000000";  // 10 s, in microseconds
 
 // No single block FFmpeg allocates may be larger (the audio import sets the
-// same value; FFmpeg keeps one for the whole process). A file's index may name millions of pictures
-// of one size in a few bytes: FFmpeg would allocate and fill an entry for
-// each (50 million: 1.2 GB) before the reader sees any stream. A decoded
-// picture's plane stays below it up to 8000 x 8000 pixels.
+// same value; FFmpeg keeps one for the whole process). A file's index may
+// name millions of pictures of one size in a few bytes: FFmpeg would
+// allocate and fill an entry for each (50 million: 1.2 GB) before the
+// reader sees any stream. A decoded picture's plane stays below it up to
+// 8000 x 8000 pixels.
 constexpr size_t kGroessterBlock = size_t{64} << 20;
 
 // FFmpeg asks this between the reads of its file protocol.

@@ -13,7 +13,7 @@ set -eu
 db="/dev/shm/jack_db-$(id -u)"
 
 antwortet() {
-  JACK_NO_START_SERVER=1 timeout 5 jack_lsp -s "vindora-probe-$$" > /dev/null 2>&1
+  JACK_NO_START_SERVER=1 timeout 10 jack_lsp -s "vindora-probe-$$" > /dev/null 2>&1
   [ $? -ne 124 ]
 }
 laeuft_ein_jackd() {
