@@ -7,8 +7,8 @@
 #   build-asan   clang, AddressSanitizer with LeakSanitizer and
 #                UndefinedBehaviorSanitizer: every unit-test program, the
 #                devices on JACK and one scenario of each driver family;
-#                beside them the fuzz targets for FUZZ_SEKUNDEN seconds each
-#                (default 60).
+#                beside them the five fuzz targets for FUZZ_SEKUNDEN seconds
+#                each (default 60).
 #   build-rtsan  clang, RealtimeSanitizer: the render and input paths with
 #                five tracks and every host operation.
 # The three sanitizer trees are built at idle priority while the tests run:
@@ -103,6 +103,8 @@ hintergrund=$!
 set +m
 trap 'kill -- -"$hintergrund" 2>/dev/null || true' EXIT
 
+# A stale JACK database would hang every JACK stage: refused up front.
+schritt "JACK prüfen" tests/geraet/jack-pruefen.sh
 # A case that fails is run once more: a scenario's program has been seen to
 # crash once in its exit after writing a good result (an open fault; the
 # output of the failed run still shows in the log).
@@ -163,7 +165,7 @@ sanitizerLauf() (
 # The fuzz targets run for a fixed time: beside the sanitizer tests.
 fuzzen() {
   local status=0 pids=() ziel
-  for ziel in wav import set; do
+  for ziel in wav import set video setvideo; do
     tests/fuzz/laufen.sh "$ziel" "$fuzzSekunden" build-asan &
     pids+=($!)
   done

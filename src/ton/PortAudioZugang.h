@@ -12,6 +12,13 @@
 // Towards JACK the process is the client "Vindora". JACK and ALSA report
 // every probe that fails on stderr; both are kept quiet, PortAudio's own
 // results say what failed.
+//
+// Opening and closing a JACK client goes through JACK's metadata database
+// (Berkeley DB in /dev/shm), whose locks live in shared memory: a process
+// ended inside one of them leaves the lock taken, and every later JACK
+// client and server on the machine hangs. So initialising and terminating
+// PortAudio hold back SIGINT, SIGTERM and SIGHUP (where they would end the
+// process) until the library is done; SIGKILL cannot be held back.
 
 #include <mutex>
 
@@ -33,6 +40,18 @@ public:
 
 private:
     int fehler_;
+};
+
+// While one lives, SIGINT, SIGTERM and SIGHUP (those whose action ends the
+// process) wait; the last one to go passes a signal that came meanwhile on,
+// which then ends the process as it would have. A second signal while one
+// waits ends the process at once.
+class Abbruchschutz {
+public:
+    Abbruchschutz();
+    ~Abbruchschutz();
+    Abbruchschutz(const Abbruchschutz&) = delete;
+    Abbruchschutz& operator=(const Abbruchschutz&) = delete;
 };
 
 // Keeps PortAudio initialised until the process ends. Used once a stream had

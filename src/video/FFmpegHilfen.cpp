@@ -13,6 +13,14 @@ namespace {
 constexpr const char* kProbeBytes = "10485760";  // 10 MiB
 constexpr const char* kProbeDauer = "10000000";  // 10 s, in microseconds
 
+// No single block FFmpeg allocates may be larger (the audio import sets the
+// same value; FFmpeg keeps one for the whole process). A file's index may
+// name millions of pictures of one size in a few bytes: FFmpeg would
+// allocate and fill an entry for each (50 million: 1.2 GB) before the
+// reader sees any stream. A decoded picture's plane stays below it up to
+// 8000 x 8000 pixels.
+constexpr size_t kGroessterBlock = size_t{64} << 20;
+
 // FFmpeg asks this between the reads of its file protocol.
 int wacheFragen(void* p) {
     auto* w = static_cast<Lesewache*>(p);
@@ -90,6 +98,9 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
     if (fc) throw Videofehler::keinLeser("Datei nicht lesbar");
     if (static_cast<uint64_t>(bytes) > static_cast<uint64_t>(grenzen.bytes))
         throw Videofehler::keinLeser("Datei größer als " + menge(grenzen.bytes));
+
+    // At every opening: FFmpeg keeps the value for the process (atomically).
+    av_max_alloc(kGroessterBlock);
 
     Optionen optionen;
     optionen.setzen("protocol_whitelist", "file");

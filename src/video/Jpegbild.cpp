@@ -37,6 +37,20 @@ void jpegbildMeldung(j_common_ptr c, int stufe) {
 
 void jpegbildStumm(j_common_ptr) {}
 
+// A progressive picture keeps the coefficients of the whole picture while
+// it is decoded (up to 6 bytes a pixel): its header alone would make the
+// decoder allocate hundreds of megabytes for 8192 x 8192. More is refused.
+constexpr long kJpegbildSpeicher = 64L << 20;
+// Each scan of a progressive picture passes over the whole picture: a
+// file of thousands of tiny scans would cost minutes. libjpeg-turbo's own
+// tools stop at the same count.
+constexpr int kJpegbildScans = 500;
+
+void jpegbildFortschritt(j_common_ptr c) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > kJpegbildScans) jpegbildAbbruch(c);
+}
+
 // The steps that may end in a longjmp hold nothing with a destructor.
 bool jpegbildKopf(jpeg_decompress_struct& d, JpegbildFehler& fehler, const QByteArray& bytes) {
     if (setjmp(fehler.sprung)) return false;
@@ -90,6 +104,10 @@ QImage jpegbildLesen(const QByteArray& bytes, int hoechsteSeite) {
     fehler.basis.emit_message = jpegbildMeldung;
     fehler.basis.output_message = jpegbildStumm;
     jpeg_create_decompress(&d);
+    d.mem->max_memory_to_use = kJpegbildSpeicher;
+    jpeg_progress_mgr fortschritt{};
+    fortschritt.progress_monitor = jpegbildFortschritt;
+    d.progress = &fortschritt;
     const QImage bild = jpegbildDekodieren(d, fehler, bytes, hoechsteSeite);
     jpeg_destroy_decompress(&d);
     if (bild.isNull()) return {};

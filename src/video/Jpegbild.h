@@ -10,5 +10,6 @@
 // The picture in Format_RGB32, scaled down like a video's pictures
 // (Videodatei::ausgabegroesse) when it is wider than 384 or taller than
 // 1024 pixels; a null image when the bytes are no readable JPEG, are
-// damaged, or name a side above `hoechsteSeite`.
+// damaged, name a side above `hoechsteSeite`, or would make the decoder
+// hold more than 64 MB or read more than 500 scans.
 QImage jpegbildLesen(const QByteArray& bytes, int hoechsteSeite);

@@ -2,9 +2,13 @@
 // of every kind the target reads, made by the program's own writers, and a
 // few damaged ones. Run by laufen.sh when a corpus folder is empty.
 //
-//   fuzz_saat wav|import|set <folder>
+//   fuzz_saat wav|import|set|video|setvideo <folder>
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +28,7 @@ extern "C" {
 #include "ModellHilfen.h"
 #include "PrivatesHeim.h"
 #include "RiffBausteine.h"
+#include "Testvideo.h"
 #include "WavDatei.h"
 
 namespace fs = std::filesystem;
@@ -123,11 +128,90 @@ void setSaat(const fs::path& ordner, const fs::path& heim) {
                    "\"tempoFaktor\":1.5,\"filter\":0.3,\"platte\":0.75,\"autoslice\":false,\"normalisieren\":true}]}"));
 }
 
+// Small clips of every container and picture codec the reader meets most,
+// with and without sound, a sound file, and clips cut short.
+void videoSaat(const fs::path& ordner) {
+    struct Art {
+        const char* name;
+        const char* behaelter;
+        AVCodecID bild;
+        AVCodecID ton;
+        std::vector<std::pair<std::string, std::string>> optionen;
+    };
+    const Art arten[] = {
+        {"mpeg4.avi", "avi", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, {}},
+        {"mjpeg.avi", "avi", AV_CODEC_ID_MJPEG, AV_CODEC_ID_NONE, {}},
+        {"mpeg4.mov", "mov", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, {}},
+        {"vorn.mp4", "mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, {{"movflags", "faststart"}}},
+        {"ohneLaenge.mkv", "matroska", AV_CODEC_ID_MPEG4, AV_CODEC_ID_PCM_S16LE, {{"live", "1"}}},
+        {"nurton.wav", "wav", AV_CODEC_ID_NONE, AV_CODEC_ID_PCM_S16LE, {}},
+    };
+    for (const Art& a : arten) {
+        testvideo::Beschreibung b;
+        b.behaelter = a.behaelter;
+        b.optionen = a.optionen;
+        b.bild = a.bild;
+        b.ton = a.ton;
+        b.breite = 32;
+        b.hoehe = 24;
+        b.bilder = 4;
+        b.tonSekunden = 0.1;
+        const fs::path datei = ordner / a.name;
+        testvideo::schreiben(datei, b);
+        const std::string ganz = lies(datei);
+        schreib(ordner / ("halb-" + std::string(a.name)), ganz.substr(0, ganz.size() / 2));
+    }
+    // Upright through the display matrix, and a tall picture.
+    testvideo::Beschreibung gedreht;
+    gedreht.behaelter = "mov";
+    gedreht.breite = 48;
+    gedreht.hoehe = 16;
+    gedreht.bilder = 2;
+    gedreht.drehung = 90;
+    gedreht.ton = AV_CODEC_ID_NONE;
+    testvideo::schreiben(ordner / "gedreht.mov", gedreht);
+}
+
+QByteArray jpegBytes(const QImage& bild, bool fortschreitend) {
+    QByteArray bytes;
+    QBuffer puffer(&bytes);
+    puffer.open(QIODevice::WriteOnly);
+    QImageWriter w(&puffer, "jpeg");
+    w.setQuality(85);
+    w.setProgressiveScanWrite(fortschreitend);
+    w.write(bild);
+    return bytes;
+}
+
+// A set's "video" folder as SetVideoFuzz reads it: "quelle.txt", then the
+// frames, each after a line "--bild".
+void setVideoSaat(const fs::path& ordner) {
+    static int argc = 1;
+    static char name[] = "fuzz_saat";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);  // the image plugins
+    QImage farbig(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) farbig.setPixel(x, y, qRgb(x * 6, y * 8, 128));
+    QImage grau(24, 16, QImage::Format_Grayscale8);
+    grau.fill(90);
+    QImage breit(400, 8, QImage::Format_RGB32);  // wider than kept: scaled while decoded
+    breit.fill(Qt::white);
+    QPainter(&breit).fillRect(0, 0, 200, 8, Qt::black);
+    const std::string trenner = "\n--bild\n";
+    auto bytes = [](const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); };
+    const std::string eins = bytes(jpegBytes(farbig, false));
+    schreib(ordner / "zwei-bilder.bin", "clip.mov" + trenner + eins + trenner + bytes(jpegBytes(grau, false)));
+    schreib(ordner / "fortschreitend.bin", "Kamera" + trenner + bytes(jpegBytes(farbig, true)));
+    schreib(ordner / "breit.bin", "Set" + trenner + bytes(jpegBytes(breit, false)));
+    schreib(ordner / "abgeschnitten.bin", "Set" + trenner + eins.substr(0, eins.size() / 2) + trenner + eins);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "fuzz_saat wav|import|set <Ordner>\n");
+        std::fprintf(stderr, "fuzz_saat wav|import|set|video|setvideo <Ordner>\n");
         return 2;
     }
     av_log_set_level(AV_LOG_QUIET);  // the encoder's statistics are no news here
@@ -144,6 +228,10 @@ int main(int argc, char** argv) {
         if (heim.empty()) return 1;
         setSaat(ordner, heim);
         heimEntfernen(heim);
+    } else if (ziel == "video") {
+        videoSaat(ordner);
+    } else if (ziel == "setvideo") {
+        setVideoSaat(ordner);
     } else {
         std::fprintf(stderr, "unbekanntes Ziel: %s\n", ziel.c_str());
         return 2;

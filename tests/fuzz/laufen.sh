@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while and says what it found:
 #
-#   tests/fuzz/laufen.sh <wav|import|set> <seconds> [build folder, default build-asan]
+#   tests/fuzz/laufen.sh <wav|import|set|video|setvideo> <seconds> [build folder, default build-asan]
 #
 # The build folder must be configured with VINDORA_FUZZ=ON (and VINDORA_ASAN=ON,
 # clang), see scripts/test.sh. The corpus grows in <build>/fuzz/<target>/korpus
@@ -33,10 +33,15 @@ fi
 # 60-second tracks. The set target keeps one model from input to input, so
 # its memory changes with every run by design: the leak check after each
 # such run would take most of the time (leaks are the test suite's job).
+# The video reader may hold a decoder's pictures up to its own cap (320 MB,
+# single blocks stay far below); a set's frames are decoded already scaled
+# down, four at a time.
 case $ziel in
   wav) grenzen=(-max_len=4096 -malloc_limit_mb=64 -rss_limit_mb=1024) ;;
   import) grenzen=(-max_len=65536 -malloc_limit_mb=160 -rss_limit_mb=1024) ;;
   set) grenzen=(-max_len=131072 -malloc_limit_mb=256 -rss_limit_mb=2048 -detect_leaks=0) ;;
+  video) grenzen=(-max_len=65536 -malloc_limit_mb=320 -rss_limit_mb=2048) ;;
+  setvideo) grenzen=(-max_len=131072 -malloc_limit_mb=128 -rss_limit_mb=1024) ;;
   *) echo "unbekanntes Ziel: $ziel" >&2; exit 2 ;;
 esac
 

@@ -38,6 +38,9 @@ laeuft_ein_jackd() {
   return 1
 }
 if ! laeuft_ein_jackd; then rm -rf "/dev/shm/jack_db-$(id -u)" /dev/shm/jack-shm-registry; fi
+# A database left stale while other servers run would hang this server at
+# its start: refused with a message instead.
+sh "$(dirname "$0")/jack-pruefen.sh"
 
 # A new name each run: nothing left over can answer in its place.
 name="vindora-test-$$"

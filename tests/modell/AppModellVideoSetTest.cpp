@@ -316,6 +316,72 @@ TEST_F(AppModellVideoSetTest, BeschaedigteJpegsSindUnlesbar) {
     EXPECT_TRUE(a->protokolliert("Set: 29 Videobilder nicht lesbar, übersprungen"));
 }
 
+// A progressive JPEG keeps the whole picture's coefficients while it is
+// decoded: with a header naming 8000 x 8000 or 8192 x 8192 pixels over a
+// small picture's data it is unreadable, like the baseline one above.
+TEST_F(AppModellVideoSetTest, FortschreitendeRiesenJpegsSindUnlesbar) {
+    dateien::Ordner o;
+    const fs::path set = leeresSet(o.basis / "Fortschreitend.vindora");
+    const fs::path d = set / "video";
+    QByteArray klein;
+    {
+        QBuffer puffer(&klein);
+        puffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&puffer, "jpeg");
+        w.setQuality(85);
+        w.setProgressiveScanWrite(true);
+        ASSERT_TRUE(w.write(rauschbild(64, 48)));
+    }
+    const std::string ganz(klein.constData(), static_cast<size_t>(klein.size()));
+    // SOF2: length (2), precision (1), height (2), width (2).
+    const size_t sof = ganz.find("\xFF\xC2");
+    ASSERT_NE(sof, std::string::npos);
+    dateien::legen(d / "0001.jpg", ganz);
+    int nummer = 2;
+    for (const int seite : {8000, 8192}) {
+        std::string riesig = ganz;
+        for (const size_t stelle : {sof + 5, sof + 7}) {
+            riesig[stelle] = static_cast<char>(seite >> 8);
+            riesig[stelle + 1] = static_cast<char>(seite & 0xff);
+        }
+        for (int i = 0; i < 8; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.jpg", nummer++);
+            dateien::legen(d / name, riesig);
+        }
+    }
+    auto a = videotest::gestartet();
+    a->m->setLaden(set);
+    ASSERT_TRUE(a->m->video());
+    ASSERT_EQ(a->m->video()->bilder().size(), 1u);
+    EXPECT_EQ(a->m->video()->bilder()[0].size(), QSize(64, 48));
+    EXPECT_TRUE(a->protokolliert("Set: 16 Videobilder nicht lesbar, übersprungen"));
+}
+
+// A folder of ten thousand frames: only the first 1201 are read, the
+// others are only counted.
+TEST_F(AppModellVideoSetTest, ZehntausendBilderWerdenNurGezaehlt) {
+    dateien::Ordner o;
+    const fs::path set = leeresSet(o.basis / "Zehntausend.vindora");
+    const fs::path d = set / "video";
+    videotest::jpeg(d / "0001.jpg", videotest::flach(60));
+    for (int i = 2; i <= 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.jpg", i);
+        fs::create_hard_link(d / "0001.jpg", d / name);
+    }
+    const auto v = AppModell::videoAusSetLesen(set);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->bilder.size(), 1201u);
+    EXPECT_EQ(v->unlesbar, 0);
+    EXPECT_EQ(v->zuviel, 10000 - 1201);
+    auto a = videotest::gestartet();
+    a->m->setLaden(set);
+    ASSERT_TRUE(a->m->video());
+    EXPECT_EQ(a->m->video()->bilder().size(), 1201u);
+    EXPECT_TRUE(a->protokolliert("Set: 8799 Videobilder über 1201 hinaus, übersprungen"));
+}
+
 // More frames than a set holds: the first 1201 are read, the rest are
 // counted in the same line as the unreadable ones.
 TEST_F(AppModellVideoSetTest, BilderUeberDerGrenzeWerdenGemeldet) {

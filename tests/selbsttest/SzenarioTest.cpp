@@ -82,6 +82,17 @@ public:
         return json();
     }
 
+    // Ends the program with SIGTERM, which it holds back while it opens or
+    // closes its JACK client: killed in there it would leave JACK's
+    // metadata database locked for every later client. SIGKILL only when
+    // it does not end.
+    static void beenden(QProcess& p) {
+        p.terminate();
+        if (p.waitForFinished(5000)) return;
+        p.kill();
+        p.waitForFinished(5000);
+    }
+
     // Runs the program as `starten` does; with `fertig` until that holds
     // (then the program is stopped) instead of until it quits. False when
     // it could not be started.
@@ -137,15 +148,11 @@ public:
         }
         if (fertig) {
             for (int i = 0; i < sekunden * 10 && !fertig(); ++i) p.waitForFinished(100);
-            p.kill();
-            p.waitForFinished(5000);
+            beenden(p);
             ausgabe_ = p.readAll().toStdString();
         } else {
             const bool beendet = p.waitForFinished(sekunden * 1000);
-            if (!beendet) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
+            if (!beendet) beenden(p);
             ausgabe_ = p.readAll().toStdString();
             EXPECT_TRUE(beendet) << "nach " << sekunden << " s nicht beendet";
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -105,8 +107,17 @@ inline void schreibePakete(AVFormatContext* oc, Strom& s, const AVFrame* f) {
 
 }  // namespace intern
 
+// The readers cap FFmpeg's largest block for the whole process (64 MiB);
+// encoding a large test picture needs more. Lifted while writing, the cap
+// is back afterwards.
+struct BlockgrenzeGehoben {
+    BlockgrenzeGehoben() { av_max_alloc(INT_MAX); }
+    ~BlockgrenzeGehoben() { av_max_alloc(size_t{64} << 20); }
+};
+
 inline void schreiben(const std::filesystem::path& datei, const Beschreibung& b) {
     using namespace intern;
+    const BlockgrenzeGehoben gehoben;
     AVFormatContext* oc = nullptr;
     pruefen(avformat_alloc_output_context2(&oc, nullptr, b.behaelter.c_str(), datei.c_str()), "output");
     Strom bild, ton;

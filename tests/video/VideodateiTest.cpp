@@ -474,6 +474,100 @@ TEST_F(VideodateiTest, NullenHinterDemLetztenBildWerdenNichtGelesen) {
     }
 }
 
+// The process's peak memory in MB since the last reset.
+double videodateiSpitzeMB() {
+    std::ifstream status("/proc/self/status");
+    std::string zeile;
+    while (std::getline(status, zeile))
+        if (zeile.rfind("VmHWM:", 0) == 0) return std::stod(zeile.substr(6)) / 1024.0;
+    return 0.0;
+}
+void videodateiSpitzeZuruecksetzen() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Headers that name what no file holds are refused while the file is
+// opened, before the reader allocates for them: pictures of 16000 x 16000,
+// 2^31 - 1 pictures, an MP4 index naming 50 million pictures of one size
+// (FFmpeg's index alone would be 1.2 GB), a picture stream of size 0 x 0
+// without pictures, an empty file.
+TEST_F(VideodateiTest, FeindlicheKoepfeWerdenBilligAbgewiesen) {
+    testvideo::Beschreibung b;
+    b.bild = AV_CODEC_ID_MJPEG;
+    b.bilder = 3;
+    b.ton = AV_CODEC_ID_NONE;
+    const auto mjpeg = ordner / "mjpeg.avi";
+    testvideo::schreiben(mjpeg, b);
+    const std::string avi = dateiBytes(mjpeg);
+    b.bild = AV_CODEC_ID_MPEG4;
+    b.behaelter = "mp4";
+    b.optionen = {{"movflags", "faststart"}};
+    const auto mp4 = ordner / "vorn.mp4";
+    testvideo::schreiben(mp4, b);
+    const std::string vorn = dateiBytes(mp4);
+
+    auto u32le = [](std::string& s, size_t i, uint32_t v) {
+        for (int k = 0; k < 4; ++k) s[i + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    auto u32be = [](std::string& s, size_t i, uint32_t v) {
+        for (int k = 0; k < 4; ++k) s[i + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * (3 - k))) & 0xff);
+    };
+    // Every picture's SOF0: height and width.
+    std::string riesenbild = avi;
+    for (size_t i = riesenbild.find("\xFF\xC0"); i != std::string::npos; i = riesenbild.find("\xFF\xC0", i + 2))
+        for (const size_t stelle : {i + 5, i + 7}) {
+            riesenbild[stelle] = static_cast<char>(16000 >> 8);
+            riesenbild[stelle + 1] = static_cast<char>(16000 & 0xff);
+        }
+    // The main header's and the stream header's count of pictures.
+    std::string bilderzahl = avi;
+    u32le(bilderzahl, stelle(bilderzahl, "avih") + 8 + 16, 0x7fffffff);
+    u32le(bilderzahl, stelle(bilderzahl, "strh") + 8 + 32, 0x7fffffff);
+    // One size for all pictures, and 50 million of them.
+    std::string index = vorn;
+    const size_t stsz = stelle(index, "stsz");
+    u32be(index, stsz + 8, 100);
+    u32be(index, stsz + 12, 50000000);
+    // The picture format's width and height, the main header's too, and no pictures.
+    std::string nullgross = avi;
+    u32le(nullgross, stelle(nullgross, "strf") + 8 + 4, 0);
+    u32le(nullgross, stelle(nullgross, "strf") + 8 + 8, 0);
+    u32le(nullgross, stelle(nullgross, "avih") + 8 + 32, 0);
+    u32le(nullgross, stelle(nullgross, "avih") + 8 + 36, 0);
+    nullgross.resize(stelle(nullgross, "movi") + 4);
+
+    struct Fall {
+        const char* name;
+        std::string bytes;
+        const char* dauerText;  // none: the headers name a duration
+        const char* leseText;
+    };
+    const Fall faelle[] = {
+        // The container names 64 x 48: only decoding finds the pictures' own size.
+        {"riesenbild.avi", riesenbild, nullptr, "Datei beschädigt (kein Bild dekodierbar)"},
+        {"bilderzahl.avi", bilderzahl, "länger als 24 Stunden", "länger als 24 Stunden"},
+        {"index.mp4", index, "Datei beschädigt (Bildgröße unbekannt)", "Datei beschädigt (Bildgröße unbekannt)"},
+        {"nullgross.avi", nullgross, "Datei beschädigt (Bildgröße unbekannt)",
+         "Datei beschädigt (Bildgröße unbekannt)"},
+        {"leer.avi", "", "unbekanntes oder beschädigtes Dateiformat", "unbekanntes oder beschädigtes Dateiformat"},
+    };
+    for (const Fall& f : faelle) {
+        const auto datei = ordner / f.name;
+        bytesSchreiben(datei, f.bytes);
+        videodateiSpitzeZuruecksetzen();
+        const double vorher = videodateiSpitzeMB();
+        if (f.dauerText) {
+            const Videofehler d = fehlerVon([&] { Videodatei::dauer(datei); });
+            EXPECT_EQ(d.fall(), Videofehler::Fall::keinLeser) << f.name;
+            EXPECT_EQ(d.text(), f.dauerText) << f.name;
+        } else {
+            EXPECT_GT(Videodatei::dauer(datei), 0.0) << f.name;
+        }
+        const Videofehler l = fehlerVon([&] { Videodatei::lesen(datei, 0, 8.0, 48000); });
+        EXPECT_EQ(l.fall(), Videofehler::Fall::keinLeser) << f.name;
+        EXPECT_EQ(l.text(), f.leseText) << f.name;
+        EXPECT_LT(videodateiSpitzeMB() - vorher, 100.0) << f.name;
+    }
+}
+
 // A 384 x 8192 clip: kept at 48 x 1024, not at full height.
 TEST_F(VideodateiTest, HoheBilderWerdenAufIhreHoeheBegrenzt) {
     testvideo::Beschreibung b;
