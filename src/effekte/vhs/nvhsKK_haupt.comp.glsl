@@ -41,7 +41,11 @@ vec3 nvhsKK_weich(int x, int y, int w, int h) {
     vec3 b = nvhs_u8(s / 64.0);
     float gr = nvhs_u8(dot(b, vec3(0.299, 0.587, 0.114)));
     vec3 r = nvhs_u8(b * 0.62 + gr * 0.38 - 3.0);
-    if (p[0].x > 0.5) r = nvhs_u8(r * 0.82 + nvhs_lies(vorher, nvhs_mod(x - int(p[0].y), w), y) * 0.18);
+    // 1 <= gs <= w, so one wrap is the remainder (no integer division,
+    // which a CPU driver runs lane by lane).
+    int xg = x - int(p[0].y);
+    xg += xg < 0 ? w : 0;
+    if (p[0].x > 0.5) r = nvhs_u8(r * 0.82 + nvhs_lies(vorher, xg, y) * 0.18);
     return r;
 }
 
