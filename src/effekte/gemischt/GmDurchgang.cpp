@@ -23,9 +23,14 @@ void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, T
     const int h = grau.hoehe();
     s.rechnen(praefix + "CannySobel", {&grau, &gradient}, {}, b, h);
     s.rechnen(praefix + "CannyNms", {&gradient, &zust}, {&schwellen}, b, h);
+    // Up to 16 steps a dispatch (the kernel's ring): a dispatch costs far more
+    // on a CPU driver than the steps, which run in shared memory.
+    constexpr int kSchritteJeDurchgang = 16;
     const std::string hysterese = praefix + "CannyHyst";
-    for (int n = 1; n <= durchgaenge; ++n)
-        s.rechnen(hysterese, {&zust}, {}, b, h, Vier{static_cast<float>(n), 0.0f, 0.0f, 0.0f});
+    for (int n = 1; n <= durchgaenge; n += kSchritteJeDurchgang) {
+        const int k = std::min(kSchritteJeDurchgang, durchgaenge - n + 1);
+        s.rechnen(hysterese, {&zust}, {}, b, h, Vier{static_cast<float>(n), static_cast<float>(k), 0.0f, 0.0f});
+    }
 }
 
 Puffer gmSchwellen(float tief, float hoch) {

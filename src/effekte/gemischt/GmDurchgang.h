@@ -21,12 +21,12 @@
 void gmZeichnen(EffektSchritt& s, const std::string& name, Textur* nach, const std::vector<const Textur*>& texturen,
                 const std::vector<const Puffer*>& puffer = {}, std::optional<Vier> extra = std::nullopt);
 
-// Canny on `grau` (one channel, 0..255) as 2 + durchgaenge compute passes over
-// its size: "<praefix>CannySobel" (grau, gradient), "<praefix>CannyNms"
-// (gradient, zust; the thresholds at buffer 1) and `durchgaenge` times
-// "<praefix>CannyHyst" (zust, in place). Afterwards every edge pixel of `zust`
-// is above 1.5 (2 after the thinning, 2 + n when hysteresis pass n promoted
-// it); 1 marks weak pixels left unresolved, 0 the rest.
+// Canny on `grau` (one channel, 0..255) as compute passes over its size:
+// "<praefix>CannySobel" (grau, gradient), "<praefix>CannyNms" (gradient, zust;
+// the thresholds at buffer 1) and `durchgaenge` hysteresis steps in
+// "<praefix>CannyHyst" (zust, in place), up to 16 steps a pass. Afterwards
+// every edge pixel of `zust` is above 1.5 (2 after the thinning, 2 + n when
+// hysteresis step n promoted it); 1 marks weak pixels left unresolved, 0 the rest.
 void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, Textur& gradient, Textur& zust,
              const Puffer& schwellen, int durchgaenge);
 

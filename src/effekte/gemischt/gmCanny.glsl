@@ -3,11 +3,11 @@
 // entries, named with its prefix, that define one of GM_CANNY_SOBEL,
 // GM_CANNY_NMS, GM_CANNY_HYST and include this file.
 //
-// States: 0 none, 1 weak, 2 strong after the thinning. A hysteresis pass
-// promotes a weak pixel next to an edge and marks it with its pass number
-// (2 + n for pass n, given in extra.x): promotions of the running pass are
-// ignored, so each pass is one synchronous step whatever order the groups run
-// in, and the result is the same on every run. Every edge is above 1.5.
+// States: 0 none, 1 weak, 2 strong after the thinning. A hysteresis step
+// promotes a weak pixel next to an edge and marks it with its step number
+// (2 + n for step n): promotions of the running step are ignored, so each
+// step is synchronous whatever order the groups run in, and the result is the
+// same on every run. Every edge is above 1.5. Up to 16 steps share a dispatch.
 
 layout(local_size_x = 16, local_size_y = 16) in;
 
@@ -76,25 +76,88 @@ void main() {
 #endif
 
 #ifdef GM_CANNY_HYST
-// One hysteresis step in place.
+// extra.y hysteresis steps in one dispatch, the first numbered extra.x. The
+// tile and a ring as wide as the steps sit in shared memory, so each step is
+// the same synchronous pass the separate dispatches were, with the same
+// marks. At step s only cells within (steps - s) of the tile are worked: the
+// ring's outer cells cannot know their outside, and the tile never sees
+// their error. A step that changes nothing ends the loop: nothing later
+// would either (within the ring, and the tile is right whatever lies beyond).
 layout(binding = 0, r32f) coherent uniform image2D zust;
 
+const int gmCannyRing = 16;
+const int gmCannySeite = 16 + 2 * gmCannyRing;
+shared float gmCannyZ[gmCannySeite * gmCannySeite];
+shared uint gmCannyGeaendert[gmCannyRing + 1];
+shared uint gmCannySchwach;
+
 void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(p)) return;
     ivec2 n = imageSize(zust);
-    float eigen = 2.0 + u.extra.x;
-    bool kante = false;
-    // Weak pixels are few: a loop without passes costs nothing where a whole
-    // block holds none, where a branch would still run on a CPU driver.
-    for (int schwach = imageLoad(zust, p).r == 1.0 ? 1 : 0; schwach > 0; --schwach)
-        for (int j = -1; j <= 1; ++j)
-            for (int i = -1; i <= 1; ++i) {
-                ivec2 q = p + ivec2(i, j);
-                bool innen = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
-                float w = imageLoad(zust, clamp(q, ivec2(0), n - 1)).r;
-                kante = kante || (innen && w > 1.5 && w != eigen);
+    float erster = u.extra.x;
+    int schritte = clamp(int(u.extra.y), 1, gmCannyRing);
+    ivec2 ursprung = ivec2(gl_WorkGroupID.xy) * 16 - gmCannyRing;
+    ivec2 lid = ivec2(gl_LocalInvocationID.xy);
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    if (gl_LocalInvocationIndex <= uint(gmCannyRing)) gmCannyGeaendert[gl_LocalInvocationIndex] = 0u;
+    if (gl_LocalInvocationIndex == 0u) gmCannySchwach = 0u;
+    memoryBarrierShared();
+    barrier();
+    // Only this group writes its tile, so its own pixel is as the dispatch began.
+    float eigenVorher = imGitter(p) ? imageLoad(zust, p).r : 0.0;
+    if (eigenVorher == 1.0) gmCannySchwach = 1u;
+    memoryBarrierShared();
+    barrier();
+
+    // A tile without weak pixels cannot change: most tiles stop here.
+    if (gmCannySchwach != 0u) {
+        // Each thread owns nine cells of the 48 x 48 block, the middle one its own pixel.
+        int innen0 = gmCannyRing - schritte;
+        int innen1 = gmCannyRing + 16 + schritte;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                ivec2 l = lid + 16 * ivec2(i, j);
+                ivec2 q = ursprung + l;
+                bool gebraucht = all(greaterThanEqual(l, ivec2(innen0))) && all(lessThan(l, ivec2(innen1)));
+                bool drin = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
+                float w = i == 1 && j == 1 ? eigenVorher : (gebraucht && drin ? imageLoad(zust, q).r : 0.0);
+                // Groups that finished first have stored their steps of this
+                // dispatch already: those pixels were still weak at its start.
+                gmCannyZ[l.y * gmCannySeite + l.x] = w >= 2.0 + erster ? 1.0 : w;
             }
-    if (kante) imageStore(zust, p, vec4(eigen, 0.0, 0.0, 0.0));
+        memoryBarrierShared();
+        barrier();
+
+        for (int s = 1; s <= schritte; ++s) {
+            float eigen = 2.0 + erster + float(s - 1);
+            int a = gmCannyRing - (schritte - s);
+            int e = gmCannyRing + 16 + (schritte - s);
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    ivec2 l = lid + 16 * ivec2(i, j);
+                    int k = l.y * gmCannySeite + l.x;
+                    bool arbeit = all(greaterThanEqual(l, ivec2(a))) && all(lessThan(l, ivec2(e)));
+                    bool kante = false;
+                    // Weak pixels are few: a loop without passes costs nothing
+                    // where a whole batch holds none, where a branch would
+                    // still run on a CPU driver.
+                    for (int schwach = arbeit && gmCannyZ[k] == 1.0 ? 1 : 0; schwach > 0; --schwach)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                float w = gmCannyZ[k + dy * gmCannySeite + dx];
+                                kante = kante || (w > 1.5 && w != eigen);
+                            }
+                    if (kante) {
+                        gmCannyZ[k] = eigen;
+                        gmCannyGeaendert[s] = 1u;
+                    }
+                }
+            memoryBarrierShared();
+            barrier();
+            if (gmCannyGeaendert[s] == 0u) break;
+        }
+
+        float jetzt = gmCannyZ[(lid.y + 16) * gmCannySeite + lid.x + 16];
+        if (imGitter(p) && jetzt != eigenVorher) imageStore(zust, p, vec4(jetzt, 0.0, 0.0, 0.0));
+    }
 }
 #endif

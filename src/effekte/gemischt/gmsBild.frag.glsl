@@ -11,12 +11,16 @@ void main() {
     ivec2 p = ivec2(floor(gl_FragCoord.xy));
     ivec2 n = textureSize(eingang, 0);
     const float binom[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
+    // The reflected rows and columns once each, not once per tap.
+    int sx[5];
+    int sy[5];
+    for (int i = 0; i < 5; ++i) {
+        sx[i] = gmSpiegel101(p.x + i - 2, n.x);
+        sy[i] = gmSpiegel101(p.y + i - 2, n.y);
+    }
     float loch = 0.0;
-    for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i) {
-            ivec2 q = ivec2(gmSpiegel101(p.x + i, n.x), gmSpiegel101(p.y + j, n.y));
-            loch += binom[i + 2] * binom[j + 2] * texelFetch(gefressen, q, 0).r;
-        }
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) loch += binom[i] * binom[j] * texelFetch(gefressen, ivec2(sx[i], sy[j]), 0).r;
     loch /= 256.0;
     float f = clamp(1.0 - 1.6 * loch, 0.05, 1.0);
     vec3 c = floor(clamp(rundeWeg(255.0 * texelFetch(eingang, p, 0).rgb) * f, 0.0, 255.0));

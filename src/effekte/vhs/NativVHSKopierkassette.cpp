@@ -42,5 +42,6 @@ void NativVHSKopierkassette::original(EffektSchritt& s) {
     vhsRechnen(s, "nvhsKK_ende", {aktuell, aus}, {&p}, w, h);
     hatVorher = true;
     wechsel = !wechsel;
-    vhsAusgeben(s, *aus);
+    // Every pixel of "aus" is written whole by nvhsKK_ende (opaque).
+    vhsAusgeben(s, *aus, true);
 }

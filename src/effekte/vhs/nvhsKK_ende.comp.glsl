@@ -12,8 +12,11 @@ void main() {
     int x = g.x, y = g.y, w = n.x;
     int y0 = int(p[0].z);
     uint k = uint(p[1].y) * 64u;
-    int xs = (y0 >= 0 && y >= y0) ? nvhs_mod(x - int(p[0].w), w) : x;
+    // 1 <= sh <= w, so one wrap is the remainder (no integer division, which
+    // a CPU driver runs lane by lane); likewise the line parity below.
+    int xs = (y0 >= 0 && y >= y0) ? x - int(p[0].w) : x;
+    xs += xs < 0 ? w : 0;
     vec3 v = clamp(nvhs_lies(aktuell, xs, y) + nvhs_ganz(-8, 8, uint(xs), uint(y), uint(p[1].x), k + 20u), 0.0, 255.0);
-    if (y % 2 == 0) v = nvhs_idiv(v * 92.0, 100.0);
+    if ((y & 1) == 0) v = nvhs_idiv(v * 92.0, 100.0);
     nvhs_schreib(aus, g, v);
 }

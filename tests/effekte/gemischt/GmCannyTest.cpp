@@ -1,11 +1,13 @@
 // The family's Canny (one member's three kernels through gmCanny) against
 // OpenCV's Canny with the L1 magnitude, and its own edge cases: flat
 // pictures, a step edge, thresholds the wrong way round, the reach of the
-// hysteresis passes, and the same result on every run.
+// hysteresis steps (many to a dispatch) against a plain step-by-step
+// reference, and the same result on every run.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -73,6 +75,25 @@ cv::Mat formen() {
     for (int x = 30; x < 64; ++x) cv::line(m, {x, 30}, {x, 46}, cv::Scalar(40 + (x - 30) * 5));
     cv::GaussianBlur(m, m, {5, 5}, 1.2);
     return m;
+}
+
+// `schritte` synchronous hysteresis steps on the CPU, with the same marks:
+// a weak pixel (1) next to one above 1.5 that this step did not promote
+// becomes 2 + n in step n.
+std::vector<float> hystereseReferenz(std::vector<float> z, int b, int h, int erster, int schritte) {
+    for (int n = erster; n < erster + schritte; ++n) {
+        const std::vector<float> vorher = z;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x) {
+                if (vorher[static_cast<size_t>(y * b + x)] != 1.0f) continue;
+                bool kante = false;
+                for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
+                    for (int i = std::max(0, x - 1); i <= std::min(b - 1, x + 1); ++i)
+                        kante = kante || vorher[static_cast<size_t>(j * b + i)] > 1.5f;
+                if (kante) z[static_cast<size_t>(y * b + x)] = 2.0f + static_cast<float>(n);
+            }
+    }
+    return z;
 }
 
 int kanten(const std::vector<float>& z) {
@@ -145,4 +166,24 @@ TEST(GemischtCanny, HystereseReichtEinenSchrittProDurchgang) {
     EXPECT_EQ(s5, s0 - 5);
     EXPECT_EQ(s60, 0);
     EXPECT_EQ(k60, k0 + s0);
+}
+
+TEST(GemischtCanny, SchritteInEinemDurchgangWieEinzeln) {
+    // Weak chains that wind across many 16 x 16 tiles: blurred noise, 150 x 110.
+    cv::Mat rauschen(110, 150, CV_8U);
+    cv::RNG zufall(7);
+    zufall.fill(rauschen, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(rauschen, rauschen, {0, 0}, 2.5);
+    cv::normalize(rauschen, rauschen, 0, 255, cv::NORM_MINMAX);
+    CannyLabor lab;
+    for (const auto& [bild, tief, hoch] : {std::tuple{formen(), 60.0f, 140.0f}, std::tuple{rauschen, 20.0f, 90.0f}}) {
+        const auto start = lab.zustand(bild, tief, hoch, 0);
+        ASSERT_FALSE(start.empty());
+        for (int durchgaenge : {1, 5, 16, 17, 40}) {
+            const auto soll = hystereseReferenz(start, bild.cols, bild.rows, 1, durchgaenge);
+            // The same states and the same step marks.
+            EXPECT_EQ(lab.zustand(bild, tief, hoch, durchgaenge), soll) << bild.cols << " x " << bild.rows << ", " << durchgaenge;
+            EXPECT_GT(std::count_if(soll.begin(), soll.end(), [](float v) { return v > 2.5f; }), 0);
+        }
+    }
 }
