@@ -68,6 +68,11 @@ TEST(PortAudioZugang, AbbruchWartetAufDasEndeDesSchutzes) {
         {SIGTERM, 0, 1, "a"},
     };
     for (const Fall& f : faelle) {
+        // A signal this process ignores (a shell's background job ignores
+        // SIGINT) stays ignored: no guard handles it, the child runs to its end.
+        struct sigaction bisher {};
+        ASSERT_EQ(::sigaction(f.signal, nullptr, &bisher), 0);
+        const bool ignoriert = (bisher.sa_flags & SA_SIGINFO) == 0 && bisher.sa_handler == SIG_IGN;
         int rohr[2];
         ASSERT_EQ(::pipe(rohr), 0);
         const pid_t kind = ::fork();
@@ -88,7 +93,11 @@ TEST(PortAudioZugang, AbbruchWartetAufDasEndeDesSchutzes) {
         ::close(rohr[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(kind, &status, 0), kind);
-        EXPECT_EQ(gelesen, f.erwartet) << "Signal " << f.signal << ", Tiefe " << f.schutzTiefe;
+        EXPECT_EQ(gelesen, ignoriert ? "abc" : f.erwartet) << "Signal " << f.signal << ", Tiefe " << f.schutzTiefe;
+        if (ignoriert) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            continue;
+        }
         ASSERT_TRUE(WIFSIGNALED(status)) << "Signal " << f.signal << ", Tiefe " << f.schutzTiefe;
         EXPECT_EQ(WTERMSIG(status), f.signal);
     }
