@@ -125,6 +125,7 @@ double ersteAbweichung(const QImage& a, const QImage& b) {
 struct ErsterWert {
     std::string name;
     double schlimmstes = 0;  // longest render job, s
+    double schlimmstesCpu = 0;  // the worker's CPU time in it, s
     double wartenMs = 0;     // longest hand-over of the view, ms
     int64_t ergebnisse = 0;
 };
@@ -161,23 +162,25 @@ void BM_ErsteBilder(benchmark::State& state) {
                 benchmark::DoNotOptimize(zeigen.constBits());
             }
             geber->abwarten();
-            werte.push_back({name, geber->laengstenNehmen(), warten, geber->zaehler().ergebnisse - vorher});
+            const Videobildgeber::Laengster l = geber->laengstenNehmen();
+            werte.push_back({name, l.sekunden, l.cpuSekunden, warten, geber->zaehler().ergebnisse - vorher});
         }
     }
     std::printf("\nSchlimmstes Bild je Effekt (384 x 288, %d Bilder zu 30/s, Grenze %.0f ms):\n", kErsteBilder,
                 kErsteGrenze * 1000);
     double warten = 0;
     for (const ErsterWert& w : werte) {
-        std::printf("  %-40s %8.1f ms  (%.2f der Grenze, %lld Effektbilder, Übergabe höchstens %.2f ms)\n", w.name.c_str(),
-                    w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, static_cast<long long>(w.ergebnisse), w.wartenMs);
+        std::printf("  %-40s %8.1f ms  (%.2f der Grenze, davon CPU %.1f ms, %lld Effektbilder, Übergabe höchstens %.2f ms)\n",
+                    w.name.c_str(), w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, w.schlimmstesCpu * 1000,
+                    static_cast<long long>(w.ergebnisse), w.wartenMs);
         warten = std::max(warten, w.wartenMs);
     }
     std::vector<ErsterWert> sortiert = werte;
     std::sort(sortiert.begin(), sortiert.end(), [](const ErsterWert& a, const ErsterWert& b) { return a.schlimmstes > b.schlimmstes; });
     std::printf("Die zehn schlimmsten:\n");
     for (size_t i = 0; i < sortiert.size() && i < 10; ++i)
-        std::printf("  %2zu. %-40s %8.1f ms (%.2f der Grenze)\n", i + 1, sortiert[i].name.c_str(),
-                    sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze);
+        std::printf("  %2zu. %-40s %8.1f ms (%.2f der Grenze, davon CPU %.1f ms)\n", i + 1, sortiert[i].name.c_str(),
+                    sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze, sortiert[i].schlimmstesCpu * 1000);
     std::fflush(stdout);
     if (!sortiert.empty()) {
         state.counters["schlimmstes_ms"] = sortiert.front().schlimmstes * 1000;

@@ -46,6 +46,7 @@ void EffektSchritt::rechnen(const std::string& name, const std::vector<const Tex
                             std::optional<int> hoehe, std::optional<Vier> extra) {
     const Programm* p = bibliothek.computePipeline(name);
     if (!p) return;
+    gpu.nachrangWarten();
     for (size_t i = 0; i < texturen.size(); ++i)
         if (texturen[i]) gpu.texturBinden(static_cast<int>(i), *texturen[i], true);
     for (size_t i = 0; i < puffer.size(); ++i)

@@ -4,7 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "Nebenschlange.h"
@@ -52,14 +55,43 @@ const EGLint kKontextAttribute[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MI
 
 }  // namespace
 
-GPU::GPU() {
+struct GPU::Vorrang {
+    std::mutex sperre;
+    std::condition_variable frei;
+    int bilder = 0;  // frames being rendered
+};
+
+GPU::GPU() : vorrang_(std::make_shared<Vorrang>()) {
     if (!epoxy_has_egl()) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL library");
     EGLDisplay d = anzeigeOeffnen();
     if (d == EGL_NO_DISPLAY) throw GPUFehler(GPUFehler::Fall::keinGeraet, "no EGL display");
     einrichten(d, EGL_NO_CONTEXT);
 }
 
-GPU::GPU(const GPU& teilen, Geteilt) : geteilt_(true) { einrichten(teilen.anzeige_, teilen.kontext_); }
+GPU::GPU(const GPU& teilen, Geteilt) : geteilt_(true), vorrang_(teilen.vorrang_) {
+    einrichten(teilen.anzeige_, teilen.kontext_);
+}
+
+GPU::Vordergrund::Vordergrund(GPU& gpu) : gpu_(gpu) {
+    if (!gpu_.vorrang_) return;
+    std::lock_guard<std::mutex> l(gpu_.vorrang_->sperre);
+    ++gpu_.vorrang_->bilder;
+}
+
+GPU::Vordergrund::~Vordergrund() {
+    if (!gpu_.vorrang_) return;
+    {
+        std::lock_guard<std::mutex> l(gpu_.vorrang_->sperre);
+        --gpu_.vorrang_->bilder;
+    }
+    gpu_.vorrang_->frei.notify_all();
+}
+
+void GPU::nachrangWarten() {
+    if (!geteilt_ || !vorrang_) return;
+    std::unique_lock<std::mutex> l(vorrang_->sperre);
+    vorrang_->frei.wait_for(l, std::chrono::milliseconds(nachrangHoechstensMs), [&] { return vorrang_->bilder == 0; });
+}
 
 void GPU::einrichten(void* anzeige, void* teilen) {
     EGLDisplay d = anzeige;
@@ -206,6 +238,7 @@ void GPU::texturenLoesen(int anzahl) {
 }
 
 void GPU::streifenZeichnen() {
+    nachrangWarten();
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

@@ -79,6 +79,27 @@ public:
     // it before that goes; a later request makes a new queue.
     void nebenschlangeSchliessen();
 
+    // Frames go first. On llvmpipe every context of a display shares one
+    // pool of compute threads, and a dispatch waits for those issued before
+    // it: a simulation run on the second queue would stretch each of the
+    // frame's dispatches by one of its own. While a `Vordergrund` of the
+    // effect context lives, the second queue holds back its next dispatch
+    // or draw, each at most `nachrangHoechstensMs`, so it never starves.
+    class Vordergrund {
+    public:
+        explicit Vordergrund(GPU& gpu);
+        ~Vordergrund();
+        Vordergrund(const Vordergrund&) = delete;
+        Vordergrund& operator=(const Vordergrund&) = delete;
+
+    private:
+        GPU& gpu_;
+    };
+    static constexpr int nachrangHoechstensMs = 50;
+    // Before each dispatch or draw: on the second queue's context waits
+    // while a frame is rendered (bounded); elsewhere nothing.
+    void nachrangWarten();
+
 private:
     friend class Nebenkontext;
     friend class Nebenschlange;
@@ -90,6 +111,8 @@ private:
     void* anzeige_ = nullptr;   // EGLDisplay
     void* kontext_ = nullptr;   // EGLContext
     bool geteilt_ = false;
+    struct Vorrang;
+    std::shared_ptr<Vorrang> vorrang_;  // shared with the second queue's context
     std::unique_ptr<Nebenschlange> nebenschlange_;
     bool nebenschlangeVersucht_ = false;
     uint32_t vao_ = 0;

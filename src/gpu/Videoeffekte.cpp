@@ -85,6 +85,7 @@ std::optional<BGRABild> Videoeffekte::anwenden(const BGRABild& bild, const std::
     const float mischung = std::isnan(staerke) ? 1.0f : std::max(std::min(staerke, 1.0f), 0.0f);
 
     const auto start = Uhr::now();
+    const GPU::Vordergrund vorn(*gpu_);
     Befehlspuffer cb;
     if (!nativ_->rendern(cb, ziel_, {effekt}, zeit, ton, mischung, {})) return std::nullopt;
     cb.abschliessen();

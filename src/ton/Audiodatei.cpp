@@ -20,6 +20,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "FFmpegLaden.h"
+
 #include "Echtzeit.h"
 #include "Lesedatei.h"
 #include "Tonprotokoll.h"
@@ -82,8 +84,8 @@ struct Platz {
 void ffmpegEinrichten() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
-        av_max_alloc(groessterFFmpegBlock);
-        av_log_set_level(AV_LOG_QUIET);
+        ff::av_max_alloc(groessterFFmpegBlock);
+        ff::av_log_set_level(AV_LOG_QUIET);
     });
 }
 
@@ -116,8 +118,8 @@ struct Eingabe {
 
     Eingabe(const std::filesystem::path& pfad, Frist& f) : datei(pfad, "Audiodatei nicht lesbar"), frist(f) {}
     ~Eingabe() {
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
+        if (io) ff::av_freep(&io->buffer);
+        ff::avio_context_free(&io);
     }
     Eingabe(const Eingabe&) = delete;
     Eingabe& operator=(const Eingabe&) = delete;
@@ -161,29 +163,29 @@ int keineWeitereDatei(AVFormatContext*, AVIOContext**, const char*, int, AVDicti
 
 std::string ffmpegText(int fehler) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(fehler, text, sizeof text);
+    ff::av_strerror(fehler, text, sizeof text);
     return text;
 }
 
 struct Behaelter {
     AVFormatContext* p = nullptr;
-    ~Behaelter() { avformat_close_input(&p); }
+    ~Behaelter() { ff::avformat_close_input(&p); }
 };
 struct Dekoder {
     AVCodecContext* p = nullptr;
-    ~Dekoder() { avcodec_free_context(&p); }
+    ~Dekoder() { ff::avcodec_free_context(&p); }
 };
 struct Paket {
-    AVPacket* p = av_packet_alloc();
-    ~Paket() { av_packet_free(&p); }
+    AVPacket* p = ff::av_packet_alloc();
+    ~Paket() { ff::av_packet_free(&p); }
 };
 struct Rahmen {
-    AVFrame* p = av_frame_alloc();
-    ~Rahmen() { av_frame_free(&p); }
+    AVFrame* p = ff::av_frame_alloc();
+    ~Rahmen() { ff::av_frame_free(&p); }
 };
 struct Optionen {
     AVDictionary* p = nullptr;
-    ~Optionen() { av_dict_free(&p); }
+    ~Optionen() { ff::av_dict_free(&p); }
 };
 
 // Samples at `rate` that cover the duration of `grenze`; unlimited without one.
@@ -284,8 +286,8 @@ bool anhaengen(const AVFrame* f, std::vector<float>& werte, int64_t hoechstens, 
     werte.resize(anfang + static_cast<size_t>(n));
     float* ziel = werte.data() + anfang;
     const auto format = static_cast<AVSampleFormat>(f->format);
-    const bool planar = av_sample_fmt_is_planar(format) != 0;
-    switch (av_get_packed_sample_fmt(format)) {
+    const bool planar = ff::av_sample_fmt_is_planar(format) != 0;
+    switch (ff::av_get_packed_sample_fmt(format)) {
         case AV_SAMPLE_FMT_U8: summiere<uint8_t>(f, kanaele, n, planar, ziel); break;
         case AV_SAMPLE_FMT_S16: summiere<int16_t>(f, kanaele, n, planar, ziel); break;
         case AV_SAMPLE_FMT_S32: summiere<int32_t>(f, kanaele, n, planar, ziel); break;
@@ -320,23 +322,23 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
         throw AudiodateiFehler::unlesbar(datei);
     }
     constexpr int kPuffer = 64 * 1024;
-    auto* puffer = static_cast<uint8_t*>(av_malloc(kPuffer));
+    auto* puffer = static_cast<uint8_t*>(ff::av_malloc(kPuffer));
     if (!puffer) throw AudiodateiFehler::zuVielSpeicher(datei);
-    eingabe->io = avio_alloc_context(puffer, kPuffer, 0, eingabe.get(), &Eingabe::lesen, nullptr, &Eingabe::suchen);
+    eingabe->io = ff::avio_alloc_context(puffer, kPuffer, 0, eingabe.get(), &Eingabe::lesen, nullptr, &Eingabe::suchen);
     if (!eingabe->io) {
-        av_free(puffer);
+        ff::av_free(puffer);
         throw AudiodateiFehler::zuVielSpeicher(datei);
     }
 
     Optionen optionen;
-    av_dict_set(&optionen.p, "protocol_whitelist", "file", 0);
-    av_dict_set(&optionen.p, "format_whitelist", erlaubteBehaelter, 0);
-    av_dict_set(&optionen.p, "probesize", kProbeBytes, 0);
-    av_dict_set(&optionen.p, "analyzeduration", kProbeDauer, 0);
-    av_dict_set(&optionen.p, "max_streams", kHoechstensStroeme, 0);
+    ff::av_dict_set(&optionen.p, "protocol_whitelist", "file", 0);
+    ff::av_dict_set(&optionen.p, "format_whitelist", erlaubteBehaelter, 0);
+    ff::av_dict_set(&optionen.p, "probesize", kProbeBytes, 0);
+    ff::av_dict_set(&optionen.p, "analyzeduration", kProbeDauer, 0);
+    ff::av_dict_set(&optionen.p, "max_streams", kHoechstensStroeme, 0);
 
     Behaelter behaelter;
-    behaelter.p = avformat_alloc_context();
+    behaelter.p = ff::avformat_alloc_context();
     if (!behaelter.p) throw AudiodateiFehler::zuVielSpeicher(datei);
     behaelter.p->pb = eingabe->io;
     behaelter.p->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -344,24 +346,24 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     behaelter.p->io_open = &keineWeitereDatei;
     // The name only lets FFmpeg guess the container from the extension.
     const std::string name = datei.filename().string();
-    if (const int r = avformat_open_input(&behaelter.p, name.c_str(), nullptr, &optionen.p); r < 0)
+    if (const int r = ff::avformat_open_input(&behaelter.p, name.c_str(), nullptr, &optionen.p); r < 0)
         ablehnen(r, frist, datei);  // a failed open has freed the context
-    if (const int r = avformat_find_stream_info(behaelter.p, nullptr); r < 0) ablehnen(r, frist, datei);
+    if (const int r = ff::avformat_find_stream_info(behaelter.p, nullptr); r < 0) ablehnen(r, frist, datei);
     frist.fortschritt();
 
     const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(behaelter.p, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int index = ff::av_find_best_stream(behaelter.p, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0 || !codec) throw AudiodateiFehler::unlesbar(datei);
     for (unsigned s = 0; s < behaelter.p->nb_streams; ++s)
         if (static_cast<int>(s) != index) behaelter.p->streams[s]->discard = AVDISCARD_ALL;
     AVStream* strom = behaelter.p->streams[index];
 
     Dekoder dekoder;
-    dekoder.p = avcodec_alloc_context3(codec);
-    if (!dekoder.p || avcodec_parameters_to_context(dekoder.p, strom->codecpar) < 0)
+    dekoder.p = ff::avcodec_alloc_context3(codec);
+    if (!dekoder.p || ff::avcodec_parameters_to_context(dekoder.p, strom->codecpar) < 0)
         throw AudiodateiFehler::unlesbar(datei);
     dekoder.p->thread_count = 1;
-    if (const int r = avcodec_open2(dekoder.p, codec, nullptr); r < 0) ablehnen(r, frist, datei);
+    if (const int r = ff::avcodec_open2(dekoder.p, codec, nullptr); r < 0) ablehnen(r, frist, datei);
 
     double rate = dekoder.p->sample_rate;
     if (!(rate >= WavDatei::kleinsteRate && rate <= WavDatei::groessteRate)) throw AudiodateiFehler::unlesbar(datei);
@@ -370,7 +372,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     Inhalt inhalt;
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
-        const int64_t erwartet = av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
+        const int64_t erwartet = ff::av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
         // The list is sized from the header's length, so a long file is
         // neither copied nor faulted in twice while it grows. That length is
         // only a hint from the file: at most 2^25 samples (128 MB, over ten
@@ -395,12 +397,12 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     bool voll = false;
     auto abholen = [&] {
         for (;;) {
-            const int r = avcodec_receive_frame(dekoder.p, rahmen.p);
+            const int r = ff::avcodec_receive_frame(dekoder.p, rahmen.p);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
             if (r == AVERROR_INVALIDDATA) continue;  // a damaged frame is left out
             if (r < 0) fehlschlag(r);
             const bool bekannt = anhaengen(rahmen.p, inhalt.werte, hoechstens, vorbelegung);
-            av_frame_unref(rahmen.p);
+            ff::av_frame_unref(rahmen.p);
             if (!bekannt) throw AudiodateiFehler::unlesbar(datei);
             frist.fortschritt();
             if (static_cast<int64_t>(inhalt.werte.size()) >= hoechstens) {
@@ -412,20 +414,20 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
 
     while (!voll) {
         if (frist.pruefen()) throw AudiodateiFehler::zuLangsam(datei);
-        const int r = av_read_frame(behaelter.p, paket.p);
+        const int r = ff::av_read_frame(behaelter.p, paket.p);
         if (r == AVERROR_EOF || r == AVERROR_INVALIDDATA) break;  // end, or a damaged tail
         if (r < 0) fehlschlag(r);
         if (paket.p->stream_index == index) {
-            const int s = avcodec_send_packet(dekoder.p, paket.p);
-            av_packet_unref(paket.p);
+            const int s = ff::avcodec_send_packet(dekoder.p, paket.p);
+            ff::av_packet_unref(paket.p);
             if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN)) fehlschlag(s);
             abholen();
         } else {
-            av_packet_unref(paket.p);
+            ff::av_packet_unref(paket.p);
         }
     }
     if (!voll) {
-        if (avcodec_send_packet(dekoder.p, nullptr) >= 0) abholen();
+        if (ff::avcodec_send_packet(dekoder.p, nullptr) >= 0) abholen();
     }
     // A read cut off by the limit can look like the end of the file.
     if (frist.abgelaufen) throw AudiodateiFehler::zuLangsam(datei);
@@ -436,7 +438,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
         strom->duration != AV_NOPTS_VALUE &&
         behaelter.p->duration_estimation_method == AVFMT_DURATION_FROM_STREAM) {
         const int64_t laenge =
-            av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
+            ff::av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
         if (laenge > 0 && laenge < static_cast<int64_t>(inhalt.werte.size()))
             inhalt.werte.resize(static_cast<size_t>(laenge));
     }

@@ -20,6 +20,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "FFmpegLaden.h"
+
 namespace {
 
 constexpr int kPufferBytes = 1 << 16;
@@ -27,7 +29,7 @@ constexpr int kPcmRahmen = 4096;  // PCM has no frame size of its own
 
 std::string ffmpegText(int fehler) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(fehler, text, sizeof text);
+    ff::av_strerror(fehler, text, sizeof text);
     return text;
 }
 
@@ -71,8 +73,8 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
     if (!w.behaelter) throw AudioschreibFehler::kodierer("kein Kodierer für dieses Format");
 
     // FFmpeg's own AAC encoder, not whatever else may be registered for AAC.
-    const AVCodec* codec = format == Audioformat::aac ? avcodec_find_encoder_by_name("aac")
-                                                      : avcodec_find_encoder(w.kodierer);
+    const AVCodec* codec = format == Audioformat::aac ? ff::avcodec_find_encoder_by_name("aac")
+                                                      : ff::avcodec_find_encoder(w.kodierer);
     if (!codec) throw AudioschreibFehler::kodierer("Kodierer nicht vorhanden");
     if (codec->supported_samplerates) {
         bool passt = false;
@@ -81,40 +83,40 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
     }
 
     try {
-        int r = avformat_alloc_output_context2(&behaelter_, nullptr, w.behaelter, pfad_.c_str());
+        int r = ff::avformat_alloc_output_context2(&behaelter_, nullptr, w.behaelter, pfad_.c_str());
         if (r < 0 || !behaelter_) scheitern(r < 0 ? r : AVERROR(ENOMEM), "Behälter");
         behaelter_->flags |= AVFMT_FLAG_BITEXACT;  // the same signal gives the same file
 
-        kodierer_ = avcodec_alloc_context3(codec);
+        kodierer_ = ff::avcodec_alloc_context3(codec);
         if (!kodierer_) scheitern(AVERROR(ENOMEM), "Kodierer");
         kodierer_->sample_rate = abtastrate;
         kodierer_->time_base = AVRational{1, abtastrate};
         kodierer_->sample_fmt = w.probenformat;
-        av_channel_layout_default(&kodierer_->ch_layout, 1);
+        ff::av_channel_layout_default(&kodierer_->ch_layout, 1);
         kodierer_->thread_count = 1;
         kodierer_->flags |= AV_CODEC_FLAG_BITEXACT;
         if (format == Audioformat::flac || format == Audioformat::alac) kodierer_->bits_per_raw_sample = 24;
         if (format == Audioformat::aac) kodierer_->bit_rate = 256000;
         if (behaelter_->oformat->flags & AVFMT_GLOBALHEADER) kodierer_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        r = avcodec_open2(kodierer_, codec, nullptr);
+        r = ff::avcodec_open2(kodierer_, codec, nullptr);
         if (r < 0) scheitern(r, "Kodierer öffnen");
 
-        strom_ = avformat_new_stream(behaelter_, nullptr);
+        strom_ = ff::avformat_new_stream(behaelter_, nullptr);
         if (!strom_) scheitern(AVERROR(ENOMEM), "Strom");
-        r = avcodec_parameters_from_context(strom_->codecpar, kodierer_);
+        r = ff::avcodec_parameters_from_context(strom_->codecpar, kodierer_);
         if (r < 0) scheitern(r, "Stromparameter");
         strom_->time_base = kodierer_->time_base;
 
         rahmenGroesse_ = kodierer_->frame_size > 0 ? kodierer_->frame_size : kPcmRahmen;
-        rahmen_ = av_frame_alloc();
-        paket_ = av_packet_alloc();
+        rahmen_ = ff::av_frame_alloc();
+        paket_ = ff::av_packet_alloc();
         if (!rahmen_ || !paket_) scheitern(AVERROR(ENOMEM), "Puffer");
         rahmen_->nb_samples = rahmenGroesse_;
         rahmen_->format = kodierer_->sample_fmt;
         rahmen_->sample_rate = abtastrate;
-        r = av_channel_layout_copy(&rahmen_->ch_layout, &kodierer_->ch_layout);
+        r = ff::av_channel_layout_copy(&rahmen_->ch_layout, &kodierer_->ch_layout);
         if (r < 0) scheitern(r, "Puffer");
-        r = av_frame_get_buffer(rahmen_, 0);
+        r = ff::av_frame_get_buffer(rahmen_, 0);
         if (r < 0) scheitern(r, "Puffer");
 
         ::unlink(pfad_.c_str());  // a failure is decided by the exclusive create
@@ -123,12 +125,12 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
         } catch (const std::system_error& e) {
             throw AudioschreibFehler::anlegen(pfad_, e.code().message());
         }
-        auto* puffer = static_cast<unsigned char*>(av_malloc(kPufferBytes));
+        auto* puffer = static_cast<unsigned char*>(ff::av_malloc(kPufferBytes));
         if (!puffer) scheitern(AVERROR(ENOMEM), "Puffer");
-        behaelter_->pb = avio_alloc_context(puffer, kPufferBytes, 1, this, nullptr, &schreibRueckruf,
+        behaelter_->pb = ff::avio_alloc_context(puffer, kPufferBytes, 1, this, nullptr, &schreibRueckruf,
                                             &sucheRueckruf);
         if (!behaelter_->pb) {
-            av_free(puffer);
+            ff::av_free(puffer);
             scheitern(AVERROR(ENOMEM), "Puffer");
         }
         behaelter_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -137,9 +139,9 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
         // priming and padding); at the default 1/1000 s it would be rounded.
         AVDictionary* optionen = nullptr;
         if (format == Audioformat::alac || format == Audioformat::aac)
-            av_dict_set_int(&optionen, "movie_timescale", abtastrate, 0);
-        r = avformat_write_header(behaelter_, &optionen);
-        av_dict_free(&optionen);
+            ff::av_dict_set_int(&optionen, "movie_timescale", abtastrate, 0);
+        r = ff::avformat_write_header(behaelter_, &optionen);
+        ff::av_dict_free(&optionen);
         if (r < 0 || ioFehler_) scheitern(r, "Dateikopf");
     } catch (...) {
         freigeben();
@@ -152,15 +154,15 @@ FFmpegSchreiber::~FFmpegSchreiber() { freigeben(); }
 void FFmpegSchreiber::freigeben() {
     if (behaelter_) {
         if (behaelter_->pb) {
-            av_freep(&behaelter_->pb->buffer);
-            avio_context_free(&behaelter_->pb);
+            ff::av_freep(&behaelter_->pb->buffer);
+            ff::avio_context_free(&behaelter_->pb);
         }
-        avformat_free_context(behaelter_);
+        ff::avformat_free_context(behaelter_);
         behaelter_ = nullptr;
     }
-    avcodec_free_context(&kodierer_);
-    av_frame_free(&rahmen_);
-    av_packet_free(&paket_);
+    ff::avcodec_free_context(&kodierer_);
+    ff::av_frame_free(&rahmen_);
+    ff::av_packet_free(&paket_);
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -213,7 +215,7 @@ void FFmpegSchreiber::schreibe(std::span<const float> werte) {
     size_t i = 0;
     while (i < werte.size()) {
         if (imRahmen_ == 0) {
-            const int r = av_frame_make_writable(rahmen_);  // the encoder may still hold the last one
+            const int r = ff::av_frame_make_writable(rahmen_);  // the encoder may still hold the last one
             if (r < 0) scheitern(r, "Puffer");
         }
         const size_t n = std::min(static_cast<size_t>(rahmenGroesse_ - imRahmen_), werte.size() - i);
@@ -235,14 +237,14 @@ void FFmpegSchreiber::rahmenSenden(bool letzter) {
     if (imRahmen_ > 0) {
         rahmen_->nb_samples = imRahmen_;
         rahmen_->pts = zeit_;
-        const int r = avcodec_send_frame(kodierer_, rahmen_);
+        const int r = ff::avcodec_send_frame(kodierer_, rahmen_);
         if (r < 0) scheitern(r, "Kodieren");
         zeit_ += imRahmen_;
         imRahmen_ = 0;
         paketeAbholen();
     }
     if (letzter) {
-        const int r = avcodec_send_frame(kodierer_, nullptr);
+        const int r = ff::avcodec_send_frame(kodierer_, nullptr);
         if (r < 0) scheitern(r, "Kodieren");
         paketeAbholen();
     }
@@ -250,13 +252,13 @@ void FFmpegSchreiber::rahmenSenden(bool letzter) {
 
 void FFmpegSchreiber::paketeAbholen() {
     for (;;) {
-        int r = avcodec_receive_packet(kodierer_, paket_);
+        int r = ff::avcodec_receive_packet(kodierer_, paket_);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
         if (r < 0) scheitern(r, "Kodieren");
-        av_packet_rescale_ts(paket_, kodierer_->time_base, strom_->time_base);
+        ff::av_packet_rescale_ts(paket_, kodierer_->time_base, strom_->time_base);
         paket_->stream_index = strom_->index;
-        r = av_write_frame(behaelter_, paket_);
-        av_packet_unref(paket_);
+        r = ff::av_write_frame(behaelter_, paket_);
+        ff::av_packet_unref(paket_);
         if (r < 0 || ioFehler_) scheitern(r, "Schreiben");
     }
 }
@@ -265,9 +267,9 @@ void FFmpegSchreiber::abschliessen() {
     if (fertig_) return;
     if (kaputt_) throw AudioschreibFehler::schreiben(pfad_, "bereits fehlgeschlagen");
     rahmenSenden(true);
-    int r = av_write_trailer(behaelter_);
+    int r = ff::av_write_trailer(behaelter_);
     if (r < 0 || ioFehler_) scheitern(r, "Dateiende");
-    avio_flush(behaelter_->pb);
+    ff::avio_flush(behaelter_->pb);
     if (behaelter_->pb->error < 0 || ioFehler_) scheitern(behaelter_->pb->error, "Schreiben");
     const int fd = fd_;
     fd_ = -1;

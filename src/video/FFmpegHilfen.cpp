@@ -55,7 +55,7 @@ Videofehler ohneDaten(int64_t bytes) { return Videofehler::keinLeser("Datei besc
 
 std::string text(int fehler) {
     char t[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(fehler, t, sizeof t);
+    ff::av_strerror(fehler, t, sizeof t);
     return t;
 }
 
@@ -71,7 +71,7 @@ bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int f
         case AV_PIX_FMT_YUVJ411P: format = AV_PIX_FMT_YUV411P; voll = true; break;
         default: break;
     }
-    skalierer.reset(sws_getCachedContext(skalierer.release(), f->width, f->height, format, w, h, AV_PIX_FMT_BGRA,
+    skalierer.reset(ff::sws_getCachedContext(skalierer.release(), f->width, f->height, format, w, h, AV_PIX_FMT_BGRA,
                                          flags, nullptr, nullptr, nullptr));
     if (!skalierer) return false;
     // Unlabelled pictures: BT.709 from HD on, BT.601 below, as players do.
@@ -80,11 +80,11 @@ bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int f
         raum = f->height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
     int *ein = nullptr, *aus = nullptr;
     int einVoll = 0, ausVoll = 0, hell = 0, kontrast = 0, saettigung = 0;
-    const int* soll = sws_getCoefficients(raum);
+    const int* soll = ff::sws_getCoefficients(raum);
     // Setting the details rebuilds the colour tables: only when they change.
-    if (sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0 &&
+    if (ff::sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0 &&
         (einVoll != (voll ? 1 : 0) || std::memcmp(ein, soll, 4 * sizeof(int)) != 0))
-        sws_setColorspaceDetails(skalierer.get(), soll, voll ? 1 : 0, aus, ausVoll, hell, kontrast, saettigung);
+        ff::sws_setColorspaceDetails(skalierer.get(), soll, voll ? 1 : 0, aus, ausVoll, hell, kontrast, saettigung);
     return true;
 }
 
@@ -100,7 +100,7 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
         throw Videofehler::keinLeser("Datei größer als " + menge(grenzen.bytes));
 
     // At every opening: FFmpeg keeps the value for the process (atomically).
-    av_max_alloc(kGroessterBlock);
+    ff::av_max_alloc(kGroessterBlock);
 
     Optionen optionen;
     optionen.setzen("protocol_whitelist", "file");
@@ -112,14 +112,14 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
     const std::filesystem::path absolut = std::filesystem::absolute(datei, fc);
     const std::string adresse = "file:" + (fc ? datei : absolut).string();
 
-    AVFormatContext* roh = avformat_alloc_context();
+    AVFormatContext* roh = ff::avformat_alloc_context();
     if (!roh) throw std::bad_alloc();
     // The headers and the probing are bounded too: a demuxer scanning a
     // zero-filled tail for its first packet would read on to the end.
     auto* wache = new Lesewache{roh, grenzen.kopf};
     roh->opaque = wache;
     roh->interrupt_callback = {&wacheFragen, wache};
-    const int r = avformat_open_input(&roh, adresse.c_str(), nullptr, &optionen.p);
+    const int r = ff::avformat_open_input(&roh, adresse.c_str(), nullptr, &optionen.p);
     if (r < 0) {
         const bool ausgeloest = wache->ausgeloest;
         delete wache;  // FFmpeg freed the context
@@ -130,7 +130,7 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
     }
     Behaelter behaelter(roh);
     // A container whose headers yield no stream at all is damaged, not silent.
-    const int info = avformat_find_stream_info(behaelter.get(), nullptr);
+    const int info = ff::avformat_find_stream_info(behaelter.get(), nullptr);
     if (wache->ausgeloest) throw ohneDaten(grenzen.kopf);
     if (info < 0 || behaelter->nb_streams == 0) throw Videofehler::keinLeser("beschädigter Dateikopf");
     wache->grenze = -1;
@@ -152,13 +152,13 @@ double ursprung(const AVFormatContext* behaelter) {
 }
 
 Dekoder dekoderOeffnen(const AVStream* strom, int faeden) {
-    const AVCodec* codec = avcodec_find_decoder(strom->codecpar->codec_id);
+    const AVCodec* codec = ff::avcodec_find_decoder(strom->codecpar->codec_id);
     if (!codec) return {};
-    Dekoder d(avcodec_alloc_context3(codec));
-    if (!d || avcodec_parameters_to_context(d.get(), strom->codecpar) < 0) return {};
+    Dekoder d(ff::avcodec_alloc_context3(codec));
+    if (!d || ff::avcodec_parameters_to_context(d.get(), strom->codecpar) < 0) return {};
     d->thread_count = faeden;
     d->pkt_timebase = strom->time_base;
-    if (avcodec_open2(d.get(), codec, nullptr) < 0) return {};
+    if (ff::avcodec_open2(d.get(), codec, nullptr) < 0) return {};
     return d;
 }
 

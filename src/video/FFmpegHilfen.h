@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "FFmpegLaden.h"
+
 #include "Videodatei.h"
 
 namespace ffmpeg {
@@ -31,24 +33,24 @@ struct Lesewache {
 struct BehaelterZu {
     void operator()(AVFormatContext* p) const {
         auto* wache = static_cast<Lesewache*>(p->opaque);
-        avformat_close_input(&p);
+        ff::avformat_close_input(&p);
         delete wache;
     }
 };
 struct DekoderZu {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+    void operator()(AVCodecContext* p) const { ff::avcodec_free_context(&p); }
 };
 struct PaketZu {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ff::av_packet_free(&p); }
 };
 struct RahmenZu {
-    void operator()(AVFrame* p) const { av_frame_free(&p); }
+    void operator()(AVFrame* p) const { ff::av_frame_free(&p); }
 };
 struct SkaliererZu {
-    void operator()(SwsContext* p) const { sws_freeContext(p); }
+    void operator()(SwsContext* p) const { ff::sws_freeContext(p); }
 };
 struct WandlerZu {
-    void operator()(SwrContext* p) const { swr_free(&p); }
+    void operator()(SwrContext* p) const { ff::swr_free(&p); }
 };
 using Behaelter = std::unique_ptr<AVFormatContext, BehaelterZu>;
 using Dekoder = std::unique_ptr<AVCodecContext, DekoderZu>;
@@ -60,8 +62,8 @@ using Wandler = std::unique_ptr<SwrContext, WandlerZu>;
 // An options dictionary that frees what FFmpeg left in it.
 struct Optionen {
     AVDictionary* p = nullptr;
-    ~Optionen() { av_dict_free(&p); }
-    void setzen(const char* schluessel, const char* wert) { av_dict_set(&p, schluessel, wert, 0); }
+    ~Optionen() { ff::av_dict_free(&p); }
+    void setzen(const char* schluessel, const char* wert) { ff::av_dict_set(&p, schluessel, wert, 0); }
 };
 
 // Opens a video file from outside with its streams probed: a regular file

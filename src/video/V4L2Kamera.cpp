@@ -25,8 +25,8 @@ struct V4L2Kamera::Strom {
     Behaelter behaelter;
     Dekoder dekoder;
     Skalierer skalierer;
-    Paket paket{av_packet_alloc()};
-    Rahmen rahmen{av_frame_alloc()};
+    Paket paket{ff::av_packet_alloc()};
+    Rahmen rahmen{ff::av_frame_alloc()};
     int index = 0;
 };
 
@@ -107,23 +107,23 @@ std::string V4L2Kamera::einrichten() {
 
 int V4L2Kamera::oeffnenIntern() {
     static std::once_flag angemeldet;
-    std::call_once(angemeldet, [] { avdevice_register_all(); });
-    const AVInputFormat* format = av_find_input_format("video4linux2");
+    std::call_once(angemeldet, [] { ff::avdevice_register_all(); });
+    const AVInputFormat* format = ff::av_find_input_format("video4linux2");
     if (!format) return AVERROR_DEMUXER_NOT_FOUND;
 
     unterbrochen_ = false;
-    AVFormatContext* roh = avformat_alloc_context();
+    AVFormatContext* roh = ff::avformat_alloc_context();
     if (!roh) return AVERROR(ENOMEM);
     roh->flags |= AVFMT_FLAG_NONBLOCK;
     roh->interrupt_callback = {&unterbrechung, &unterbrochen_};
     Optionen optionen;
     optionen.setzen("video_size", "640x480");
     optionen.setzen("framerate", "30");
-    const int r = avformat_open_input(&roh, geraet_.c_str(), format, &optionen.p);
+    const int r = ff::avformat_open_input(&roh, geraet_.c_str(), format, &optionen.p);
     if (r < 0) return r;  // FFmpeg has freed the context
     auto s = std::make_unique<Strom>();
     s->behaelter.reset(roh);
-    const int index = av_find_best_stream(roh, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = ff::av_find_best_stream(roh, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return index;
     s->index = index;
     s->dekoder = dekoderOeffnen(roh->streams[index], 1);
@@ -147,20 +147,20 @@ QImage V4L2Kamera::lesen() {
     Strom& s = *strom_;
     for (;;) {
         if (unterbrochen_.exchange(false)) return {};
-        const int r = av_read_frame(s.behaelter.get(), s.paket.get());
+        const int r = ff::av_read_frame(s.behaelter.get(), s.paket.get());
         if (r == AVERROR(EAGAIN)) {
             std::this_thread::sleep_for(kTakt);
             continue;
         }
         if (r < 0) return {};
         if (s.paket->stream_index != s.index) {
-            av_packet_unref(s.paket.get());
+            ff::av_packet_unref(s.paket.get());
             continue;
         }
-        const int gesendet = avcodec_send_packet(s.dekoder.get(), s.paket.get());
-        av_packet_unref(s.paket.get());
+        const int gesendet = ff::avcodec_send_packet(s.dekoder.get(), s.paket.get());
+        ff::av_packet_unref(s.paket.get());
         if (gesendet < 0 && gesendet != AVERROR_INVALIDDATA) return {};
-        if (avcodec_receive_frame(s.dekoder.get(), s.rahmen.get()) < 0) continue;  // a damaged frame is dropped
+        if (ff::avcodec_receive_frame(s.dekoder.get(), s.rahmen.get()) < 0) continue;  // a damaged frame is dropped
         const AVFrame* f = s.rahmen.get();
         QImage bild;
         if (f->width > 0 && f->height > 0 && f->width <= 8192 && f->height <= 8192) {
@@ -169,13 +169,13 @@ QImage V4L2Kamera::lesen() {
             if (wandler && !bild.isNull()) {
                 uint8_t* ziel[4] = {bild.bits(), nullptr, nullptr, nullptr};
                 const int linien[4] = {static_cast<int>(bild.bytesPerLine()), 0, 0, 0};
-                sws_scale(s.skalierer.get(), f->data, f->linesize, 0, f->height, ziel, linien);
+                ff::sws_scale(s.skalierer.get(), f->data, f->linesize, 0, f->height, ziel, linien);
                 bild = bild.mirrored(true, false);
             } else {
                 bild = QImage();
             }
         }
-        av_frame_unref(s.rahmen.get());
+        ff::av_frame_unref(s.rahmen.get());
         if (!bild.isNull()) return bild;
     }
 }

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,13 @@ namespace {
 using Uhr = std::chrono::steady_clock;
 
 double sekundenSeit(Uhr::time_point t) { return std::chrono::duration<double>(Uhr::now() - t).count(); }
+
+// CPU seconds of the calling thread.
+double videobildgeberCpuSekunden() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0.0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void ueberQt(std::function<void()> f) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -131,6 +139,7 @@ QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>
 
 void Videobildgeber::rendern(const Auftrag& a) {
     const auto anfang = Uhr::now();
+    const double cpuAnfang = videobildgeberCpuSekunden();
     std::optional<BGRABild> ergebnis;
     double effektDauer = 0.0;
     if (effekte_) {
@@ -151,7 +160,7 @@ void Videobildgeber::rendern(const Auftrag& a) {
     const double dauer = sekundenSeit(anfang);
     zaehler_.auftragSekunden += dauer;
     zaehler_.laengsterAuftrag = std::max(zaehler_.laengsterAuftrag, dauer);
-    laengsterSeit_ = std::max(laengsterSeit_, dauer);
+    if (dauer > laengsterSeit_.sekunden) laengsterSeit_ = {dauer, videobildgeberCpuSekunden() - cpuAnfang};
 }
 
 std::optional<std::string> Videobildgeber::startFehler() const {
@@ -169,7 +178,7 @@ Videobildgeber::Zaehler Videobildgeber::zaehler() const {
     return zaehler_;
 }
 
-double Videobildgeber::laengstenNehmen() {
+Videobildgeber::Laengster Videobildgeber::laengstenNehmen() {
     std::lock_guard<std::mutex> l(sperre_);
-    return std::exchange(laengsterSeit_, 0.0);
+    return std::exchange(laengsterSeit_, Laengster{});
 }

@@ -84,8 +84,15 @@ public:
         double laengsterAuftrag = 0; // seconds of the longest render job
     };
     Zaehler zaehler() const;
-    // Seconds of the longest render job since the last call (benchmark).
-    double laengstenNehmen();
+    // The longest render job since the last call (benchmark): its seconds
+    // and the worker thread's CPU seconds in it. On a busy machine the gap
+    // between the two is time the worker waited for a core or for
+    // llvmpipe's threads.
+    struct Laengster {
+        double sekunden = 0;
+        double cpuSekunden = 0;
+    };
+    Laengster laengstenNehmen();
 
 private:
     struct Auftrag {
@@ -113,7 +120,7 @@ private:
     bool beschaeftigt_ = false;
     std::optional<std::string> startFehler_;
     Zaehler zaehler_;
-    double laengsterSeit_ = 0;
+    Laengster laengsterSeit_;
 
     // The worker's jobs, in order.
     std::mutex schlange_;

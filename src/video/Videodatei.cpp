@@ -29,7 +29,7 @@ std::string dauerText(double sekunden) {
     return t;
 }
 
-std::string decoderFehlt(AVCodecID codec) { return std::string("kein Decoder für „") + avcodec_get_name(codec) + "“"; }
+std::string decoderFehlt(AVCodecID codec) { return std::string("kein Decoder für „") + ff::avcodec_get_name(codec) + "“"; }
 
 void bildgroessePruefen(int breite, int hoehe, const Grenzen& grenzen) {
     if (breite <= 0 || hoehe <= 0) throw Videofehler::keinLeser("Datei beschädigt (Bildgröße unbekannt)");
@@ -43,10 +43,10 @@ void bildgroessePruefen(int breite, int hoehe, const Grenzen& grenzen) {
 double durchsuchen(AVFormatContext* b, const Grenzen& grenzen) {
     const double null = ursprung(b);
     double ende = std::numeric_limits<double>::quiet_NaN();
-    Paket paket(av_packet_alloc());
+    Paket paket(ff::av_packet_alloc());
     if (!paket) throw std::bad_alloc();
     wacheScharf(b, grenzen.ohneBild);
-    while (av_read_frame(b, paket.get()) >= 0) {
+    while (ff::av_read_frame(b, paket.get()) >= 0) {
         wacheNuetzlich(b);
         const AVStream* s = b->streams[paket->stream_index];
         const int64_t ts = paket->pts != AV_NOPTS_VALUE ? paket->pts : paket->dts;
@@ -54,7 +54,7 @@ double durchsuchen(AVFormatContext* b, const Grenzen& grenzen) {
             const double t = static_cast<double>(ts + std::max<int64_t>(paket->duration, 0)) * av_q2d(s->time_base) - null;
             if (!(t <= ende)) ende = t;
         }
-        av_packet_unref(paket.get());
+        ff::av_packet_unref(paket.get());
     }
     return ende;
 }
@@ -90,7 +90,7 @@ std::string millionen(double n) {
 
 // Bytes of one decoded picture of the stream (4 a pixel when the format is unknown).
 int64_t dekoderBildBytes(const AVCodecParameters* cp) {
-    const int n = av_image_get_buffer_size(static_cast<AVPixelFormat>(cp->format), cp->width, cp->height, 1);
+    const int n = ff::av_image_get_buffer_size(static_cast<AVPixelFormat>(cp->format), cp->width, cp->height, 1);
     return n > 0 ? n : int64_t{4} * cp->width * cp->height;
 }
 
@@ -113,14 +113,14 @@ public:
     Bildleser(AVFormatContext* b, int index, double start, double sekunden, double fps, const Grenzen& grenzen)
         : b_(b), strom_(b->streams[index]), index_(index), start_(start), sekunden_(sekunden), grenzen_(grenzen) {
         const AVCodecParameters* cp = strom_->codecpar;
-        if (!avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
+        if (!ff::avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
         bildgroessePruefen(cp->width, cp->height, grenzen);
         double nw = cp->width;
         const double nh = cp->height;
-        const AVRational sar = av_guess_sample_aspect_ratio(b, strom_, nullptr);
+        const AVRational sar = ff::av_guess_sample_aspect_ratio(b, strom_, nullptr);
         if (sar.num > 0 && sar.den > 0 && sar.num != sar.den) nw = nw * sar.num / sar.den;
         size_t groesse = 0;
-        const uint8_t* matrix = av_stream_get_side_data(strom_, AV_PKT_DATA_DISPLAYMATRIX, &groesse);
+        const uint8_t* matrix = ff::av_stream_get_side_data(strom_, AV_PKT_DATA_DISPLAYMATRIX, &groesse);
         lage_ = Bildlage::ausMatrix(matrix && groesse >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t*>(matrix)
                                                                              : nullptr);
         double w = 0, h = 0;
@@ -134,7 +134,7 @@ public:
         dt_ = 1000.0 / static_cast<double>(std::max<long long>(1, std::llround(fps * 1000.0)));
         tb_ = av_q2d(strom_->time_base);
         null_ = ursprung(b);
-        const AVRational rate = av_guess_frame_rate(b, strom_, nullptr);
+        const AVRational rate = ff::av_guess_frame_rate(b, strom_, nullptr);
         const double quellrate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
         schritt_ = quellrate > 0 ? 1.0 / quellrate : dt_;
         // The outputs: k dt for every k with k dt < sekunden, and at least one.
@@ -142,7 +142,7 @@ public:
         while (ausgaben_ <= kHoechstePaare && static_cast<double>(ausgaben_) * dt_ < sekunden_) ++ausgaben_;
         letzteAusgabe_ = start_ + static_cast<double>(std::max<int64_t>(ausgaben_ - 1, 0)) * dt_;
 
-        const AVCodecDescriptor* art = avcodec_descriptor_get(cp->codec_id);
+        const AVCodecDescriptor* art = ff::avcodec_descriptor_get(cp->codec_id);
         nurNoetige_ = art && (art->props & AV_CODEC_PROP_INTRA_ONLY);
         // What decoding the section costs, before any of it: pictures a second
         // times their size. A codec whose pictures stand alone decodes at most
@@ -169,17 +169,17 @@ public:
         Dekoder dek = dekoderOeffnen(strom_, faeden_);
         if (!dek) throw Videofehler::keinLeser(decoderFehlt(strom_->codecpar->codec_id));
         if (start_ > 0)
-            av_seek_frame(b_, -1, static_cast<int64_t>(std::llround((start_ + null_) * AV_TIME_BASE)),
+            ff::av_seek_frame(b_, -1, static_cast<int64_t>(std::llround((start_ + null_) * AV_TIME_BASE)),
                           AVSEEK_FLAG_BACKWARD);
-        Paket paket(av_packet_alloc());
-        Paket gehalten(av_packet_alloc());
-        Rahmen rahmen(av_frame_alloc());
-        aktuell_.reset(av_frame_alloc());
+        Paket paket(ff::av_packet_alloc());
+        Paket gehalten(ff::av_packet_alloc());
+        Rahmen rahmen(ff::av_frame_alloc());
+        aktuell_.reset(ff::av_frame_alloc());
         if (!paket || !gehalten || !rahmen || !aktuell_) throw std::bad_alloc();
 
         auto abholen = [&] {
             while (!genug_) {
-                const int r = avcodec_receive_frame(dek.get(), rahmen.get());
+                const int r = ff::avcodec_receive_frame(dek.get(), rahmen.get());
                 if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
                 if (r == AVERROR_INVALIDDATA) continue;  // a damaged picture is left out
                 if (r < 0) throw Videofehler::keinLeser("Bild nicht dekodierbar");
@@ -190,12 +190,12 @@ public:
                 }
                 wacheNuetzlich(b_);
                 neu(rahmen.get());
-                av_frame_unref(rahmen.get());
+                ff::av_frame_unref(rahmen.get());
             }
         };
         auto senden = [&](AVPacket* p) {
-            const int s = avcodec_send_packet(dek.get(), p);
-            av_packet_unref(p);
+            const int s = ff::avcodec_send_packet(dek.get(), p);
+            ff::av_packet_unref(p);
             if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN))
                 throw Videofehler::keinLeser("Bild nicht dekodierbar");
             abholen();
@@ -206,14 +206,14 @@ public:
         bool abgebrochen = false;
         wacheScharf(b_, ohneBild_);
         while (!genug_ && !geplant_) {
-            const int r = av_read_frame(b_, paket.get());
+            const int r = ff::av_read_frame(b_, paket.get());
             if (r < 0) {
                 if (wacheAusgeloest(b_)) abgebrochen = true;
                 else if (r != AVERROR_EOF && r != AVERROR_INVALIDDATA) lesefehler = r;  // else the end, or a damaged tail
                 break;
             }
             if (paket->stream_index != index_) {
-                av_packet_unref(paket.get());
+                ff::av_packet_unref(paket.get());
                 continue;
             }
             ++pakete_;
@@ -226,13 +226,13 @@ public:
             const double t = paketZeit(paket.get());
             if (haelt) {
                 if (!(t >= tGehalten) || planen(t)) senden(gehalten.get());
-                else av_packet_unref(gehalten.get());
+                else ff::av_packet_unref(gehalten.get());
                 haelt = false;
             }
             if (std::isnan(t)) {
                 senden(paket.get());
             } else {
-                av_packet_move_ref(gehalten.get(), paket.get());
+                ff::av_packet_move_ref(gehalten.get(), paket.get());
                 tGehalten = t;
                 haelt = true;
             }
@@ -240,9 +240,9 @@ public:
         if (haelt) {
             if (!genug_ && !abgebrochen && !lesefehler && planen(std::numeric_limits<double>::infinity()))
                 senden(gehalten.get());
-            av_packet_unref(gehalten.get());
+            ff::av_packet_unref(gehalten.get());
         }
-        if (!genug_ && !lesefehler && avcodec_send_packet(dek.get(), nullptr) >= 0) abholen();
+        if (!genug_ && !lesefehler && ff::avcodec_send_packet(dek.get(), nullptr) >= 0) abholen();
         if (lesefehler) throw Videofehler::keinLeser("Lesefehler in der Datei (" + text(lesefehler) + ")");
         if (!hatAktuell_) {
             if (abgebrochen) throw ohneDaten(ohneBild_);
@@ -302,8 +302,8 @@ private:
         if (hatAktuell_) ausgeben(t);
         if (genug_) return;
         const double dauer = f->pkt_duration > 0 ? static_cast<double>(f->pkt_duration) * tb_ : schritt_;
-        av_frame_unref(aktuell_.get());
-        av_frame_move_ref(aktuell_.get(), f);
+        ff::av_frame_unref(aktuell_.get());
+        ff::av_frame_move_ref(aktuell_.get(), f);
         hatAktuell_ = true;
         tAktuell_ = t;
         dauerAktuell_ = dauer;
@@ -336,7 +336,7 @@ private:
         if (bild.isNull() || skaliert.isNull()) throw std::bad_alloc();
         uint8_t* ziel[4] = {skaliert.bits(), nullptr, nullptr, nullptr};
         const int linien[4] = {static_cast<int>(skaliert.bytesPerLine()), 0, 0, 0};
-        if (sws_scale(skalierer_.get(), f->data, f->linesize, 0, f->height, ziel, linien) <= 0)
+        if (ff::sws_scale(skalierer_.get(), f->data, f->linesize, 0, f->height, ziel, linien) <= 0)
             throw Videofehler::keinLeser("Bildformat nicht wandelbar");
         if (!lage_.aufrecht()) lage_.aufrichten(zwischen_, bild);
         return bild;
@@ -383,7 +383,7 @@ double dauer(const std::filesystem::path& datei, const Grenzen& grenzen) {
         const int index = ersterBildstrom(b.get());
         if (index < 0) throw Videofehler::keinBild();
         const AVCodecParameters* cp = b->streams[index]->codecpar;
-        if (!avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
+        if (!ff::avcodec_find_decoder(cp->codec_id)) throw Videofehler::keinLeser(decoderFehlt(cp->codec_id));
         bildgroessePruefen(cp->width, cp->height, grenzen);
         double d = kopfdauer(b.get());
         if (!(d >= 0)) d = durchsuchen(b.get(), grenzen);

@@ -38,7 +38,7 @@ public:
 
     void paket(const AVPacket* p, AVFrame* rahmen) {
         if (fertig()) return;
-        const int s = avcodec_send_packet(dek_.get(), p);
+        const int s = ff::avcodec_send_packet(dek_.get(), p);
         if (s < 0 && s != AVERROR_INVALIDDATA && s != AVERROR(EAGAIN)) {
             fertig_ = true;
             return;
@@ -48,14 +48,14 @@ public:
 
     void ende(AVFrame* rahmen) {
         if (fertig()) return;
-        if (avcodec_send_packet(dek_.get(), nullptr) >= 0) abholen(rahmen);
+        if (ff::avcodec_send_packet(dek_.get(), nullptr) >= 0) abholen(rahmen);
         if (wandler_ && !fertig()) wandeln(nullptr, 0);
     }
 
 private:
     void abholen(AVFrame* rahmen) {
         while (!fertig()) {
-            const int r = avcodec_receive_frame(dek_.get(), rahmen);
+            const int r = ff::avcodec_receive_frame(dek_.get(), rahmen);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
             if (r == AVERROR_INVALIDDATA) continue;
             if (r < 0) {
@@ -63,7 +63,7 @@ private:
                 return;
             }
             rahmenNehmen(rahmen);
-            av_frame_unref(rahmen);
+            ff::av_frame_unref(rahmen);
         }
     }
 
@@ -90,36 +90,36 @@ private:
     bool einrichten(const AVFrame* f) {
         if (f->sample_rate <= 0 || f->sample_rate > kHoechsteRate) return false;
         AVChannelLayout ein{};
-        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f->ch_layout) == 0)
-            av_channel_layout_default(&ein, f->ch_layout.nb_channels);
-        else if (av_channel_layout_copy(&ein, &f->ch_layout) < 0)
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || ff::av_channel_layout_check(&f->ch_layout) == 0)
+            ff::av_channel_layout_default(&ein, f->ch_layout.nb_channels);
+        else if (ff::av_channel_layout_copy(&ein, &f->ch_layout) < 0)
             return false;
         const int kanaele = ein.nb_channels;
         bool gut = kanaele >= 1 && kanaele <= kHoechsteKanaele;
         AVChannelLayout mono{};
-        av_channel_layout_default(&mono, 1);
+        ff::av_channel_layout_default(&mono, 1);
         SwrContext* s = nullptr;
         if (gut)
-            gut = swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(rate_)), &ein,
+            gut = ff::swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(rate_)), &ein,
                                       static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
-        av_channel_layout_uninit(&ein);
+        ff::av_channel_layout_uninit(&ein);
         Wandler w(s);
         if (!gut || !w) return false;
         // The plain average of the channels, whatever their names.
         std::vector<double> matrix(static_cast<size_t>(kanaele), 1.0 / kanaele);
-        if (swr_set_matrix(w.get(), matrix.data(), kanaele) < 0) return false;
-        if (swr_init(w.get()) < 0) return false;
+        if (ff::swr_set_matrix(w.get(), matrix.data(), kanaele) < 0) return false;
+        if (ff::swr_init(w.get()) < 0) return false;
         wandler_ = std::move(w);
         return true;
     }
 
     void wandeln(const uint8_t** ein, int anzahl) {
         for (;;) {
-            const int platz = swr_get_out_samples(wandler_.get(), anzahl);
+            const int platz = ff::swr_get_out_samples(wandler_.get(), anzahl);
             if (platz <= 0) return;
             puffer_.resize(static_cast<size_t>(platz));
             uint8_t* aus[1] = {reinterpret_cast<uint8_t*>(puffer_.data())};
-            const int r = swr_convert(wandler_.get(), aus, platz, ein, anzahl);
+            const int r = ff::swr_convert(wandler_.get(), aus, platz, ein, anzahl);
             if (r < 0) {
                 fertig_ = true;
                 return;
@@ -170,11 +170,11 @@ std::vector<float> tonLesen(const std::filesystem::path& datei, double start, do
     }
     if (stroeme.empty()) return ton;
     if (start > 0)
-        av_seek_frame(b.get(), -1, static_cast<int64_t>(std::llround((start + null) * AV_TIME_BASE)),
+        ff::av_seek_frame(b.get(), -1, static_cast<int64_t>(std::llround((start + null) * AV_TIME_BASE)),
                       AVSEEK_FLAG_BACKWARD);
 
-    Paket paket(av_packet_alloc());
-    Rahmen rahmen(av_frame_alloc());
+    Paket paket(ff::av_packet_alloc());
+    Rahmen rahmen(ff::av_frame_alloc());
     if (!paket || !rahmen) throw std::bad_alloc();
     auto alleFertig = [&] {
         return std::all_of(stroeme.begin(), stroeme.end(), [](const auto& s) { return s->fertig(); });
@@ -188,10 +188,10 @@ std::vector<float> tonLesen(const std::filesystem::path& datei, double start, do
     wacheScharf(b.get(), grenzen.ohneBild);
     size_t bisher = 0;
     while (!alleFertig()) {
-        if (av_read_frame(b.get(), paket.get()) < 0) break;  // the end, or sound that cannot be read further
+        if (ff::av_read_frame(b.get(), paket.get()) < 0) break;  // the end, or sound that cannot be read further
         for (auto& s : stroeme)
             if (s->index() == paket->stream_index) s->paket(paket.get(), rahmen.get());
-        av_packet_unref(paket.get());
+        ff::av_packet_unref(paket.get());
         if (const size_t n = gehoert(); n != bisher) {
             bisher = n;
             wacheNuetzlich(b.get());

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "FFmpegLaden.h"
 #include "Speicherdatei.h"
 #include "Videodatei.h"
 
@@ -40,7 +41,7 @@ void videoFuzzPruefen(const Videodatei::Ergebnis& e, double sekunden, double abt
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t n) {
     static Speicherdatei datei("video");
     static const bool still = [] {
-        av_log_set_level(AV_LOG_QUIET);  // FFmpeg's lines about broken input are no news here
+        ff::av_log_set_level(AV_LOG_QUIET);  // FFmpeg's lines about broken input are no news here
         return true;
     }();
     (void)still;

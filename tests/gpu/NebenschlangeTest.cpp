@@ -143,3 +143,27 @@ TEST_F(NebenschlangeTest, EffektfadenWartetNichtUndEndeVerwirftWartende) {
     neu->abwarten();
     EXPECT_EQ(lesen(b, 8), std::vector<uint32_t>(8, 5u));
 }
+
+// While the effect thread renders a frame the queue holds back its passes,
+// but only for a bounded time each: a frame that never ends (or frames
+// back to back) must not starve it. The results are the same as without.
+TEST_F(NebenschlangeTest, BilderGehenVorOhneDassDieSchlangeVerhungert) {
+    p.gpu.aktivieren();
+    ASSERT_NE(p.nativ.computePipeline("nsSchritt"), nullptr);
+    Nebenschlange* q = p.gpu.nebenschlange();
+    ASSERT_NE(q, nullptr);
+    Puffer b = Puffer::erzeugen(8 * 4);
+    std::vector<uint32_t> anfang(8, 1);
+    ASSERT_TRUE(b.schreiben(anfang.data(), anfang.size() * 4));
+    {
+        const GPU::Vordergrund bild(p.gpu);
+        const GPU::Vordergrund nochEins(p.gpu);  // nested frames count up and down
+        for (int ziffer = 1; ziffer <= 3; ++ziffer) ASSERT_TRUE(q->einreihen(auftrag(b, 8, ziffer)));
+        q->abwarten();  // returns although the frames are still being rendered
+        EXPECT_EQ(q->offen(), 0);
+    }
+    // With the frames done the queue runs without holding back.
+    ASSERT_TRUE(q->einreihen(auftrag(b, 8, 4)));
+    q->abwarten();
+    for (uint32_t w : lesen(b, 8)) EXPECT_EQ(w, 11234u);
+}
