@@ -42,6 +42,28 @@ schritt() {
   echo "== $name: $((SECONDS - start)) s (bisher $((SECONDS - beginn)) s)"
 }
 
+# New and changed C++ lines follow .clang-format; old code keeps its shape.
+# Changed against VINDORA_FORMAT_BASIS if set, else the merge base with
+# origin/main, else (on main itself, e.g. a clean clone) the last commit.
+# A clone without that history skips the check and says so.
+formatPruefen() {
+  local basis=${VINDORA_FORMAT_BASIS:-}
+  if [[ -z "$basis" ]] && git rev-parse --verify --quiet origin/main >/dev/null; then
+    basis=$(git merge-base HEAD origin/main || true)
+    [[ "$basis" != "$(git rev-parse HEAD)" ]] || basis=""
+  fi
+  if [[ -z "$basis" ]]; then
+    git rev-parse --verify --quiet 'HEAD~1^{commit}' >/dev/null || {
+      echo "Format: keine Basis in der Geschichte, nicht geprüft"
+      return 0
+    }
+    basis=HEAD~1
+  fi
+  echo "Format: geänderte Zeilen seit $(git rev-parse --short "$basis")"
+  scripts/format-pruefen.sh "$basis"
+}
+schritt "Format prüfen" formatPruefen
+
 konfigurieren() {
   local ordner=$1
   shift
