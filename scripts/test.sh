@@ -86,7 +86,7 @@ shaderPruefen() {
 schritt "Shader prüfen" shaderPruefen
 
 bauen() {
-  konfigurieren build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j"$kerne"
+  konfigurieren build -DCMAKE_BUILD_TYPE=Release -DVINDORA_WARNUNGEN_ALS_FEHLER=ON && cmake --build build -j"$kerne"
 }
 schritt "Bauen" bauen
 

@@ -131,7 +131,9 @@ BGRABild spielen(const std::string& name, double bis) {
     naechstes();
     EXPECT_EQ(e->phase(), VwVerwandlung::Phase::spielen) << name;
     const VwVorbereitung* v = e->szene();
-    if (v) EXPECT_EQ(v->segmentierung, "Apple Vision") << name;
+    if (v) {
+        EXPECT_EQ(v->segmentierung, "Apple Vision") << name;
+    }
     const double start = Zeit::jetzt();
     BGRABild aus(kAnalyseB, kAnalyseH);
     while (Zeit::jetzt() - start < bis) {
