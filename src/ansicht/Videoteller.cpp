@@ -99,7 +99,7 @@ void Videoteller::zeichnen(QPainter& maler, QSizeF groesse, double pixel, double
     const double a = live.anteilJetzt(kSpur, jetzt);
     const double q = z == Spurzustand::wiedergabe ? live.rate[kSpur] / std::max(live.sekunden[kSpur], 0.001) : 0.0;
     Videoantrieb& antrieb = modell_.videoAntrieb();
-    antrieb.setzeSchlaege(modell_.videoSchlaege());
+    antrieb.schlaegeSetzen(modell_.videoSchlaege());
     const double p = antrieb.schritt(jetzt, a, q);
 
     // The picture: the live camera unless a loaded video plays or pauses.

@@ -12,8 +12,8 @@
 bool Tonmaschine::metronomAnlegen() {
     Schleifenspur* takt = verbund_->taktgeber();
     if (takt == nullptr) return false;
-    metronom_->setzePhase(Metronom::phase(zaehler_.load(std::memory_order_relaxed), takt->stellung(), takt->laenge(),
-                                          verbund_->rate(*takt)));
+    metronom_->phaseSetzen(Metronom::phase(zaehler_.load(std::memory_order_relaxed), takt->stellung(), takt->laenge(),
+                                           verbund_->rate(*takt)));
     return true;
 }
 

@@ -6,7 +6,7 @@
 void Tonmaschine::tempoAusSchleife(double bpm) {
     imSchloss([&] {
         verbund_->tempoAusSchleife(bpm);
-        metronom_->setzeBpm(bpm);
+        metronom_->bpmSetzen(bpm);
         metronomAnlegen();
         effekteTempo(bpm);
     });
@@ -15,8 +15,8 @@ void Tonmaschine::tempoAusSchleife(double bpm) {
 void Tonmaschine::tempoSetzen(std::optional<double> bpm, std::optional<int64_t> phase) {
     imSchloss([&] {
         verbund_->tempoSetzen(bpm);
-        if (bpm) metronom_->setzeBpm(*bpm);
-        if (!metronomAnlegen() && phase) metronom_->setzePhase(*phase);
+        if (bpm) metronom_->bpmSetzen(*bpm);
+        if (!metronomAnlegen() && phase) metronom_->phaseSetzen(*phase);
         effekteTempo(bpm);
     });
 }
@@ -25,7 +25,7 @@ std::optional<double> Tonmaschine::schlaegeJeRunde(int64_t schlaege) {
     return imSchloss([&]() -> std::optional<double> {
         const std::optional<double> t = verbund_->schlaegeJeRundeSetzen(schlaege);
         if (!t) return std::nullopt;
-        metronom_->setzeBpm(*t);
+        metronom_->bpmSetzen(*t);
         metronomAnlegen();
         effekteTempo(t);
         return t;
@@ -36,7 +36,7 @@ std::optional<double> Tonmaschine::zurAusgangslage() {
     return imSchloss([&]() -> std::optional<double> {
         const std::optional<double> t = verbund_->zurAusgangslage();
         if (!t) return std::nullopt;
-        metronom_->setzeBpm(*t);
+        metronom_->bpmSetzen(*t);
         metronomAnlegen();
         effekteTempo(t);
         return t;
@@ -114,9 +114,7 @@ bool Tonmaschine::metronomAnSchleifeLegen() {
 }
 
 void Tonmaschine::metronomAn(bool an) {
-    imSchloss([&] {
-        metronom_->setzeAn(an);
-    });
+    imSchloss([&] { metronom_->anSetzen(an); });
 }
 
 void Tonmaschine::hoeren(bool an) {

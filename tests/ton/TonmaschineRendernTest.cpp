@@ -53,7 +53,7 @@ TEST(TonmaschineRendern, VideospurKenntKeinenCrossfader) {
     tonmaschineRendernTestBereit(a);
     a.m->laden(4, maschine::konstant(20000, 0.25f), false);
     for (const double stellung : {-1.0, 0.0, 1.0}) {
-        for (const auto kurve : Crossfader::alleKurven) {
+        for (const auto kurve : Crossfader::kAlleKurven) {
             a.m->crossfader(stellung, kurve);
             const auto aus = a.spielen(512);
             for (const float x : aus) ASSERT_EQ(x, 0.25f) << stellung;
@@ -110,8 +110,8 @@ TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
 
         const auto td = a.m->taktdaten(0);
         Metronom m(rate);
-        m.setzeBpm(120.0);
-        m.setzePhase(td.phase);
+        m.bpmSetzen(120.0);
+        m.phaseSetzen(td.phase);
         int64_t eins = td.zaehler;
         while (m.schlag(eins) != 0) ++eins;
 
