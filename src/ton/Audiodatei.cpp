@@ -62,8 +62,8 @@ constexpr std::chrono::milliseconds kStillstand{2000};
 constexpr std::chrono::seconds kLeseZeit{30};
 
 // Holds back a sixth FFmpeg import while five run.
-std::counting_semaphore<gleichzeitigFFmpeg>& ffmpegPlaetze() {
-    static std::counting_semaphore<gleichzeitigFFmpeg> plaetze(gleichzeitigFFmpeg);
+std::counting_semaphore<kGleichzeitigFFmpeg>& ffmpegPlaetze() {
+    static std::counting_semaphore<kGleichzeitigFFmpeg> plaetze(kGleichzeitigFFmpeg);
     return plaetze;
 }
 
@@ -82,7 +82,7 @@ struct Platz {
 void ffmpegEinrichten() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
-        av_max_alloc(groessterFFmpegBlock);
+        av_max_alloc(kGroessterFFmpegBlock);
         av_log_set_level(AV_LOG_QUIET);
     });
 }
@@ -330,7 +330,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
 
     Optionen optionen;
     av_dict_set(&optionen.p, "protocol_whitelist", "file", 0);
-    av_dict_set(&optionen.p, "format_whitelist", erlaubteBehaelter, 0);
+    av_dict_set(&optionen.p, "format_whitelist", kErlaubteAudioBehaelter, 0);
     av_dict_set(&optionen.p, "probesize", kProbeBytes, 0);
     av_dict_set(&optionen.p, "analyzeduration", kProbeDauer, 0);
     av_dict_set(&optionen.p, "max_streams", kHoechstensStroeme, 0);

@@ -34,7 +34,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.uhr) umfeld_.uhr = [] { return std::chrono::steady_clock::now(); };
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
-    sessionRing_.assign(static_cast<size_t>(ringGroesse), 0.0f);
+    sessionRing_.assign(static_cast<size_t>(kRingGroesse), 0.0f);
     eingangAblage_.assign(4096, 0.0f);
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);

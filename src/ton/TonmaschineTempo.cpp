@@ -64,17 +64,17 @@ bool Tonmaschine::inDenTakt(std::span<const int64_t> spuren) {
     return imSchloss([&]() -> bool {
         if (!verbund_->tempo()) return false;
         for (const int64_t i : spuren)
-            if (i >= 0 && i < tellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
+            if (i >= 0 && i < kTellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
         return true;
     });
 }
 
 std::vector<int64_t> Tonmaschine::allesInDenTakt() {
     std::vector<int64_t> gesetzt;
-    gesetzt.reserve(static_cast<size_t>(tellerSpuren));
+    gesetzt.reserve(static_cast<size_t>(kTellerSpuren));
     imSchloss([&] {
         if (!verbund_->tempo()) return;
-        for (int64_t i = 0; i < tellerSpuren && i < verbund_->anzahl(); ++i) {
+        for (int64_t i = 0; i < kTellerSpuren && i < verbund_->anzahl(); ++i) {
             Schleifenspur& s = spur(i);
             if (s.laenge() <= 0 || s.zustand() != Spurzustand::wiedergabe) continue;
             if (s.tempoFaktor() != 1.0) verbund_->tempoFaktorSetzen(i, 1.0);

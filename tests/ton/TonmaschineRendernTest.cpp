@@ -157,12 +157,12 @@ TEST(TonmaschineRendern, SessionringLaeuftUeberUndLeertSich) {
     for (size_t i = 0; i < rampe.size(); ++i) rampe[i] = static_cast<float>(i) / 20014.0f;
     a.m->laden(4, rampe, false);
     a.m->sessionStarten();
-    const int64_t n = Tonmaschine::ringGroesse + 1000;
+    const int64_t n = Tonmaschine::kRingGroesse + 1000;
     const auto aus = a.spielen(n);
     const auto l = a.m->sessionLeeren();
-    ASSERT_EQ(static_cast<int64_t>(l.werte.size()), Tonmaschine::ringGroesse - 1);
+    ASSERT_EQ(static_cast<int64_t>(l.werte.size()), Tonmaschine::kRingGroesse - 1);
     EXPECT_EQ(l.verloren, 1001);
-    EXPECT_TRUE(std::equal(l.werte.begin(), l.werte.end(), aus.end() - (Tonmaschine::ringGroesse - 1)));
+    EXPECT_TRUE(std::equal(l.werte.begin(), l.werte.end(), aus.end() - (Tonmaschine::kRingGroesse - 1)));
 
     const auto weiter = a.spielen(700, 128);
     const auto l2 = a.m->sessionLeeren();
