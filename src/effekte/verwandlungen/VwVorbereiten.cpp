@@ -251,7 +251,7 @@ Hintergrund hintergrundBerechnen(const VwVorbereitung& v, const std::optional<Vw
     if (platte && platte->b == b && platte->h == h && platte->bild.size() == n * 3 && platte->konfidenz.size() == n) {
         std::vector<float> unterschiede;
         for (std::size_t i = 0; i < n; ++i) {
-            if (v.reparaturMaske[i] != 0 || !(platte->konfidenz[i] > VwPlatte::sicher)) continue;
+            if (v.reparaturMaske[i] != 0 || !(platte->konfidenz[i] > VwPlatte::kSicher)) continue;
             float s = 0.0f;
             for (int c = 0; c < 3; ++c) s += std::abs(platte->bild[i * 3 + c] - static_cast<float>(v.szene[i * 3 + c]));
             unterschiede.push_back(s / 3.0f);
