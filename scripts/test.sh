@@ -101,16 +101,20 @@ sanitizerBauen() {
   # reports still name every line.
   start=$SECONDS
   CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON \
+    -DVINDORA_WARNUNGEN_ALS_FEHLER=ON &&
     cmake --build build-asan -j"$kerne" --target $asanZiele >build-asan.bau.log 2>&1 || return 1
   echo "== Adress-/Undefiniert-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
+  # Warnings stay warnings here: GCC warns that ThreadSanitizer cannot see
+  # the fences of the video sound ring.
   konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
     -DVINDORA_TSAN=ON &&
     cmake --build build-tsan -j"$kerne" --target ton_stress >build-tsan.bau.log 2>&1 || return 1
   echo "== ThreadSanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
-  CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON &&
+  CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON \
+    -DVINDORA_WARNUNGEN_ALS_FEHLER=ON &&
     cmake --build build-rtsan -j"$kerne" --target echtzeit_tests >build-rtsan.bau.log 2>&1 || return 1
   echo "== Echtzeit-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
 }
