@@ -5,8 +5,8 @@
 // callback calls it while the metronome sounds or a recording waits.
 static void BM_MetronomSchlag(benchmark::State& state) {
     Metronom m(48000.0);
-    m.setzeBpm(123.4);
-    m.setzePhase(777);
+    m.bpmSetzen(123.4);
+    m.phaseSetzen(777);
     int64_t z = 0;
     constexpr int64_t kBlock = 4800;
     for (auto _ : state) {

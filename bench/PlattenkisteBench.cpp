@@ -68,7 +68,7 @@ void BM_KisteLesen(benchmark::State& state) {
     Kiste kiste;
     const std::vector<float> kurz(4800, 0.1f);
     for (int64_t t = 0; t < 5; ++t)
-        for (int64_t f = 0; f < Plattenkiste::faecher; ++f) {
+        for (int64_t f = 0; f < Plattenkiste::kFaecher; ++f) {
             std::filesystem::create_directories(Plattenkiste::fachOrdner(t, f));
             WavDatei::schreibe(kurz, 48000.0, Plattenkiste::fachOrdner(t, f) / "Platte.wav");
         }

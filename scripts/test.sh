@@ -43,6 +43,28 @@ schritt() {
   echo "== $name: $((SECONDS - start)) s (bisher $((SECONDS - beginn)) s)"
 }
 
+# New and changed C++ lines follow .clang-format; old code keeps its shape.
+# Changed against VINDORA_FORMAT_BASIS if set, else the merge base with
+# origin/main, else (on main itself, e.g. a clean clone) the last commit.
+# A clone without that history skips the check and says so.
+formatPruefen() {
+  local basis=${VINDORA_FORMAT_BASIS:-}
+  if [[ -z "$basis" ]] && git rev-parse --verify --quiet origin/main >/dev/null; then
+    basis=$(git merge-base HEAD origin/main || true)
+    [[ "$basis" != "$(git rev-parse HEAD)" ]] || basis=""
+  fi
+  if [[ -z "$basis" ]]; then
+    git rev-parse --verify --quiet 'HEAD~1^{commit}' >/dev/null || {
+      echo "Format: keine Basis in der Geschichte, nicht geprüft"
+      return 0
+    }
+    basis=HEAD~1
+  fi
+  echo "Format: geänderte Zeilen seit $(git rev-parse --short "$basis")"
+  scripts/format-pruefen.sh "$basis"
+}
+schritt "Format prüfen" formatPruefen
+
 konfigurieren() {
   local ordner=$1
   shift
@@ -65,7 +87,7 @@ shaderPruefen() {
 schritt "Shader prüfen" shaderPruefen
 
 bauen() {
-  konfigurieren build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j"$kerne"
+  konfigurieren build -DCMAKE_BUILD_TYPE=Release -DVINDORA_WARNUNGEN_ALS_FEHLER=ON && cmake --build build -j"$kerne"
 }
 schritt "Bauen" bauen
 
@@ -79,16 +101,20 @@ sanitizerBauen() {
   # reports still name every line.
   start=$SECONDS
   CC=clang-22 CXX=clang++-22 konfigurieren build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON &&
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DVINDORA_ASAN=ON -DVINDORA_FUZZ=ON \
+    -DVINDORA_WARNUNGEN_ALS_FEHLER=ON &&
     cmake --build build-asan -j"$kerne" >build-asan.bau.log 2>&1 || return 1
   echo "== Adress-/Undefiniert-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
+  # Warnings stay warnings here: GCC warns that ThreadSanitizer cannot see
+  # the fences of the video sound ring.
   konfigurieren build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
     -DVINDORA_TSAN=ON &&
     cmake --build build-tsan -j"$kerne" --target ton_stress >build-tsan.bau.log 2>&1 || return 1
   echo "== ThreadSanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
   start=$SECONDS
-  CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON &&
+  CC=clang-22 CXX=clang++-22 konfigurieren build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDORA_RTSAN=ON \
+    -DVINDORA_WARNUNGEN_ALS_FEHLER=ON &&
     cmake --build build-rtsan -j"$kerne" --target echtzeit_tests >build-rtsan.bau.log 2>&1 || return 1
   echo "== Echtzeit-Sanitizer bauen: $((SECONDS - start)) s (im Hintergrund, fertig nach $((SECONDS - beginn)) s)"
 }

@@ -39,7 +39,7 @@ std::vector<Eintrag> kanalEintraege(const QStringList& wahl) {
 
 std::vector<Eintrag> pufferEintraege() {
     std::vector<Eintrag> liste;
-    for (const int64_t p : AudioMenue::puffergroessen)
+    for (const int64_t p : AudioMenue::kPuffergroessen)
         liste.push_back({AudioMenue::pufferText(p), QVariant::fromValue<qlonglong>(p)});
     return liste;
 }

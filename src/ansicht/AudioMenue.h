@@ -32,7 +32,7 @@ class AudioMenue : public QObject {
     Q_OBJECT
 public:
     // The offered buffer sizes in frames; 0 leaves the device's own.
-    static constexpr int64_t puffergroessen[] = {0, 64, 128, 256, 512};
+    static constexpr int64_t kPuffergroessen[] = {0, 64, 128, 256, 512};
 
     // The channel choices: "1" ... "n", then the pairs "1+2", "3+4" ... for
     // the input device `eingang` (its UID; "" or a device that is gone: the

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kGriff = BPMSchieber::knopfBreite;  // also the grab tolerance
+constexpr double kGriff = BPMSchieber::kSchieberKnopfBreite;  // also the grab tolerance
 constexpr double kUnten = 60.0;
 constexpr double kSpanne = 140.0;
 constexpr double kOhneTempo = 120.0;

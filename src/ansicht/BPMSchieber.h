@@ -22,7 +22,7 @@ class AppModell;
 class BPMSchieber : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double knopfBreite = 9.0;
+    static constexpr double kSchieberKnopfBreite = 9.0;
 
     explicit BPMSchieber(AppModell& modell, QWidget* eltern = nullptr);
 

@@ -50,7 +50,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double w = width(), h = height();
-        const double k = CrossfaderAnsicht::knopfBreite;
+        const double k = CrossfaderAnsicht::kFaderKnopfBreite;
         // Groove over the knob centre's travel.
         QPainterPath rinne;
         rinne.addRoundedRect(QRectF(k / 2, (h - 6) / 2, std::max(w - k, 0.0), 6), 3, 3);
@@ -175,7 +175,7 @@ CrossfaderAnsicht::CrossfaderAnsicht(AppModell& modell, QWidget* eltern)
 }
 
 double CrossfaderAnsicht::stellungBei(double x, double breite) {
-    return (x - knopfBreite / 2) / std::max(breite - knopfBreite, 1.0) * 2.0 - 1.0;
+    return (x - kFaderKnopfBreite / 2) / std::max(breite - kFaderKnopfBreite, 1.0) * 2.0 - 1.0;
 }
 
 double CrossfaderAnsicht::begrenzt(double x) {
@@ -226,14 +226,14 @@ void CrossfaderAnsicht::anordnen() {
     // 12 at the sides and 6 above and below.
     const double innen = std::max(width() - 2 * kRandSeite, 0.0);
     const double zeile = kurve_->sizeHint().height();
-    const double hoehe = zeile + kCrossfaderAnsichtAbstand + faderHoehe;
+    const double hoehe = zeile + kCrossfaderAnsichtAbstand + kFaderHoehe;
     const double oben = std::max(kRandOben, (height() - hoehe) / 2.0);
     const QFontMetricsF m(seitenSchrift());
     const double seite = m.horizontalAdvance(QStringLiteral("1 · 3"));
     const double platz = std::max(innen - 2 * seite - 2 * kZeilenAbstand, 0.0);
     const double wahl = std::min(static_cast<double>(kurve_->sizeHint().width()), platz);
     kurve_->setGeometry(QRectF(kRandSeite + (innen - wahl) / 2.0, oben, wahl, zeile).toRect());
-    fader_->setGeometry(QRectF(kRandSeite, oben + zeile + kCrossfaderAnsichtAbstand, innen, faderHoehe).toRect());
+    fader_->setGeometry(QRectF(kRandSeite, oben + zeile + kCrossfaderAnsichtAbstand, innen, kFaderHoehe).toRect());
     speicher_.verwerfen();
 }
 

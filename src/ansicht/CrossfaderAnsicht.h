@@ -27,8 +27,8 @@ class Segmentwahl;
 class CrossfaderAnsicht : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double knopfBreite = 26.0;
-    static constexpr double faderHoehe = 24.0;
+    static constexpr double kFaderKnopfBreite = 26.0;
+    static constexpr double kFaderHoehe = 24.0;
 
     explicit CrossfaderAnsicht(AppModell& modell, QWidget* eltern = nullptr);
 

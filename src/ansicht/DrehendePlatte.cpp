@@ -69,15 +69,15 @@ void DrehendePlatte::antreiben(bool an) {
     const double jetzt = umfeld_.uhr();
     lauf_ = Drehlauf{lauf_.winkel(jetzt), lauf_.tempo(jetzt), 0.0, 0.3, jetzt};
     if (an) {
-        lauf_.ziel = drehzahl;
-        lauf_.tau = anlaufTau;
+        lauf_.ziel = kDrehzahl;
+        lauf_.tau = kAnlaufTau;
         ruht_ = false;
         takt_.start();
     } else {
         lauf_.ziel = 0.0;
-        lauf_.tau = auslaufTau;
+        lauf_.tau = kAuslaufTau;
         const int fuer = stopp_;
-        umfeld_.spaeter(ruheNach, [this, fuer] { zurRuhe(fuer); });
+        umfeld_.spaeter(kRuheNach, [this, fuer] { zurRuhe(fuer); });
     }
     update();
 }

@@ -34,10 +34,10 @@ struct Drehlauf {
 class DrehendePlatte : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double drehzahl = 200.0;       // degrees per second, 33⅓ turns a minute
-    static constexpr double anlaufTau = 0.22;        // seconds
-    static constexpr double auslaufTau = 0.55;       // seconds
-    static constexpr double ruheNach = 7 * auslaufTau;  // 3.85 s
+    static constexpr double kDrehzahl = 200.0;            // degrees per second, 33⅓ turns a minute
+    static constexpr double kAnlaufTau = 0.22;            // seconds
+    static constexpr double kAuslaufTau = 0.55;           // seconds
+    static constexpr double kRuheNach = 7 * kAuslaufTau;  // 3.85 s
 
     struct Umfeld {
         std::function<double()> uhr;  // seconds, monotonic (default: steady clock)

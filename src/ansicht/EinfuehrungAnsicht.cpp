@@ -369,7 +369,7 @@ void EinfuehrungAnsicht::folgen() {
     karte_->hide();
     auftritt_->setStartValue(sichtbarkeit_);
     auftritt_->setEndValue(ziel);
-    auftritt_->setDuration(offen ? einMs : ausMs);
+    auftritt_->setDuration(offen ? kEinMs : kAusMs);
     auftritt_->start();
 }
 

@@ -48,8 +48,8 @@ public:
 
     // The entrance and exit: `sichtbarkeit` runs from 0 (gone) to 1 (shown)
     // in 0.25 s and back in 0.2 s along `ausklingen`.
-    static constexpr int einMs = 250;
-    static constexpr int ausMs = 200;
+    static constexpr int kEinMs = 250;
+    static constexpr int kAusMs = 200;
     static QEasingCurve ausklingen();
     QVariantAnimation* auftritt() const { return auftritt_; }
     double sichtbarkeit() const { return sichtbarkeit_; }

@@ -27,7 +27,7 @@ bool Federbahn::schritt(double sekunden) {
     const double t = std::isfinite(sekunden) && sekunden > 0 ? sekunden : 0.0;
     // x'' = -w0^2 (x - ziel) - 2 z w0 x', solved exactly over the step, so a
     // long pause between frames cannot make it overshoot.
-    const double w0 = 2.0 * std::numbers::pi / antwort;
+    const double w0 = 2.0 * std::numbers::pi / kAntwortZeit;
     const double z = daempfung;
     const double wd = w0 * std::sqrt(1.0 - z * z);
     const double abkling = std::exp(-z * w0 * t);

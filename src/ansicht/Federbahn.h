@@ -9,7 +9,7 @@
 
 struct Federbahn {
     // Response (period of the undamped spring) and damping fraction.
-    static constexpr double antwort = 0.45;
+    static constexpr double kAntwortZeit = 0.45;
     static constexpr double daempfung = 0.86;
 
     struct Rahmen {

@@ -21,7 +21,7 @@ Fussleiste::Fussleiste(AppModell& modell, QWidget* eltern)
       hinweis_(new QLabel) {
     setObjectName(QStringLiteral("fussleiste"));
     QWidget* reihe = inhalt();
-    reihe->setFixedHeight(zeilenHoehe);
+    reihe->setFixedHeight(kZeilenHoehe);
 
     paar_->setObjectName(QStringLiteral("pegelbalken"));
     eingang_->setObjectName(QStringLiteral("pegelEingang"));

@@ -23,7 +23,7 @@ class Statuszeile;
 class Fussleiste : public Rackleiste {
     Q_OBJECT
 public:
-    static constexpr int zeilenHoehe = 34;
+    static constexpr int kZeilenHoehe = 34;
 
     explicit Fussleiste(AppModell& modell, QWidget* eltern = nullptr);
 

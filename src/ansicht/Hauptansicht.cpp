@@ -93,7 +93,7 @@ Hauptansicht::~Hauptansicht() {
 }
 
 void Hauptansicht::normalAufbauen() {
-    setMinimumSize(mindestgroesse);
+    setMinimumSize(kMindestgroesse);
     fluoreszenzAn_ = Einstellungen::fluoreszenz.lesen();
     lichtorgelAn_ = Einstellungen::lichtorgel.lesen();
     videoTellerEin_ = Einstellungen::videoTeller.lesen();

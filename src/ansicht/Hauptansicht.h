@@ -73,7 +73,7 @@ public:
     static constexpr int rand = 14;          // padding around the stack
     static constexpr int abstand = 10;       // between header, central area and footer
     static constexpr double leiste = 180;    // width of the right-hand rack
-    static constexpr QSize mindestgroesse{1020, 760};
+    static constexpr QSize kMindestgroesse{1020, 760};
     // The stage view's background, sRGB 0.04, 0.086, 0.157.
     static QColor buehnenfarbe();
 

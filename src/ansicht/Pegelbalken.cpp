@@ -64,7 +64,7 @@ double Pegelbalken::anteil(float wert) {
 }
 
 long Pegelbalken::gezeichnet(float wert) const {
-    return std::lround(anteil(wert) * balkenBreite * devicePixelRatioF());
+    return std::lround(anteil(wert) * kBalkenBreite * devicePixelRatioF());
 }
 
 void Pegelbalken::wertSetzen(float wert) {
@@ -76,12 +76,12 @@ void Pegelbalken::wertSetzen(float wert) {
 
 QSize Pegelbalken::sizeHint() const {
     const QFontMetrics m(titelSchrift());
-    return {static_cast<int>(balkenBreite), m.height() + static_cast<int>(kPegelbalkenAbstand + balkenHoehe)};
+    return {static_cast<int>(kBalkenBreite), m.height() + static_cast<int>(kPegelbalkenAbstand + kBalkenHoehe)};
 }
 
 QRectF Pegelbalken::balkenFeld() const {
     const double oben = QFontMetricsF(titelSchrift()).height() + kPegelbalkenAbstand;
-    return {0.0, oben, balkenBreite, balkenHoehe};
+    return {0.0, oben, kBalkenBreite, kBalkenHoehe};
 }
 
 double Pegelbalken::fuellBreite() const { return anteil(wert_) * balkenFeld().width(); }

@@ -16,8 +16,8 @@
 class Pegelbalken : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double balkenBreite = 90.0;
-    static constexpr double balkenHoehe = 8.0;
+    static constexpr double kBalkenBreite = 90.0;
+    static constexpr double kBalkenHoehe = 8.0;
 
     Pegelbalken(const QString& titel, const QColor& farbe, QWidget* eltern = nullptr);
 

@@ -75,10 +75,10 @@ private:
 // its own so it lies over the record.
 class Ladepunkt : public QWidget {
 public:
-    static constexpr double glanz = 4.0;
+    static constexpr double kGlanz = 4.0;
     Ladepunkt(QColor farbe, QWidget* eltern) : QWidget(eltern), farbe_(farbe) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(static_cast<int>(9 + 2 * glanz + 2), static_cast<int>(9 + 2 * glanz + 2));
+        setFixedSize(static_cast<int>(9 + 2 * kGlanz + 2), static_cast<int>(9 + 2 * kGlanz + 2));
     }
 
 protected:
@@ -86,12 +86,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF m(width() / 2.0, height() / 2.0);
-        QRadialGradient schein(m, 4.5 + glanz);
+        QRadialGradient schein(m, 4.5 + kGlanz);
         schein.setColorAt(0.4, plattenFachMit(farbe_, 0.8));
         schein.setColorAt(1.0, plattenFachMit(farbe_, 0.0));
         p.setPen(Qt::NoPen);
         p.setBrush(schein);
-        p.drawEllipse(m, 4.5 + glanz, 4.5 + glanz);
+        p.drawEllipse(m, 4.5 + kGlanz, 4.5 + kGlanz);
         p.setBrush(farbe_);
         p.setPen(QPen(plattenFachMit(QColor(Qt::black), 0.5), 1.0));
         p.drawEllipse(m, 4.5, 4.5);

@@ -160,7 +160,7 @@ Sessionkasten::Sessionkasten(AppModell& modell, QWidget* eltern)
     tasten->setSpacing(0);
     tasten->addStretch(1);
     for (const auto& [knopf, text] : {std::pair{aufnahme_, aufnahmeText_}, std::pair{anhoeren_, anhoerenText_}}) {
-        if (knopf == anhoeren_) tasten->addSpacing(18 - 2 * Transportknopf::glanzRand);
+        if (knopf == anhoeren_) tasten->addSpacing(18 - 2 * Transportknopf::kGlanzRand);
         auto* spalte = new QVBoxLayout;
         spalte->setSpacing(0);
         spalte->addWidget(knopf, 0, Qt::AlignHCenter);

@@ -43,7 +43,7 @@ class Spurkachel : public QWidget {
     Q_OBJECT
 public:
     // Below this side the tile is compact (smaller knobs, narrower picker).
-    static constexpr double kompaktUnter = 345.0;
+    static constexpr double kKompaktUnter = 345.0;
 
     Spurkachel(AppModell& modell, int spur, QWidget* eltern = nullptr);
 
@@ -55,7 +55,7 @@ public:
     // The tile's square in widget coordinates, and its side.
     QRectF quadrat() const;
     double seite() const;
-    bool kompakt() const { return seite() < kompaktUnter; }
+    bool kompakt() const { return seite() < kKompaktUnter; }
 
     int spurIndex() const { return spur_; }
     const SpurAnzeige& spur() const { return modell_.spur(spur_); }

@@ -152,11 +152,11 @@ TaktstrichAnsicht::TaktstrichAnsicht(AppModell& modell, int64_t spur, QWidget* e
     lage->addLayout(reihe);
 
     connect(frueher, &QPushButton::clicked, this, [this] {
-        editor_.alleVerschieben(-TaktstrichEditor::verschiebeSchritt);
+        editor_.alleVerschieben(-TaktstrichEditor::kVerschiebeSchritt);
         auffrischen();
     });
     connect(spaeter, &QPushButton::clicked, this, [this] {
-        editor_.alleVerschieben(TaktstrichEditor::verschiebeSchritt);
+        editor_.alleVerschieben(TaktstrichEditor::kVerschiebeSchritt);
         auffrischen();
     });
     connect(loeschen_, &QPushButton::clicked, this, [this] {

@@ -42,7 +42,7 @@ void TaktstrichEditor::huelleBauen() {
     huelle_.clear();
     const auto& w = daten_->werte;
     const auto L = static_cast<int64_t>(w.size());
-    const int64_t K = std::min(L, hoechstensEimer);
+    const int64_t K = std::min(L, kHoechstensEimer);
     huelle_.reserve(static_cast<size_t>(K));
     for (int64_t i = 0; i < K; ++i) {
         const int64_t a = L * i / K;
@@ -88,7 +88,7 @@ void TaktstrichEditor::ziehen(QPointF start, QPointF ort, double breite, bool fe
     const auto n = static_cast<int64_t>(striche.size());
 
     const std::optional<int64_t> naechster =
-        naechsterStrich(start.x(), start.y() <= obereZone ? greifradiusOben : greifradiusUnten, breite);
+        naechsterStrich(start.x(), start.y() <= kObereZone ? kGreifradiusOben : kGreifradiusUnten, breite);
 
     if (!gezogen_ && !markStart_ && !naechster) {
         markStart_ = stelle(L, start.x(), breite);
@@ -114,7 +114,7 @@ void TaktstrichEditor::ziehen(QPointF start, QPointF ort, double breite, bool fe
     const double d = (ort.x() - zugStart_.x) * spp;
     double P = static_cast<double>(zugStart_.stelle);
     if (fein) {
-        P += feinFaktor * d;
+        P += kFeinFaktor * d;
     } else {
         P += d;
         std::optional<double> fang;
@@ -122,12 +122,12 @@ void TaktstrichEditor::ziehen(QPointF start, QPointF ort, double breite, bool fe
             const double pos = static_cast<double>(e.position);
             const double kopie = pos + std::round((P - pos) / static_cast<double>(L)) * static_cast<double>(L);
             const double abstand = std::abs(kopie - P);
-            if (abstand <= einrastAbstand * spp && (!fang || abstand < std::abs(*fang - P))) fang = kopie;
+            if (abstand <= kEinrastAbstand * spp && (!fang || abstand < std::abs(*fang - P))) fang = kopie;
         }
         if (fang) P = *fang;
     }
 
-    const auto m = static_cast<int64_t>(std::floor(daten_->abtastrate * nachbarAbstand));
+    const auto m = static_cast<int64_t>(std::floor(daten_->abtastrate * kNachbarAbstand));
     const int64_t gerundet = std::llround(P);
     int64_t neu = gerundet;
     if (n >= 2) {
@@ -152,7 +152,7 @@ void TaktstrichEditor::ziehenEnde() {
     if (markStart_) {
         markStart_.reset();
         if (markierung_ && daten_ &&
-            static_cast<double>(markierung_->bis - markierung_->von) < daten_->abtastrate * kuerzesteMarkierung)
+            static_cast<double>(markierung_->bis - markierung_->von) < daten_->abtastrate * kKuerzesteMarkierung)
             markierung_.reset();
         return;
     }
@@ -170,7 +170,7 @@ void TaktstrichEditor::ziehenEnde() {
 
 void TaktstrichEditor::zuruecksetzen(double x, double breite) {
     if (!daten_ || daten_->striche.empty()) return;
-    const std::optional<int64_t> wahl = naechsterStrich(x, doppelklickRadius, breite);
+    const std::optional<int64_t> wahl = naechsterStrich(x, kDoppelklickRadius, breite);
     if (!wahl) return;
     const auto k = static_cast<size_t>(*wahl);
     std::vector<int64_t> neu = daten_->striche;

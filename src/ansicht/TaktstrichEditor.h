@@ -20,16 +20,16 @@ class TaktstrichEditor {
 public:
     // Lengths in points, times in seconds.
     static constexpr double rand = 18.0;            // each side of the waveform area
-    static constexpr double greifradiusOben = 14.0;  // a press in the top zone
-    static constexpr double greifradiusUnten = 4.0;
-    static constexpr double obereZone = 24.0;
-    static constexpr double einrastAbstand = 7.0;
-    static constexpr double feinFaktor = 0.25;
-    static constexpr double nachbarAbstand = 0.020;
-    static constexpr double verschiebeSchritt = 1.0;  // milliseconds
-    static constexpr double kuerzesteMarkierung = 0.001;
-    static constexpr int64_t hoechstensEimer = 1600;
-    static constexpr double doppelklickRadius = 14.0;
+    static constexpr double kGreifradiusOben = 14.0;  // a press in the top zone
+    static constexpr double kGreifradiusUnten = 4.0;
+    static constexpr double kObereZone = 24.0;
+    static constexpr double kEinrastAbstand = 7.0;
+    static constexpr double kFeinFaktor = 0.25;
+    static constexpr double kNachbarAbstand = 0.020;
+    static constexpr double kVerschiebeSchritt = 1.0;  // milliseconds
+    static constexpr double kKuerzesteMarkierung = 0.001;
+    static constexpr int64_t kHoechstensEimer = 1600;
+    static constexpr double kDoppelklickRadius = 14.0;
 
     struct Huellpaar {
         float minimum = 0.0f;

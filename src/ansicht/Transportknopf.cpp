@@ -16,7 +16,7 @@ Transportknopf::Transportknopf(Symbolzeichner::Symbol symbol, const QColor& farb
     resize(sizeHint());
 }
 
-QSize Transportknopf::sizeHint() const { return {durchmesser + 2 * glanzRand, durchmesser + 2 * glanzRand}; }
+QSize Transportknopf::sizeHint() const { return {durchmesser + 2 * kGlanzRand, durchmesser + 2 * kGlanzRand}; }
 
 void Transportknopf::symbolSetzen(Symbolzeichner::Symbol symbol) {
     if (symbol == symbol_) return;
@@ -53,18 +53,18 @@ void Transportknopf::malen(QPainter& p) {
     const QRectF s = scheibe();
     if (aktiv_) {
         // The glow: the colour at 0.6 fading out over 6 points round the disc.
-        QRadialGradient glanz(s.center(), s.width() / 2.0 + glanzRand);
+        QRadialGradient glanz(s.center(), s.width() / 2.0 + kGlanzRand);
         QColor innen = farbe_;
         innen.setAlphaF(0.6f);
         QColor aussen = farbe_;
         aussen.setAlphaF(0.0f);
-        const double kante = (s.width() / 2.0) / (s.width() / 2.0 + glanzRand);
+        const double kante = (s.width() / 2.0) / (s.width() / 2.0 + kGlanzRand);
         glanz.setColorAt(0.0, innen);
         glanz.setColorAt(kante, innen);
         glanz.setColorAt(1.0, aussen);
         p.setPen(Qt::NoPen);
         p.setBrush(glanz);
-        p.drawEllipse(s.center(), s.width() / 2.0 + glanzRand, s.height() / 2.0 + glanzRand);
+        p.drawEllipse(s.center(), s.width() / 2.0 + kGlanzRand, s.height() / 2.0 + kGlanzRand);
     }
     QLinearGradient kuppel(s.topLeft(), s.bottomLeft());
     kuppel.setColorAt(0, Studio::grau(0.36));

@@ -7,7 +7,7 @@
 // Takes no keyboard focus.
 //
 // The glow (radius 6) falls outside the 44-point disc: the widget is the
-// disc grown by `glanzRand` on every side.
+// disc grown by `kGlanzRand` on every side.
 //
 // Main thread only.
 
@@ -21,7 +21,7 @@ class Transportknopf : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int durchmesser = 44;
-    static constexpr int glanzRand = 6;
+    static constexpr int kGlanzRand = 6;
 
     Transportknopf(Symbolzeichner::Symbol symbol, const QColor& farbe, QWidget* eltern = nullptr);
 

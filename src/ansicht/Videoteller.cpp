@@ -67,12 +67,12 @@ QString Videoteller::zustandsText(double sekunden) const {
     return Videotellerbild::zustandsText(modell_.spur(kSpur).zustand, modell_.kameraAn(), sekunden);
 }
 
-static_assert(Videoteller::kSpur == Tonmaschine::videoSpur);
+static_assert(Videoteller::kSpur == Tonmaschine::kVideoSpur);
 
 TonDetails Videoteller::tonDetails() const {
     TonDetails d;
     if (!modell_.videoEffekt()) return d;
-    std::array<float, Tonmaschine::videoTonGroesse> werte;
+    std::array<float, Tonmaschine::kVideoTonGroesse> werte;
     const size_t n = modell_.tonmaschine().videoTon(werte);
     // The track is mono: the same samples on both channels.
     d.links.assign(werte.begin(), werte.begin() + static_cast<std::ptrdiff_t>(n));
@@ -99,7 +99,7 @@ void Videoteller::zeichnen(QPainter& maler, QSizeF groesse, double pixel, double
     const double a = live.anteilJetzt(kSpur, jetzt);
     const double q = z == Spurzustand::wiedergabe ? live.rate[kSpur] / std::max(live.sekunden[kSpur], 0.001) : 0.0;
     Videoantrieb& antrieb = modell_.videoAntrieb();
-    antrieb.setzeSchlaege(modell_.videoSchlaege());
+    antrieb.schlaegeSetzen(modell_.videoSchlaege());
     const double p = antrieb.schritt(jetzt, a, q);
 
     // The picture: the live camera unless a loaded video plays or pauses.

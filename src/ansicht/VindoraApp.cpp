@@ -80,7 +80,7 @@ QMainWindow& VindoraApp::hauptfenster() {
     menues_ = new Menueleiste(modell(), *haupt_->menuBar(), std::move(menueUmfeld), haupt_.get());
     // Only the main window asks before it closes.
     delegat_.ueberwachen(haupt_.get());
-    haupt_->resize(hauptGroesse);
+    haupt_->resize(kHauptGroesse);
     // The help items go ahead of the update item.
     QMenu* hilfe = menues_->hilfe();
     HilfeMenue::fuellen(*hilfe, hilfe->actions().value(0), modell(), [this] { hilfeOeffnen(); },
@@ -146,7 +146,7 @@ QWidget& VindoraApp::hilfeOeffnen() {
         auto* lage = new QVBoxLayout(hilfe_.get());
         lage->setContentsMargins(0, 0, 0, 0);
         lage->addWidget(new HilfeAnsicht(hilfe_.get()));
-        hilfe_->resize(hilfeGroesse);
+        hilfe_->resize(kHilfeGroesse);
         schliessbar(*hilfe_);
     }
     vorholen(*hilfe_);

@@ -35,8 +35,8 @@ class VindoraApp : public QObject {
 public:
     using Modellbau = std::function<std::unique_ptr<AppModell>()>;
 
-    static constexpr QSize hauptGroesse{1040, 840};
-    static constexpr QSize hilfeGroesse{560, 640};
+    static constexpr QSize kHauptGroesse{1040, 840};
+    static constexpr QSize kHilfeGroesse{560, 640};
 
     // `ansicht`: the main view's surroundings (tests bring their own start
     // guard and environment).

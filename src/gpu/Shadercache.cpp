@@ -26,7 +26,8 @@ std::optional<std::filesystem::path> ordner() {
 }
 
 std::optional<std::filesystem::path> einrichten() {
-    if (!shadercacheVariable("MESA_SHADER_CACHE_MAX_SIZE")) setenv("MESA_SHADER_CACHE_MAX_SIZE", hoechstGroesse, 1);
+    if (!shadercacheVariable("MESA_SHADER_CACHE_MAX_SIZE"))
+        setenv("MESA_SHADER_CACHE_MAX_SIZE", kHoechstCacheGroesse, 1);
     if (const auto gesetzt = shadercacheVariable("MESA_SHADER_CACHE_DIR")) return std::filesystem::path(*gesetzt);
     const auto o = ordner();
     if (!o) return std::nullopt;

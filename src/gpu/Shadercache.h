@@ -12,7 +12,7 @@
 namespace Shadercache {
 
 // Largest size of the cache, as Mesa reads it.
-inline constexpr const char* hoechstGroesse = "256M";
+inline constexpr const char* kHoechstCacheGroesse = "256M";
 
 // <XDG_CACHE_HOME, else HOME/.cache>/Vindora/shader; none without either
 // variable (or with a relative XDG_CACHE_HOME and no HOME).

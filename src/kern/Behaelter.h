@@ -134,7 +134,7 @@ private:
     template <class T>
     static std::shared_ptr<T> typisiert(std::shared_ptr<void> roh) {
         auto p = std::static_pointer_cast<T>(std::move(roh));
-        if constexpr (dienstIstWert<T>)
+        if constexpr (kDienstIstWert<T>)
             return std::make_shared<T>(*p);
         else
             return p;

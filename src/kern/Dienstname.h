@@ -12,16 +12,16 @@
 #include <string_view>
 
 template <class T>
-inline constexpr bool dienstOhneNamen = false;
+inline constexpr bool kDienstOhneNamen = false;
 
 template <class T>
 struct DienstName {
-    static_assert(dienstOhneNamen<T>, "Diensttyp ohne VINDORA_DIENST- oder VINDORA_WERTDIENST-Eintrag");
+    static_assert(kDienstOhneNamen<T>, "Diensttyp ohne VINDORA_DIENST- oder VINDORA_WERTDIENST-Eintrag");
 };
 
 // Value records are handed out as copies, never as the cached instance itself.
 template <class T>
-inline constexpr bool dienstIstWert = false;
+inline constexpr bool kDienstIstWert = false;
 
 #define VINDORA_DIENST(Typ)                               \
     template <>                                           \
@@ -32,4 +32,4 @@ inline constexpr bool dienstIstWert = false;
 #define VINDORA_WERTDIENST(Typ) \
     VINDORA_DIENST(Typ);        \
     template <>                 \
-    inline constexpr bool dienstIstWert<Typ> = true
+    inline constexpr bool kDienstIstWert<Typ> = true

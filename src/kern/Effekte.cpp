@@ -12,7 +12,7 @@ std::string_view titel(EffektArt art) { return art == EffektArt::delay ? "Delay"
 int64_t index(EffektArt art) { return art == EffektArt::delay ? 0 : 1; }
 
 std::optional<EffektArt> effektArtAus(std::string_view roh) {
-    for (EffektArt a : alleEffektArten)
+    for (EffektArt a : kAlleEffektArten)
         if (rohwert(a) == roh) return a;
     return std::nullopt;
 }

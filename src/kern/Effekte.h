@@ -19,7 +19,7 @@
 #include "Dienstname.h"
 #include "EffektArt.h"
 
-inline constexpr std::array<EffektArt, 2> alleEffektArten{EffektArt::delay, EffektArt::hall};
+inline constexpr std::array<EffektArt, 2> kAlleEffektArten{EffektArt::delay, EffektArt::hall};
 
 // Raw value as stored in set files: "delay", "hall".
 std::string_view rohwert(EffektArt art);

@@ -51,7 +51,7 @@ Reell::Reell(int64_t laenge, void* plan)
     : laenge_(laenge), plan_(plan), ein_(feld(laenge)), aus_(feld(laenge + 2)) {}
 
 std::optional<Reell> Reell::fuer(int64_t laenge) {
-    if (laenge < 4 || laenge > hoechsteLaenge || (laenge & (laenge - 1)) != 0) return std::nullopt;
+    if (laenge < 4 || laenge > kHoechsteLaenge || (laenge & (laenge - 1)) != 0) return std::nullopt;
     fftwf_plan plan = nullptr;
     {
         std::lock_guard<std::mutex> halt(planSperre());

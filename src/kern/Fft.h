@@ -21,7 +21,7 @@
 namespace Fft {
 
 // Longest transform the layer offers (2^24 points).
-inline constexpr int64_t hoechsteLaenge = int64_t{1} << 24;
+inline constexpr int64_t kHoechsteLaenge = int64_t{1} << 24;
 
 // Normalised periodic Hann window: w[i] = 0.8165 * (1 - cos(2 pi i / N)),
 // i = 0 ... N-1. Empty for laenge <= 0.
@@ -32,7 +32,7 @@ std::vector<float> hannFenster(int64_t laenge);
 // object serves one thread at a time.
 class Reell {
 public:
-    // Nothing unless laenge is a power of two in 4 ... hoechsteLaenge.
+    // Nothing unless laenge is a power of two in 4 ... kHoechsteLaenge.
     // May plan under the layer's lock: not for the render thread.
     static std::optional<Reell> fuer(int64_t laenge);
 

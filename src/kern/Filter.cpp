@@ -162,7 +162,7 @@ std::string_view rohwert(Kurve k) {
 }
 
 std::optional<Kurve> kurveAus(std::string_view roh) {
-    for (Kurve k : alleKurven)
+    for (Kurve k : kAlleKurven)
         if (rohwert(k) == roh) return k;
     return std::nullopt;
 }

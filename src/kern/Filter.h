@@ -85,7 +85,7 @@ namespace Crossfader {
 
 enum class Kurve { weich, mittel, hart };
 
-inline constexpr std::array<Kurve, 3> alleKurven{Kurve::weich, Kurve::mittel, Kurve::hart};
+inline constexpr std::array<Kurve, 3> kAlleKurven{Kurve::weich, Kurve::mittel, Kurve::hart};
 
 // Raw value as stored in the settings: "weich", "mittel", "hart".
 std::string_view rohwert(Kurve k);

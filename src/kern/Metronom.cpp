@@ -17,16 +17,16 @@ void Metronom::laengeNeu() {
     lueckeVergessen();
 }
 
-void Metronom::setzeBpm(double bpm) {
+void Metronom::bpmSetzen(double bpm) {
     if (std::isfinite(bpm) && bpm > 0.0) {
         bpm_ = bpm;
         laengeNeu();
     }
 }
 
-void Metronom::setzeSchlaegeJeTakt(int64_t schlaege) { schlaegeJeTakt_ = std::max<int64_t>(schlaege, 1); }
+void Metronom::schlaegeJeTaktSetzen(int64_t schlaege) { schlaegeJeTakt_ = std::max<int64_t>(schlaege, 1); }
 
-void Metronom::setzeLautstaerke(float lautstaerke) {
+void Metronom::lautstaerkeSetzen(float lautstaerke) {
     if (std::isfinite(lautstaerke)) lautstaerke_ = lautstaerke;
 }
 

@@ -20,15 +20,15 @@ public:
 
     // Settings, written by the host under the engine lock.
     double bpm() const { return bpm_; }
-    void setzeBpm(double bpm);  // ignores non-finite and non-positive tempi
+    void bpmSetzen(double bpm);  // ignores non-finite and non-positive tempi
     int64_t schlaegeJeTakt() const { return schlaegeJeTakt_; }
-    void setzeSchlaegeJeTakt(int64_t schlaege);  // at least 1
+    void schlaegeJeTaktSetzen(int64_t schlaege);  // at least 1
     bool an() const { return an_; }
-    void setzeAn(bool an) { an_ = an; }
+    void anSetzen(bool an) { an_ = an; }
     float lautstaerke() const { return lautstaerke_; }
-    void setzeLautstaerke(float lautstaerke);  // ignores non-finite gains
+    void lautstaerkeSetzen(float lautstaerke);  // ignores non-finite gains
     int64_t phase() const { return phase_; }
-    void setzePhase(int64_t phase) {
+    void phaseSetzen(int64_t phase) {
         phase_ = phase;
         lueckeVergessen();
     }

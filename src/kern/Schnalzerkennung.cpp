@@ -10,8 +10,8 @@ Schnalzerkennung::Schnalzerkennung(double abtastrate, int64_t blockLaenge)
       blockLaenge_(blockLaenge),
       abklingen_(static_cast<float>(std::exp(-static_cast<double>(blockLaenge) / (0.05 * abtastrate)))) {
     if (blockLaenge_ > 0) rest_.reserve(static_cast<size_t>(blockLaenge_));
-    einsaetze_.reserve(hoechstHistorie);
-    gefunden_.reserve(hoechstJeBlock);
+    einsaetze_.reserve(kHoechstHistorie);
+    gefunden_.reserve(kHoechstJeBlock);
 }
 
 int64_t Schnalzerkennung::totzeit() const {
@@ -30,8 +30,8 @@ void Schnalzerkennung::pruefeRahmen(float summe, int64_t p, int64_t totzeit) {
     if (e > mindestRMS_ && e > schwelle_ * huelle_ && p - letzterEinsatz_ >= totzeit) {
         letzterEinsatz_ = p;
         // Both lists stay within their reserved room, so nothing allocates.
-        if (einsaetze_.size() < hoechstHistorie) einsaetze_.push_back(p);
-        if (gefunden_.size() < hoechstJeBlock) gefunden_.push_back(p);
+        if (einsaetze_.size() < kHoechstHistorie) einsaetze_.push_back(p);
+        if (gefunden_.size() < kHoechstJeBlock) gefunden_.push_back(p);
     }
     huelle_ = std::max(huelle_ * abklingen_, e);
 }

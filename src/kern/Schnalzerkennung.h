@@ -27,26 +27,26 @@ public:
 
     // A frame's RMS must exceed this multiple of the envelope.
     float schwelle() const { return schwelle_; }
-    void setzeSchwelle(float schwelle) { schwelle_ = schwelle; }
+    void schwelleSetzen(float schwelle) { schwelle_ = schwelle; }
     // A frame's RMS must exceed this absolute level (full scale 1.0).
     float mindestRMS() const { return mindestRMS_; }
-    void setzeMindestRMS(float rms) { mindestRMS_ = rms; }
+    void mindestRMSSetzen(float rms) { mindestRMS_ = rms; }
     // Dead time after an onset, seconds.
     double mindestAbstand() const { return mindestAbstand_; }
-    void setzeMindestAbstand(double sekunden) { mindestAbstand_ = sekunden; }
+    void mindestAbstandSetzen(double sekunden) { mindestAbstand_ = sekunden; }
 
     // Analyses a block of any length (empty too) and returns the onsets found
     // in it, ascending, as a view into the detector's own storage that stays
     // valid until the next call; they are also appended to `einsaetze`.
     // Input-tap thread; allocates nothing: the result, the history and the
     // carry-over were all reserved in the constructor. So a block reports at
-    // most `hoechstJeBlock` onsets and the history keeps the first
-    // `hoechstHistorie` since the last reset (hours of snapping at the
+    // most `kHoechstJeBlock` onsets and the history keeps the first
+    // `kHoechstHistorie` since the last reset (hours of snapping at the
     // shortest dead time).
     std::span<const int64_t> verarbeite(std::span<const float> block);
 
-    static constexpr size_t hoechstJeBlock = 256;
-    static constexpr size_t hoechstHistorie = 16384;
+    static constexpr size_t kHoechstJeBlock = 256;
+    static constexpr size_t kHoechstHistorie = 16384;
 
     // Starts over: positions from 0, empty envelope, empty history.
     // Input-tap thread; allocates nothing.
@@ -76,8 +76,8 @@ private:
     int64_t gesamt_ = 0;
     int64_t letzterEinsatz_ = kLangeHer;
     std::vector<float> rest_;  // fewer than blockLaenge samples; capacity reserved up front
-    std::vector<int64_t> einsaetze_;  // capacity hoechstHistorie, reserved up front
-    std::vector<int64_t> gefunden_;   // this block's onsets; capacity hoechstJeBlock
+    std::vector<int64_t> einsaetze_;  // capacity kHoechstHistorie, reserved up front
+    std::vector<int64_t> gefunden_;   // this block's onsets; capacity kHoechstJeBlock
 };
 
 VINDORA_DIENST(Schnalzerkennung);

@@ -40,10 +40,10 @@ public:
     Griff griff() const { return griff_; }
     // Beats per loop pass, for snapping.
     int64_t schlaege() const { return schlaege_; }
-    void setzeSchlaege(int64_t schlaege) { schlaege_ = schlaege; }
+    void schlaegeSetzen(int64_t schlaege) { schlaege_ = schlaege; }
     // Duration of the easing onto a beat, seconds.
     double einrastDauer() const { return einrastDauer_; }
-    void setzeEinrastDauer(double sekunden) { einrastDauer_ = sekunden; }
+    void einrastDauerSetzen(double sekunden) { einrastDauer_ = sekunden; }
 
     // Equal in offset, grip and beats; the transient state is not compared.
     bool operator==(const Videoantrieb& b) const {

@@ -170,7 +170,7 @@ Inhalt leseAus(Quelle& q, std::optional<int64_t> hoechstens) {
     if (!hatDaten || rate == 0) gehe(groesse);
 
     if (!hatDaten || rate == 0) throw WavFehler::keineDaten();
-    if (rate < kleinsteRate || rate > groessteRate) throw WavFehler::keineDaten();
+    if (rate < kKleinsteRate || rate > kGroessteRate) throw WavFehler::keineDaten();
     if (kanaele == 0) kanaele = 1;
     // Checked before bits / 8 is used as a divisor.
     if (bits < 8) throw WavFehler::formatNichtUnterstuetzt(format, bits);

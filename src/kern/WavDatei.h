@@ -42,8 +42,8 @@ namespace WavDatei {
 
 // Sample rates the reader accepts. Anything else is a damaged header; a
 // claimed 1 Hz would otherwise blow up 48000-fold when resampled.
-inline constexpr double kleinsteRate = 1000.0;
-inline constexpr double groessteRate = 768000.0;
+inline constexpr double kKleinsteRate = 1000.0;
+inline constexpr double kGroessteRate = 768000.0;
 
 struct Inhalt {
     std::vector<float> werte;  // mono

@@ -233,13 +233,14 @@ void AppModell::einfuehrungZeigen() {
 }
 
 void AppModell::einfuehrungWeiter() {
-    if (einfuehrungSeite_ < einfuehrungSeiten - 1) einfuehrungBlaettern(1);
+    if (einfuehrungSeite_ < kEinfuehrungSeiten - 1)
+        einfuehrungBlaettern(1);
     else einfuehrungSchliessen();
 }
 
 void AppModell::einfuehrungBlaettern(int64_t schritt) {
-    schritt = std::clamp<int64_t>(schritt, -einfuehrungSeiten, einfuehrungSeiten);
-    const int64_t seite = std::clamp<int64_t>(einfuehrungSeite_ + schritt, 0, einfuehrungSeiten - 1);
+    schritt = std::clamp<int64_t>(schritt, -kEinfuehrungSeiten, kEinfuehrungSeiten);
+    const int64_t seite = std::clamp<int64_t>(einfuehrungSeite_ + schritt, 0, kEinfuehrungSeiten - 1);
     setzen(einfuehrungSeite_, seite, &AppModell::einfuehrungSeiteGeaendert);
 }
 

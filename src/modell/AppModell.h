@@ -406,7 +406,7 @@ public:
     // be seen and every key would be swallowed. `einfuehrungZeigen` without
     // a view remembers the wish; the view that shows the card reports itself
     // with `einfuehrungAnsichtSetzen(true)` and the card opens then.
-    static constexpr int64_t einfuehrungSeiten = 8;
+    static constexpr int64_t kEinfuehrungSeiten = 8;
     void einfuehrungAnsichtSetzen(bool da);
     bool einfuehrungWartet() const { return einfuehrungWartet_; }
     void einfuehrungZeigen();

@@ -366,7 +366,7 @@ void AppModell::wechselAbschliessen(Wechsel& w) {
 void AppModell::kisteLesen() {
     std::vector<std::array<std::optional<fs::path>, 8>> reihen(spuren_.size());
     for (size_t t = 0; t < reihen.size(); ++t)
-        for (int64_t f = 0; f < Plattenkiste::faecher; ++f)
+        for (int64_t f = 0; f < Plattenkiste::kFaecher; ++f)
             reihen[t][static_cast<size_t>(f)] = Plattenkiste::datei(static_cast<int64_t>(t), f);
     setzen(kiste_, std::move(reihen), &AppModell::kisteGeaendert);
 }

@@ -165,7 +165,7 @@ void AppModell::sessionAnhoeren() {
         });
     }
     QPointer<AppModell> selbst(this);
-    sessionSpieler_->setzeFertig([selbst] {
+    sessionSpieler_->fertigSetzen([selbst] {
         if (!selbst) return;
         selbst->vorhoerLoeschen();
         selbst->setzen(selbst->sessionSpielt_, false, &AppModell::sessionSpieltGeaendert);

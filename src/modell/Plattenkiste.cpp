@@ -103,7 +103,7 @@ std::optional<fs::path> platteIn(const fs::path& ordner) {
     std::optional<Sortierschluessel> besterName;
     fs::path bester;
     int64_t gesehen = 0;
-    while (it != fs::directory_iterator() && gesehen < hoechstensEintraege) {
+    while (it != fs::directory_iterator() && gesehen < kHoechstensEintraege) {
         ++gesehen;
         const fs::path& p = it->path();
         const std::string name = p.filename().string();
@@ -124,7 +124,7 @@ std::optional<fs::path> platteIn(const fs::path& ordner) {
     return bester;
 }
 
-bool fachGueltig(int64_t fach) { return fach >= 0 && fach < faecher; }
+bool fachGueltig(int64_t fach) { return fach >= 0 && fach < kFaecher; }
 
 std::optional<fs::path> datei(int64_t teller, int64_t fach) {
     if (!fachGueltig(fach)) return std::nullopt;
@@ -149,7 +149,7 @@ std::string sauberName(std::string_view name) {
         if (static_cast<int64_t>(ergebnis.size() + zeichen.size()) > hoechstens) break;
         ergebnis += zeichen;
     }
-    if (ergebnis.empty()) return std::string(ersatzName);
+    if (ergebnis.empty()) return std::string(kErsatzName);
     return ergebnis;
 }
 
@@ -197,7 +197,7 @@ bool beschreibbar(const fs::path& ordner) {
     }
 }
 
-QColor farbe(int64_t fach) { return farben[static_cast<size_t>(Zahl::modulo(fach, faecher))]; }
+QColor farbe(int64_t fach) { return farben[static_cast<size_t>(Zahl::modulo(fach, kFaecher))]; }
 
 std::optional<int64_t> testDrehenAus(const char* wert) {
     if (!wert || !*wert) return std::nullopt;

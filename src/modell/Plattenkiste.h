@@ -65,7 +65,7 @@ private:
 
 namespace Plattenkiste {
 
-inline constexpr int64_t faecher = 8;
+inline constexpr int64_t kFaecher = 8;
 
 // The root: $VINDORA_ASSIGN when set and not empty, else the Music folder
 // followed by "Vindora/Assign". Worked out anew on every call.
@@ -85,7 +85,7 @@ std::optional<std::filesystem::path> datei(int64_t teller, int64_t fach);
 // The same rule for any folder.
 std::optional<std::filesystem::path> platteIn(const std::filesystem::path& ordner);
 // Entries looked at per folder; a folder with more is judged by the first ones.
-inline constexpr int64_t hoechstensEintraege = 100000;
+inline constexpr int64_t kHoechstensEintraege = 100000;
 
 // Whether files can be made in `ordner`: it is a folder this user may write
 // to, or it does not exist yet and its nearest existing parent is one (the
@@ -94,7 +94,7 @@ inline constexpr int64_t hoechstensEintraege = 100000;
 bool beschreibbar(const std::filesystem::path& ordner);
 
 // Where the application's start records and example loops are.
-inline const QString ressourcen = QStringLiteral(":/");
+inline const QString kRessourcen = QStringLiteral(":/");
 
 // Seed the start records (slot 1) and the example loops (slots 2 to 8) once
 // per root, guarded by the marker files ".grundausstattung" and
@@ -107,9 +107,9 @@ void beispielplatten(const QString& quelle);
 
 // The start records are made for Vindora by its build, so the marker names
 // no outside sound library.
-inline constexpr std::string_view grundausstattungText =
+inline constexpr std::string_view kGrundausstattungText =
     "Start-Platten kopiert (CC0, fuer Vindora synthetisch erzeugt; Quellen im Fenster „Über Vindora“)\n";
-inline constexpr std::string_view beispielplattenText =
+inline constexpr std::string_view kBeispielplattenText =
     "Beispiel-Schleifen kopiert (fuer Vindora synthetisch erzeugt, frei verwendbar)\n";
 
 // Moves a file to the user's Trash. True when it is there now; false when it
@@ -139,9 +139,9 @@ using Schreiber = std::function<void(const std::filesystem::path& neu)>;
 Ablage ablegen(int64_t teller, int64_t fach, std::string_view name, const Schreiber& schreiben);
 
 // The byte copy of a source file (an accepted WAV), at most `hoechstens` bytes.
-inline constexpr int64_t hoechstensBytes = int64_t{1} << 32;
-Ablage ablegenKopie(int64_t teller, int64_t fach, std::string_view name,
-                    const std::filesystem::path& quelle, int64_t hoechstens = hoechstensBytes);
+inline constexpr int64_t kHoechstensKopieBytes = int64_t{1} << 32;
+Ablage ablegenKopie(int64_t teller, int64_t fach, std::string_view name, const std::filesystem::path& quelle,
+                    int64_t hoechstens = kHoechstensKopieBytes);
 // Mono samples as a 32-bit float WAV at `abtastrate`.
 Ablage ablegenWerte(int64_t teller, int64_t fach, std::string_view name, std::span<const float> werte,
                     double abtastrate);
@@ -150,7 +150,7 @@ Ablage ablegenWerte(int64_t teller, int64_t fach, std::string_view name, std::sp
 // beginning with "." would be a hidden file), at most 200 bytes of UTF-8
 // (cut at a character boundary), "Platte" when nothing is left.
 std::string sauberName(std::string_view name);
-inline constexpr std::string_view ersatzName = "Platte";
+inline constexpr std::string_view kErsatzName = "Platte";
 
 // The name of a source file for the crate: its last path component without
 // the extension.

@@ -262,7 +262,7 @@ QStringList wavRessourcen(const QString& quelle) {
 // Copies one resource into an empty slot. Errors are ignored: seeding never fails.
 void einsortieren(int64_t teller, int64_t fach, const QString& quelle, const QString& eintrag, const QString& name) {
     QFile datei(QDir(quelle).filePath(eintrag));
-    if (!datei.open(QIODevice::ReadOnly) || datei.size() > hoechstensBytes) return;
+    if (!datei.open(QIODevice::ReadOnly) || datei.size() > kHoechstensKopieBytes) return;
     const QByteArray bytes = datei.readAll();
     try {
         ablegen(teller, fach, name.toStdString(),
@@ -303,7 +303,7 @@ void grundausstattung(const QString& quelle) {
         if (datei(teller, 0)) continue;
         einsortieren(teller, 0, quelle, eintrag, b.mid(2));
     }
-    merkerSchreiben(".grundausstattung", grundausstattungText);
+    merkerSchreiben(".grundausstattung", kGrundausstattungText);
 }
 
 void beispielplatten(const QString& quelle) {
@@ -318,17 +318,17 @@ void beispielplatten(const QString& quelle) {
         if (datei(teller, fach)) continue;
         einsortieren(teller, fach, quelle, eintrag, b.mid(treffer.capturedEnd(0)));
     }
-    merkerSchreiben(".beispielplatten", beispielplattenText);
+    merkerSchreiben(".beispielplatten", kBeispielplattenText);
 }
 
 void grundausstattung() {
     plattenRessourcen();
-    grundausstattung(ressourcen);
+    grundausstattung(kRessourcen);
 }
 
 void beispielplatten() {
     plattenRessourcen();
-    beispielplatten(ressourcen);
+    beispielplatten(kRessourcen);
 }
 
 }  // namespace Plattenkiste

@@ -187,7 +187,7 @@ SetDatei SetDatei::lesen(const fs::path& ordner) {
         if (e.code() == std::errc::invalid_argument) throw SetFehler::lesen("keine gewöhnliche Datei");
         throw SetFehler::lesen(e.code().message());
     }
-    if (datei->groesse() > static_cast<uint64_t>(hoechstensBytes)) throw SetFehler::format("zu gross");
+    if (datei->groesse() > static_cast<uint64_t>(kHoechstensSetBytes)) throw SetFehler::format("zu gross");
     QByteArray inhalt(static_cast<qsizetype>(datei->groesse()), Qt::Uninitialized);
     try {
         inhalt.truncate(static_cast<qsizetype>(datei->liesBis(0, inhalt.data(), static_cast<size_t>(inhalt.size()))));

@@ -71,7 +71,7 @@ struct SetDatei {
 
     // The largest "set.json" a reader takes (a real one is a few kilobytes,
     // at most about a megabyte with many bar lines).
-    static constexpr int64_t hoechstensBytes = int64_t{16} << 20;
+    static constexpr int64_t kHoechstensSetBytes = int64_t{16} << 20;
 
     // Compact JSON. Floats are written in their shortest decimal form and
     // read back bit for bit.

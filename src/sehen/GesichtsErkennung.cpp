@@ -61,7 +61,7 @@ std::optional<std::vector<Punkt>> erkennen(const ArbeitsBild& bild, GesichtsQuel
     }
     const GesichtsFund* gewaehlt = groesstes(funde);
     if (!gewaehlt) return std::nullopt;
-    if (gewaehlt->gier && std::abs(*gewaehlt->gier) > hoechsteGier) return std::nullopt;
+    if (gewaehlt->gier && std::abs(*gewaehlt->gier) > kHoechsteGier) return std::nullopt;
 
     GesichtsRegionen r;
     try {

@@ -23,7 +23,7 @@
 namespace GesichtsErkennung {
 
 // A face turned further than this (radians of yaw) counts as no face.
-inline constexpr float hoechsteGier = 0.65f;
+inline constexpr float kHoechsteGier = 0.65f;
 
 // The process-wide serial worker, made on first use.
 Arbeiter& arbeiter();

@@ -32,15 +32,15 @@ std::vector<Punkt> aus(const Gesichtsrechteck& r, const Merkmale& m) {
         const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
         p[static_cast<std::size_t>(j)] = c0 + e * (c * 0.53f * r.b) + n * (s * 0.61f * r.h);
     }
-    p[linkesAuge] = links;
-    p[rechtesAuge] = rechts;
-    p[nase] = oder(m, "nose", c0 + n * (0.1f * r.h));
+    p[kLinkesAuge] = links;
+    p[kRechtesAuge] = rechts;
+    p[kNase] = oder(m, "nose", c0 + n * (0.1f * r.h));
     const Punkt M = oder(m, "outerLips", c0 + n * (0.3f * r.h));
-    p[mundLinks] = oder(m, "mouthLeft", M - e * (0.17f * r.b));
-    p[mund] = M;
-    p[mundRechts] = oder(m, "mouthRight", M + e * (0.17f * r.b));
-    p[oberlippe] = oder(m, "mouthTop", M - n * (0.025f * r.h));
-    p[unterlippe] = oder(m, "mouthBottom", M + n * (0.025f * r.h));
+    p[kMundLinks] = oder(m, "mouthLeft", M - e * (0.17f * r.b));
+    p[kMund] = M;
+    p[kMundRechts] = oder(m, "mouthRight", M + e * (0.17f * r.b));
+    p[kOberlippe] = oder(m, "mouthTop", M - n * (0.025f * r.h));
+    p[kUnterlippe] = oder(m, "mouthBottom", M + n * (0.025f * r.h));
     return p;
 }
 
@@ -122,13 +122,13 @@ const std::vector<Dreieck>& vorlageDreiecke() {
 }  // namespace GesichtsPunkte
 
 GesichtsGeometrie::GesichtsGeometrie(std::vector<Punkt> p) : punkte(std::move(p)) {
-    const Punkt a = punkte[GesichtsPunkte::linkesAuge], b = punkte[GesichtsPunkte::rechtesAuge];
+    const Punkt a = punkte[GesichtsPunkte::kLinkesAuge], b = punkte[GesichtsPunkte::kRechtesAuge];
     const Punkt h = b - a;
     augenAbstand = std::max(laenge(h), 1e-5f);
     achse = h / augenAbstand;
     unten = {-achse.y, achse.x};
     breite = std::max(laenge(punkte[0] - punkte[10]), 1.0f);
-    mitte = ((a + b) / 2.0f + punkte[GesichtsPunkte::oberlippe]) / 2.0f;
+    mitte = ((a + b) / 2.0f + punkte[GesichtsPunkte::kOberlippe]) / 2.0f;
     winkel = static_cast<float>(std::atan2(h.y, h.x) * 180.0 / std::numbers::pi);
 }
 

@@ -42,14 +42,14 @@ using Dreieck = std::array<std::int32_t, 3>;
 namespace GesichtsPunkte {
 
 inline constexpr int anzahl = 28;
-inline constexpr int linkesAuge = 20;
-inline constexpr int rechtesAuge = 21;
-inline constexpr int nase = 22;
-inline constexpr int mundLinks = 23;
-inline constexpr int mund = 24;
-inline constexpr int mundRechts = 25;
-inline constexpr int oberlippe = 26;
-inline constexpr int unterlippe = 27;
+inline constexpr int kLinkesAuge = 20;
+inline constexpr int kRechtesAuge = 21;
+inline constexpr int kNase = 22;
+inline constexpr int kMundLinks = 23;
+inline constexpr int kMund = 24;
+inline constexpr int kMundRechts = 25;
+inline constexpr int kOberlippe = 26;
+inline constexpr int kUnterlippe = 27;
 
 // Crop box: x1 and y1 exclusive.
 struct Ausschnitt {

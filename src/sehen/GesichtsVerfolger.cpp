@@ -13,7 +13,7 @@ double programmUhr() {
 }
 
 Punkt augenMitte(const std::vector<Punkt>& p) {
-    return (p[GesichtsPunkte::linkesAuge] + p[GesichtsPunkte::rechtesAuge]) / 2.0f;
+    return (p[GesichtsPunkte::kLinkesAuge] + p[GesichtsPunkte::kRechtesAuge]) / 2.0f;
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ std::optional<std::vector<Punkt>> GesichtsVerfolger::schritt(const ArbeitsBild& 
                 std::vector<Punkt> neuePunkte;
                 if (punkte_) {
                     const float m = laenge(augenMitte(r) - augenMitte(*punkte_));
-                    const float grenze = 0.6f * laenge(r[GesichtsPunkte::linkesAuge] - r[GesichtsPunkte::rechtesAuge]);
+                    const float grenze =
+                        0.6f * laenge(r[GesichtsPunkte::kLinkesAuge] - r[GesichtsPunkte::kRechtesAuge]);
                     if (grenze > m) {
                         const std::size_t n = std::min(r.size(), punkte_->size());
                         neuePunkte.resize(n);

@@ -32,15 +32,15 @@ Gesichtsrechteck umrechnen(const Gesichtsrechteck& r, const Umrechnung& u) {
 // height, the mouth near 0.76, close to what the face layout's defaults
 // assume, so they serve as its face rectangle unchanged. The HOG detector's
 // boxes are smaller and sit lower; the landmark model was trained on those.
-constexpr Umrechnung kaskadeZuRechteck{0.0f, 0.0f, 1.0f, 1.0f};
-constexpr Umrechnung hogZuRechteck{-0.09f, -0.15f, 1.19f, 1.19f};
-constexpr Umrechnung rechteckZuModell{0.076f, 0.126f, 0.84f, 0.84f};
+constexpr Umrechnung kKaskadeZuRechteck{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr Umrechnung kHogZuRechteck{-0.09f, -0.15f, 1.19f, 1.19f};
+constexpr Umrechnung kRechteckZuModell{0.076f, 0.126f, 0.84f, 0.84f};
 
 // The cascade's search: faces from a twelfth of the short side (at least
 // 20 px) upward, scale steps of 15 % (a third cheaper than 10 % when nobody
 // is in the picture), three neighbours.
-constexpr double kaskadeSkala = 1.15;
-constexpr int kaskadeNachbarn = 3;
+constexpr double kKaskadeSkala = 1.15;
+constexpr int kKaskadeNachbarn = 3;
 
 cv::Mat grau8(const ArbeitsBild& bild) {
     cv::Mat g(bild.hoehe, bild.breite, CV_8UC1);
@@ -129,11 +129,11 @@ std::vector<GesichtsFund> Gesichtsfinder::kaskadeFinden(const ArbeitsBild& bild)
     cv::equalizeHist(g, g);
     const int kleinste = std::max(20, std::min(bild.breite, bild.hoehe) / 12);
     std::vector<cv::Rect> boxen;
-    modelle_->kaskade->detectMultiScale(g, boxen, kaskadeSkala, kaskadeNachbarn, 0, cv::Size(kleinste, kleinste));
+    modelle_->kaskade->detectMultiScale(g, boxen, kKaskadeSkala, kKaskadeNachbarn, 0, cv::Size(kleinste, kleinste));
     for (const cv::Rect& r : boxen) {
         const Gesichtsrechteck roh{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                                    static_cast<float>(r.height)};
-        funde.push_back({umrechnen(roh, kaskadeZuRechteck), std::nullopt});
+        funde.push_back({umrechnen(roh, kKaskadeZuRechteck), std::nullopt});
     }
     return funde;
 }
@@ -146,7 +146,7 @@ std::vector<GesichtsFund> Gesichtsfinder::hogFinden(const ArbeitsBild& bild) {
     for (const dlib::rectangle& r : (*modelle_->hog)(dg)) {
         const Gesichtsrechteck roh{static_cast<float>(r.left()), static_cast<float>(r.top()),
                                    static_cast<float>(r.width()), static_cast<float>(r.height())};
-        funde.push_back({umrechnen(roh, hogZuRechteck), std::nullopt});
+        funde.push_back({umrechnen(roh, kHogZuRechteck), std::nullopt});
     }
     return funde;
 }
@@ -179,7 +179,7 @@ std::vector<GesichtsFund> Gesichtsfinder::findenMit(Detektor detektor, const Arb
 
 std::optional<dlib::full_object_detection> Gesichtsfinder::form(const cv::Mat& grau, const GesichtsFund& fund) {
     if (!modelle_->merkmale) return std::nullopt;
-    const Gesichtsrechteck m = umrechnen(fund.rechteck, rechteckZuModell);
+    const Gesichtsrechteck m = umrechnen(fund.rechteck, kRechteckZuModell);
     // A box from elsewhere may be anything; the model needs pixel numbers.
     for (float v : {m.x, m.y, m.b, m.h})
         if (!std::isfinite(v) || std::abs(v) > 1.0e6f) return std::nullopt;
@@ -217,10 +217,10 @@ GesichtsRegionen Gesichtsfinder::regionen(const ArbeitsBild& bild, const Gesicht
         if (!gefunden) return r;
         const dlib::full_object_detection& form = *gefunden;
         // The model's points 36-41 are the eye on the image's left.
-        r.linkesAuge = bereich(form, linkesAugeVon, linkesAugeBis);
-        r.rechtesAuge = bereich(form, rechtesAugeVon, rechtesAugeBis);
-        r.nase = bereich(form, naseVon, naseBis);
-        r.aeussereLippen = bereich(form, lippenVon, lippenBis);
+        r.linkesAuge = bereich(form, kLinkesAugeVon, kLinkesAugeBis);
+        r.rechtesAuge = bereich(form, kRechtesAugeVon, kRechtesAugeBis);
+        r.nase = bereich(form, kNaseVon, kNaseBis);
+        r.aeussereLippen = bereich(form, kLippenVon, kLippenBis);
     } catch (const std::exception&) {
         return {};
     }

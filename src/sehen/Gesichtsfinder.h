@@ -56,10 +56,10 @@ public:
     void laden() override;
 
     // The 68-point index ranges of the four regions.
-    static constexpr int linkesAugeVon = 36, linkesAugeBis = 41;
-    static constexpr int rechtesAugeVon = 42, rechtesAugeBis = 47;
-    static constexpr int naseVon = 30, naseBis = 35;
-    static constexpr int lippenVon = 48, lippenBis = 59;
+    static constexpr int kLinkesAugeVon = 36, kLinkesAugeBis = 41;
+    static constexpr int kRechtesAugeVon = 42, kRechtesAugeBis = 47;
+    static constexpr int kNaseVon = 30, kNaseBis = 35;
+    static constexpr int kLippenVon = 48, kLippenBis = 59;
 
 private:
     struct Modelle;

@@ -18,7 +18,7 @@ Segmentierung::Segmentierung(std::filesystem::path datei) : datei_(std::move(dat
             fehler_ = "nicht lesbar";
             return;
         }
-        if (groesse > hoechstensBytes) {
+        if (groesse > kHoechstensModellBytes) {
             fehler_ = "zu groß";
             return;
         }

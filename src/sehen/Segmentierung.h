@@ -22,10 +22,10 @@ class TfliteNetz;
 class Segmentierung {
 public:
     // The two model files, as the set-up fetches them.
-    static constexpr const char* quadratisch = "selfie_segmentation.tflite";    // 256 × 256
-    static constexpr const char* quer = "selfie_segmentation_landscape.tflite";  // 256 × 144
+    static constexpr const char* kQuadratisch = "selfie_segmentation.tflite";     // 256 × 256
+    static constexpr const char* kQuer = "selfie_segmentation_landscape.tflite";  // 256 × 144
     // Larger files are refused unread.
-    static constexpr std::uintmax_t hoechstensBytes = 64u << 20;
+    static constexpr std::uintmax_t kHoechstensModellBytes = 64u << 20;
 
     // Reads and builds the model; never throws.
     explicit Segmentierung(std::filesystem::path datei);

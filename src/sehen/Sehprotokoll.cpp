@@ -33,7 +33,7 @@ void schreibe(std::string_view text) {
     else systemlog(text);
 }
 
-Ziel setzeZiel(Ziel neu) {
+Ziel zielSetzen(Ziel neu) {
     std::lock_guard<std::mutex> g(sperre());
     Ziel alt = std::move(ziel());
     ziel() = std::move(neu);

@@ -15,6 +15,6 @@ using Ziel = std::function<void(std::string_view)>;
 
 void schreibe(std::string_view text);
 // Replaces the sink; an empty function restores the system log. Returns the previous sink.
-Ziel setzeZiel(Ziel ziel);
+Ziel zielSetzen(Ziel ziel);
 
 }  // namespace Sehprotokoll

@@ -120,8 +120,8 @@ private:
 };
 
 // Union types of the builtin options.
-constexpr int optConv2d = 1, optDepthwise = 2, optPool2d = 5, optAdd = 11, optResizeBilinear = 15, optMul = 21,
-              optReducer = 27;
+constexpr int kOptConv2d = 1, kOptDepthwise = 2, kOptPool2d = 5, kOptAdd = 11, kOptResizeBilinear = 15, kOptMul = 21,
+              kOptReducer = 27;
 
 Padding padding(std::int8_t v) {
     if (v != 0 && v != 1) throw Lesefehler("unknown padding");
@@ -137,7 +137,7 @@ Optionen optionenLesen(int typ, const std::optional<Tabelle>& t) {
     Optionen o;
     if (!t) return o;
     switch (typ) {
-        case optConv2d:
+        case kOptConv2d:
             o.padding = padding(t->skalar<std::int8_t>(0, 0));
             o.strideB = t->skalar<std::int32_t>(1, 0);
             o.strideH = t->skalar<std::int32_t>(2, 0);
@@ -145,7 +145,7 @@ Optionen optionenLesen(int typ, const std::optional<Tabelle>& t) {
             o.dilatationB = t->skalar<std::int32_t>(4, 1);
             o.dilatationH = t->skalar<std::int32_t>(5, 1);
             break;
-        case optDepthwise:
+        case kOptDepthwise:
             o.padding = padding(t->skalar<std::int8_t>(0, 0));
             o.strideB = t->skalar<std::int32_t>(1, 0);
             o.strideH = t->skalar<std::int32_t>(2, 0);
@@ -154,7 +154,7 @@ Optionen optionenLesen(int typ, const std::optional<Tabelle>& t) {
             o.dilatationB = t->skalar<std::int32_t>(5, 1);
             o.dilatationH = t->skalar<std::int32_t>(6, 1);
             break;
-        case optPool2d:
+        case kOptPool2d:
             o.padding = padding(t->skalar<std::int8_t>(0, 0));
             o.strideB = t->skalar<std::int32_t>(1, 0);
             o.strideH = t->skalar<std::int32_t>(2, 0);
@@ -162,17 +162,13 @@ Optionen optionenLesen(int typ, const std::optional<Tabelle>& t) {
             o.filterH = t->skalar<std::int32_t>(4, 0);
             o.aktivierung = aktivierung(t->skalar<std::int8_t>(5, 0));
             break;
-        case optAdd:
-        case optMul:
-            o.aktivierung = aktivierung(t->skalar<std::int8_t>(0, 0));
-            break;
-        case optResizeBilinear:
+        case kOptAdd:
+        case kOptMul: o.aktivierung = aktivierung(t->skalar<std::int8_t>(0, 0)); break;
+        case kOptResizeBilinear:
             o.eckenBuendig = t->skalar<std::uint8_t>(2, 0) != 0;
             o.halbePixel = t->skalar<std::uint8_t>(3, 0) != 0;
             break;
-        case optReducer:
-            o.dimensionenBehalten = t->skalar<std::uint8_t>(0, 0) != 0;
-            break;
+        case kOptReducer: o.dimensionenBehalten = t->skalar<std::uint8_t>(0, 0) != 0; break;
         default:
             break;
     }
@@ -197,12 +193,12 @@ std::size_t typBreite(Typ t) {
 }  // namespace tflite_lesen
 
 std::int64_t elemente(const std::vector<int>& form) {
-    if (form.size() > hoechstensDimensionen) throw Lesefehler("too many dimensions");
+    if (form.size() > kHoechstensDimensionen) throw Lesefehler("too many dimensions");
     std::int64_t n = 1;
     for (int d : form) {
         if (d < 0) throw Lesefehler("negative dimension");
         n *= d;
-        if (n > hoechstensElemente) throw Lesefehler("tensor too large");
+        if (n > kHoechstensElemente) throw Lesefehler("tensor too large");
     }
     return n;
 }
@@ -242,7 +238,7 @@ Modell lesen(const std::vector<std::uint8_t>& bytes) {
     const Tabelle wurzel(p, p.lies<std::uint32_t>(0, "root"), "model");
 
     // Buffers: only the inline data (the file's own bytes).
-    const auto pufferTabellen = wurzel.tabellen(4, static_cast<std::int64_t>(hoechstensTensoren) + 1, "buffers");
+    const auto pufferTabellen = wurzel.tabellen(4, static_cast<std::int64_t>(kHoechstensTensoren) + 1, "buffers");
     std::vector<std::vector<std::uint8_t>> puffer;
     puffer.reserve(pufferTabellen.size());
     for (const Tabelle& t : pufferTabellen) {
@@ -266,9 +262,9 @@ Modell lesen(const std::vector<std::uint8_t>& bytes) {
     const Tabelle& g = teilgraphen.front();
 
     Modell m;
-    for (const Tabelle& t : g.tabellen(0, static_cast<std::int64_t>(hoechstensTensoren), "tensors")) {
+    for (const Tabelle& t : g.tabellen(0, static_cast<std::int64_t>(kHoechstensTensoren), "tensors")) {
         Tensor x;
-        x.form = t.ganzzahlen(0, static_cast<std::int64_t>(hoechstensDimensionen), "shape");
+        x.form = t.ganzzahlen(0, static_cast<std::int64_t>(kHoechstensDimensionen), "shape");
         const std::int8_t typ = t.skalar<std::int8_t>(1, 0);
         x.typ = static_cast<Typ>(typ);
         x.name = t.text(3, "tensor name");
@@ -291,7 +287,7 @@ Modell lesen(const std::vector<std::uint8_t>& bytes) {
     for (int i : g.ganzzahlen(1, 1000, "inputs")) m.eingaenge.push_back(index(i, false));
     for (int i : g.ganzzahlen(2, 1000, "outputs")) m.ausgaenge.push_back(index(i, false));
 
-    for (const Tabelle& t : g.tabellen(3, static_cast<std::int64_t>(hoechstensOperatoren), "operators")) {
+    for (const Tabelle& t : g.tabellen(3, static_cast<std::int64_t>(kHoechstensOperatoren), "operators")) {
         Operator o;
         const std::uint32_t nr = t.skalar<std::uint32_t>(0, 0);
         if (nr >= codes.size()) throw Lesefehler("operator code index out of range");

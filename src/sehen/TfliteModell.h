@@ -87,16 +87,16 @@ struct Modell {
 
 // Limits of a model this reader takes: far above the segmentation models,
 // far below what could exhaust memory.
-inline constexpr std::size_t hoechstensTensoren = 100000;
-inline constexpr std::size_t hoechstensOperatoren = 100000;
-inline constexpr std::size_t hoechstensDimensionen = 8;
-inline constexpr std::int64_t hoechstensElemente = std::int64_t(1) << 24;
+inline constexpr std::size_t kHoechstensTensoren = 100000;
+inline constexpr std::size_t kHoechstensOperatoren = 100000;
+inline constexpr std::size_t kHoechstensDimensionen = 8;
+inline constexpr std::int64_t kHoechstensElemente = std::int64_t(1) << 24;
 
 // Reads a model from the bytes of a .tflite file; throws Lesefehler.
 Modell lesen(const std::vector<std::uint8_t>& bytes);
 
 // The element count of a shape; throws Lesefehler for a negative dimension
-// or more than hoechstensElemente.
+// or more than kHoechstensElemente.
 std::int64_t elemente(const std::vector<int>& form);
 
 // A tensor's constant contents as floats (float32 or float16); throws

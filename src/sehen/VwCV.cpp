@@ -81,7 +81,7 @@ bool randKoordinate(int& p, int n, int rand) {
 // border rule; the rules give the same pixel for them. NaN stays NaN.
 float bandig(float v) { return std::clamp(v, -1.0e9f, 1.0e9f); }
 
-constexpr double fern = 1e12;
+constexpr double kFernDistanz = 1e12;
 
 // Squared 1-D distance transform by the lower envelope of parabolas over the
 // sites of `f` (cells below the far marker), in place. Lines without a site
@@ -90,7 +90,7 @@ void abstand1d(std::vector<double>& f, std::vector<int>& v, std::vector<double>&
     const int n = static_cast<int>(f.size());
     int k = -1;
     for (int q = 0; q < n; ++q) {
-        if (!(f[static_cast<std::size_t>(q)] < fern)) continue;
+        if (!(f[static_cast<std::size_t>(q)] < kFernDistanz)) continue;
         if (k < 0) {
             k = 0;
             v[0] = q;
@@ -305,7 +305,7 @@ std::pair<VwFeld, VwFeld> gradient(const VwFeld& feld) {
 VwFeld abstand(const std::vector<std::uint8_t>& maske, int breite, int hoehe, bool randNull) {
     const std::size_t n = static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe);
     std::vector<double> q(n);
-    for (std::size_t i = 0; i < n; ++i) q[i] = maske[i] == 0 ? 0.0 : fern;
+    for (std::size_t i = 0; i < n; ++i) q[i] = maske[i] == 0 ? 0.0 : kFernDistanz;
     const int rand = randNull ? 1 : 0;
     const int laengste = std::max(breite, hoehe) + 2 * rand;
     std::vector<double> linie, aus(static_cast<std::size_t>(laengste));

@@ -36,14 +36,14 @@ double GMM::dichte(int k, const Farbe& c) const {
 
 double GMM::wert(const Farbe& c) const {
     double s = 0.0;
-    for (int k = 0; k < komponenten; ++k) s += coefs[k] * dichte(k, c);
+    for (int k = 0; k < kKomponenten; ++k) s += coefs[k] * dichte(k, c);
     return s;
 }
 
 int GMM::komponente(const Farbe& c) const {
     int beste = 0;
     double bester = 0.0;
-    for (int k = 0; k < komponenten; ++k) {
+    for (int k = 0; k < kKomponenten; ++k) {
         const double d = dichte(k, c);
         if (d > bester) {
             bester = d;
@@ -69,7 +69,7 @@ double GMM::determinante(int k) const {
 }
 
 void GMM::lernEnde() {
-    for (int k = 0; k < komponenten; ++k) {
+    for (int k = 0; k < kKomponenten; ++k) {
         const int n = counts[k];
         if (n == 0) {
             coefs[k] = 0.0;
@@ -82,7 +82,7 @@ void GMM::lernEnde() {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) c[3 * i + j] = prods[9 * k + 3 * i + j] / n - m[i] * m[j];
         double d = determinante(k);
-        if (d <= epsilon) {
+        if (d <= kEpsilon) {
             // A flat colour: a little white noise keeps the covariance invertible.
             c[0] += 0.01;
             c[4] += 0.01;
@@ -90,7 +90,7 @@ void GMM::lernEnde() {
             d = determinante(k);
         }
         det[k] = d;
-        if (d <= epsilon) {
+        if (d <= kEpsilon) {
             coefs[k] = 0.0;
             continue;
         }
@@ -308,7 +308,7 @@ double Graph::maxFluss() {
 // ---- clustering ----
 
 std::vector<int> kmeans(const std::vector<Farbe>& punkte, VwZufall& zufall) {
-    constexpr int k = GMM::komponenten;
+    constexpr int k = GMM::kKomponenten;
     const std::size_t n = punkte.size();
     if (n == 0) return {};
 
@@ -375,7 +375,7 @@ double beta(const std::vector<std::uint8_t>& rgb, int b, int h) {
             if (y > 0) s += quadrat(c, farbe(rgb, i - b));
             if (y > 0 && x < b - 1) s += quadrat(c, farbe(rgb, i - b + 1));
         }
-    if (s <= epsilon) return 0.0;
+    if (s <= kEpsilon) return 0.0;
     const double paare = 4.0 * b * h - 3.0 * b - 3.0 * h + 2.0;
     return 1.0 / (2.0 * s / paare);
 }
@@ -411,13 +411,13 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         for (int x = 0; x < b; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * b + x;
             double* w = &gewicht[4 * i];
-            if (x > 0) w[0] = gamma * std::exp(-bt * quadrat(farben[i], farben[i - 1]));
-            if (x > 0 && y > 0) w[1] = gammaDiagonal * std::exp(-bt * quadrat(farben[i], farben[i - b - 1]));
-            if (y > 0) w[2] = gamma * std::exp(-bt * quadrat(farben[i], farben[i - b]));
-            if (y > 0 && x < b - 1) w[3] = gammaDiagonal * std::exp(-bt * quadrat(farben[i], farben[i - b + 1]));
+            if (x > 0) w[0] = kGamma * std::exp(-bt * quadrat(farben[i], farben[i - 1]));
+            if (x > 0 && y > 0) w[1] = kGammaDiagonal * std::exp(-bt * quadrat(farben[i], farben[i - b - 1]));
+            if (y > 0) w[2] = kGamma * std::exp(-bt * quadrat(farben[i], farben[i - b]));
+            if (y > 0 && x < b - 1) w[3] = kGammaDiagonal * std::exp(-bt * quadrat(farben[i], farben[i - b + 1]));
         }
 
-    auto kosten = [](double dichte) { return std::min(-std::log(dichte), kappe); };
+    auto kosten = [](double dichte) { return std::min(-std::log(dichte), kKappe); };
     for (int lauf = 0; lauf < iterationen; ++lauf) {
         GMM hgNeu, vgNeu;
         for (std::size_t i = 0; i < n; ++i) {
@@ -435,9 +435,9 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         for (std::size_t i = 0; i < n; ++i) {
             const auto v = static_cast<int>(i);
             switch (labels[i]) {
-            case hintergrund: g.terminal(v, 0.0, lambda); break;
-            case vordergrund: g.terminal(v, lambda, 0.0); break;
-            default: g.terminal(v, kosten(hg.wert(farben[i])), kosten(vg.wert(farben[i])));
+                case hintergrund: g.terminal(v, 0.0, kLambda); break;
+                case vordergrund: g.terminal(v, kLambda, 0.0); break;
+                default: g.terminal(v, kosten(hg.wert(farben[i])), kosten(vg.wert(farben[i])));
             }
         }
         for (int y = 0; y < h; ++y)

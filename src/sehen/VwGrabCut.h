@@ -47,11 +47,11 @@ std::vector<std::uint8_t> rechteckLabels(int b, int h, Rechteck rechteck);
 // The parts, open for tests.
 namespace intern {
 
-inline constexpr double epsilon = 2.220446049250313e-16;
-inline constexpr double gamma = 50.0;
-inline constexpr double gammaDiagonal = 35.35533905932737;  // gamma / sqrt(2)
-inline constexpr double lambda = 450.0;                      // 9 gamma
-inline constexpr double kappe = 1e9;                         // terminal capacity of a density 0
+inline constexpr double kEpsilon = 2.220446049250313e-16;
+inline constexpr double kGamma = 50.0;
+inline constexpr double kGammaDiagonal = 35.35533905932737;  // kGamma / sqrt(2)
+inline constexpr double kLambda = 450.0;                     // 9 kGamma
+inline constexpr double kKappe = 1e9;                        // terminal capacity of a density 0
 
 struct Farbe {
     double r = 0.0, g = 0.0, b = 0.0;
@@ -59,7 +59,7 @@ struct Farbe {
 
 // A mixture of five Gaussian colour models with its learning accumulators.
 struct GMM {
-    static constexpr int komponenten = 5;
+    static constexpr int kKomponenten = 5;
     double coefs[5] = {};
     double mean[15] = {};
     double cov[45] = {};

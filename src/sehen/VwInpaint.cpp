@@ -176,7 +176,7 @@ std::vector<std::uint8_t> intern::telea(const std::vector<std::uint8_t>& rgb, in
     Gitter g{b, h, b + 2, {}, {}, {}, {}};
     const std::size_t zellen = static_cast<std::size_t>(h + 2) * static_cast<std::size_t>(b + 2);
     g.zustand.assign(zellen, bekannt);
-    g.t.assign(zellen, intern::fern);
+    g.t.assign(zellen, intern::kFern);
     g.farbe.assign(3 * zellen, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x) {

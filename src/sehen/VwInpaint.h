@@ -26,7 +26,7 @@ std::vector<std::uint8_t> telea(const std::vector<std::uint8_t>& rgb, int b, int
 // The parts, open for tests.
 namespace intern {
 
-inline constexpr float fern = 1.0e6f;  // arrival time of cells not yet reached
+inline constexpr float kFern = 1.0e6f;  // arrival time of cells not yet reached
 
 // How a filled value becomes a byte: floor(x + 0.5), or as the image library
 // does it (x + 0.5 rounded half to even again, half a level brighter on

@@ -37,7 +37,7 @@ void VwPlatte::lernen(const std::vector<std::uint8_t>& rgb, int b, int h, const 
 
     const int k = kernGroesse(b);
     std::vector<std::uint8_t> bereich(n);
-    for (std::size_t i = 0; i < n; ++i) bereich[i] = person[i] > personSchwelle ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) bereich[i] = person[i] > kPersonSchwelle ? 1 : 0;
     bereich = VwCV::morph(bereich, b, h, k, true);
     std::vector<std::uint8_t> frei(n);
     for (std::size_t i = 0; i < n; ++i) frei[i] = bereich[i] ? 0 : 1;
@@ -49,7 +49,7 @@ void VwPlatte::lernen(const std::vector<std::uint8_t>& rgb, int b, int h, const 
         for (std::size_t i = 0; i < n; ++i) {
             bool g = true;
             for (std::size_t c = 0; c < 3; ++c)
-                g = g && std::abs(int(rgb[3 * i + c]) - int(schutz->szene[3 * i + c])) < unveraendertSchwelle;
+                g = g && std::abs(int(rgb[3 * i + c]) - int(schutz->szene[3 * i + c])) < kUnveraendertSchwelle;
             gleich[i] = g ? 1 : 0;
         }
         gleich = VwCV::morph(gleich, b, h, k, true);
@@ -70,13 +70,13 @@ void VwPlatte::lernen(const std::vector<std::uint8_t>& rgb, int b, int h, const 
     // Camera moved or light changed: learn the plate afresh.
     std::vector<float> abweichungen;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!frei[i] || konfidenz[i] <= sicher) continue;
+        if (!frei[i] || konfidenz[i] <= kSicher) continue;
         float s = 0.0f;
         for (std::size_t c = 0; c < 3; ++c) s += std::abs(bild[3 * i + c] - float(rgb[3 * i + c]));
         abweichungen.push_back(s / 3.0f);
     }
-    if (static_cast<double>(abweichungen.size()) > wechselAnteil * static_cast<double>(n) &&
-        median(std::move(abweichungen)) > wechselMedian)
+    if (static_cast<double>(abweichungen.size()) > kWechselAnteil * static_cast<double>(n) &&
+        median(std::move(abweichungen)) > kWechselMedian)
         std::fill(konfidenz.begin(), konfidenz.end(), 0.0f);
 
     for (std::size_t i = 0; i < n; ++i) {
@@ -86,7 +86,7 @@ void VwPlatte::lernen(const std::vector<std::uint8_t>& rgb, int b, int h, const 
             float& p = bild[3 * i + c];
             p += (float(rgb[3 * i + c]) - p) * r;
         }
-        konfidenz[i] = std::min(konfidenz[i] + zuwachs, 1.0f);
+        konfidenz[i] = std::min(konfidenz[i] + kZuwachs, 1.0f);
     }
 
     std::lock_guard<std::mutex> g(sperre_);

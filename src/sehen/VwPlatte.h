@@ -41,18 +41,18 @@ public:
     };
 
     // Mask bytes above this count as person.
-    static constexpr std::uint8_t personSchwelle = 40;
+    static constexpr std::uint8_t kPersonSchwelle = 40;
     // A channel closer than this to the frozen scene counts as unchanged.
-    static constexpr int unveraendertSchwelle = 35;
+    static constexpr int kUnveraendertSchwelle = 35;
     // Above this confidence a pixel takes part in the change test.
-    static constexpr float sicher = 0.5f;
+    static constexpr float kSicher = 0.5f;
     // The change test: more than this share of the picture confident and free,
-    // with a median difference above `wechselMedian`, resets all confidences.
-    static constexpr float wechselAnteil = 0.05f;
-    static constexpr float wechselMedian = 22.0f;
+    // with a median difference above `kWechselMedian`, resets all confidences.
+    static constexpr float kWechselAnteil = 0.05f;
+    static constexpr float kWechselMedian = 22.0f;
     // Blend rate of a trusted pixel and confidence gained per sighting.
     static constexpr float rate = 0.25f;
-    static constexpr float zuwachs = 0.34f;
+    static constexpr float kZuwachs = 0.34f;
 
     VwPlatte() = default;
     VwPlatte(const VwPlatte&) = delete;

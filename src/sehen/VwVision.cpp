@@ -49,8 +49,8 @@ Gesicht gesichtSuchen(const std::vector<std::uint8_t>& rgb, int b, int h, Gesich
 }  // namespace
 
 Umgebung Umgebung::aus(const std::filesystem::path& ordner, std::shared_ptr<GesichtsQuelle> gesichter) {
-    return {std::make_shared<const Segmentierung>(ordner / Segmentierung::quadratisch),
-            std::make_shared<const Segmentierung>(ordner / Segmentierung::quer), std::move(gesichter)};
+    return {std::make_shared<const Segmentierung>(ordner / Segmentierung::kQuadratisch),
+            std::make_shared<const Segmentierung>(ordner / Segmentierung::kQuer), std::move(gesichter)};
 }
 
 Umgebung Umgebung::standard() {
@@ -75,7 +75,7 @@ std::optional<std::string> Umgebung::fehlendesModell() const {
 
 bool istPerson(const std::vector<std::uint8_t>& maske, int b, int h) {
     const auto zahl = std::count_if(maske.begin(), maske.end(), [](std::uint8_t v) { return v >= 128; });
-    return !(static_cast<float>(b) * static_cast<float>(h) * personAnteil > static_cast<float>(zahl));
+    return !(static_cast<float>(b) * static_cast<float>(h) * kVisionPersonAnteil > static_cast<float>(zahl));
 }
 
 std::optional<std::vector<std::uint8_t>> genaueMaske(const std::vector<std::uint8_t>& rgb, int b, int h,

@@ -72,7 +72,7 @@ struct Umgebung {
 };
 
 // Share of mask bytes ≥ 128 that makes a person.
-inline constexpr float personAnteil = 0.015f;
+inline constexpr float kVisionPersonAnteil = 0.015f;
 
 // Person segmentation and face landmarks of a frozen scene (rgb: b × h × 3
 // bytes). Without a person: `niemand` when `mitNiemand`, else `fehler`. A

@@ -5,15 +5,13 @@
 #include <numeric>
 
 namespace {
-constexpr std::uint64_t goldenerSchritt = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t kGoldenerSchritt = 0x9E3779B97F4A7C15ULL;
 }
 
-VwZufall VwZufall::ausSaat(std::uint64_t saat) {
-    return VwZufall(saat * goldenerSchritt + 0x632BE59BD9B4E019ULL);
-}
+VwZufall VwZufall::ausSaat(std::uint64_t saat) { return VwZufall(saat * kGoldenerSchritt + 0x632BE59BD9B4E019ULL); }
 
 std::uint64_t VwZufall::naechster() {
-    s += goldenerSchritt;
+    s += kGoldenerSchritt;
     std::uint64_t z = s;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;

@@ -99,7 +99,7 @@ void tonNachsehen(const Tonmaschine* ton, int64_t ziel, int64_t zuletzt, double 
     if (z != zuletzt) {
         zuletzt = z;
         seit = j;
-    } else if (j - seit >= TonWarten::stillstandSekunden) {
+    } else if (j - seit >= TonWarten::kStillstandSekunden) {
         dann();
         return;
     }

@@ -162,14 +162,14 @@ inline Warten warte(double sekunden) { return {sekunden}; }
 // own clock: what the engine did (a brake run out, a rate settled, a deck
 // back in time) is judged after that much audio, however busy the machine
 // is and however few blocks it managed meanwhile. An engine whose clock
-// stands still for `stillstandSekunden` of the scenario clock ends the wait.
+// stands still for `kStillstandSekunden` of the scenario clock ends the wait.
 struct TonWarten {
     const Tonmaschine& ton;
     double sekunden;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const;
     void await_resume() const noexcept {}
-    static constexpr double stillstandSekunden = 10.0;
+    static constexpr double kStillstandSekunden = 10.0;
 };
 inline TonWarten warteTon(const Tonmaschine& ton, double sekunden) { return {ton, sekunden}; }
 
@@ -259,9 +259,9 @@ void synchron(AppModell& modell, std::filesystem::path datei);
 void klickzeit(AppModell& modell, std::filesystem::path datei);
 void session(AppModell& modell, std::filesystem::path datei);
 // Their entry delays in seconds.
-inline constexpr double synchronVerzoegerung = 1.5;
-inline constexpr double klickzeitVerzoegerung = 3.0;
-inline constexpr double sessionVerzoegerung = 2.0;
+inline constexpr double kSynchronVerzoegerung = 1.5;
+inline constexpr double kKlickzeitVerzoegerung = 3.0;
+inline constexpr double kSessionVerzoegerung = 2.0;
 
 // Task-style: the live-play tricks and the two-deck sync check.
 void live(AppModell& modell, std::filesystem::path datei);
@@ -279,21 +279,21 @@ QWidget* blatt(QWidget& fenster);
 // (VINDORA_SCHLIESSTEST, run only with an application delegate).
 void starten(AppModell& modell, std::filesystem::path datei);
 void schliessen(std::filesystem::path datei);
-inline constexpr double startenVerzoegerung = 1.5;
-inline constexpr double schliessenVerzoegerung = 2.0;
+inline constexpr double kStartenVerzoegerung = 1.5;
+inline constexpr double kSchliessenVerzoegerung = 2.0;
 
 // The accessibility dump, the knob drags and the bar-line drag.
 void bedienungshilfen(std::filesystem::path datei);
 void regler(AppModell& modell, std::filesystem::path datei);
 void strichZiehen(AppModell& modell, std::filesystem::path datei);
-inline constexpr double weckenVerzoegerung = 1.5;
-inline constexpr double bedienVerzoegerung = 3.5;
+inline constexpr double kWeckenVerzoegerung = 1.5;
+inline constexpr double kBedienVerzoegerung = 3.5;
 
 // Autoslice, downbeat and silence delete on a recorded or loaded drum loop.
 void autoslice(AppModell& modell, std::filesystem::path datei);
 void eins(AppModell& modell, std::filesystem::path datei);
 void stille(AppModell& modell, std::filesystem::path datei);
-inline constexpr double schnittVerzoegerung = 1.5;
+inline constexpr double kSchnittVerzoegerung = 1.5;
 
 // Text of a beats-per-round choice: "8:120*", "32:480x", "12:180.5".
 std::string rundenText(int64_t n, double bpm, bool aktiv, bool moeglich);
@@ -301,7 +301,7 @@ std::string rundenText(int64_t n, double bpm, bool aktiv, bool moeglich);
 // Callback-style: the operation test, mouse on the tempo slider and on
 // turntable 1's volume knob, then the format round trip.
 void bedienung(AppModell& modell, std::filesystem::path datei);
-inline constexpr double bedienungVerzoegerung = 3.0;
+inline constexpr double kBedienungVerzoegerung = 3.0;
 
 // Task-style: the crate, a fresh crate, the start-up, the record swap, the
 // light organ, loop filing and session listening. Absent values are written

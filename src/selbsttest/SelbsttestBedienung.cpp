@@ -155,7 +155,7 @@ void schritt1(AppModell& m, const std::filesystem::path& datei) {
 }  // namespace
 
 void bedienung(AppModell& modell, std::filesystem::path datei) {
-    spaeter(bedienungVerzoegerung, [&modell, datei] { schritt1(modell, datei); });
+    spaeter(kBedienungVerzoegerung, [&modell, datei] { schritt1(modell, datei); });
 }
 
 }  // namespace Selbsttest

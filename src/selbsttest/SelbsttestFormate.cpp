@@ -103,7 +103,7 @@ Ergebnis formate(AppModell& modell) {
     std::optional<int64_t> fach;
     if (!ordner.empty() && kisteFreigegeben() && modell.kiste().size() > 3) {
         const auto& reihe = modell.kiste()[3];
-        for (int64_t f = 0; f < Plattenkiste::faecher && !fach; ++f)
+        for (int64_t f = 0; f < Plattenkiste::kFaecher && !fach; ++f)
             if (!reihe[static_cast<size_t>(f)]) fach = f;
     }
     const bool zugewiesen = fach && modell.platteZuweisen(3, *fach, flac);

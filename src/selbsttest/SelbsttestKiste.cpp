@@ -130,7 +130,7 @@ Aufgabe kisteAblauf(AppModell& m, fs::path datei) {
     e["kaputtMeldung"] = meldung(m);
     e["einsortiert"] = m.platteEinsortieren(1, beat);
     Liste teller2;
-    for (int64_t f = 0; f < Plattenkiste::faecher; ++f) teller2.emplace_back(fachName(m, 1, f));
+    for (int64_t f = 0; f < Plattenkiste::kFaecher; ++f) teller2.emplace_back(fachName(m, 1, f));
     e["teller2"] = std::move(teller2);
     e["teller2Zustand"] = zustandsName(m.spur(1).zustand);
     m.platteZuweisen(0, 3, beat);
@@ -249,7 +249,7 @@ Aufgabe ablegenAblauf(AppModell& m, fs::path datei) {
                          {"zustand", zustandsName(m.spur(0).zustand)}};
     e["einsortiert"] = m.schleifeEinsortieren(0);
     Liste teller1;
-    for (int64_t f = 0; f < Plattenkiste::faecher; ++f) teller1.emplace_back(fachName(m, 0, f));
+    for (int64_t f = 0; f < Plattenkiste::kFaecher; ++f) teller1.emplace_back(fachName(m, 0, f));
     e["teller1Kiste"] = std::move(teller1);
     e["inFremdeKiste"] = m.schleifeAblegen(0, 3, 0);
     e["teller4Fach1"] = fachName(m, 3, 0);

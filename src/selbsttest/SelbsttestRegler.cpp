@@ -236,17 +236,17 @@ QWidget* blatt(QWidget& fenster) {
 }
 
 void bedienungshilfen(std::filesystem::path datei) {
-    spaeter(weckenVerzoegerung, [] { bedienhilfenWecken(); });
-    spaeter(bedienVerzoegerung, [datei] { bedienungshilfenSchreiben(datei); });
+    spaeter(kWeckenVerzoegerung, [] { bedienhilfenWecken(); });
+    spaeter(kBedienVerzoegerung, [datei] { bedienungshilfenSchreiben(datei); });
 }
 
 void regler(AppModell& modell, std::filesystem::path datei) {
-    spaeter(weckenVerzoegerung, [] { bedienhilfenWecken(); });
-    spaeter(bedienVerzoegerung, [&modell, datei] { reglerStart(modell, datei); });
+    spaeter(kWeckenVerzoegerung, [] { bedienhilfenWecken(); });
+    spaeter(kBedienVerzoegerung, [&modell, datei] { reglerStart(modell, datei); });
 }
 
 void strichZiehen(AppModell& modell, std::filesystem::path datei) {
-    spaeter(bedienVerzoegerung, [&modell, datei] { strichStart(modell, datei); });
+    spaeter(kBedienVerzoegerung, [&modell, datei] { strichStart(modell, datei); });
 }
 
 }  // namespace Selbsttest

@@ -136,7 +136,7 @@ void autosliceNachAufnahme(SelbsttestSchnittLauf l) {
 // Records the drum loop, `versatz` seconds late, into track 0 with
 // autoslice on, and goes on with `weiter` a second later.
 void aufnehmenDann(AppModell& m, std::filesystem::path datei, double versatz, void (*weiter)(SelbsttestSchnittLauf)) {
-    spaeter(schnittVerzoegerung, [&m, datei = std::move(datei), versatz, weiter] {
+    spaeter(kSchnittVerzoegerung, [&m, datei = std::move(datei), versatz, weiter] {
         Tonmaschine& ton = m.tonmaschine();
         const double sr = ton.abtastrate();
         m.bpmSetzen(120.0, "Selbsttest");
@@ -434,7 +434,7 @@ void eins(AppModell& modell, std::filesystem::path datei) {
 }
 
 void stille(AppModell& modell, std::filesystem::path datei) {
-    spaeter(schnittVerzoegerung, [&modell, datei] { stilleStart(modell, datei); });
+    spaeter(kSchnittVerzoegerung, [&modell, datei] { stilleStart(modell, datei); });
 }
 
 }  // namespace Selbsttest

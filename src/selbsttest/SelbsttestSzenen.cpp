@@ -153,7 +153,7 @@ Aufgabe einfuehrungAblauf(AppModell& m, fs::path ordner) {
     nachVorn();
     Ergebnis e;
     e["offenBeimStart"] = m.einfuehrungOffen();
-    for (int64_t n = 1; n <= AppModell::einfuehrungSeiten; ++n) {
+    for (int64_t n = 1; n <= AppModell::kEinfuehrungSeiten; ++n) {
         seiteZeigen(m, n - 1);
         co_await warte(0.6);
         co_await szene(ordner, "seite" + std::to_string(n), L);

@@ -102,15 +102,15 @@ void sessionEnde(AppModell& m, const std::filesystem::path& datei) {
 }  // namespace
 
 void synchron(AppModell& modell, std::filesystem::path datei) {
-    spaeter(synchronVerzoegerung, [&modell, datei] { synchronAufnehmen(modell, datei); });
+    spaeter(kSynchronVerzoegerung, [&modell, datei] { synchronAufnehmen(modell, datei); });
 }
 
 void klickzeit(AppModell& modell, std::filesystem::path datei) {
-    spaeter(klickzeitVerzoegerung, [&modell, datei] { klickzeitStart(modell, datei); });
+    spaeter(kKlickzeitVerzoegerung, [&modell, datei] { klickzeitStart(modell, datei); });
 }
 
 void session(AppModell& modell, std::filesystem::path datei) {
-    spaeter(sessionVerzoegerung, [&modell, datei] {
+    spaeter(kSessionVerzoegerung, [&modell, datei] {
         modell.sessionUmschalten();
         spaeter(3.0, [&modell, datei] { sessionEnde(modell, datei); });
     });

@@ -156,11 +156,11 @@ void schliessenStart(const std::filesystem::path& datei) {
 }  // namespace
 
 void starten(AppModell& modell, std::filesystem::path datei) {
-    spaeter(startenVerzoegerung, [&modell, datei] { tastenStart(modell, datei); });
+    spaeter(kStartenVerzoegerung, [&modell, datei] { tastenStart(modell, datei); });
 }
 
 void schliessen(std::filesystem::path datei) {
-    spaeter(schliessenVerzoegerung, [datei] { schliessenStart(datei); });
+    spaeter(kSchliessenVerzoegerung, [datei] { schliessenStart(datei); });
 }
 
 }  // namespace Selbsttest

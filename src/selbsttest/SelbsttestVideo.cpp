@@ -64,7 +64,7 @@ public:
         const double ton = m_.live().anteilJetzt(kSelbsttestVideoSpur, t);
         const double tonRate = m_.spur(kSelbsttestVideoSpur).zustand == Spurzustand::wiedergabe ? nennRate() : 0.0;
         Videoantrieb& a = m_.videoAntrieb();
-        a.setzeSchlaege(m_.videoSchlaege());
+        a.schlaegeSetzen(m_.videoSchlaege());
         const double bild = a.schritt(t, ton, tonRate);
         return {ton, bild};
     }

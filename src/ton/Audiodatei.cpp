@@ -64,8 +64,8 @@ constexpr std::chrono::milliseconds kStillstand{2000};
 constexpr std::chrono::seconds kLeseZeit{30};
 
 // Holds back a sixth FFmpeg import while five run.
-std::counting_semaphore<gleichzeitigFFmpeg>& ffmpegPlaetze() {
-    static std::counting_semaphore<gleichzeitigFFmpeg> plaetze(gleichzeitigFFmpeg);
+std::counting_semaphore<kGleichzeitigFFmpeg>& ffmpegPlaetze() {
+    static std::counting_semaphore<kGleichzeitigFFmpeg> plaetze(kGleichzeitigFFmpeg);
     return plaetze;
 }
 
@@ -366,7 +366,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     if (const int r = ff::avcodec_open2(dekoder.p, codec, nullptr); r < 0) ablehnen(r, frist, datei);
 
     double rate = dekoder.p->sample_rate;
-    if (!(rate >= WavDatei::kleinsteRate && rate <= WavDatei::groessteRate)) throw AudiodateiFehler::unlesbar(datei);
+    if (!(rate >= WavDatei::kKleinsteRate && rate <= WavDatei::kGroessteRate)) throw AudiodateiFehler::unlesbar(datei);
     const int64_t hoechstens = grenzeBei(grenze, rate);
 
     Inhalt inhalt;
@@ -468,7 +468,7 @@ Inhalt lesen(const std::filesystem::path& datei, const std::optional<Grenze>& gr
         // The core reader's cap is counted at the file's rate, which is not
         // known yet: ask for the most any rate could need, then cut exactly.
         std::optional<int64_t> wavGrenze;
-        if (grenze) wavGrenze = grenzeBei(grenze, WavDatei::groessteRate);
+        if (grenze) wavGrenze = grenzeBei(grenze, WavDatei::kGroessteRate);
         Inhalt inhalt = WavDatei::lese(datei, wavGrenze);
         const int64_t genau = grenzeBei(grenze, inhalt.abtastrate);
         if (static_cast<int64_t>(inhalt.werte.size()) > genau) inhalt.werte.resize(static_cast<size_t>(genau));

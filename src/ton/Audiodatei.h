@@ -8,9 +8,9 @@
 // opened and checked itself (a regular file, opened without waiting, see
 // Lesedatei) and only audio containers; a playlist, a concat script or a
 // reference inside a file never makes it open anything else. What one file
-// may cost is capped: no FFmpeg allocation above `groessterFFmpegBlock`
+// may cost is capped: no FFmpeg allocation above `kGroessterFFmpegBlock`
 // (FFmpeg's own limit, set once for the whole process, so it also binds the
-// export encoders and any later FFmpeg user), at most `gleichzeitigFFmpeg`
+// export encoders and any later FFmpeg user), at most `kGleichzeitigFFmpeg`
 // FFmpeg imports at a time in the process (the set loader's five parallel
 // reads; a sixth waits), 2 s for the probe, 2 s without a new sample while
 // decoding, 30 s in all; decoding stops at the caller's limit. A file over
@@ -94,13 +94,13 @@ struct Grenze {
 Inhalt lese(const std::filesystem::path& datei, std::optional<Grenze> grenze = std::nullopt);
 
 // Demuxers FFmpeg may use (audio containers only).
-inline constexpr const char* erlaubteBehaelter = "wav,w64,aiff,caf,mov,mp3,flac,aac,ogg,matroska";
+inline constexpr const char* kErlaubteAudioBehaelter = "wav,w64,aiff,caf,mov,mp3,flac,aac,ogg,matroska";
 
 // The largest block FFmpeg may allocate. Decoding a track needs blocks of a
 // few hundred kilobytes; 64 MiB still holds a 4K video frame for a later
 // FFmpeg user of the process.
-inline constexpr size_t groessterFFmpegBlock = size_t{64} << 20;
+inline constexpr size_t kGroessterFFmpegBlock = size_t{64} << 20;
 // FFmpeg imports running at once in the process.
-inline constexpr int gleichzeitigFFmpeg = 5;
+inline constexpr int kGleichzeitigFFmpeg = 5;
 
 }  // namespace Audiodatei

@@ -214,7 +214,7 @@ SessionSpieler::SessionSpieler(Wiedergabegeraet& geraet, Zustellung zustellen)
 
 SessionSpieler::~SessionSpieler() { stoppen(); }
 
-void SessionSpieler::setzeFertig(std::function<void()> fertig) {
+void SessionSpieler::fertigSetzen(std::function<void()> fertig) {
     std::lock_guard<std::mutex> l(kern_->sperre);
     kern_->fertig = std::move(fertig);
 }

@@ -30,7 +30,7 @@ public:
     SessionSpieler& operator=(const SessionSpieler&) = delete;
 
     // Run when a preview has played to its end; initially nothing.
-    void setzeFertig(std::function<void()> fertig);
+    void fertigSetzen(std::function<void()> fertig);
 
     // Stops any running preview (without `fertig`) and plays `datei`, a WAV
     // file (32-bit float, 16- or 24-bit PCM, channels averaged) at its own

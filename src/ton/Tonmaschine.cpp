@@ -34,7 +34,7 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.uhr) umfeld_.uhr = [] { return std::chrono::steady_clock::now(); };
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
-    sessionRing_.assign(static_cast<size_t>(ringGroesse), 0.0f);
+    sessionRing_.assign(static_cast<size_t>(kRingGroesse), 0.0f);
     eingangAblage_.assign(4096, 0.0f);
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);
@@ -82,7 +82,7 @@ Tonmaschine::~Tonmaschine() {
 std::vector<std::array<std::unique_ptr<Effekt>, 2>> Tonmaschine::effekteErzeugen(double rate, int64_t spuren) {
     std::vector<std::array<std::unique_ptr<Effekt>, 2>> neu(static_cast<size_t>(spuren));
     for (auto& jeSpur : neu)
-        for (const EffektArt art : alleEffektArten)
+        for (const EffektArt art : kAlleEffektArten)
             jeSpur[static_cast<size_t>(index(art))] = behaelter_.aufloese<EffektFabrik>(rohwert(art))->erzeuge(rate);
     return neu;
 }
@@ -117,7 +117,7 @@ void Tonmaschine::einstellungenAnwenden() {
             s.antrieb().anlaufZeitSetzen(anlauf);
             s.antrieb().handStillNachSetzen(still);
         }
-        metronom_->setzeLautstaerke(laut);
+        metronom_->lautstaerkeSetzen(laut);
         verbund_->latenzAusgleichSetzen(latenz);
     });
 }

@@ -114,13 +114,13 @@ public:
     // lock itself does one; see `stueckweise`).
     static constexpr int64_t stueck = 8192;
     // Session ring: a power of two, so the indices wrap by masking.
-    static constexpr int64_t ringGroesse = int64_t{1} << 20;
+    static constexpr int64_t kRingGroesse = int64_t{1} << 20;
     // Turntable tracks that can re-enter at the downbeat (track 4 is the video turntable).
-    static constexpr int64_t tellerSpuren = 4;
+    static constexpr int64_t kTellerSpuren = 4;
     // The video turntable's track, whose latest samples `videoTon` gives.
-    static constexpr int64_t videoSpur = 4;
+    static constexpr int64_t kVideoSpur = 4;
     // How many of them a reader can have at most.
-    static constexpr size_t videoTonGroesse = 1024;
+    static constexpr size_t kVideoTonGroesse = 1024;
 
     struct Mikrofonstatus {
         enum class Art { fehler, offen, erlaubt, verweigert };
@@ -403,7 +403,7 @@ public:
     Energie energie(std::optional<int64_t> spur);
     // The newest samples of the video turntable's track as the mix gets them
     // (volume, effect and filter applied, before the crossfader), oldest
-    // first: up to `ziel.size()` and `videoTonGroesse`, as many as were
+    // first: up to `ziel.size()` and `kVideoTonGroesse`, as many as were
     // rendered; returns how many. Any thread, without the lock: the render
     // thread keeps them in a ring of its own, and a copy that the render
     // thread overtook while it was taken is tried again (nothing after a few
@@ -725,7 +725,7 @@ private:
     Crossfader::Kurve crossfaderKurve_ = Crossfader::Kurve::mittel;
     std::array<float, 2> seitenZiel_{1.0f, 1.0f};
     std::array<float, 2> seitenIst_{1.0f, 1.0f};
-    std::array<bool, tellerSpuren> taktAufEins_{};
+    std::array<bool, kTellerSpuren> taktAufEins_{};
     std::vector<float> sessionRing_;
     int64_t sessionSchreib_ = 0;
     int64_t sessionLese_ = 0;

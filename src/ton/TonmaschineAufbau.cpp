@@ -84,14 +84,14 @@ struct Kernzustand {
             s.antrieb().handGlaettungSetzen(z.handGlaettung);
             s.antrieb().loslassenNachSetzen(z.loslassenNach);
         }
-        m.setzeBpm(bpm);
-        m.setzeSchlaegeJeTakt(schlaegeJeTakt);
-        m.setzeAn(metronomAn);
-        m.setzeLautstaerke(metronomLautstaerke);
-        m.setzePhase(phase);
-        e.setzeSchwelle(schwelle);
-        e.setzeMindestRMS(mindestRMS);
-        e.setzeMindestAbstand(mindestAbstand);
+        m.bpmSetzen(bpm);
+        m.schlaegeJeTaktSetzen(schlaegeJeTakt);
+        m.anSetzen(metronomAn);
+        m.lautstaerkeSetzen(metronomLautstaerke);
+        m.phaseSetzen(phase);
+        e.schwelleSetzen(schwelle);
+        e.mindestRMSSetzen(mindestRMS);
+        e.mindestAbstandSetzen(mindestAbstand);
     }
 };
 

@@ -147,7 +147,7 @@ Tonmaschine::Leerung Tonmaschine::ringLeeren() {
     // long backlog is copied in several regions. Samples the render thread
     // drops meanwhile (a full ring) are the oldest ones, those still owed
     // here, and are counted as lost.
-    const int64_t maske = ringGroesse - 1;
+    const int64_t maske = kRingGroesse - 1;
     int64_t offen = 0;
     int64_t ueberlauf = 0;
     imSchloss([&] {
@@ -165,7 +165,7 @@ Tonmaschine::Leerung Tonmaschine::ringLeeren() {
             offen -= anzahl;
             while (anzahl > 0) {
                 // At most two runs: up to the ring's end, then from its start.
-                const int64_t lauf = std::min(anzahl, ringGroesse - sessionLese_);
+                const int64_t lauf = std::min(anzahl, kRingGroesse - sessionLese_);
                 std::copy_n(sessionRing_.begin() + sessionLese_, lauf,
                             l.werte.begin() + static_cast<std::ptrdiff_t>(geschrieben));
                 geschrieben += static_cast<size_t>(lauf);
@@ -183,10 +183,10 @@ Tonmaschine::Leerung Tonmaschine::ringLeeren() {
 }
 
 size_t Tonmaschine::videoTon(std::span<float> ziel) const {
-    static_assert((kVideoRing & (kVideoRing - 1)) == 0 && kVideoRing >= 2 * videoTonGroesse);
+    static_assert((kVideoRing & (kVideoRing - 1)) == 0 && kVideoRing >= 2 * kVideoTonGroesse);
     for (int versuch = 0; versuch < 4; ++versuch) {
         const uint64_t ende = videoGeschrieben_.load(std::memory_order_acquire);
-        const size_t n = static_cast<size_t>(std::min<uint64_t>({ziel.size(), videoTonGroesse, ende}));
+        const size_t n = static_cast<size_t>(std::min<uint64_t>({ziel.size(), kVideoTonGroesse, ende}));
         const uint64_t anfang = ende - n;
         for (size_t i = 0; i < n; ++i)
             ziel[i] = videoRing_[(anfang + i) & (kVideoRing - 1)].load(std::memory_order_relaxed);

@@ -12,8 +12,8 @@
 bool Tonmaschine::metronomAnlegen() {
     Schleifenspur* takt = verbund_->taktgeber();
     if (takt == nullptr) return false;
-    metronom_->setzePhase(Metronom::phase(zaehler_.load(std::memory_order_relaxed), takt->stellung(), takt->laenge(),
-                                          verbund_->rate(*takt)));
+    metronom_->phaseSetzen(Metronom::phase(zaehler_.load(std::memory_order_relaxed), takt->stellung(), takt->laenge(),
+                                           verbund_->rate(*takt)));
     return true;
 }
 
@@ -126,7 +126,7 @@ void Tonmaschine::plattenFaktor(int64_t i, double faktor, bool imTakt) {
     imSchloss([&] {
         const double alt = spur(i).plattenFaktor();
         verbund_->plattenFaktorSetzen(i, faktor);
-        if (i < tellerSpuren)
+        if (i < kTellerSpuren)
             taktAufEins_[static_cast<size_t>(i)] = imTakt && faktor == 1.0 && alt != 1.0 && verbund_->tempo().has_value();
     });
 }

@@ -55,7 +55,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
     if (n > 0) {
         const float k = static_cast<float>(1.0 / (abtastrate_ * 0.001));
         const float laut = hauptlautstaerke_;
-        const int64_t maske = ringGroesse - 1;
+        const int64_t maske = kRingGroesse - 1;
         float blockSumme = 0.0f;
         bool ungueltig = false;
         int64_t z = zaehler_.load(std::memory_order_relaxed);
@@ -67,7 +67,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
         // group run side by side: one filter alone waits on its own feedback.
         constexpr int64_t kGruppe = 8;
         // Only the first group applies the crossfader sides.
-        static_assert(tellerSpuren <= kGruppe);
+        static_assert(kTellerSpuren <= kGruppe);
         float spur[kGruppe][kStueck];
         float* spurZeiger[kGruppe];
         for (int64_t h = 0; h < kGruppe; ++h) spurZeiger[h] = spur[h];
@@ -95,9 +95,9 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                     rtEffekte_[j]->verarbeiteBlock(x, len, rtAnteil_[j]);
                 }
                 DJFilter::gruppeVerarbeiten(&filter_[static_cast<size_t>(i0)], spurZeiger, g, len);
-                if (videoSpur >= i0 && videoSpur < i0 + g) {
+                if (kVideoSpur >= i0 && kVideoSpur < i0 + g) {
                     // The picture side's oscilloscope reads these without the lock.
-                    const float* x = spur[videoSpur - i0];
+                    const float* x = spur[kVideoSpur - i0];
                     const uint64_t w = videoGeschrieben_.load(std::memory_order_relaxed);
                     videoReserviert_.store(w + static_cast<uint64_t>(len), std::memory_order_relaxed);
                     std::atomic_thread_fence(std::memory_order_release);
@@ -108,7 +108,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                 // Track levels (taken before the crossfader) and the mix in
                 // one pass; the first group also moves the crossfader sides.
                 float* const quadrat = &quadrate_[static_cast<size_t>(i0)];
-                const int64_t mitSeite = std::max<int64_t>(0, std::min(g, tellerSpuren - i0));
+                const int64_t mitSeite = std::max<int64_t>(0, std::min(g, kTellerSpuren - i0));
                 const auto mischen = [&]<int G>() {
                     float qd[G];
                     for (int h = 0; h < G; ++h) qd[h] = quadrat[h];
@@ -200,7 +200,7 @@ void Tonmaschine::ausgabe(float* links, float* rechts, int64_t n) noexcept {
                 if (einsOffen && schlag == 0) {
                     for (int64_t i = 0; i < spuren; ++i)
                         if (rtSpuren_[static_cast<size_t>(i)]->wartetAufEins()) rtSpuren_[static_cast<size_t>(i)]->einsetzen();
-                    for (int64_t i = 0; i < tellerSpuren && i < spuren; ++i) {
+                    for (int64_t i = 0; i < kTellerSpuren && i < spuren; ++i) {
                         if (!taktAufEins_[static_cast<size_t>(i)]) continue;
                         taktAufEins_[static_cast<size_t>(i)] = false;
                         Schleifenspur& sp = *rtSpuren_[static_cast<size_t>(i)];

@@ -6,7 +6,7 @@
 void Tonmaschine::tempoAusSchleife(double bpm) {
     imSchloss([&] {
         verbund_->tempoAusSchleife(bpm);
-        metronom_->setzeBpm(bpm);
+        metronom_->bpmSetzen(bpm);
         metronomAnlegen();
         effekteTempo(bpm);
     });
@@ -15,8 +15,8 @@ void Tonmaschine::tempoAusSchleife(double bpm) {
 void Tonmaschine::tempoSetzen(std::optional<double> bpm, std::optional<int64_t> phase) {
     imSchloss([&] {
         verbund_->tempoSetzen(bpm);
-        if (bpm) metronom_->setzeBpm(*bpm);
-        if (!metronomAnlegen() && phase) metronom_->setzePhase(*phase);
+        if (bpm) metronom_->bpmSetzen(*bpm);
+        if (!metronomAnlegen() && phase) metronom_->phaseSetzen(*phase);
         effekteTempo(bpm);
     });
 }
@@ -25,7 +25,7 @@ std::optional<double> Tonmaschine::schlaegeJeRunde(int64_t schlaege) {
     return imSchloss([&]() -> std::optional<double> {
         const std::optional<double> t = verbund_->schlaegeJeRundeSetzen(schlaege);
         if (!t) return std::nullopt;
-        metronom_->setzeBpm(*t);
+        metronom_->bpmSetzen(*t);
         metronomAnlegen();
         effekteTempo(t);
         return t;
@@ -36,7 +36,7 @@ std::optional<double> Tonmaschine::zurAusgangslage() {
     return imSchloss([&]() -> std::optional<double> {
         const std::optional<double> t = verbund_->zurAusgangslage();
         if (!t) return std::nullopt;
-        metronom_->setzeBpm(*t);
+        metronom_->bpmSetzen(*t);
         metronomAnlegen();
         effekteTempo(t);
         return t;
@@ -64,17 +64,17 @@ bool Tonmaschine::inDenTakt(std::span<const int64_t> spuren) {
     return imSchloss([&]() -> bool {
         if (!verbund_->tempo()) return false;
         for (const int64_t i : spuren)
-            if (i >= 0 && i < tellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
+            if (i >= 0 && i < kTellerSpuren) taktAufEins_[static_cast<size_t>(i)] = true;
         return true;
     });
 }
 
 std::vector<int64_t> Tonmaschine::allesInDenTakt() {
     std::vector<int64_t> gesetzt;
-    gesetzt.reserve(static_cast<size_t>(tellerSpuren));
+    gesetzt.reserve(static_cast<size_t>(kTellerSpuren));
     imSchloss([&] {
         if (!verbund_->tempo()) return;
-        for (int64_t i = 0; i < tellerSpuren && i < verbund_->anzahl(); ++i) {
+        for (int64_t i = 0; i < kTellerSpuren && i < verbund_->anzahl(); ++i) {
             Schleifenspur& s = spur(i);
             if (s.laenge() <= 0 || s.zustand() != Spurzustand::wiedergabe) continue;
             if (s.tempoFaktor() != 1.0) verbund_->tempoFaktorSetzen(i, 1.0);
@@ -114,9 +114,7 @@ bool Tonmaschine::metronomAnSchleifeLegen() {
 }
 
 void Tonmaschine::metronomAn(bool an) {
-    imSchloss([&] {
-        metronom_->setzeAn(an);
-    });
+    imSchloss([&] { metronom_->anSetzen(an); });
 }
 
 void Tonmaschine::hoeren(bool an) {

@@ -136,7 +136,7 @@ Ort ortAus(const char* protokoll, const char* xdgState, const char* home) {
 void anhaengen(const std::filesystem::path& datei, std::string_view zeile) {
     struct stat info {};
     if (::stat(datei.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) > hoechstGroesse)
+        static_cast<std::uintmax_t>(info.st_size) > kHoechstDateiGroesse)
         ::unlink(datei.c_str());
     // Opened without waiting, then checked: a pipe in the log's place would
     // otherwise hold the log queue (and every `abwarten`) until it is read.

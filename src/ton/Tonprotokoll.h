@@ -34,7 +34,7 @@ void abwarten();
 // --- Building blocks, used by `schreibe` and open to tests ---
 
 // A file larger than this is discarded whole before the next line.
-inline constexpr std::uintmax_t hoechstGroesse = 1'000'000;
+inline constexpr std::uintmax_t kHoechstDateiGroesse = 1'000'000;
 
 // "2026-01-31T17:05:09.123Z": UTC, milliseconds truncated.
 std::string zeitstempel(std::chrono::system_clock::time_point zeit);
@@ -61,7 +61,7 @@ struct Ort {
 // absolute path, else ~/.local/state).
 Ort ortAus(const char* protokoll, const char* xdgState, const char* home);
 
-// The append step: discards a file above `hoechstGroesse`, then appends
+// The append step: discards a file above `kHoechstDateiGroesse`, then appends
 // `zeile`, creating the file when needed. Failures are ignored.
 void anhaengen(const std::filesystem::path& datei, std::string_view zeile);
 

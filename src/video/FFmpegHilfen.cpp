@@ -104,7 +104,7 @@ Behaelter dateiOeffnen(const std::filesystem::path& datei, const Videodatei::Gre
 
     Optionen optionen;
     optionen.setzen("protocol_whitelist", "file");
-    optionen.setzen("format_whitelist", Videodatei::erlaubteBehaelter);
+    optionen.setzen("format_whitelist", Videodatei::kErlaubteVideoBehaelter);
     optionen.setzen("probesize", kProbeBytes);
     optionen.setzen("analyzeduration", kProbeDauer);
 

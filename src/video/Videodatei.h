@@ -6,7 +6,7 @@
 //
 // Video files come from outside and are untrusted. FFmpeg may open only the
 // file itself (the "file" protocol, a regular file) and only the video and
-// audio containers of `erlaubteBehaelter`, so a playlist, a concat script or
+// audio containers of `kErlaubteVideoBehaelter`, so a playlist, a concat script or
 // a network address inside a file never makes the reader touch anything
 // else. The file's size, its duration, the size of its pictures and the
 // number of pictures decoded for a section are capped (`Grenzen`); every
@@ -39,7 +39,7 @@ inline constexpr std::array<std::string_view, 3> typen = {"video/*", "video/mp4"
 
 // Demuxers FFmpeg may use: video containers, and audio containers so that a
 // sound file is told apart from a broken one ("Die Datei enthält kein Video.").
-inline constexpr const char* erlaubteBehaelter =
+inline constexpr const char* kErlaubteVideoBehaelter =
     "mov,avi,matroska,mpegts,mpeg,flv,asf,ogg,wav,w64,aiff,caf,mp3,flac,aac";
 
 // The widest picture the turntable keeps.

@@ -30,7 +30,7 @@ void auftrittBeenden(EinfuehrungAnsicht& karte) {
 
 TEST(Einfuehrung, AchtSeiten) {
     const auto& seiten = Einfuehrung::seiten();
-    ASSERT_EQ(static_cast<int64_t>(seiten.size()), AppModell::einfuehrungSeiten);
+    ASSERT_EQ(static_cast<int64_t>(seiten.size()), AppModell::kEinfuehrungSeiten);
     for (const auto& s : seiten) {
         EXPECT_GE(s.punkte.size(), 3) << s.titel.toStdString();
         EXPECT_LE(s.punkte.size(), 4) << s.titel.toStdString();

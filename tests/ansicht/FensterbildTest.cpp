@@ -70,9 +70,8 @@ struct Groesse {
     QSize groesse;
     bool video;
 };
-const Groesse kGroessen[] = {{Hauptansicht::mindestgroesse, true},
-                             {Hauptansicht::mindestgroesse, false},
-                             {QSize(1900, 1150), true}};
+const Groesse kGroessen[] = {
+    {Hauptansicht::kMindestgroesse, true}, {Hauptansicht::kMindestgroesse, false}, {QSize(1900, 1150), true}};
 
 // Per size: the tempo readout, its slider and the switches and buttons of
 // the header keep to their own frames, and the readout's digits end left of

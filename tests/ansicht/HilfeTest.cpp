@@ -121,7 +121,7 @@ TEST(HilfeAnsicht, VierunddreissigPunkte) {
 struct HilfeTestApp {
     HilfeTestApp()
         : vindora(
-              [this] {
+              [] {
                   auto m = std::make_unique<fenster::Modell>();
                   return std::move(m->m);
               },

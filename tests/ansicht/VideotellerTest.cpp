@@ -526,14 +526,14 @@ TEST_F(VideotellerTest, EffektBekommtDieNeuestenWerteDerSpurVier) {
     a->spielen(3000, 500);
     frame(v);
     geber->abwarten();
-    std::array<float, Tonmaschine::videoTonGroesse> neueste{};
+    std::array<float, Tonmaschine::kVideoTonGroesse> neueste{};
     ASSERT_EQ(a->m->tonmaschine().videoTon(neueste), neueste.size());
 
     const std::lock_guard<std::mutex> g(sperre);
     ASSERT_EQ(gesehen.size(), 2u);
     EXPECT_TRUE(gesehen[0].links.empty() && gesehen[0].rechts.empty()) << "nothing rendered yet";
     const TonDetails& d = gesehen[1];
-    ASSERT_EQ(d.links.size(), Tonmaschine::videoTonGroesse);
+    ASSERT_EQ(d.links.size(), Tonmaschine::kVideoTonGroesse);
     EXPECT_EQ(d.rechts, d.links);
     EXPECT_TRUE(std::equal(d.links.begin(), d.links.end(), neueste.begin()));
     EXPECT_GT(*std::max_element(d.links.begin(), d.links.end()), 0.05f) << "the loop's noise";

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t n) {
     const Audiodatei::Grenze grenze{480000, 48000.0};
     try {
         const Audiodatei::Inhalt inhalt = Audiodatei::lese(datei.pfad(), grenze);
-        if (!(inhalt.abtastrate >= WavDatei::kleinsteRate && inhalt.abtastrate <= WavDatei::groessteRate)) std::abort();
+        if (!(inhalt.abtastrate >= WavDatei::kKleinsteRate && inhalt.abtastrate <= WavDatei::kGroessteRate))
+            std::abort();
         const double hoechstens = std::ceil(10.0 * inhalt.abtastrate);
         if (static_cast<double>(inhalt.werte.size()) > hoechstens) std::abort();
         for (const float w : inhalt.werte)

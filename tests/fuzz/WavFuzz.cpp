@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t n) {
             // At least one byte per sample (8-bit is refused), within the cap.
             if (i->werte.size() > n / 2) std::abort();
             if (deckel && static_cast<int64_t>(i->werte.size()) > *deckel) std::abort();
-            if (!(i->abtastrate >= WavDatei::kleinsteRate && i->abtastrate <= WavDatei::groessteRate)) std::abort();
+            if (!(i->abtastrate >= WavDatei::kKleinsteRate && i->abtastrate <= WavDatei::kGroessteRate)) std::abort();
         }
     }
     return 0;

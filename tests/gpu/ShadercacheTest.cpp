@@ -84,7 +84,7 @@ TEST_F(ShadercacheTest, EinrichtenLegtDenOrdnerAnUndSetztMesa) {
     EXPECT_EQ(*o, heim / "cache" / "Vindora" / "shader");
     EXPECT_TRUE(std::filesystem::is_directory(*o));
     EXPECT_EQ(wert("MESA_SHADER_CACHE_DIR"), o->string());
-    EXPECT_EQ(wert("MESA_SHADER_CACHE_MAX_SIZE"), std::string(Shadercache::hoechstGroesse));
+    EXPECT_EQ(wert("MESA_SHADER_CACHE_MAX_SIZE"), std::string(Shadercache::kHoechstCacheGroesse));
 }
 
 TEST_F(ShadercacheTest, EinstellungenDesNutzersGewinnen) {

@@ -13,10 +13,10 @@
 TEST(Effekte, EffektArtRohwerteTitelIndex) {
     struct Fall { EffektArt art; const char* roh; const char* titel; int64_t index; };
     const Fall faelle[] = {{EffektArt::delay, "delay", "Delay", 0}, {EffektArt::hall, "hall", "Hall", 1}};
-    ASSERT_EQ(alleEffektArten.size(), 2u);
+    ASSERT_EQ(kAlleEffektArten.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         const Fall& f = faelle[i];
-        EXPECT_EQ(alleEffektArten[i], f.art);
+        EXPECT_EQ(kAlleEffektArten[i], f.art);
         EXPECT_EQ(rohwert(f.art), f.roh);
         EXPECT_EQ(titel(f.art), f.titel);
         EXPECT_EQ(index(f.art), f.index);

@@ -48,7 +48,7 @@ TEST(Fft, GepackteSkalierung) {
 
     EXPECT_FALSE(Fft::Reell::fuer(1000));
     EXPECT_FALSE(Fft::Reell::fuer(2));
-    EXPECT_FALSE(Fft::Reell::fuer(Fft::hoechsteLaenge * 2));
+    EXPECT_FALSE(Fft::Reell::fuer(Fft::kHoechsteLaenge * 2));
 }
 
 // Ring renders run on several threads at once; plans are made under one lock

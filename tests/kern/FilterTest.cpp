@@ -156,8 +156,8 @@ TEST(Crossfader, KurvenTabelle) {
     }
     const char* roh[] = {"weich", "mittel", "hart"};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(Crossfader::rohwert(Crossfader::alleKurven[i]), roh[i]);
-        EXPECT_EQ(Crossfader::kurveAus(roh[i]), Crossfader::alleKurven[i]);
+        EXPECT_EQ(Crossfader::rohwert(Crossfader::kAlleKurven[i]), roh[i]);
+        EXPECT_EQ(Crossfader::kurveAus(roh[i]), Crossfader::kAlleKurven[i]);
     }
     EXPECT_FALSE(Crossfader::kurveAus("Weich"));
 }

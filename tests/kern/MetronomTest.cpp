@@ -24,7 +24,7 @@ TEST(Metronom, SchlagTabelle) {
     };
     for (const auto& f : faelle) {
         Metronom m(f.rate);
-        m.setzeBpm(f.bpm);
+        m.bpmSetzen(f.bpm);
         EXPECT_EQ(m.schlag(f.zaehler), f.schlag) << f.rate << " Hz, " << f.bpm << " BPM, Probe " << f.zaehler;
     }
 }
@@ -32,8 +32,8 @@ TEST(Metronom, SchlagTabelle) {
 TEST(Metronom, KeinAuseinanderlaufenUeberZehnMinuten) {
     for (double rate : {48000.0, 44100.0}) {
         Metronom m(rate);
-        m.setzeBpm(130.0);
-        m.setzePhase(777);
+        m.bpmSetzen(130.0);
+        m.phaseSetzen(777);
         const double l = rate * 60.0 / 130.0;
         int64_t letzter = -1, schlaege = 0;
         const auto ende = static_cast<int64_t>(rate * 600.0);
@@ -64,8 +64,8 @@ TEST(Metronom, NaechsteSchlaege) {
     // At a fractional beat length: exactly the beat samples, none skipped.
     for (double rate : {48000.0, 44100.0}) {
         Metronom n(rate);
-        n.setzeBpm(130.0);
-        n.setzePhase(-5000);
+        n.bpmSetzen(130.0);
+        n.phaseSetzen(-5000);
         for (int64_t ab : {int64_t{0}, int64_t{22153}, int64_t{22154}, int64_t{1234567}}) {
             const auto s = n.naechsteSchlaege(ab, 4);
             ASSERT_EQ(s.size(), 4u);
@@ -80,7 +80,7 @@ TEST(Metronom, NaechsteSchlaege) {
 TEST(Metronom, KlickKlingtDreissigMillisekunden) {
     for (double rate : {48000.0, 44100.0}) {
         Metronom m(rate);
-        m.setzeAn(true);
+        m.anSetzen(true);
         const auto schlag = static_cast<int64_t>(rate / 2);  // 120 BPM
         const auto klick = static_cast<int64_t>(std::trunc(rate * 0.03));
         std::vector<float> w;
@@ -108,12 +108,12 @@ TEST(Metronom, KlickKlingtDreissigMillisekunden) {
 
 TEST(Metronom, AusgeschaltetSchweigtUndKlickLaeuftSpaeterWeiter) {
     Metronom durch(48000.0), mitPause(48000.0);
-    durch.setzeAn(true);
-    mitPause.setzeAn(true);
+    durch.anSetzen(true);
+    mitPause.anSetzen(true);
     for (int64_t z = 0; z < 100; ++z) EXPECT_EQ(durch.wert(z), mitPause.wert(z));
-    mitPause.setzeAn(false);
+    mitPause.anSetzen(false);
     for (int64_t z = 100; z < 200; ++z) ASSERT_EQ(mitPause.wert(z), 0.0f);
-    mitPause.setzeAn(true);
+    mitPause.anSetzen(true);
     // The paused click picks up where it stopped: 100 samples late.
     for (int64_t z = 200; z < 1000; ++z) ASSERT_EQ(mitPause.wert(z), durch.wert(z - 100)) << z;
 }
@@ -148,12 +148,12 @@ TEST(Metronom, PhaseUndStellung) {
 
 TEST(Metronom, UngueltigeEinstellungenBleibenFolgenlos) {
     Metronom m(48000.0);
-    for (double b : {0.0, -10.0, double(NAN), double(INFINITY)}) m.setzeBpm(b);
+    for (double b : {0.0, -10.0, double(NAN), double(INFINITY)}) m.bpmSetzen(b);
     EXPECT_EQ(m.bpm(), 120.0);
-    m.setzeSchlaegeJeTakt(0);
+    m.schlaegeJeTaktSetzen(0);
     EXPECT_EQ(m.schlaegeJeTakt(), 1);
     EXPECT_EQ(m.schlag(24000), 0);
-    m.setzeLautstaerke(NAN);
+    m.lautstaerkeSetzen(NAN);
     EXPECT_EQ(m.lautstaerke(), 0.6f);
 }
 
@@ -176,8 +176,8 @@ TEST(Metronom, LueckeAendertKeinErgebnis) {
         int64_t z = -5000;
         for (int64_t i = 0; i < 400000; ++i) {
             x = x * 1664525u + 1013904223u;
-            if ((x >> 8) % 20000 == 0) m.setzeBpm(60.0 + static_cast<double>((x >> 4) % 2400) / 10.0);
-            if ((x >> 8) % 30011 == 0) m.setzePhase(static_cast<int64_t>((x >> 6) % 50000) - 20000);
+            if ((x >> 8) % 20000 == 0) m.bpmSetzen(60.0 + static_cast<double>((x >> 4) % 2400) / 10.0);
+            if ((x >> 8) % 30011 == 0) m.phaseSetzen(static_cast<int64_t>((x >> 6) % 50000) - 20000);
             // Mostly the next sample, sometimes a jump either way.
             z += (x >> 9) % 500 == 0 ? static_cast<int64_t>((x >> 12) % 60000) - 30000 : 1;
             ASSERT_EQ(m.schlag(z), schlicht(m, z)) << rate << " bei " << z;

@@ -166,7 +166,7 @@ TEST(Schleifenverbund, OhneTaktgeberStartetDerMetronomschlag) {
         VerbundHarness h(rate, 3, 1.0);
         h.verbund.latenzAusgleichSetzen(128);
         h.verbund.tempoSetzen(120.0);
-        h.metronom.setzePhase(777);
+        h.metronom.phaseSetzen(777);
         h.verbund.klick(2);
         ASSERT_EQ(h.spur(2).zustand(), Spurzustand::wartet);
         while (h.spur(2).zustand() == Spurzustand::wartet) h.schritt();

@@ -121,7 +121,7 @@ TEST(Schnalzerkennung, SchwelleIstStreng) {
     };
     for (const Fall f : {Fall{0.75f, false}, Fall{0.7501f, true}}) {
         Schnalzerkennung k(48000.0, 256);
-        k.setzeMindestAbstand(0.0);
+        k.mindestAbstandSetzen(0.0);
         std::vector<float> s(256, 0.125f);
         s.resize(512, f.zweiter);
         std::vector<int64_t> erwartet{0};

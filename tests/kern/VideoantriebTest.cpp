@@ -65,7 +65,7 @@ TEST(Videoantrieb, LoslassenRastetAufDenSchlagEin) {
     };
     for (const auto& f : faelle) {
         Videoantrieb v;
-        v.setzeSchlaege(f.schlaege);
+        v.schlaegeSetzen(f.schlaege);
         v.schritt(0.0, 0.0, 0.0);
         v.greifen(Griff::video, 0.0);
         v.hand(f.versatz);
@@ -85,7 +85,7 @@ TEST(Videoantrieb, LoslassenRastetAufDenSchlagEin) {
 TEST(Videoantrieb, TonGreifenHaeltDasBildAufNennTempo) {
     // Audio runs at 0.5 phase/s; the player scratches the sound platter.
     Videoantrieb v;
-    v.setzeSchlaege(4);
+    v.schlaegeSetzen(4);
     v.schritt(0.0, 0.0, 0.5);
     v.greifen(Griff::ton, 0.5);
     const double dt = 1.0 / 60.0;
@@ -123,7 +123,7 @@ TEST(Videoantrieb, TonGreifenHaeltDasBildAufNennTempo) {
 
 TEST(Videoantrieb, NachlaufEndetSpaetestensNach1_2Sekunden) {
     Videoantrieb v;
-    v.setzeSchlaege(4);
+    v.schlaegeSetzen(4);
     v.schritt(0.0, 0.0, 0.5);
     v.greifen(Griff::ton, 0.5);
     v.loslassen(0.0);
@@ -173,7 +173,7 @@ TEST(Videoantrieb, GleichheitUndZuruecksetzen) {
     a.schritt(0.0, 0.0, 1.0);
     EXPECT_FALSE(a == b);
 
-    a.setzeSchlaege(4);
+    a.schlaegeSetzen(4);
     a.loslassen(0.0);
     ASSERT_TRUE(a.rastetEin());
     a.zuruecksetzen();

@@ -159,7 +159,7 @@ TEST_F(PlattenkisteTest, AussaatFuelltNurLeereFaecherUndNurEinmal) {
     EXPECT_EQ(namen(wurzel), (std::set<std::string>{".beispielplatten", ".grundausstattung", "Teller 1", "Teller 2",
                                                     "Teller 3", "Teller 4"}));
     EXPECT_EQ(namen(wurzel / "Teller 1"), (std::set<std::string>{"Fach 1", "Fach 8"}));
-    EXPECT_EQ(inhalt(wurzel / ".grundausstattung"), std::string(PK::grundausstattungText));
+    EXPECT_EQ(inhalt(wurzel / ".grundausstattung"), std::string(PK::kGrundausstattungText));
     EXPECT_EQ(inhalt(wurzel / ".beispielplatten"),
               "Beispiel-Schleifen kopiert (fuer Vindora synthetisch erzeugt, frei verwendbar)\n");
     EXPECT_EQ(inhalt(wurzel / ".beispielplatten").size(), 79u);
@@ -178,7 +178,7 @@ TEST_F(PlattenkisteTest, AussaatFuelltNurLeereFaecherUndNurEinmal) {
 }
 
 TEST_F(PlattenkisteTest, MitgelieferteStartplattenUndBeispiele) {
-    EXPECT_EQ(QDir(PK::ressourcen).entryList({QStringLiteral("*.wav")}, QDir::Files).size(), 12);
+    EXPECT_EQ(QDir(PK::kRessourcen).entryList({QStringLiteral("*.wav")}, QDir::Files).size(), 12);
     PK::grundausstattung();
     PK::beispielplatten();
     const char* start[] = {"Schlagzeug 96 BPM.wav", "Bass 96 BPM.wav", "Gitarre 96 BPM.wav", "Beat 96 BPM.wav"};

@@ -515,14 +515,15 @@ TEST(Tflite, FalscheGraphenSindLesefehler) {
 // known; the landscape model's tensors (every 23rd operator's and the
 // output) as the reference has them.
 TEST(Tflite, SegmentierungsmodelleSchichtweise) {
-    for (const char* name : {Segmentierung::quadratisch, Segmentierung::quer}) {
+    for (const char* name : {Segmentierung::kQuadratisch, Segmentierung::kQuer}) {
         const Bytes d = lies(Segmentierung::ordner() / name);
         ASSERT_FALSE(d.empty()) << name << " missing (scripts/setup.sh fetches it)";
         const Tflite::Modell m = Tflite::lesen(d);
         EXPECT_GT(m.operatoren.size(), 200u);
         EXPECT_EQ(m.tensoren[static_cast<std::size_t>(m.eingaenge[0])].form[3], 3);
         // The reference is slow: the smaller model only, the last tensor among them.
-        if (name == std::string(Segmentierung::quer)) schichtweise(m, 23);
+        if (name == std::string(Segmentierung::kQuer))
+            schichtweise(m, 23);
         else TfliteNetz netz(m);
     }
 }

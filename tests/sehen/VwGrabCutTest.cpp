@@ -172,7 +172,7 @@ TEST(VwGrabCut, FarbmodellLerntUndRegularisiert) {
     EXPECT_NEAR(g.mean[1], 22.0, 1e-12);
     // Component 0's three points lie in a plane: singular, so 0.01 was added.
     EXPECT_NEAR(g.cov[0], 8.0 / 9.0 + 0.01, 1e-9);
-    EXPECT_GT(g.det[0], intern::epsilon);
+    EXPECT_GT(g.det[0], intern::kEpsilon);
     // Flat component: covariance 0.01 · I, determinant 1e-6.
     EXPECT_NEAR(g.det[1], 1e-6, 1e-18);
     EXPECT_NEAR(g.inv[9 + 4], 100.0, 1e-9);

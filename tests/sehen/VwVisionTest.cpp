@@ -99,14 +99,14 @@ TEST(VwVision, OhneLesbaresModellFehlerUndKeineMaske) {
         }
     } aufraeumen{ordner};
     const auto schreiben = [&](const std::vector<char>& inhalt) {
-        for (const char* name : {Segmentierung::quadratisch, Segmentierung::quer}) {
+        for (const char* name : {Segmentierung::kQuadratisch, Segmentierung::kQuer}) {
             std::ofstream o(ordner / name, std::ios::binary);
             o.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
         }
     };
     std::vector<char> echt;
     {
-        std::ifstream e(Segmentierung::ordner() / Segmentierung::quadratisch, std::ios::binary);
+        std::ifstream e(Segmentierung::ordner() / Segmentierung::kQuadratisch, std::ios::binary);
         echt.assign(std::istreambuf_iterator<char>(e), {});
     }
     struct Fall {
@@ -119,12 +119,12 @@ TEST(VwVision, OhneLesbaresModellFehlerUndKeineMaske) {
                                 {"kein Modell", std::vector<char>(4000, 'x'), true}};
     if (echt.size() > 1000) faelle.push_back({"abgeschnitten", std::vector<char>(echt.begin(), echt.begin() + echt.size() / 2), true});
     for (const Fall& f : faelle) {
-        std::filesystem::remove(ordner / Segmentierung::quadratisch);
-        std::filesystem::remove(ordner / Segmentierung::quer);
+        std::filesystem::remove(ordner / Segmentierung::kQuadratisch);
+        std::filesystem::remove(ordner / Segmentierung::kQuer);
         if (f.datei) schreiben(f.inhalt);
         const VwVision::Umgebung u = VwVision::Umgebung::aus(ordner, nullptr);
         ASSERT_TRUE(u.fehlendesModell()) << f.was;
-        EXPECT_NE(u.fehlendesModell()->find(Segmentierung::quadratisch), std::string::npos) << *u.fehlendesModell();
+        EXPECT_NE(u.fehlendesModell()->find(Segmentierung::kQuadratisch), std::string::npos) << *u.fehlendesModell();
         for (const bool mitNiemand : {false, true})
             EXPECT_EQ(VwVision::portrait(a.rgb, a.b, a.h, mitNiemand, u).fall, Ergebnis::Fall::fehler) << f.was;
         EXPECT_FALSE(VwVision::personMaske(a.rgb, a.b, a.h, u)) << f.was;

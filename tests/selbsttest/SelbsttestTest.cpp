@@ -984,7 +984,7 @@ TEST_F(SelbsttestTest, BedienungshilfenDesMesserfeldsOhneLichtorgel) {
     panel->dimmer()->setzen(0.5);
 
     bedienungshilfen(o.pfad / "ax.json");
-    uhr.bis(bedienVerzoegerung);
+    uhr.bis(kBedienVerzoegerung);
     const QJsonObject ergebnis = QJsonDocument::fromJson(QByteArray::fromStdString(lies(o.pfad / "ax.json"))).object();
     std::map<std::string, std::pair<std::string, std::string>> gefunden;  // label -> role, value
     for (const QJsonValue& v : ergebnis.value(QLatin1String("elemente")).toArray()) {

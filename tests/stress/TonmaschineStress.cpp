@@ -73,7 +73,7 @@ void dreiFaeden(Maschinenschloss::Vorgabe vorgabe) {
     // The picture side reads the video turntable's newest samples without the lock.
     std::atomic<int64_t> bildLesungen{0};
     std::thread bildseite([&] {
-        std::vector<float> w(Tonmaschine::videoTonGroesse);
+        std::vector<float> w(Tonmaschine::kVideoTonGroesse);
         while (!ende.load()) {
             const size_t n = m.videoTon(w);
             for (size_t i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(w[i])) << w[i];

@@ -221,7 +221,7 @@ TEST(Audiodatei, FeindlicheDateienBleibenZusammenImSpeicherrahmen) {
         }));
     for (auto& l : laeufe) EXPECT_NE(l.get(), "gelesen");
     const int64_t zuwachs = Spitzenspeicher::lesen() - vorher;
-    EXPECT_LT(zuwachs, int64_t{5} * static_cast<int64_t>(Audiodatei::groessterFFmpegBlock))
+    EXPECT_LT(zuwachs, int64_t{5} * static_cast<int64_t>(Audiodatei::kGroessterFFmpegBlock))
         << "Speicherspitze um " << (zuwachs >> 20) << " MiB gestiegen";
 }
 

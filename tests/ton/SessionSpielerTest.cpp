@@ -85,7 +85,7 @@ TEST(SessionSpieler, SpieltDieDateiGanzUndMeldetDasEnde) {
     FalschesGeraet geraet;
     SessionSpieler spieler(geraet);
     std::atomic<int> fertig{0};
-    spieler.setzeFertig([&] { ++fertig; });
+    spieler.fertigSetzen([&] { ++fertig; });
     spieler.spielen(ordner / "vor.wav", "ALSA:USB");
     EXPECT_TRUE(spieler.spielt());
     EXPECT_EQ(geraet.geraetUID, "ALSA:USB");
@@ -106,7 +106,7 @@ TEST(SessionSpieler, MeldetDasEndeNochWaehrendDasGeraetSchliesst) {
     geraet.schliessenHalten = true;
     SessionSpieler spieler(geraet);
     std::atomic<int> fertig{0};
-    spieler.setzeFertig([&] { ++fertig; });
+    spieler.fertigSetzen([&] { ++fertig; });
     spieler.spielen(ordner / "vor.wav", "");
     std::vector<float> aus;
     EXPECT_TRUE(warteAuf([&] {
@@ -131,7 +131,7 @@ TEST(SessionSpieler, StummSpieltStillUndEndetTrotzdem) {
     FalschesGeraet geraet;
     SessionSpieler spieler(geraet);
     std::atomic<int> fertig{0};
-    spieler.setzeFertig([&] { ++fertig; });
+    spieler.fertigSetzen([&] { ++fertig; });
     spieler.spielen(ordner / "vor.wav", "");
     ::unsetenv("VINDORA_STUMM");
     const auto aus = geraet.ausspielen();
@@ -153,7 +153,7 @@ TEST(SessionSpieler, StoppenRuftFertigNicht) {
         hauptfaden.push_back(std::move(f));
     });
     int fertig = 0;
-    spieler.setzeFertig([&] { ++fertig; });
+    spieler.fertigSetzen([&] { ++fertig; });
 
     // Stopped halfway: no end, and the stream is closed at once.
     spieler.spielen(ordner / "vor.wav", "");
@@ -211,7 +211,7 @@ TEST(SessionSpieler, AbbauWaehrendDesSpielens) {
     std::atomic<int> fertig{0};
     {
         SessionSpieler spieler(geraet);
-        spieler.setzeFertig([&] { ++fertig; });
+        spieler.fertigSetzen([&] { ++fertig; });
         spieler.spielen(ordner / "vor.wav", "");
         std::vector<float> aus;
         geraet.ziehe(aus);

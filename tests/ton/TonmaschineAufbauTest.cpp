@@ -155,7 +155,7 @@ TEST(Tonmaschine, NeubauStelltAllesWiederHer) {
     a.m->lautstaerkeSetzen(1, 0.3f);
     a.m->effektArtSetzen(2, EffektArt::hall);
     a.m->plattenFaktor(3, 0.5, false);
-    a.m->gesperrt([](Schleifenverbund&, Metronom& m) { m.setzeLautstaerke(0.25f); });
+    a.m->gesperrt([](Schleifenverbund&, Metronom& m) { m.lautstaerkeSetzen(0.25f); });
 
     a.m->starten();
     ASSERT_EQ(a.m->abtastrate(), 44100.0);

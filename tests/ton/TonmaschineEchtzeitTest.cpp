@@ -97,7 +97,7 @@ TEST(TonmaschineEchtzeit, RendernUndEingangAllokierenNichts) {
         std::vector<float> kaputt(5000, 0.1f);
         kaputt[100] = std::nanf("");
         a.m->laden(2, kaputt, false);
-        z.rendern(Tonmaschine::ringGroesse / 512 + 20);
+        z.rendern(Tonmaschine::kRingGroesse / 512 + 20);
         a.m->klick(3);
 
         const auto bild = a.m->momentaufnahme();

@@ -116,9 +116,9 @@ TEST(TonmaschineLesen, VideoTonSindDieNeuestenWerteDerSpurVier) {
     Aufbau a;
     a.einstellungen.latenz = 0.0;
     a.m->starten();
-    std::array<float, 2 * Tonmaschine::videoTonGroesse> ziel{};
+    std::array<float, 2 * Tonmaschine::kVideoTonGroesse> ziel{};
     EXPECT_EQ(a.m->videoTon(ziel), 0u) << "nothing rendered yet";
-    a.m->laden(Tonmaschine::videoSpur, maschine::rauschen(30000, 5), false);
+    a.m->laden(Tonmaschine::kVideoSpur, maschine::rauschen(30000, 5), false);
     // Another track playing stays out of the window.
     a.m->laden(1, maschine::konstant(30000, 0.2f), true);
 
@@ -129,9 +129,9 @@ TEST(TonmaschineLesen, VideoTonSindDieNeuestenWerteDerSpurVier) {
 
     const std::vector<float> mehr = a.spielen(5000, 512);
     aus.insert(aus.end(), mehr.begin(), mehr.end());
-    ASSERT_EQ(a.m->videoTon(ziel), Tonmaschine::videoTonGroesse);
-    for (size_t i = 0; i < Tonmaschine::videoTonGroesse; ++i)
-        ASSERT_EQ(ziel[i], aus[aus.size() - Tonmaschine::videoTonGroesse + i]) << i;
+    ASSERT_EQ(a.m->videoTon(ziel), Tonmaschine::kVideoTonGroesse);
+    for (size_t i = 0; i < Tonmaschine::kVideoTonGroesse; ++i)
+        ASSERT_EQ(ziel[i], aus[aus.size() - Tonmaschine::kVideoTonGroesse + i]) << i;
     std::array<float, 10> wenige{};
     ASSERT_EQ(a.m->videoTon(wenige), 10u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(wenige[i], aus[aus.size() - 10 + i]);

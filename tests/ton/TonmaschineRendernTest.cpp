@@ -53,7 +53,7 @@ TEST(TonmaschineRendern, VideospurKenntKeinenCrossfader) {
     tonmaschineRendernTestBereit(a);
     a.m->laden(4, maschine::konstant(20000, 0.25f), false);
     for (const double stellung : {-1.0, 0.0, 1.0}) {
-        for (const auto kurve : Crossfader::alleKurven) {
+        for (const auto kurve : Crossfader::kAlleKurven) {
             a.m->crossfader(stellung, kurve);
             const auto aus = a.spielen(512);
             for (const float x : aus) ASSERT_EQ(x, 0.25f) << stellung;
@@ -110,8 +110,8 @@ TEST(TonmaschineRendern, EinsatzGenauAufDerEins) {
 
         const auto td = a.m->taktdaten(0);
         Metronom m(rate);
-        m.setzeBpm(120.0);
-        m.setzePhase(td.phase);
+        m.bpmSetzen(120.0);
+        m.phaseSetzen(td.phase);
         int64_t eins = td.zaehler;
         while (m.schlag(eins) != 0) ++eins;
 
@@ -157,12 +157,12 @@ TEST(TonmaschineRendern, SessionringLaeuftUeberUndLeertSich) {
     for (size_t i = 0; i < rampe.size(); ++i) rampe[i] = static_cast<float>(i) / 20014.0f;
     a.m->laden(4, rampe, false);
     a.m->sessionStarten();
-    const int64_t n = Tonmaschine::ringGroesse + 1000;
+    const int64_t n = Tonmaschine::kRingGroesse + 1000;
     const auto aus = a.spielen(n);
     const auto l = a.m->sessionLeeren();
-    ASSERT_EQ(static_cast<int64_t>(l.werte.size()), Tonmaschine::ringGroesse - 1);
+    ASSERT_EQ(static_cast<int64_t>(l.werte.size()), Tonmaschine::kRingGroesse - 1);
     EXPECT_EQ(l.verloren, 1001);
-    EXPECT_TRUE(std::equal(l.werte.begin(), l.werte.end(), aus.end() - (Tonmaschine::ringGroesse - 1)));
+    EXPECT_TRUE(std::equal(l.werte.begin(), l.werte.end(), aus.end() - (Tonmaschine::kRingGroesse - 1)));
 
     const auto weiter = a.spielen(700, 128);
     const auto l2 = a.m->sessionLeeren();

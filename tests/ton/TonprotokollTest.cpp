@@ -118,7 +118,7 @@ TEST(Tonprotokoll, UeberEineMillionBytesBeginntEineNeueDatei) {
         const auto datei = ordner / "ton.log";
         testhilfe::textDatei(datei, std::string(groesse, 'x'));
         Tonprotokoll::anhaengen(datei, zeile);
-        if (groesse <= Tonprotokoll::hoechstGroesse)
+        if (groesse <= Tonprotokoll::kHoechstDateiGroesse)
             EXPECT_EQ(std::filesystem::file_size(datei), groesse + zeile.size());
         else
             EXPECT_EQ(lies(datei), zeile);

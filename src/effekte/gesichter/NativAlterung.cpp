@@ -110,8 +110,8 @@ bool NativAlterung::abschnitt(EffektSchritt& s, const std::vector<Punkt>& punkte
         const Punkt e = p - geo.mitte;
         return Punkt{skalar(e, geo.achse) / geo.breite, skalar(e, geo.unten) / geo.breite};
     };
-    const std::vector<Punkt> augen{gesicht(punkte[GesichtsPunkte::linkesAuge]),
-                                   gesicht(punkte[GesichtsPunkte::rechtesAuge])};
+    const std::vector<Punkt> augen{gesicht(punkte[GesichtsPunkte::kLinkesAuge]),
+                                   gesicht(punkte[GesichtsPunkte::kRechtesAuge])};
     float mundV = 0.0f;
     for (int i = 23; i <= 27; ++i) mundV += gesicht(punkte[static_cast<size_t>(i)]).y;
     mundV /= 5.0f;

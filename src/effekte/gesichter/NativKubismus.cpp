@@ -69,13 +69,13 @@ std::vector<float> NativKubismus::facetten(const GesichtsGeometrie& g, const Tei
         float ha, hb;
     };
     std::map<std::string, Bereich> bereiche;
-    bereiche["left_eye"] = {p[GesichtsPunkte::linkesAuge], 0.42f * E, 0.26f * E};
-    bereiche["right_eye"] = {p[GesichtsPunkte::rechtesAuge], 0.42f * E, 0.26f * E};
-    const Punkt M = (p[GesichtsPunkte::linkesAuge] + p[GesichtsPunkte::rechtesAuge]) / 2.0f;
-    const Punkt d = p[GesichtsPunkte::nase] - M;
+    bereiche["left_eye"] = {p[GesichtsPunkte::kLinkesAuge], 0.42f * E, 0.26f * E};
+    bereiche["right_eye"] = {p[GesichtsPunkte::kRechtesAuge], 0.42f * E, 0.26f * E};
+    const Punkt M = (p[GesichtsPunkte::kLinkesAuge] + p[GesichtsPunkte::kRechtesAuge]) / 2.0f;
+    const Punkt d = p[GesichtsPunkte::kNase] - M;
     bereiche["nose"] = {M + 0.6f * d, 0.24f * E, 0.75f * std::max(laenge(d), 0.3f * E)};
-    const float mw = laenge(p[GesichtsPunkte::mundRechts] - p[GesichtsPunkte::mundLinks]);
-    bereiche["mouth"] = {p[GesichtsPunkte::mund], 0.72f * mw, std::max(0.32f * mw, 0.16f * E)};
+    const float mw = laenge(p[GesichtsPunkte::kMundRechts] - p[GesichtsPunkte::kMundLinks]);
+    bereiche["mouth"] = {p[GesichtsPunkte::kMund], 0.72f * mw, std::max(0.32f * mw, 0.16f * E)};
 
     // Reflection across the face's vertical axis.
     const double ang = g.winkel * std::numbers::pi / 180.0;

@@ -110,7 +110,7 @@ Packung packen(const std::vector<std::array<int, 2>>& boxGroessen) {
     int X = 0, Y = 0, R = 0;
     for (const auto& g : boxGroessen) {
         const int w = g[0], hb = g[1];
-        if (X + w + 4 >= atlasBreite + 1) {
+        if (X + w + 4 >= kEisAtlasBreite + 1) {
             Y += R;
             R = 0;
             X = 0;
@@ -155,7 +155,7 @@ Zusatz planen(const VwVorbereitung& v) {
     const std::size_t n = std::size_t(b) * h;
     const int bx = v.rahmen.x, by = v.rahmen.y, bw = v.rahmen.b, bh = v.rahmen.h;
     const float s = std::max(1.0f, float(bw) / 100.0f);
-    VwZufall z(saatZustand);
+    VwZufall z(kSaatZustand);
 
     auto P = [&](std::size_t i) { return v.fest[i] != 0; };
     std::vector<int> lx, ly;
@@ -549,8 +549,8 @@ Zusatz planen(const VwVorbereitung& v) {
     std::vector<std::array<int, 2>> groessen;
     for (const auto& sc : e.scherben) groessen.push_back({sc.box[2] - sc.box[0], sc.box[3] - sc.box[1]});
     const Packung pack = packen(groessen);
-    e.atlasA = VwFeld(atlasBreite, pack.hoehe, 4);
-    e.atlasG = VwFeld(atlasBreite, pack.hoehe, 4);
+    e.atlasA = VwFeld(kEisAtlasBreite, pack.hoehe, 4);
+    e.atlasG = VwFeld(kEisAtlasBreite, pack.hoehe, 4);
     for (std::size_t k = 0; k < e.scherben.size(); ++k) {
         e.scherben[k].atlas = pack.orte[k];
         const auto& fl = flecken[k];

@@ -51,11 +51,11 @@ struct Zusatz : VwZusatz {
 };
 
 // The generator's fixed starting state.
-inline constexpr std::uint64_t saatZustand = 0x9A27D546496605FCull;
+inline constexpr std::uint64_t kSaatZustand = 0x9A27D546496605FCull;
 // The stored light direction (not normalised).
 inline constexpr std::array<float, 3> licht{-0.35f, -0.55f, 0.76f};
 // Width of the atlases.
-inline constexpr int atlasBreite = 1024;
+inline constexpr int kEisAtlasBreite = 1024;
 
 // Zero-mean noise of about unit spread: normal values blurred with the
 // sigmas and divided by their spread (+1e-6).

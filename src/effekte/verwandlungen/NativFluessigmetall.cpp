@@ -18,7 +18,7 @@ struct Malschritt {
     std::array<float, 3> farbe;  // colour of `setzen`
 };
 
-constexpr std::array<Malschritt, 11> studioSchritte{{
+constexpr std::array<Malschritt, 11> kStudioSchritte{{
     {0, 59, 0, 511, Malschritt::verlauf, 0.22f, {}},
     {18, 22, 0, 511, Malschritt::mal, 0.32f, {}},
     {28, 102, 0, 58, Malschritt::setzen, 0.0f, {290.0f, 300.0f, 315.0f}},
@@ -69,7 +69,7 @@ NativFluessigmetall::Param NativFluessigmetall::zeitleiste(double t, const VwCV:
 
 VwFeld NativFluessigmetall::studio(const VwFeld& raum) {
     VwFeld s = raum.map([](float c) { return c * 0.7f + 20.0f; });
-    for (const Malschritt& m : studioSchritte)
+    for (const Malschritt& m : kStudioSchritte)
         for (int y = m.y0; y <= m.y1 && y < s.h; ++y)
             for (int x = m.x0; x <= m.x1 && x < s.b; ++x)
                 for (int c = 0; c < 3 && c < s.k; ++c) {
@@ -95,12 +95,12 @@ std::optional<VwVorbereitung> NativFluessigmetall::vorbereiten(const std::vector
     std::vector<std::uint8_t> binaer;
     std::optional<Gesichtsrechteck> gesicht;
     Merkmale merkmale;
-    std::string label = VwVorbereiten::ausKontur;
+    std::string label = VwVorbereiten::kAusKontur;
     if (ergebnis.istPerson()) {
         binaer = ergebnis.portrait.maske;
         gesicht = ergebnis.portrait.gesicht;
         merkmale = ergebnis.portrait.merkmale;
-        label = VwVorbereiten::ausVision;
+        label = VwVorbereiten::kAusVision;
     } else {
         binaer = VwVorbereiten::konturMaske(rgb, b, h);
     }

@@ -26,11 +26,11 @@ double glaetten(double x) {
 Textur nativFluidVerwandlungFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
-constexpr int vorausSchritte = 480;
-constexpr double schrittZeit = 1.0 / 30.0;
+constexpr int kVorausSchritte = 480;
+constexpr double kSchrittZeit = 1.0 / 30.0;
 // Outputs a thread of vwf_feldQuer / vwf_feldRunter / vwf_schattenQuer /
 // vwf_schattenRunter makes along the blur.
-constexpr int feldJe = 8;
+constexpr int kFeldJe = 8;
 
 }  // namespace
 
@@ -370,8 +370,8 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
     // 3-5: the sums blurred with sigma 3 (displacement) and 1.4 (density), then their quotient.
     const Vier sigmen{3.0f, static_cast<float>(VwGPU::gaussRadius(3.0f)), 1.4f,
                       static_cast<float>(VwGPU::gaussRadius(1.4f))};
-    VwGPU::rechnen(s, "vwf_feldQuer", {&tFZw_}, {&fSX_, &fSY_, &fW_}, (fb + feldJe - 1) / feldJe, fh, sigmen);
-    VwGPU::rechnen(s, "vwf_feldRunter", {&tFZw_, &tF_}, {}, fb, (fh + feldJe - 1) / feldJe, sigmen);
+    VwGPU::rechnen(s, "vwf_feldQuer", {&tFZw_}, {&fSX_, &fSY_, &fW_}, (fb + kFeldJe - 1) / kFeldJe, fh, sigmen);
+    VwGPU::rechnen(s, "vwf_feldRunter", {&tFZw_, &tF_}, {}, fb, (fh + kFeldJe - 1) / kFeldJe, sigmen);
     return darstellen(s, bild, e.puffer, tF_);
 }
 
@@ -391,8 +391,10 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
     const Vier schatten{0.75f, static_cast<float>(VwGPU::gaussRadius(0.75f)), 0.0f, 0.0f};
-    VwGPU::rechnen(s, "vwf_schattenQuer", {&tKlein_, &tKleinZw_}, {&bild, &H}, (kb + feldJe - 1) / feldJe, kh, schatten);
-    VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + feldJe - 1) / feldJe, schatten);
+    VwGPU::rechnen(s, "vwf_schattenQuer", {&tKlein_, &tKleinZw_}, {&bild, &H}, (kb + kFeldJe - 1) / kFeldJe, kh,
+                   schatten);
+    VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + kFeldJe - 1) / kFeldJe,
+                   schatten);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
     VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
                    {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
@@ -418,9 +420,9 @@ void NativFluidVerwandlung::vorausStarten(EffektSchritt& s) {
     // No own queue: the whole melt at once, in the frame's stream, then
     // read back (the render path waits for it this once).
     std::vector<std::shared_ptr<VwfEintrag>> stueck;
-    stueck.reserve(vorausSchritte);
-    for (int k = 1; k <= vorausSchritte; ++k) stueck.push_back(sim_->kodieren(s, k * schrittZeit));
-    vorausK_ = vorausSchritte;
+    stueck.reserve(kVorausSchritte);
+    for (int k = 1; k <= kVorausSchritte; ++k) stueck.push_back(sim_->kodieren(s, k * kSchrittZeit));
+    vorausK_ = kVorausSchritte;
     for (auto& e : stueck) e->kopfLesen();
     verlauf_->sperre.mit([&] {
         for (auto& e : stueck) {
@@ -437,17 +439,17 @@ void NativFluidVerwandlung::vorausWeiter(EffektSchritt& s) {
         [&] { return std::tuple{verlauf_->vorausFertig, verlauf_->generation, verlauf_->vorausLaeuft}; });
     const std::int64_t g = std::get<1>(stand);
     if (std::get<0>(stand) || std::get<2>(stand)) return;
-    if (vorausK_ <= vorausSchritte - 1 && sim_->schlange) {
+    if (vorausK_ <= kVorausSchritte - 1 && sim_->schlange) {
         // One chunk of 30 steps (1 s of melt) at a time.
-        const int von = vorausK_, bis = std::min(vorausK_ + 30, vorausSchritte);
-        const bool letzter = von + 30 > vorausSchritte - 1;
+        const int von = vorausK_, bis = std::min(vorausK_ + 30, kVorausSchritte);
+        const bool letzter = von + 30 > kVorausSchritte - 1;
         vorausK_ = bis;
         verlauf_->sperre.mit([&] { verlauf_->vorausLaeuft = true; });
         std::weak_ptr<Verlauf> schwach = verlauf_;
         const bool unterwegs = aufSchlange(s, [schwach, g, von, bis, letzter](EffektSchritt& k, VwfSimulation& sim) {
             std::vector<std::shared_ptr<VwfEintrag>> stueck;
             stueck.reserve(static_cast<std::size_t>(bis - von));
-            for (int i = von + 1; i <= bis; ++i) stueck.push_back(sim.kodieren(k, i * schrittZeit));
+            for (int i = von + 1; i <= bis; ++i) stueck.push_back(sim.kodieren(k, i * kSchrittZeit));
             k.cb.beiAbschluss([schwach, g, stueck = std::move(stueck), letzter] {
                 const auto verlauf = schwach.lock();
                 if (!verlauf) return;

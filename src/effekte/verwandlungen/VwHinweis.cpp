@@ -34,8 +34,8 @@ Schrift& schrift() {
             Gpuprotokoll::schreibe("Hinweistext: FreeType nicht verfügbar");
             return n;
         }
-        if (FT_New_Face(n.bibliothek, schriftDatei, 0, &n.gesicht) != 0) {
-            Gpuprotokoll::schreibe(std::string("Hinweistext: Schrift fehlt: ") + schriftDatei);
+        if (FT_New_Face(n.bibliothek, kSchriftDatei, 0, &n.gesicht) != 0) {
+            Gpuprotokoll::schreibe(std::string("Hinweistext: Schrift fehlt: ") + kSchriftDatei);
             return n;
         }
         n.geladen = true;

@@ -14,7 +14,7 @@
 namespace VwHinweis {
 
 inline constexpr const char* text = "Hintergrund wird gemerkt - jetzt ins Bild treten";
-inline constexpr const char* schriftDatei = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kSchriftDatei = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Scale for an output width: max(w / 1600, 0.4).
 double massstab(int breite);

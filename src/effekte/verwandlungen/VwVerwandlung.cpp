@@ -407,10 +407,10 @@ std::optional<VwVorbereitung> VwVerwandlung::vorbereiten(const std::vector<std::
             return std::nullopt;
         case VwVision::Ergebnis::Fall::person:
             return VwVorbereiten::verwandlung(rgb, b, h, ergebnis.portrait.maske, ergebnis.portrait.gesicht,
-                                              ergebnis.portrait.merkmale, VwVorbereiten::ausVision, platte);
+                                              ergebnis.portrait.merkmale, VwVorbereiten::kAusVision, platte);
         case VwVision::Ergebnis::Fall::fehler:
             break;
     }
     const std::vector<std::uint8_t> maske = VwVorbereiten::konturMaske(rgb, b, h);
-    return VwVorbereiten::verwandlung(rgb, b, h, maske, std::nullopt, {}, VwVorbereiten::ausKontur, platte);
+    return VwVorbereiten::verwandlung(rgb, b, h, maske, std::nullopt, {}, VwVorbereiten::kAusKontur, platte);
 }

@@ -22,7 +22,7 @@ bool passend(const std::vector<std::uint8_t>& bytes, int b, int h, int k) {
 VwFeld nullen(int b, int h, int k) { return VwFeld(b, h, k); }
 
 // The seed of the relief's texture noise: its generator starts at 0xE49F9748D5FFE76C.
-constexpr std::uint64_t reliefSaat = 1991;
+constexpr std::uint64_t kReliefSaat = 1991;
 
 struct Merkmal {
     const char* name;
@@ -31,7 +31,7 @@ struct Merkmal {
     float ry;
 };
 
-constexpr std::array<Merkmal, 4> merkmalTabelle{{
+constexpr std::array<Merkmal, 4> kMerkmalTabelle{{
     {"nose", 0.19f, 0.11f, 0.20f},
     {"leftEye", -0.07f, 0.13f, 0.07f},
     {"rightEye", -0.07f, 0.13f, 0.07f},
@@ -43,7 +43,7 @@ struct Fenster {
     float staerke;
 };
 
-constexpr std::array<Fenster, 7> fensterTabelle{{
+constexpr std::array<Fenster, 7> kFensterTabelle{{
     {180, 226, 14, 150, 420.0f},
     {296, 334, 22, 118, 360.0f},
     {60, 120, 30, 58, 330.0f},
@@ -140,7 +140,7 @@ void relief(VwVorbereitung& v) {
     const float a = std::min(0.42f * rh, 0.6f * rw);
     for (std::size_t i = 0; i < r.d.size(); ++i) r.d[i] += (g2.d[i] - g8.d[i]) * a * 0.02f;
     // 5: two octaves of seeded texture noise, stretched vertically.
-    VwZufall zufall = VwZufall::ausSaat(reliefSaat);
+    VwZufall zufall = VwZufall::ausSaat(kReliefSaat);
     VwFeld summe(b, h, 1);
     const std::array<std::pair<float, float>, 2> oktaven{{{std::max(0.02f * rw, 2.0f), 0.35f},
                                                           {std::max(0.05f * rw, 4.0f), 1.0f}}};
@@ -190,7 +190,7 @@ VwFeld reliefGeschaetzt(const VwFeld& relief, const std::vector<std::uint8_t>& f
     for (const auto& [name, p] : merkmale)
         if (punkte.count(name)) punkte[name] = p;
     std::array<Punkt, 4> lage{};
-    for (std::size_t i = 0; i < merkmalTabelle.size(); ++i) lage[i] = punkte[merkmalTabelle[i].name];
+    for (std::size_t i = 0; i < kMerkmalTabelle.size(); ++i) lage[i] = punkte[kMerkmalTabelle[i].name];
 
     VwFeld aus = relief;
     const float kx = std::max(0.63f * gw, 1.0f);
@@ -204,8 +204,8 @@ VwFeld reliefGeschaetzt(const VwFeld& relief, const std::vector<std::uint8_t>& f
             const float e = ex * ex + ey * ey;
             const float kopf = 0.4f * gw * std::sqrt(std::max(0.0f, 1.0f - e));
             float wert = std::max(kopf, (1.0f - 0.4f * std::exp(-2.0f * e)) * relief.at(x, y));
-            for (std::size_t i = 0; i < merkmalTabelle.size(); ++i) {
-                const Merkmal& m = merkmalTabelle[i];
+            for (std::size_t i = 0; i < kMerkmalTabelle.size(); ++i) {
+                const Merkmal& m = kMerkmalTabelle[i];
                 const float dx = (fx - lage[i].x) / std::max(m.rx * gw, 1.0f);
                 const float dy = (fy - lage[i].y) / std::max(m.ry * gh, 1.0f);
                 wert += std::exp(-0.5f * (dx * dx + dy * dy)) * m.gewicht * gw;
@@ -251,7 +251,7 @@ Hintergrund hintergrundBerechnen(const VwVorbereitung& v, const std::optional<Vw
     if (platte && platte->b == b && platte->h == h && platte->bild.size() == n * 3 && platte->konfidenz.size() == n) {
         std::vector<float> unterschiede;
         for (std::size_t i = 0; i < n; ++i) {
-            if (v.reparaturMaske[i] != 0 || !(platte->konfidenz[i] > VwPlatte::sicher)) continue;
+            if (v.reparaturMaske[i] != 0 || !(platte->konfidenz[i] > VwPlatte::kSicher)) continue;
             float s = 0.0f;
             for (int c = 0; c < 3; ++c) s += std::abs(platte->bild[i * 3 + c] - static_cast<float>(v.szene[i * 3 + c]));
             unterschiede.push_back(s / 3.0f);
@@ -311,7 +311,7 @@ VwFeld umgebungKarte(const VwFeld& raum) {
                 karte.at(l, j, c) = 0.12f * r + farbe[static_cast<std::size_t>(c)];
             }
     }
-    for (const Fenster& f : fensterTabelle)
+    for (const Fenster& f : kFensterTabelle)
         for (int k = f.y0; k <= f.y1; ++k) {
             const float fall = 1.0f - 0.35f * static_cast<float>(k - f.y0) / static_cast<float>(std::max(f.y1 - f.y0, 1));
             for (int l = f.x0; l <= f.x1; ++l) {

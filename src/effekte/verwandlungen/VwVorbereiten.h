@@ -55,8 +55,8 @@ struct VwVorbereitung {
 namespace VwVorbereiten {
 
 // The labels of the mask's source.
-inline constexpr const char* ausVision = "Apple Vision";
-inline constexpr const char* ausKontur = "Kontrastkontur";
+inline constexpr const char* kAusVision = "Apple Vision";
+inline constexpr const char* kAusKontur = "Kontrastkontur";
 
 struct Masken {
     VwFeld weich;                    // soft mask 0..1

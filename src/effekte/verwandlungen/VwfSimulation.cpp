@@ -46,7 +46,8 @@ VwfSimulation::VwfSimulation(const VwSimStart& s, const VwStoff& st)
     zaehl = mindestens(4 * (static_cast<std::size_t>(G) + static_cast<std::size_t>(start.gw)));
     gitter = mindestens(4 * 16 * static_cast<std::size_t>(G));  // zero-filled
     bits = mindestens(4 * static_cast<std::size_t>(G));
-    bereit_ = G <= maxZellen && parameter && zustand && teilchen && lebt && herkunft && streu && u && v && u0 && v0 && zaehl && gitter && bits;
+    bereit_ = G <= kMaxZellen && parameter && zustand && teilchen && lebt && herkunft && streu && u && v && u0 && v0 &&
+              zaehl && gitter && bits;
 }
 
 VwfSimParam VwfSimulation::param(double ziel, int maxSchritte) const {
@@ -75,7 +76,7 @@ VwfSimParam VwfSimulation::param(double ziel, int maxSchritte) const {
 }
 
 int VwfSimulation::schritteJeDispatch() const {
-    if (stueckSchritte > 0) return std::min(stueckSchritte, maxSchritteJeLauf);
+    if (stueckSchritte > 0) return std::min(stueckSchritte, kMaxSchritteJeLauf);
     const auto teile = [](long long zahl) { return (std::max(zahl, 0LL) + 127) / 128; };
     const long long k = teile(G), kn = teile(n);
     // The blur's pieces of rows and of columns (vwf_simrumpf.glsl): a loop
@@ -91,7 +92,8 @@ int VwfSimulation::schritteJeDispatch() const {
     const long long jeSchritt = 60 * (3 * k + 2 * 33 + 2) + 25 * k + blur + teile(2LL * GU + 2LL * GV) +
                                 teile(G + start.gw) + 3 * kn + 2 * teile(GU) + 2 * teile(GV) + 16;
     const long long fest = kn + 64;
-    return static_cast<int>(std::clamp((schleifenBudget - fest) / jeSchritt, 1LL, static_cast<long long>(maxSchritteJeLauf)));
+    return static_cast<int>(
+        std::clamp((kSchleifenBudget - fest) / jeSchritt, 1LL, static_cast<long long>(kMaxSchritteJeLauf)));
 }
 
 double VwfSimulation::gpuAb() const {
@@ -104,7 +106,7 @@ int VwfSimulation::dispatches(double ziel) const {
     const double ab = gpuAb();
     const int noetig = ziel > ab ? static_cast<int>(std::ceil((ziel - ab) / maxDt)) : 0;
     const int m = schritteJeDispatch();
-    return (std::min(maxSchritteJeLauf, noetig + 2) + m - 1) / m;
+    return (std::min(kMaxSchritteJeLauf, noetig + 2) + m - 1) / m;
 }
 
 std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double ziel) {
@@ -115,18 +117,20 @@ std::shared_ptr<VwfEintrag> VwfSimulation::kodieren(EffektSchritt& s, double zie
     const int teile = dispatches(ziel);
     bool mitParam = true;
     for (int t = 0; t < teile && mitParam; ++t) {
-        const VwfSimParam p = param(ziel, std::min(m, maxSchritteJeLauf - t * m));
+        const VwfSimParam p = param(ziel, std::min(m, kMaxSchritteJeLauf - t * m));
         // A fresh store per dispatch (orphaning): one issued earlier keeps its record.
         mitParam = parameter && parameter.neuBeschreiben(&p, sizeof p);
         if (n > 0 && bereit_ && mitParam)
-            VwGPU::rechnen(s, G <= geteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
-                           {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits}, 1, 1);
+            VwGPU::rechnen(s, G <= kGeteiltZellen && !dImPuffer ? "vwf_sim" : "vwf_simGross", {},
+                           {&parameter, &zustand, &teilchen, &lebt, &streu, &u, &v, &u0, &v0, &zaehl, &gitter, &bits},
+                           1, 1);
     }
     // Where the GPU stands after the run if no sub-step was shortened: a run
     // cut at 48 active sub-steps leaves the rest to the next.
     const double ab = gpuAb();
     if (n > 0 && bereit_ && mitParam)
-        gpuZeit_ = ziel <= ab ? std::max(gpuZeit_, ziel) : std::min(ziel, ab + maxSchritteJeLauf * static_cast<double>(maxDt));
+        gpuZeit_ = ziel <= ab ? std::max(gpuZeit_, ziel)
+                              : std::min(ziel, ab + kMaxSchritteJeLauf * static_cast<double>(maxDt));
     auto e = std::make_shared<VwfEintrag>();
     e->puffer = Puffer::erzeugen(4 * schnappGroesse(n));
     e->zeit = ziel;

@@ -85,14 +85,14 @@ public:
 class VwfSimulation {
 public:
     static constexpr float maxDt = 0.022222222f;  // 1/45 s
-    static constexpr int maxSchritteJeLauf = 48;
+    static constexpr int kMaxSchritteJeLauf = 48;
     static constexpr int saat = 7;
     // Largest grid the kernel takes: 88 cells for each of its 128 threads
     // (every working size fits: at most 171 x 64 cells).
-    static constexpr int maxZellen = 88 * 128;
+    static constexpr int kMaxZellen = 88 * 128;
     // Grids up to this many cells keep the solver's search direction in
     // shared memory (`vwf_sim`); larger ones in a plane (`vwf_simGross`).
-    static constexpr int geteiltZellen = 7680;
+    static constexpr int kGeteiltZellen = 7680;
     // Takes `vwf_simGross` whatever the grid (tests: both give the same bytes).
     bool dImPuffer = false;
     // Sub-steps per dispatch instead of the estimate when above 0 (tests: the
@@ -102,7 +102,7 @@ public:
     VwfSimulation(const VwSimStart& start, const VwStoff& stoff);
 
     // False when one of the buffers could not be made or the grid exceeds
-    // `maxZellen`: the simulation cannot run.
+    // `kMaxZellen`: the simulation cannot run.
     bool bereit() const { return bereit_; }
 
     VwfSimParam param(double ziel, int maxSchritte) const;
@@ -112,7 +112,7 @@ public:
     // way and its threads fall out of step. A run therefore goes in several
     // dispatches of at most this many active sub-steps (estimated from the
     // grid with room to spare).
-    static constexpr long long schleifenBudget = 60000;
+    static constexpr long long kSchleifenBudget = 60000;
     int schritteJeDispatch() const;
     // Dispatches of a run up to `ziel` from where the GPU stands.
     int dispatches(double ziel) const;

@@ -34,7 +34,7 @@ Daten vorbereiten(const std::vector<std::uint8_t>& rgb, int b, int h, const std:
     }
     // 1.
     d.person.resize(n);
-    for (std::size_t i = 0; i < n; ++i) d.person[i] = maske[i] > personSchwelle ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) d.person[i] = maske[i] > kSzenenPersonSchwelle ? 1 : 0;
     // 2-3: the soft outer alpha.
     const std::vector<std::uint8_t> weit = VwCV::morph(d.person, b, h, weitenFenster(b), true);
     const VwFeld aussen = VwCV::gauss(alsFeld(weit, b, h), 1.5f);

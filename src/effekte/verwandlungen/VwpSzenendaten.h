@@ -30,7 +30,7 @@ struct Daten {
 };
 
 // Mask bytes above this are person.
-inline constexpr std::uint8_t personSchwelle = 110;
+inline constexpr std::uint8_t kSzenenPersonSchwelle = 110;
 
 // The data of one live picture (b × h × 3 RGB bytes) with its person mask
 // (b × h bytes 0…255) and, when there is one, the shared plate's snapshot.

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr double sr = 48000.0;
-constexpr double pi = 3.14159265358979323846;
+constexpr double kPlattenmacherPi = 3.14159265358979323846;
 
 // Peaks with the headroom of a real record, below −6 dBFS: −8 dBFS, the
 // sustained voices a little lower. The four start records together at their
@@ -80,7 +80,7 @@ struct Biquad {
     static Biquad hochpass(double f, double q) { return aus(f, q, 1); }
 
     static Biquad aus(double f, double q, int art) {
-        const double w0 = 2 * pi * f / sr, alpha = std::sin(w0) / (2 * q), c = std::cos(w0);
+        const double w0 = 2 * kPlattenmacherPi * f / sr, alpha = std::sin(w0) / (2 * q), c = std::cos(w0);
         const double a0 = 1 + alpha;
         Biquad b;
         if (art == 0) {
@@ -117,7 +117,7 @@ void hihat(Schleife& s, int64_t t, Rauschen& r, double staerke) {
 
 void kick(Schleife& s, int64_t t) {
     for (int64_t j = 0; j < proben(0.25); ++j)
-        s.add(t + j, 0.9 * std::sin(2 * pi * 55 * j / sr) * std::exp(-j / (0.08 * sr)));
+        s.add(t + j, 0.9 * std::sin(2 * kPlattenmacherPi * 55 * j / sr) * std::exp(-j / (0.08 * sr)));
 }
 
 void snare(Schleife& s, int64_t t, Rauschen& r) {
@@ -129,7 +129,7 @@ void tiefeKick(Schleife& s, int64_t t) {
     double phase = 0;
     for (int64_t j = 0; j < proben(0.35); ++j) {
         const double z = j / sr;
-        phase += 2 * pi * (48 + 72 * std::exp(-z / 0.03)) / sr;
+        phase += 2 * kPlattenmacherPi * (48 + 72 * std::exp(-z / 0.03)) / sr;
         s.add(t + j, std::sin(phase) * std::exp(-z / 0.18));
     }
 }
@@ -225,7 +225,8 @@ void bassNote(Schleife& s, const Note& n) {
     for (int64_t j = 0; j < gate; ++j) {
         const double z = j / sr;
         double v = 0;
-        for (int k = 1; k <= 10 && k * f < 4000; ++k) v += std::sin(2 * pi * k * f * z) / std::pow(k, 1.3);
+        for (int k = 1; k <= 10 && k * f < 4000; ++k)
+            v += std::sin(2 * kPlattenmacherPi * k * f * z) / std::pow(k, 1.3);
         const double anschlag = std::min(1.0, z / 0.004);
         const double abklingen = 0.6 + 0.4 * std::exp(-z / 0.12);
         const double ende = std::min(1.0, static_cast<double>(gate - j) / proben(0.015));
@@ -260,9 +261,9 @@ void saite(Schleife& s, int64_t t0, int64_t bis, int midi, double staerke, Rausc
     }
 }
 
-const std::vector<int> am = {45, 52, 57, 60, 64};
-const std::vector<int> fDur = {41, 48, 53, 57, 60, 65};
-const std::vector<int> gDur = {43, 47, 50, 55, 59, 67};
+const std::vector<int> kAMoll = {45, 52, 57, 60, 64};
+const std::vector<int> kFDur = {41, 48, 53, 57, 60, 65};
+const std::vector<int> kGDur = {43, 47, 50, 55, 59, 67};
 
 // Down, down-up, up, down-up per bar; bar 1 A minor, bar 2 F then G.
 std::vector<float> gitarre() {
@@ -279,7 +280,7 @@ std::vector<float> gitarre() {
     for (size_t k = 0; k < anschlaege.size(); ++k) {
         const auto [achtel, ab] = anschlaege[k];
         const double naechster = k + 1 < anschlaege.size() ? anschlaege[k + 1].first : 16.0;
-        const std::vector<int>& akkord = achtel < 8 ? am : (achtel < 12 ? fDur : gDur);
+        const std::vector<int>& akkord = achtel < 8 ? kAMoll : (achtel < 12 ? kFDur : kGDur);
         const int64_t t = s.achtel(achtel);
         const int64_t bis = s.achtel(naechster) - t;
         for (size_t i = 0; i < akkord.size(); ++i) {
@@ -305,8 +306,9 @@ std::vector<float> orgel() {
             const double f = frequenz(midi);
             for (int64_t j = 0; j < dauer; ++j) {
                 const double z = j / sr;
-                const double v = std::sin(2 * pi * f * z) + 0.5 * std::sin(4 * pi * f * z) +
-                                 0.3 * std::sin(6 * pi * f * z) + 0.2 * std::sin(8 * pi * f * z);
+                const double v = std::sin(2 * kPlattenmacherPi * f * z) + 0.5 * std::sin(4 * kPlattenmacherPi * f * z) +
+                                 0.3 * std::sin(6 * kPlattenmacherPi * f * z) +
+                                 0.2 * std::sin(8 * kPlattenmacherPi * f * z);
                 const double env = std::min(1.0, z / 0.02) * std::min(1.0, static_cast<double>(dauer - j) / proben(0.03));
                 s.add(t0 + j, v * env);
             }
@@ -324,7 +326,7 @@ std::vector<float> arpeggio() {
         const int64_t t0 = s.achtel(i * 0.5), dauer = s.achtel(i * 0.5 + 0.5) - t0;
         for (int64_t j = 0; j < dauer; ++j) {
             const double z = j / sr;
-            const double v = std::sin(2 * pi * f * z) + 0.25 * std::sin(6 * pi * f * z);
+            const double v = std::sin(2 * kPlattenmacherPi * f * z) + 0.25 * std::sin(6 * kPlattenmacherPi * f * z);
             const double env = std::min(1.0, z / 0.002) * std::exp(-z / 0.09) *
                                std::min(1.0, static_cast<double>(dauer - j) / proben(0.005));
             s.add(t0 + j, v * env * (i % 4 == 0 ? 1.0 : 0.7));

@@ -45,8 +45,10 @@ struct Ordner {
 struct Protokoll {
     std::vector<std::string> zeilen;
     Sehprotokoll::Ziel alt;
-    Protokoll() { alt = Sehprotokoll::setzeZiel([this](std::string_view z) { zeilen.emplace_back(z); }); }
-    ~Protokoll() { Sehprotokoll::setzeZiel(std::move(alt)); }
+    Protokoll() {
+        alt = Sehprotokoll::zielSetzen([this](std::string_view z) { zeilen.emplace_back(z); });
+    }
+    ~Protokoll() { Sehprotokoll::zielSetzen(std::move(alt)); }
 };
 
 // Puts the store's drama switch back.

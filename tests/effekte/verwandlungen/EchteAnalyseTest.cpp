@@ -131,7 +131,9 @@ BGRABild spielen(const std::string& name, double bis) {
     naechstes();
     EXPECT_EQ(e->phase(), VwVerwandlung::Phase::spielen) << name;
     const VwVorbereitung* v = e->szene();
-    if (v) EXPECT_EQ(v->segmentierung, "Apple Vision") << name;
+    if (v) {
+        EXPECT_EQ(v->segmentierung, "Apple Vision") << name;
+    }
     const double start = Zeit::jetzt();
     BGRABild aus(kAnalyseB, kAnalyseH);
     while (Zeit::jetzt() - start < bis) {
@@ -249,15 +251,15 @@ TEST(VerwandlungEcht, PlatteLerntNurNebenDemSpieler) {
 // program's models, none.
 TEST(VerwandlungEcht, FehlendesModellEineZeile) {
     std::vector<std::string> zeilen;
-    const auto alt = Sehprotokoll::setzeZiel([&](std::string_view z) { zeilen.emplace_back(z); });
+    const auto alt = Sehprotokoll::zielSetzen([&](std::string_view z) { zeilen.emplace_back(z); });
     const auto leer = std::filesystem::temp_directory_path() / "vw-keine-modelle-hier";
     EXPECT_FALSE(VwDienste::modelleMelden(VwVision::Umgebung::aus(leer, nullptr)));
     const bool da = VwDienste::modelleMelden(VwVision::Umgebung::aus(Segmentierung::ordner(), nullptr));
-    Sehprotokoll::setzeZiel(alt);
+    Sehprotokoll::zielSetzen(alt);
     EXPECT_TRUE(da);
     ASSERT_EQ(zeilen.size(), 1u);
     EXPECT_NE(zeilen[0].find("Segmentierungsmodell fehlt"), std::string::npos) << zeilen[0];
-    EXPECT_NE(zeilen[0].find((leer / Segmentierung::quadratisch).string()), std::string::npos) << zeilen[0];
+    EXPECT_NE(zeilen[0].find((leer / Segmentierung::kQuadratisch).string()), std::string::npos) << zeilen[0];
 }
 
 // Without models the analysis falls back to the contour (GrabCut) and the

@@ -203,7 +203,7 @@ TEST(EisVorbereitung, AtlasPacken) {
 }
 
 TEST(EisVorbereitung, RauschenUndLinie) {
-    VwZufall z(E::saatZustand);
+    VwZufall z(E::kSaatZustand);
     const VwFeld r = E::rauschen(z, 64, 48, 2.0f);
     double summe = 0;
     for (float w : r.d) summe += w;
@@ -224,7 +224,7 @@ TEST(EisVorbereitung, VorgemerktesRauschenGleichtDemGezogenen) {
     // Even and odd counts, with and without a value left over from a pair.
     for (const bool rest : {false, true})
         for (const auto& [b, h] : {std::pair{4, 3}, std::pair{5, 3}, std::pair{1, 1}, std::pair{0, 7}}) {
-            VwZufall a(E::saatZustand), z(E::saatZustand);
+            VwZufall a(E::kSaatZustand), z(E::kSaatZustand);
             if (rest) {
                 a.normal();
                 z.normal();

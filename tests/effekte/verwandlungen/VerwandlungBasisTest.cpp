@@ -265,8 +265,8 @@ TEST(VerwandlungBasis, LivePruefungenZaehlenSichtungen) {
     st.bild();
     EXPECT_EQ(st.welt.live->offen(), 0u);
     // 3 % of the picture is not a person, just above it is.
-    const int schwelle = int(0.03 * W * H);
-    st.welt.maske = [schwelle](int b, int h) {
+    constexpr int schwelle = int(0.03 * W * H);
+    st.welt.maske = [](int b, int h) {
         std::vector<uint8_t> m(size_t(b) * h, 0);
         std::fill(m.begin(), m.begin() + schwelle, 200);
         return std::optional<std::vector<uint8_t>>(m);

@@ -126,6 +126,7 @@ TEST(VhsVerschimmelt, MaskenAusDerSaat) {
             }
         EXPECT_LE(reihen.size(), 3u) << i;
     }
+    EXPECT_GT(leer, 0) << "no frame without a spot: the check above saw nothing";
     // Streaks are w / 20 + 1 .. w / 5 + 1 long (4..13 at 64) unless cut at the right edge.
     int spuren = 0;
     for (const auto& m : a) spuren += int(std::count(m.begin(), m.end(), uint8_t(255)));
