@@ -84,7 +84,7 @@ struct Platz {
 void ffmpegEinrichten() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
-        ff::av_max_alloc(groessterFFmpegBlock);
+        ff::av_max_alloc(kGroessterFFmpegBlock);
         ff::av_log_set_level(AV_LOG_QUIET);
     });
 }
@@ -332,7 +332,7 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
 
     Optionen optionen;
     ff::av_dict_set(&optionen.p, "protocol_whitelist", "file", 0);
-    ff::av_dict_set(&optionen.p, "format_whitelist", erlaubteBehaelter, 0);
+    ff::av_dict_set(&optionen.p, "format_whitelist", kErlaubteAudioBehaelter, 0);
     ff::av_dict_set(&optionen.p, "probesize", kProbeBytes, 0);
     ff::av_dict_set(&optionen.p, "analyzeduration", kProbeDauer, 0);
     ff::av_dict_set(&optionen.p, "max_streams", kHoechstensStroeme, 0);
