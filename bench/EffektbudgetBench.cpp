@@ -56,10 +56,9 @@ void effektbudget(benchmark::State& state, const std::string& name, double budge
 
 const bool effektbudgetAngemeldet = [] {
     for (const auto& [name, budget] : {std::pair{"Sand-Zerfall", 0.015}, std::pair{"VHS Kopierkassette", 0.010}})
-        benchmark::RegisterBenchmark(("Effektbudget/" + std::string(name) + "/384x288").c_str(),
-                                     [name = std::string(name), budget = budget](benchmark::State& s) {
-                                         effektbudget(s, name, budget);
-                                     })
+        benchmark::RegisterBenchmark(
+            ("Effektbudget/" + std::string(name) + "/384x288").c_str(),
+            [name = std::string(name), budget = budget](benchmark::State& s) { effektbudget(s, name, budget); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     return true;

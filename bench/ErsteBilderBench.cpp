@@ -170,9 +170,10 @@ void BM_ErsteBilder(benchmark::State& state) {
                 kErsteGrenze * 1000);
     double warten = 0;
     for (const ErsterWert& w : werte) {
-        std::printf("  %-40s %8.1f ms  (%.2f der Grenze, davon CPU %.1f ms, %lld Effektbilder, Übergabe höchstens %.2f ms)\n",
-                    w.name.c_str(), w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, w.schlimmstesCpu * 1000,
-                    static_cast<long long>(w.ergebnisse), w.wartenMs);
+        std::printf(
+            "  %-40s %8.1f ms  (%.2f der Grenze, davon CPU %.1f ms, %lld Effektbilder, Übergabe höchstens %.2f ms)\n",
+            w.name.c_str(), w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, w.schlimmstesCpu * 1000,
+            static_cast<long long>(w.ergebnisse), w.wartenMs);
         warten = std::max(warten, w.wartenMs);
     }
     std::vector<ErsterWert> sortiert = werte;
@@ -180,7 +181,8 @@ void BM_ErsteBilder(benchmark::State& state) {
     std::printf("Die zehn schlimmsten:\n");
     for (size_t i = 0; i < sortiert.size() && i < 10; ++i)
         std::printf("  %2zu. %-40s %8.1f ms (%.2f der Grenze, davon CPU %.1f ms)\n", i + 1, sortiert[i].name.c_str(),
-                    sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze, sortiert[i].schlimmstesCpu * 1000);
+                    sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze,
+                    sortiert[i].schlimmstesCpu * 1000);
     std::fflush(stdout);
     if (!sortiert.empty()) {
         state.counters["schlimmstes_ms"] = sortiert.front().schlimmstes * 1000;

@@ -42,11 +42,11 @@ void* funktion(Bibliothek bib, const char* name);
 // Whether FFmpeg's libraries are open in this process (for tests).
 bool geladen();
 
-#define VINDORA_FF(bib, name)                                                                   \
-    template <typename... A>                                                                     \
-    inline auto name(A&&... a) {                                                                 \
+#define VINDORA_FF(bib, name)                                                                           \
+    template <typename... A>                                                                            \
+    inline auto name(A&&... a) {                                                                        \
         static const auto echt = reinterpret_cast<decltype(&::name)>(funktion(Bibliothek::bib, #name)); \
-        return echt(std::forward<A>(a)...);                                                      \
+        return echt(std::forward<A>(a)...);                                                             \
     }
 
 VINDORA_FF(avutil, av_channel_layout_check)

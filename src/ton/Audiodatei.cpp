@@ -372,7 +372,8 @@ Inhalt mitFFmpeg(const std::filesystem::path& datei, const std::optional<Grenze>
     Inhalt inhalt;
     inhalt.abtastrate = rate;
     if (strom->duration > 0 && strom->duration != AV_NOPTS_VALUE) {
-        const int64_t erwartet = ff::av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
+        const int64_t erwartet =
+            ff::av_rescale_q(strom->duration, strom->time_base, AVRational{1, static_cast<int>(rate)});
         // The list is sized from the header's length, so a long file is
         // neither copied nor faulted in twice while it grows. That length is
         // only a hint from the file: at most 2^25 samples (128 MB, over ten

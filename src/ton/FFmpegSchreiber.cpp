@@ -73,8 +73,8 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
     if (!w.behaelter) throw AudioschreibFehler::kodierer("kein Kodierer für dieses Format");
 
     // FFmpeg's own AAC encoder, not whatever else may be registered for AAC.
-    const AVCodec* codec = format == Audioformat::aac ? ff::avcodec_find_encoder_by_name("aac")
-                                                      : ff::avcodec_find_encoder(w.kodierer);
+    const AVCodec* codec =
+        format == Audioformat::aac ? ff::avcodec_find_encoder_by_name("aac") : ff::avcodec_find_encoder(w.kodierer);
     if (!codec) throw AudioschreibFehler::kodierer("Kodierer nicht vorhanden");
     if (codec->supported_samplerates) {
         bool passt = false;
@@ -127,8 +127,8 @@ FFmpegSchreiber::FFmpegSchreiber(Audioformat format, int abtastrate, std::filesy
         }
         auto* puffer = static_cast<unsigned char*>(ff::av_malloc(kPufferBytes));
         if (!puffer) scheitern(AVERROR(ENOMEM), "Puffer");
-        behaelter_->pb = ff::avio_alloc_context(puffer, kPufferBytes, 1, this, nullptr, &schreibRueckruf,
-                                            &sucheRueckruf);
+        behaelter_->pb =
+            ff::avio_alloc_context(puffer, kPufferBytes, 1, this, nullptr, &schreibRueckruf, &sucheRueckruf);
         if (!behaelter_->pb) {
             ff::av_free(puffer);
             scheitern(AVERROR(ENOMEM), "Puffer");

@@ -72,7 +72,7 @@ bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int f
         default: break;
     }
     skalierer.reset(ff::sws_getCachedContext(skalierer.release(), f->width, f->height, format, w, h, AV_PIX_FMT_BGRA,
-                                         flags, nullptr, nullptr, nullptr));
+                                             flags, nullptr, nullptr, nullptr));
     if (!skalierer) return false;
     // Unlabelled pictures: BT.709 from HD on, BT.601 below, as players do.
     int raum = f->colorspace;
@@ -82,7 +82,8 @@ bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int f
     int einVoll = 0, ausVoll = 0, hell = 0, kontrast = 0, saettigung = 0;
     const int* soll = ff::sws_getCoefficients(raum);
     // Setting the details rebuilds the colour tables: only when they change.
-    if (ff::sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >= 0 &&
+    if (ff::sws_getColorspaceDetails(skalierer.get(), &ein, &einVoll, &aus, &ausVoll, &hell, &kontrast, &saettigung) >=
+            0 &&
         (einVoll != (voll ? 1 : 0) || std::memcmp(ein, soll, 4 * sizeof(int)) != 0))
         ff::sws_setColorspaceDetails(skalierer.get(), soll, voll ? 1 : 0, aus, ausVoll, hell, kontrast, saettigung);
     return true;

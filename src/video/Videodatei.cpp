@@ -29,7 +29,9 @@ std::string dauerText(double sekunden) {
     return t;
 }
 
-std::string decoderFehlt(AVCodecID codec) { return std::string("kein Decoder für „") + ff::avcodec_get_name(codec) + "“"; }
+std::string decoderFehlt(AVCodecID codec) {
+    return std::string("kein Decoder für „") + ff::avcodec_get_name(codec) + "“";
+}
 
 void bildgroessePruefen(int breite, int hoehe, const Grenzen& grenzen) {
     if (breite <= 0 || hoehe <= 0) throw Videofehler::keinLeser("Datei beschädigt (Bildgröße unbekannt)");
@@ -170,7 +172,7 @@ public:
         if (!dek) throw Videofehler::keinLeser(decoderFehlt(strom_->codecpar->codec_id));
         if (start_ > 0)
             ff::av_seek_frame(b_, -1, static_cast<int64_t>(std::llround((start_ + null_) * AV_TIME_BASE)),
-                          AVSEEK_FLAG_BACKWARD);
+                              AVSEEK_FLAG_BACKWARD);
         Paket paket(ff::av_packet_alloc());
         Paket gehalten(ff::av_packet_alloc());
         Rahmen rahmen(ff::av_frame_alloc());
@@ -226,7 +228,8 @@ public:
             const double t = paketZeit(paket.get());
             if (haelt) {
                 if (!(t >= tGehalten) || planen(t)) senden(gehalten.get());
-                else ff::av_packet_unref(gehalten.get());
+                else
+                    ff::av_packet_unref(gehalten.get());
                 haelt = false;
             }
             if (std::isnan(t)) {

@@ -101,7 +101,7 @@ private:
         SwrContext* s = nullptr;
         if (gut)
             gut = ff::swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, static_cast<int>(std::lround(rate_)), &ein,
-                                      static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
+                                          static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
         ff::av_channel_layout_uninit(&ein);
         Wandler w(s);
         if (!gut || !w) return false;
@@ -171,7 +171,7 @@ std::vector<float> tonLesen(const std::filesystem::path& datei, double start, do
     if (stroeme.empty()) return ton;
     if (start > 0)
         ff::av_seek_frame(b.get(), -1, static_cast<int64_t>(std::llround((start + null) * AV_TIME_BASE)),
-                      AVSEEK_FLAG_BACKWARD);
+                          AVSEEK_FLAG_BACKWARD);
 
     Paket paket(ff::av_packet_alloc());
     Rahmen rahmen(ff::av_frame_alloc());

@@ -58,8 +58,9 @@ struct Modell {
         u.taktStarten = false;
         u.monitoreInstallieren = false;
         u.videoBildgeber = [] {
-            return std::make_shared<Videobildgeber>(
-                []() -> std::unique_ptr<Videoeffekte> { throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte"); });
+            return std::make_shared<Videobildgeber>([]() -> std::unique_ptr<Videoeffekte> {
+                throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte");
+            });
         };
         if (mehr) mehr(u);
         m = std::make_unique<AppModell>(std::move(t), std::move(u));

@@ -71,8 +71,9 @@ struct Modell {
         u.monitoreInstallieren = false;
         if (!mitEffekten)
             u.videoBildgeber = [] {
-                return std::make_shared<Videobildgeber>(
-                    []() -> std::unique_ptr<Videoeffekte> { throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte im Fenstertest"); });
+                return std::make_shared<Videobildgeber>([]() -> std::unique_ptr<Videoeffekte> {
+                    throw GPUFehler(GPUFehler::Fall::keinGeraet, "keine Effekte im Fenstertest");
+                });
             };
         m = std::make_unique<AppModell>(std::move(t), std::move(u));
     }

@@ -38,7 +38,8 @@ const fs::path& setVideoOrdner() {
 }
 
 void setVideoSchreiben(const fs::path& p, std::string_view inhalt) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
 }
 
 }  // namespace

@@ -16,12 +16,11 @@ TEST(FFmpegLaden, AufrufeErreichenFFmpegMitArgumentenUndErgebnis) {
     };
     const Fall faelle[] = {
         {48000, {1, 48000}, {1, 1000}, 1000},  // one second of samples in milliseconds
-        {3, {1, 25}, {1, 90000}, 10800},      // three frames at 25/s in 90 kHz ticks
+        {3, {1, 25}, {1, 90000}, 10800},       // three frames at 25/s in 90 kHz ticks
         {-7, {1, 2}, {1, 4}, -14},
         {0, {1001, 30000}, {1, 1}, 0},
     };
-    for (const Fall& f : faelle)
-        EXPECT_EQ(ff::av_rescale_q(f.wert, f.von, f.nach), f.erwartet) << f.wert;
+    for (const Fall& f : faelle) EXPECT_EQ(ff::av_rescale_q(f.wert, f.von, f.nach), f.erwartet) << f.wert;
 
     EXPECT_STREQ(ff::avcodec_get_name(AV_CODEC_ID_PCM_S16LE), "pcm_s16le");
     EXPECT_EQ(ff::av_get_packed_sample_fmt(AV_SAMPLE_FMT_FLTP), AV_SAMPLE_FMT_FLT);

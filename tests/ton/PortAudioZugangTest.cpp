@@ -55,11 +55,13 @@ TEST(PortAudioZugang, AbbruchWartetAufDasEndeDesSchutzes) {
     struct Fall {
         int signal;
         int schutzTiefe;
-        int anzahl;  // signals sent
+        int anzahl;            // signals sent
         const char* erwartet;  // what the child wrote before it ended
     };
     const Fall faelle[] = {
-        {SIGTERM, 1, 1, "ab"}, {SIGINT, 1, 1, "ab"}, {SIGHUP, 1, 1, "ab"},
+        {SIGTERM, 1, 1, "ab"},
+        {SIGINT, 1, 1, "ab"},
+        {SIGHUP, 1, 1, "ab"},
         // Nested: only the last guard to go passes the signal on.
         {SIGTERM, 2, 1, "ab"},
         // A second signal does not wait.

@@ -9,8 +9,8 @@
 
 #include <stdlib.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -182,7 +182,8 @@ TEST(GemischtCanny, SchritteInEinemDurchgangWieEinzeln) {
         for (int durchgaenge : {1, 5, 16, 17, 40}) {
             const auto soll = hystereseReferenz(start, bild.cols, bild.rows, 1, durchgaenge);
             // The same states and the same step marks.
-            EXPECT_EQ(lab.zustand(bild, tief, hoch, durchgaenge), soll) << bild.cols << " x " << bild.rows << ", " << durchgaenge;
+            EXPECT_EQ(lab.zustand(bild, tief, hoch, durchgaenge), soll)
+                << bild.cols << " x " << bild.rows << ", " << durchgaenge;
             EXPECT_GT(std::count_if(soll.begin(), soll.end(), [](float v) { return v > 2.5f; }), 0);
         }
     }
