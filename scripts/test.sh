@@ -214,10 +214,18 @@ sanitizerProzesse() {
   local berichte=$PWD/build-asan/berichte status=0
   rm -rf "$berichte"
   mkdir -p "$berichte"
-  ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$berichte/asan UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$berichte/ubsan \
+  ASAN_OPTIONS=$ASAN_OPTIONS:log_path=$berichte/asan:log_exe_name=1 \
+    UBSAN_OPTIONS=$UBSAN_OPTIONS:log_path=$berichte/ubsan:log_exe_name=1 \
     ctest --test-dir build-asan -R "$asanTests" -j"$bahnen" --output-on-failure --repeat until-pass:2 || status=1
+  # Each report under its file name (program and process id), up to 400
+  # lines: a crash deep in a driver fills more than a screen, and one cut of
+  # all files together showed only the head of the first one.
   if [ -n "$(ls -A "$berichte")" ]; then
-    cat "$berichte"/* | head -80 >&2
+    local bericht
+    for bericht in "$berichte"/*; do
+      echo "--- $(basename "$bericht") ($(wc -l < "$bericht") Zeilen)" >&2
+      head -400 "$bericht" >&2
+    done
     status=1
   fi
   return "$status"
