@@ -155,11 +155,18 @@ struct Auftrag {
 // busy machine. The calling thread takes jobs too, in its own context, so
 // the work finishes even where no second context can be made. `vertex` is
 // the caller's vertex stage; each helper compiles its own, so no shader
-// object is attached from two threads at once.
-void allesBauen(const GPU& gpu, std::vector<Auftrag>& auftraege, uint32_t vertex) {
+// object is attached from two threads at once. Once `*abbruch` is set no
+// job is taken any more (those compiling finish: the compiler cannot be
+// interrupted); false then.
+bool allesBauen(const GPU& gpu, std::vector<Auftrag>& auftraege, uint32_t vertex, const std::atomic<bool>* abbruch) {
     std::atomic<size_t> naechster{0};
+    std::atomic<bool> abgebrochen{false};
     auto abarbeiten = [&](uint32_t v) {
         for (size_t i; (i = naechster.fetch_add(1)) < auftraege.size();) {
+            if (abbruch && abbruch->load(std::memory_order_relaxed)) {
+                abgebrochen = true;
+                return;
+            }
             Auftrag& a = auftraege[i];
             a.ok = a.bibliothek.bauen(*a.text, v, a.fehler);
         }
@@ -187,12 +194,19 @@ void allesBauen(const GPU& gpu, std::vector<Auftrag>& auftraege, uint32_t vertex
     }
     abarbeiten(vertex);
     for (std::thread& t : threads) t.join();
+    return !abgebrochen;
 }
 
 }  // namespace
 
-void NativeBildeffekte::bibliothekenLaden() {
-    uebersetzt_ = true;
+bool NativeBildeffekte::uebersetzen(const std::atomic<bool>* abbruch) {
+    std::lock_guard<std::mutex> l(suchSperre_);
+    if (uebersetzt_) return true;
+    gpu_.aktivieren();
+    return bibliothekenLaden(abbruch);
+}
+
+bool NativeBildeffekte::bibliothekenLaden(const std::atomic<bool>* abbruch) {
     const auto start = std::chrono::steady_clock::now();
     std::string text;
     vertex_ = Programm::stufeUebersetzen(shader::gpu::effektVertex, text);
@@ -210,7 +224,13 @@ void NativeBildeffekte::bibliothekenLaden() {
         auftraege.emplace_back(st);
         typen.emplace_back(name, typ);
     }
-    allesBauen(gpu_, auftraege, vertex_);
+    if (!allesBauen(gpu_, auftraege, vertex_, abbruch)) {
+        auftraege.clear();  // the finished libraries go with their jobs
+        if (vertex_) glDeleteShader(vertex_);
+        vertex_ = 0;
+        return false;
+    }
+    uebersetzt_ = true;
 
     size_t i = 0;
     if (vertex_ && auftraege[i].ok)
@@ -230,6 +250,7 @@ void NativeBildeffekte::bibliothekenLaden() {
         }
     }
     uebersetzDauer_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return true;
 }
 
 const Programm* NativeBildeffekte::suchen(const std::string& name, Stufe stufe) {
@@ -238,7 +259,7 @@ const Programm* NativeBildeffekte::suchen(const std::string& name, Stufe stufe) 
     if (const auto it = cache.find(name); it != cache.end()) return it->second;
     if (!uebersetzt_) {
         gpu_.aktivieren();
-        bibliothekenLaden();
+        bibliothekenLaden(nullptr);
     }
     // The latest-registered type that defines the entry wins.
     for (auto it = bibliotheken_.rbegin(); it != bibliotheken_.rend(); ++it) {
@@ -375,7 +396,7 @@ bool NativeBildeffekte::rendern(Befehlspuffer& cb, Textur& ziel, const std::vect
         const bool voll = !a || *a >= kVoll;
         Textur& wohin = voll ? *t : *z4;
         EffektSchritt schritt(cb, gpu_, *c, wohin, u, *this, i == 0 ? bild.get() : nullptr);
-        if (!uebersetzt_) bibliothekenLaden();
+        if (!uebersetzt_) bibliothekenLaden(nullptr);
         if (kaputteTypen_.count(std::type_index(typeid(e))))
             schritt.durchreichen();  // a type that did not compile shows its input
         else

@@ -17,6 +17,7 @@
 // follow in the order given.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,10 @@ public:
     const Programm* computePipeline(const std::string& name);
     const std::optional<std::string>& fehler() const { return fehler_; }
     const std::map<std::string, std::string>& shaderFehler() const { return shaderFehler_; }
+    // Compiles every kernel unless that was done; true once done. When
+    // `*abbruch` turns true (another thread: the program quits) it stops
+    // taking kernels, keeps none and returns false; a later call starts over.
+    bool uebersetzen(const std::atomic<bool>* abbruch = nullptr);
     // Seconds the one-time compilation took (0 before it ran).
     double uebersetzDauer() const { return uebersetzDauer_; }
 
@@ -94,7 +99,7 @@ public:
     static std::optional<std::string> vorlagen();
 
 private:
-    void bibliothekenLaden();
+    bool bibliothekenLaden(const std::atomic<bool>* abbruch);
     const Programm* suchen(const std::string& name, Stufe stufe);
     void einmalMelden(const std::string& text);
     // The picture with alpha 255: itself when it is opaque, else a copy.

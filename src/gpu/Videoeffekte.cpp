@@ -46,9 +46,11 @@ Videoeffekte::~Videoeffekte() {
     nativ_.reset();
 }
 
-void Videoeffekte::vorbereiten() {
+bool Videoeffekte::vorbereiten(const std::atomic<bool>* abbruch) {
     gpu_->aktivieren();
+    if (!nativ_->uebersetzen(abbruch)) return false;
     (void)nativ_->pipeline("effektKopie");
+    return true;
 }
 
 std::vector<Videoeffekte::Eintrag> Videoeffekte::liste() const {

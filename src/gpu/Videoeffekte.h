@@ -8,6 +8,7 @@
 // No GPU device: the constructor throws GPUFehler; the caller then offers no
 // effects (an empty list, a disabled menu) and runs on.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,8 +55,9 @@ public:
     explicit Videoeffekte(const Effektliste& fabriken);  // throws GPUFehler
     ~Videoeffekte();
 
-    // Compiles every kernel once (noticeable time); before publishing the list.
-    void vorbereiten();
+    // Compiles every kernel once (noticeable time); before publishing the
+    // list. False when `*abbruch` (set by another thread) stopped it first.
+    bool vorbereiten(const std::atomic<bool>* abbruch = nullptr);
     // The registered effects in order, without the hidden ones.
     std::vector<Eintrag> liste() const;
     // The last kernel compile error ("Shader <name>: <description>").

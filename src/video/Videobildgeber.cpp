@@ -49,6 +49,7 @@ Videobildgeber::~Videobildgeber() {
         std::lock_guard<std::mutex> l(schlange_);
         ende_ = true;
     }
+    abbruch_ = true;
     neu_.notify_all();
     faden_.join();
 }
@@ -93,6 +94,7 @@ void Videobildgeber::vorbereiten(std::function<void(Liste)> fertig) {
     einreihen([this, fertig = std::move(fertig)] {
         Liste liste;
         if (!effekte_) bauen();
+        if (abbruch_) return;  // quitting: nobody waits for the list
         if (effekte_) liste = effekte_->liste();
         hauptfaden_([fertig, liste = std::move(liste)]() mutable { fertig(std::move(liste)); });
     });
@@ -103,7 +105,7 @@ void Videobildgeber::bauen() {
     try {
         auto e = fabrik_();
         if (e) {
-            e->vorbereiten();  // compiles every kernel
+            if (!e->vorbereiten(&abbruch_)) return;  // quitting; `e` goes here, on its context's thread
             effekte_ = std::move(e);
         } else {
             fehler = "keine Effekte";

@@ -16,6 +16,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,8 +46,9 @@ public:
     // `vorlauf` runs once, on the main thread, with the first picture `bild`
     // is given (effect or not): it starts background loading and returns at once.
     explicit Videobildgeber(Fabrik fabrik, Hauptfaden hauptfaden = {}, std::function<void()> vorlauf = {});
-    // Lets the running job finish, drops queued ones and destroys the
-    // effects object on the worker thread.
+    // Lets the running job finish (a compilation stops early and hands out
+    // no list), drops queued ones and destroys the effects object on the
+    // worker thread.
     ~Videobildgeber();
     Videobildgeber(const Videobildgeber&) = delete;
     Videobildgeber& operator=(const Videobildgeber&) = delete;
@@ -130,5 +132,8 @@ private:
     uint64_t eingereiht_ = 0;
     uint64_t abgearbeitet_ = 0;
     bool ende_ = false;
+    // Set by the destructor: a compilation in progress stops taking kernels,
+    // so quitting during a cold start does not wait for all of them.
+    std::atomic<bool> abbruch_{false};
     std::thread faden_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 #include "Effekttabelle.h"
@@ -87,6 +88,24 @@ TEST_F(VideoeffekteTest, ListeOhneVerborgenenMitTiteln) {
     const std::vector<Videoeffekte::Eintrag> erwartet = {{"Blur", "Blur", "Grundlagen"},
                                                          {"Kavren-Droste", "Endlos-Spirale", "Raum & Verzerrung"}};
     EXPECT_EQ(v.liste(), erwartet);
+}
+
+// Quitting during the first compilation stops it; nothing half-built is
+// kept or reported, and a later start compiles everything.
+TEST_F(VideoeffekteTest, AbgebrochenesUebersetzenBehaeltNichts) {
+    std::atomic<bool> abbruch{true};
+    EXPECT_FALSE(v.vorbereiten(&abbruch));
+    EXPECT_FALSE(v.fehler());
+    abbruch = false;
+    EXPECT_TRUE(v.vorbereiten(&abbruch));
+    EXPECT_TRUE(v.vorbereiten(nullptr));
+    EXPECT_FALSE(v.fehler());
+    EXPECT_EQ(v.anwenden(bild, "Blur", 1.0f, 0.0, {}), umgekehrt);
+
+    Videoeffekte ohneVorbereiten{{umkehrer("Blur", "Grundlagen")}};
+    abbruch = true;
+    EXPECT_FALSE(ohneVorbereiten.vorbereiten(&abbruch));
+    EXPECT_EQ(ohneVorbereiten.anwenden(bild, "Blur", 1.0f, 0.0, {}), umgekehrt) << "the first frame compiles";
 }
 
 TEST_F(VideoeffekteTest, VerweigertVerborgeneTitelUndLeereBilder) {
