@@ -54,7 +54,7 @@ Puffer gmKacheln(int breite, int hoehe) {
 }
 
 void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, Textur& gradient, Textur& zust,
-             const Puffer& schwellen, int durchgaenge, const Puffer* kacheln) {
+             const Puffer& schwellen, int durchgaenge, const Puffer* kacheln, Textur* grauAus) {
     const int b = grau.breite();
     const int h = grau.hoehe();
     const bool gelistet = kacheln && *kacheln && kacheln->groesse() >= gmKachelBytes(b, h);
@@ -69,8 +69,10 @@ void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, T
     // A member whose Sobel and thinning are fragment entries draws them.
     const std::string sobel = praefix + "CannySobel";
     const std::string nms = praefix + "CannyNms";
-    if (s.bibliothek.pipeline(sobel)) s.zeichnen(sobel, &gradient, std::vector<const Textur*>{&grau});
-    else s.rechnen(sobel, {&grau, &gradient}, {}, b, h);
+    if (s.bibliothek.pipeline(sobel))
+        s.zeichnen(sobel, &gradient, std::vector<const Textur*>{&grau, grauAus}, std::nullopt, grauAus != nullptr);
+    else
+        s.rechnen(sobel, {&grau, &gradient}, {}, b, h);
     if (s.bibliothek.pipeline(nms)) {
         gmZeichnen(s, nms, &zust, {&gradient}, {&schwellen, gelistet ? kacheln : nullptr});
         // The hysteresis reads the state as an image and the tile count as its size.
@@ -85,8 +87,10 @@ void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, T
     for (int n = 1; n <= durchgaenge; n += kSchritteJeDurchgang) {
         const int k = std::min(kSchritteJeDurchgang, durchgaenge - n + 1);
         const Vier extra{static_cast<float>(n), static_cast<float>(k), 0.0f, 0.0f};
-        if (gelistet) gmHystereseKacheln(s, hysterese, zust, *kacheln, extra);
-        else s.rechnen(hysterese, {&zust}, {}, b, h, extra);
+        if (gelistet)
+            gmHystereseKacheln(s, hysterese, zust, *kacheln, extra);
+        else
+            s.rechnen(hysterese, {&zust}, {}, b, h, extra);
     }
 }
 

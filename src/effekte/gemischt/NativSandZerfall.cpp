@@ -7,12 +7,11 @@
 #include "gemischt_shader.h"
 
 const Shadertext& NativSandZerfall::shader() const {
-    static const Shadertext t{&shader::gemischt::gmsGrau,      &shader::gemischt::gmsCannySobel,
-                              &shader::gemischt::gmsCannyNms,  &shader::gemischt::gmsCannyHyst,
-                              &shader::gemischt::gmsLoesen,    &shader::gemischt::gmsKopf,
-                              &shader::gemischt::gmsLeeren,    &shader::gemischt::gmsPhysik,
-                              &shader::gemischt::gmsDuene1,    &shader::gemischt::gmsDuene2,
-                              &shader::gemischt::gmsFressen,   &shader::gemischt::gmsBild};
+    static const Shadertext t{
+        &shader::gemischt::gmsCannySobel, &shader::gemischt::gmsCannyNms, &shader::gemischt::gmsCannyHyst,
+        &shader::gemischt::gmsLoesen,     &shader::gemischt::gmsKopf,     &shader::gemischt::gmsLeeren,
+        &shader::gemischt::gmsPhysik,     &shader::gemischt::gmsDuene1,   &shader::gemischt::gmsDuene2,
+        &shader::gemischt::gmsFressen,    &shader::gemischt::gmsBild};
     return t;
 }
 
@@ -38,9 +37,8 @@ bool NativSandZerfall::vorbereiten(EffektSchritt& s) {
     kacheln_ = gmKacheln(b, h);
     erstes_ = true;
     aktuell_ = 0;
-    const bool da = grau_[0] && grau_[1] && cgrad_ && zust_ && gefressen_[0] && gefressen_[1] && nachbarn_ && sand_ && teile_ && zaehler_ && duene_ &&
-                    dueneTmp_ && dueneFarbe_ && spalten_ && schwellen_ &&
-                    kacheln_;
+    const bool da = grau_[0] && grau_[1] && cgrad_ && zust_ && gefressen_[0] && gefressen_[1] && nachbarn_ && sand_ &&
+                    teile_ && zaehler_ && duene_ && dueneTmp_ && dueneFarbe_ && spalten_ && schwellen_ && kacheln_;
     if (!da) {
         // Tried again next frame.
         groesse_ = {0, 0};
@@ -60,8 +58,8 @@ void NativSandZerfall::rendern(EffektSchritt& s) {
     Textur& neu = grau_[static_cast<size_t>(aktuell_)];
     const Textur& alt = grau_[static_cast<size_t>(1 - aktuell_)];
 
-    s.zeichnen("gmsGrau", &neu);
-    gmCanny(s, "gms", neu, cgrad_, zust_, schwellen_, kHysterese, &kacheln_);
+    // The Sobel pass makes this frame's grey.
+    gmCanny(s, "gms", s.eingang, cgrad_, zust_, schwellen_, kHysterese, &kacheln_, &neu);
     const int proben = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(b) * h, kProben));
     // The holes alternate between two textures: the fading reads one whole
     // row neighbourhood while it writes the other.

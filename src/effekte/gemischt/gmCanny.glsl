@@ -28,24 +28,39 @@ layout(binding = 0) uniform sampler2D grauBild;
 layout(binding = 1, rg32f) uniform writeonly image2D gradient;
 #endif
 
-vec2 gmCannySobel(ivec2 p) {
+#ifdef GM_CANNY_FARBE
+// A fragment Sobel that reads the colour picture, makes the grey itself
+// (gmGrau8 of the kernel head) and keeps the grey of its own pixel: one pass
+// fewer over the picture.
+layout(binding = 1, r32f) uniform writeonly image2D grauAus;
+float gmCannyGrau(ivec2 q) { return float(gmGrau8(texelFetch(grauBild, q, 0).rgb)); }
+#else
+float gmCannyGrau(ivec2 q) { return texelFetch(grauBild, q, 0).r; }
+#endif
+
+vec2 gmCannySobel(ivec2 p, out float mitte) {
     ivec2 n = textureSize(grauBild, 0);
     float v[9];
     for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i)
-            v[(j + 1) * 3 + (i + 1)] = texelFetch(grauBild, clamp(p + ivec2(i, j), ivec2(0), n - 1), 0).r;
+        for (int i = -1; i <= 1; ++i) v[(j + 1) * 3 + (i + 1)] = gmCannyGrau(clamp(p + ivec2(i, j), ivec2(0), n - 1));
     float gx = (v[2] + 2.0 * v[5] + v[8]) - (v[0] + 2.0 * v[3] + v[6]);
     float gy = (v[6] + 2.0 * v[7] + v[8]) - (v[0] + 2.0 * v[1] + v[2]);
+    mitte = v[4];
     return vec2(gx, gy);
 }
 
 void main() {
+    float mitte;
 #ifdef VINDORA_COMPUTE
     ivec2 p = ivec2(gl_GlobalInvocationID.xy);
     if (!imGitter(p)) return;
-    imageStore(gradient, p, vec4(gmCannySobel(p), 0.0, 0.0));
+    imageStore(gradient, p, vec4(gmCannySobel(p, mitte), 0.0, 0.0));
 #else
-    farbe = vec4(gmCannySobel(ivec2(floor(gl_FragCoord.xy))), 0.0, 0.0);
+    ivec2 p = ivec2(floor(gl_FragCoord.xy));
+    farbe = vec4(gmCannySobel(p, mitte), 0.0, 0.0);
+#ifdef GM_CANNY_FARBE
+    imageStore(grauAus, p, vec4(mitte));
+#endif
 #endif
 }
 #endif

@@ -1,6 +1,7 @@
 // Sand-Zerfall: the picture darkened where grains were taken, the flying
 // grains over it, and the coloured dune at the bottom, brightest at its surface.
 #include "gmKopf.glsl"
+#include "gmsTeile.glsl"
 layout(binding = 0) uniform sampler2D eingang;
 layout(binding = 1) uniform sampler2D gefressen;
 layout(binding = 2) uniform sampler2D sand;
@@ -15,7 +16,7 @@ void main() {
     const float binom[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
     float loch = 0.0;
     for (int j = 0; j < 5; ++j) {
-        ivec2 q = ivec2(p.x, gmSpiegel101(p.y + j - 2, n.y));
+        ivec2 q = ivec2(p.x, gmsSpiegelNah(p.y + j - 2, n.y));
         vec4 z = texelFetch(nachbarn, q, 0);
         float zeile[5] = float[5](z.x, z.y, texelFetch(gefressen, q, 0).r, z.z, z.w);
         for (int i = 0; i < 5; ++i) loch += binom[i] * binom[j] * zeile[i];

@@ -6,3 +6,10 @@ struct GmsTeil {
 };
 const uint gmsRing = 60000u;
 const uint gmsNeuProBild = 2500u;
+
+// gmSpiegel101(i, n) for i at most two steps outside 0..n-1, without the
+// division of the general reflection.
+int gmsSpiegelNah(int i, int n) {
+    int r = abs(i);
+    return clamp(abs(min(r, 2 * n - 2 - r)), 0, n - 1);
+}
