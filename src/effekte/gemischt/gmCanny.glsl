@@ -178,9 +178,11 @@ void main() {
 
     // A tile without weak pixels cannot change: most tiles stop here.
     if (gmCannySchwach != 0u) {
-        // Each thread owns nine cells of the 48 x 48 block, the middle one its own pixel.
+        // Each thread owns nine cells of the 48 x 48 block, the middle one its
+        // own pixel; bit i + 3 j of `schwache` marks its cells still weak.
         int innen0 = gmCannyRing - schritte;
         int innen1 = gmCannyRing + 16 + schritte;
+        uint schwache = 0u;
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 ivec2 l = lid + 16 * ivec2(i, j);
@@ -190,7 +192,9 @@ void main() {
                 float w = i == 1 && j == 1 ? eigenVorher : (gebraucht && drin ? imageLoad(zust, q).r : 0.0);
                 // Groups that finished first have stored their steps of this
                 // dispatch already: those pixels were still weak at its start.
-                gmCannyZ[l.y * gmCannySeite + l.x] = w >= 2.0 + erster ? 1.0 : w;
+                w = w >= 2.0 + erster ? 1.0 : w;
+                gmCannyZ[l.y * gmCannySeite + l.x] = w;
+                schwache |= w == 1.0 ? 1u << uint(i + 3 * j) : 0u;
             }
         memoryBarrierShared();
         barrier();
@@ -199,26 +203,32 @@ void main() {
             float eigen = 2.0 + erster + float(s - 1);
             int a = gmCannyRing - (schritte - s);
             int e = gmCannyRing + 16 + (schritte - s);
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    ivec2 l = lid + 16 * ivec2(i, j);
-                    int k = l.y * gmCannySeite + l.x;
-                    bool arbeit = all(greaterThanEqual(l, ivec2(a))) && all(lessThan(l, ivec2(e)));
-                    bool kante = false;
-                    // Weak pixels are few: a loop without passes costs nothing
-                    // where a whole batch holds none, where a branch would
-                    // still run on a CPU driver.
-                    for (int schwach = arbeit && gmCannyZ[k] == 1.0 ? 1 : 0; schwach > 0; --schwach)
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx) {
-                                float w = gmCannyZ[k + dy * gmCannySeite + dx];
-                                kante = kante || (w > 1.5 && w != eigen);
-                            }
-                    if (kante) {
-                        gmCannyZ[k] = eigen;
-                        gmCannyGeaendert[s] = 1u;
+            // Only weak cells can change, and they are few: each thread visits
+            // its own, and a batch without any passes the loop at once (a
+            // branch would still run on a CPU driver).
+            uint offen = schwache;
+            while (offen != 0u) {
+                int bit = findLSB(offen);
+                offen &= offen - 1u;
+                ivec2 l = lid + 16 * ivec2(bit % 3, bit / 3);
+                int k = l.y * gmCannySeite + l.x;
+                // The worked area only shrinks: a cell outside stays out.
+                bool arbeit = all(greaterThanEqual(l, ivec2(a))) && all(lessThan(l, ivec2(e)));
+                bool kante = false;
+                // Outside the worked area the answer is not used: the clamp
+                // only keeps the block's rim from reading past the array.
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        float w = gmCannyZ[clamp(k + dy * gmCannySeite + dx, 0, gmCannySeite * gmCannySeite - 1)];
+                        kante = kante || (w > 1.5 && w != eigen);
                     }
+                kante = kante && arbeit;
+                if (kante) {
+                    gmCannyZ[k] = eigen;
+                    gmCannyGeaendert[s] = 1u;
                 }
+                schwache &= kante || !arbeit ? ~(1u << uint(bit)) : 0xffffffffu;
+            }
             memoryBarrierShared();
             barrier();
             if (gmCannyGeaendert[s] == 0u) break;
