@@ -1,5 +1,6 @@
 // Sand-Zerfall: the grain ring (60000 records of position and velocity,
-// colour and alive flag) and the frame's counters (ring head, grains added).
+// colour and alive flag), the frame's counters (ring head, grains added) and
+// the near reflection of the hole blur.
 struct GmsTeil {
     vec4 p;  // x, y, vx, vy in pixels and pixels per frame
     vec4 f;  // red, green, blue 0..255, alive 1 or 0
