@@ -27,12 +27,24 @@ void gmZeichnen(EffektSchritt& s, const std::string& name, Textur* nach, const s
 // "<praefix>CannyHyst" (zust, in place), up to 16 steps a pass. Afterwards
 // every edge pixel of `zust` is above 1.5 (2 after the thinning, 2 + n when
 // hysteresis step n promoted it); 1 marks weak pixels left unresolved, 0 the rest.
+// With `kacheln` (from gmKacheln; kernels built with the tile list need it)
+// the hysteresis runs only on the tiles that hold weak pixels. With
+// `grauAus` (for a fragment Sobel built to read colour) `grau` is the colour
+// picture, and the Sobel pass stores its grey 0..255 in `grauAus`.
 void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, Textur& gradient, Textur& zust,
-             const Puffer& schwellen, int durchgaenge);
+             const Puffer& schwellen, int durchgaenge, const Puffer* kacheln = nullptr, Textur* grauAus = nullptr);
+
+// The tile list of gmCanny for a grey picture of breite x hoehe: its size in
+// bytes, and a new one (empty when the GPU refuses it).
+size_t gmKachelBytes(int breite, int hoehe);
+Puffer gmKacheln(int breite, int hoehe);
 
 // The thresholds buffer: four floats (0, tief, hoch, 0), 16 bytes; empty when
 // the GPU refuses it.
 Puffer gmSchwellen(float tief, float hoch);
+
+// Every texel of `t` (level 0) to zero.
+void gmLeeren(Textur& t);
 
 // Copies `von` (level 0) into layer `schicht` of the texture array `feld`.
 void gmInSchicht(const Textur& von, Textur& feld, int schicht);

@@ -30,7 +30,11 @@ public:
     const Puffer* zaehler() const { return zaehler_ ? &zaehler_ : nullptr; }
     const Puffer* duene() const { return duene_ ? &duene_ : nullptr; }
     const Puffer* dueneFarbe() const { return dueneFarbe_ ? &dueneFarbe_ : nullptr; }
-    const Textur* gefressen() const { return gefressen_ ? &gefressen_ : nullptr; }
+    // The holes after the last frame's fading.
+    const Textur* gefressen() const {
+        const Textur& t = gefressen_[static_cast<size_t>(aktuell_)];
+        return t ? &t : nullptr;
+    }
 
 private:
     bool vorbereiten(EffektSchritt& s);
@@ -39,7 +43,8 @@ private:
     std::array<Textur, 2> grau_;
     Textur cgrad_;
     Textur zust_;
-    Textur gefressen_;
+    std::array<Textur, 2> gefressen_;
+    Textur nachbarn_;
     Textur sand_;
     Puffer teile_;
     Puffer zaehler_;
@@ -48,6 +53,7 @@ private:
     Puffer dueneFarbe_;
     Puffer spalten_;
     Puffer schwellen_;
+    Puffer kacheln_;
     int aktuell_ = 0;
     bool erstes_ = true;
     bool gemeldet_ = false;

@@ -293,3 +293,53 @@ TEST(GemischtSandZerfall, ZaehlerUndDueneInIhrenGrenzen) {
     const int spalte = static_cast<int>(std::max_element(duene.begin(), duene.end()) - duene.begin());
     EXPECT_EQ(aus.pixel(spalte, h - 1)[2], static_cast<uint8_t>(std::floor(farben[4 * spalte] * (1.3f - 0.5f * std::clamp(0.6f + 0.4f * (h - 1 - std::trunc(h - duene[spalte])) / 40.0f, 0.6f, 1.0f)))));
 }
+
+TEST(GemischtSandZerfall, LoecherVerdunkelnMitIhremWeichzeichner) {
+    // Motion everywhere for two frames leaves many holes, also at the edges.
+    Pruefstand p{nur<NativSandZerfall>()};
+    auto* sand = dynamic_cast<NativSandZerfall*>(p.nativ.effekt("Sand-Zerfall"));
+    const int b = 160;
+    const int h = 120;
+    BGRABild ein;
+    BGRABild aus;
+    for (int n = 0; n < 3; ++n) {
+        ein = testbild::flach(b, h, n % 2 ? 140 : 200, n % 2 ? 150 : 210, n % 2 ? 160 : 220);
+        aus = p.rendern(ein, {"Sand-Zerfall"}, 0.1 * n);
+    }
+    std::vector<float> loch(static_cast<size_t>(b) * h);
+    ASSERT_TRUE(sand->gefressen()->rohAuslesen(loch.data(), loch.size() * sizeof(float)));
+    std::vector<float> duene(b);
+    ASSERT_TRUE(sand->duene()->lesen(duene.data(), duene.size() * sizeof(float)));
+    std::vector<float> teile(static_cast<size_t>(NativSandZerfall::kRing) * 8);
+    ASSERT_TRUE(sand->teile()->lesen(teile.data(), teile.size() * sizeof(float)));
+    // Where a flying grain is drawn the picture shows the grain.
+    std::vector<bool> korn(static_cast<size_t>(b) * h, false);
+    for (size_t i = 0; i < teile.size(); i += 8) {
+        const float y = std::trunc(teile[i + 1]);
+        if (teile[i + 7] < 0.5f || y < 0.0f || y >= h) continue;
+        const int x = std::clamp(static_cast<int>(std::trunc(teile[i])), 0, b - 1);
+        korn[static_cast<size_t>(y) * b + x] = true;
+    }
+    const auto spiegel = [](int i, int n) { return i < 0 ? -i : (i >= n ? 2 * n - 2 - i : i); };
+    const float binom[5] = {1, 4, 6, 4, 1};
+    int geprueft = 0;
+    int dunkler = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < b; ++x) {
+            if (korn[static_cast<size_t>(y) * b + x] || y >= std::trunc(h - duene[x])) continue;
+            float summe = 0.0f;
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; i < 5; ++i)
+                    summe += binom[i] * binom[j] *
+                             loch[static_cast<size_t>(spiegel(y + j - 2, h)) * b + spiegel(x + i - 2, b)];
+            const float f = std::clamp(1.0f - 1.6f * (summe / 256.0f), 0.05f, 1.0f);
+            for (int c = 0; c < 3; ++c) {
+                const int soll = static_cast<int>(std::floor(std::clamp(ein.pixel(x, y)[c] * f, 0.0f, 255.0f)));
+                ASSERT_NEAR(aus.pixel(x, y)[c], soll, 1) << x << "," << y << " channel " << c;
+            }
+            ++geprueft;
+            dunkler += f < 0.9f;
+        }
+    EXPECT_GT(geprueft, b * h / 3);
+    EXPECT_GT(dunkler, geprueft / 10);
+}

@@ -2,7 +2,9 @@
 // OpenCV's Canny with the L1 magnitude, and its own edge cases: flat
 // pictures, a step edge, thresholds the wrong way round, the reach of the
 // hysteresis steps (many to a dispatch) against a plain step-by-step
-// reference, and the same result on every run.
+// reference, and the same result on every run. Sand-Zerfall's own kernels
+// ("gms") run the same chain another way: a Sobel drawn from the colour frame
+// that keeps the grey, and a hysteresis only on the tiles the thinning listed.
 
 #include <gtest/gtest.h>
 
@@ -17,14 +19,22 @@
 
 namespace {
 
-// Runs gmCanny (prefix "gmb") on a grey picture 0..255 and returns the state.
+// The Sand-Zerfall kernels compile apart from the others.
+class SandCannyEffekt : public Testeffekt {
+    using Testeffekt::Testeffekt;
+};
+
+// Runs gmCanny on a grey picture 0..255 and returns the state: with prefix
+// "gmb" from a grey texture, or with Sand-Zerfall's kernels ("gms", `sand`)
+// from the colour frame with the grey in all three channels.
 class CannyLabor {
 public:
-    CannyLabor() {
+    explicit CannyLabor(bool sand = false) : sand_(sand) {
         Effektliste l;
-        l.push_back([this] {
-            return std::make_unique<Testeffekt>(
-                "Canny", [this](EffektSchritt& s) { durchlauf(s); }, &kText);
+        l.push_back([this]() -> std::unique_ptr<NativerEffekt> {
+            const auto koerper = [this](EffektSchritt& s) { durchlauf(s); };
+            if (sand_) return std::make_unique<SandCannyEffekt>("Canny", koerper, &kSandText);
+            return std::make_unique<Testeffekt>("Canny", koerper, &kText);
         });
         p_ = std::make_unique<Pruefstand>(l);
     }
@@ -35,8 +45,21 @@ public:
         hoch_ = hoch;
         durchgaenge_ = durchgaenge;
         std::vector<float> z(static_cast<size_t>(grau.total()), -1.0f);
-        if (p_->rendern(testbild::flach(grau.cols, grau.rows, 0, 0, 0), {"Canny"}, 0.5).breite == 0) return {};
+        BGRABild farbe(grau.cols, grau.rows);
+        for (int y = 0; y < grau.rows; ++y)
+            for (int x = 0; x < grau.cols; ++x) {
+                uint8_t* q = farbe.pixel(x, y);
+                q[0] = q[1] = q[2] = grau.at<uint8_t>(y, x);
+                q[3] = 255;
+            }
+        if (p_->rendern(farbe, {"Canny"}, 0.5).breite == 0) return {};
         if (!zust_.rohAuslesen(z.data(), z.size() * sizeof(float))) return {};
+        if (sand_) {
+            // The Sobel draw kept the frame's grey.
+            std::vector<float> g(z.size(), -1.0f);
+            if (!bild_.rohAuslesen(g.data(), g.size() * sizeof(float))) return {};
+            EXPECT_TRUE(std::equal(g.begin(), g.end(), grau_.ptr<float>()));
+        }
         return z;
     }
 
@@ -48,13 +71,21 @@ private:
         bild_ = Textur::erzeugen({Texturformat::r32f, b, h});
         gradient_ = Textur::erzeugen({Texturformat::rg32f, b, h});
         schwellen_ = gmSchwellen(tief_, hoch_);
-        bild_.rohHochladen(grau_.ptr<float>());
-        gmCanny(s, "gmb", bild_, gradient_, zust_, schwellen_, durchgaenge_);
+        if (sand_) {
+            kacheln_ = gmKacheln(b, h);
+            gmCanny(s, "gms", s.eingang, gradient_, zust_, schwellen_, durchgaenge_, &kacheln_, &bild_);
+        } else {
+            bild_.rohHochladen(grau_.ptr<float>());
+            gmCanny(s, "gmb", bild_, gradient_, zust_, schwellen_, durchgaenge_);
+        }
         s.durchreichen();
     }
 
     static inline const Shadertext kText{&shader::gemischt::gmbCannySobel, &shader::gemischt::gmbCannyNms,
                                          &shader::gemischt::gmbCannyHyst};
+    static inline const Shadertext kSandText{&shader::gemischt::gmsCannySobel, &shader::gemischt::gmsCannyNms,
+                                             &shader::gemischt::gmsCannyHyst};
+    bool sand_;
     cv::Mat grau_;
     float tief_ = 0.0f;
     float hoch_ = 0.0f;
@@ -65,6 +96,7 @@ private:
     Textur gradient_;
     Textur zust_;
     Puffer schwellen_;
+    Puffer kacheln_;
 };
 
 // Smooth shapes: a disc, a bar and a ramp, blurred, 64 x 48.
@@ -103,20 +135,22 @@ int kanten(const std::vector<float>& z) {
 }  // namespace
 
 TEST(GemischtCanny, GleichOpenCVsCanny) {
-    CannyLabor lab;
-    const cv::Mat bild = formen();
-    const auto z = lab.zustand(bild, 60.0f, 140.0f, 24);
-    ASSERT_FALSE(z.empty());
-    cv::Mat soll;
-    cv::Canny(bild, soll, 60, 140, 3, false);
-    int abweichend = 0;
-    for (int y = 0; y < bild.rows; ++y)
-        for (int x = 0; x < bild.cols; ++x)
-            abweichend += (z[static_cast<size_t>(y * bild.cols + x)] > 1.5f) != (soll.at<uint8_t>(y, x) == 255);
-    EXPECT_EQ(abweichend, 0);
-    EXPECT_GT(kanten(z), 60);
-    // Every run gives the same state, whatever order the groups ran in.
-    EXPECT_EQ(z, lab.zustand(bild, 60.0f, 140.0f, 24));
+    for (const bool sand : {false, true}) {
+        CannyLabor lab(sand);
+        const cv::Mat bild = formen();
+        const auto z = lab.zustand(bild, 60.0f, 140.0f, 24);
+        ASSERT_FALSE(z.empty());
+        cv::Mat soll;
+        cv::Canny(bild, soll, 60, 140, 3, false);
+        int abweichend = 0;
+        for (int y = 0; y < bild.rows; ++y)
+            for (int x = 0; x < bild.cols; ++x)
+                abweichend += (z[static_cast<size_t>(y * bild.cols + x)] > 1.5f) != (soll.at<uint8_t>(y, x) == 255);
+        EXPECT_EQ(abweichend, 0) << sand;
+        EXPECT_GT(kanten(z), 60);
+        // Every run gives the same state, whatever order the groups ran in.
+        EXPECT_EQ(z, lab.zustand(bild, 60.0f, 140.0f, 24));
+    }
 }
 
 TEST(GemischtCanny, FlachOhneKantenStufeEinPixelBreit) {
@@ -175,16 +209,23 @@ TEST(GemischtCanny, SchritteInEinemDurchgangWieEinzeln) {
     zufall.fill(rauschen, cv::RNG::UNIFORM, 0, 256);
     cv::GaussianBlur(rauschen, rauschen, {0, 0}, 2.5);
     cv::normalize(rauschen, rauschen, 0, 255, cv::NORM_MINMAX);
-    CannyLabor lab;
-    for (const auto& [bild, tief, hoch] : {std::tuple{formen(), 60.0f, 140.0f}, std::tuple{rauschen, 20.0f, 90.0f}}) {
-        const auto start = lab.zustand(bild, tief, hoch, 0);
-        ASSERT_FALSE(start.empty());
-        for (int durchgaenge : {1, 5, 16, 17, 40}) {
-            const auto soll = hystereseReferenz(start, bild.cols, bild.rows, 1, durchgaenge);
-            // The same states and the same step marks.
-            EXPECT_EQ(lab.zustand(bild, tief, hoch, durchgaenge), soll)
-                << bild.cols << " x " << bild.rows << ", " << durchgaenge;
-            EXPECT_GT(std::count_if(soll.begin(), soll.end(), [](float v) { return v > 2.5f; }), 0);
+    // Sand-Zerfall's kernels run the hysteresis only on listed tiles; a
+    // corner of the noise without weak pixels leaves whole tiles unlisted.
+    cv::Mat ruhig = rauschen.clone();
+    ruhig(cv::Rect(0, 0, 70, 50)).setTo(128);
+    for (const bool sand : {false, true}) {
+        CannyLabor lab(sand);
+        for (const auto& [bild, tief, hoch] : {std::tuple{formen(), 60.0f, 140.0f}, std::tuple{rauschen, 20.0f, 90.0f},
+                                               std::tuple{ruhig, 20.0f, 90.0f}}) {
+            const auto start = lab.zustand(bild, tief, hoch, 0);
+            ASSERT_FALSE(start.empty());
+            for (int durchgaenge : {1, 5, 16, 17, 40}) {
+                const auto soll = hystereseReferenz(start, bild.cols, bild.rows, 1, durchgaenge);
+                // The same states and the same step marks.
+                EXPECT_EQ(lab.zustand(bild, tief, hoch, durchgaenge), soll)
+                    << bild.cols << " x " << bild.rows << ", " << durchgaenge << (sand ? ", gms" : ", gmb");
+                EXPECT_GT(std::count_if(soll.begin(), soll.end(), [](float v) { return v > 2.5f; }), 0);
+            }
         }
     }
 }
