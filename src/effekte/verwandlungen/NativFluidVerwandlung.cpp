@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
+
+#include <epoxy/gl.h>
 
 #include "EffektSchritt.h"
 #include "NativVerwandlungen.h"
@@ -24,6 +27,13 @@ double glaetten(double x) {
 }
 
 Textur nativFluidVerwandlungFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
+
+// A float texture set to (0, 0, 0, a) everywhere.
+void nativFluidVerwandlungLeeren(Textur& t, float a) {
+    if (!t) return;
+    const float wert[4] = {0.0f, 0.0f, 0.0f, a};
+    glClearTexImage(t.id(), 0, GL_RGBA, GL_FLOAT, wert);
+}
 
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int kVorausSchritte = 480;
@@ -45,7 +55,7 @@ const Shadertext& NativFluidVerwandlung::shader() const {
                               &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_schattenQuer, &k::vwf_schattenRunter,
                               &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
                               &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
-                              &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
+                              &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255, &k::vwf_kasten};
     return t;
 }
 
@@ -202,6 +212,12 @@ std::vector<std::shared_ptr<VwfEintrag>> NativFluidVerwandlung::verlaufKopie() c
     return verlauf_->sperre.mit([&] { return verlauf_->eintraege; });
 }
 
+std::array<std::int32_t, 7> NativFluidVerwandlung::kastenLesen() const {
+    std::array<std::int32_t, 7> k{};
+    if (kastenPuffer_) kastenPuffer_.lesen(k.data(), sizeof k);
+    return k;
+}
+
 std::int64_t NativFluidVerwandlung::generation() const {
     return verlauf_->sperre.mit([&] { return verlauf_->generation; });
 }
@@ -213,6 +229,14 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = nativFluidVerwandlungFeldPlatz(b, h);
     for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = nativFluidVerwandlungFeldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
+    kastenPuffer_ = Puffer::erzeugen(32);
+    ganzKasten_ = Puffer::erzeugen(16);
+    const std::int32_t ganz[4] = {0, b - 1, 0, h - 1};
+    if (ganzKasten_) ganzKasten_.schreiben(ganz, sizeof ganz);
+    // The surface leaves C and E alone outside the liquid, where the picture
+    // weighs them by an alpha of 0: they start as the surface writes there.
+    nativFluidVerwandlungLeeren(tC_, 0.0f);
+    nativFluidVerwandlungLeeren(tE_, 1.0f);
     // 2: the shape-shifter draws with these textures alone.
     if (art_ == Art::formwandler) {
         form_ = std::make_unique<VwFormwandlerZustand>();
@@ -379,12 +403,15 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
         if (!*t) return false;
-    if (!rahmenPuffer_ || !szeneTex || !*szeneTex) return false;
+    if (!rahmenPuffer_ || !kastenPuffer_ || !szeneTex || !*szeneTex) return false;
     const int w = tA_.breite(), h = tA_.hoehe();
     // 1: every entry starts at the value whose four bytes are 128, below every column.
     rahmenPuffer_.fuellen(0x80808080u);
+    kastenPuffer_.fuellen(0x80808080u);
     // 2-9.
-    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_}, {&bild, &H, &rahmenPuffer_}, w, h);
+    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_},
+                   {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
+    VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1);
     // The surface reads only the depth of A1.
     VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
@@ -396,8 +423,12 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + kFeldJe - 1) / kFeldJe,
                    schatten);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
-    VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
-                   {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
+    // Outside the liquid the surface writes nothing: the picture weighs C by
+    // an alpha of 0 there, and lava's glow, which is blurred, is (0, 0, 0, 1).
+    if (art_ == Art::lava) nativFluidVerwandlungLeeren(tE_, 1.0f);
+    VwGPU::rechnenIndirekt(s, oberflaecheKernel(artWert(art_)),
+                           {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_},
+                           {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, kastenPuffer_, 16);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
@@ -664,7 +695,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     const Textur* szeneB = z.zweitSzene && *z.zweitSzene ? z.zweitSzene.get() : szeneTex.get();
     const Textur& maskeB = z.zweitMaske ? z.zweitMaske : maskeTex;
     const Textur& tiefeB = z.zweitTiefe ? z.zweitTiefe : tiefeTex;
-    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_) return false;
+    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_ || !ganzKasten_) return false;
     for (const Textur* t : std::initializer_list<const Textur*>{&ergebnis, szeneTex.get(), &hgTex, &maskeTex, &tiefeTex, &umgebungTex, &raumTex, &maskeB,
                             &tiefeB, &tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_})
         if (!*t) return false;
@@ -717,7 +748,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
     // Chrome (the record's art is 0).
     VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
-                   {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);
+                   {&bild, &z.kopf, &rahmenPuffer_, &ganzKasten_}, wb, hb);
     VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
     VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},
                    wb, hb);

@@ -128,6 +128,12 @@ public:
     double versatz() const { return versatz_; }
     std::vector<std::shared_ptr<VwfEintrag>> verlaufKopie() const;
     std::int64_t generation() const;
+    // The drawing's A (alpha in red) and lava's glow E of the last frame.
+    const Textur& texturA() const { return tA_; }
+    const Textur& texturE() const { return tE_; }
+    // The liquid's extent of the last frame (maxima of -x, x, -y, y) and the
+    // surface pass's three group counts; all 0 before a scene.
+    std::array<std::int32_t, 7> kastenLesen() const;
 
     // The shape-shifter's state of the current scene; none before a scene
     // and for the other arts.
@@ -185,6 +191,9 @@ private:
     Textur tF_, tFZw_;
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
+    // The extent of the liquid (maxima of -x, x, -y, y) and the surface
+    // pass's group counts from it; for the shape-shifter the whole picture.
+    Puffer kastenPuffer_, ganzKasten_;
     std::unique_ptr<VwFormwandlerZustand> form_;
 };
 
