@@ -41,6 +41,10 @@ constexpr double kSchrittZeit = 1.0 / 30.0;
 // Outputs a thread of vwf_feldQuer / vwf_feldRunter / vwf_schattenQuer /
 // vwf_schattenRunter makes along the blur.
 constexpr int kFeldJe = 8;
+// The depth blur of the surface: its sigma, and the outputs a thread of
+// vwf_gaussTiefe makes along it.
+constexpr float kFluidTiefeSigma = 0.85f;
+constexpr int kFluidTiefeJe = 8;
 
 }  // namespace
 
@@ -229,10 +233,18 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = nativFluidVerwandlungFeldPlatz(b, h);
     for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = nativFluidVerwandlungFeldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
-    kastenPuffer_ = Puffer::erzeugen(32);
-    ganzKasten_ = Puffer::erzeugen(16);
-    const std::int32_t ganz[4] = {0, b - 1, 0, h - 1};
-    if (ganzKasten_) ganzKasten_.schreiben(ganz, sizeof ganz);
+    kastenPuffer_ = Puffer::erzeugen(sizeof(Kasten));
+    ganzKasten_ = Puffer::erzeugen(sizeof(Kasten));
+    // The whole picture (the group counts stay unread: these passes are
+    // dispatched over the picture).
+    Kasten ganz{};
+    ganz[1] = b - 1;
+    ganz[3] = h - 1;
+    for (int i : {12, 20}) {
+        ganz[static_cast<std::size_t>(i) + 2] = b - 1;
+        ganz[static_cast<std::size_t>(i) + 3] = h - 1;
+    }
+    if (ganzKasten_) ganzKasten_.schreiben(ganz.data(), sizeof ganz);
     // The surface leaves C and E alone outside the liquid, where the picture
     // weighs them by an alpha of 0: they start as the surface writes there.
     nativFluidVerwandlungLeeren(tC_, 0.0f);
@@ -399,6 +411,19 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
     return darstellen(s, bild, e.puffer, tF_);
 }
 
+void NativFluidVerwandlung::tiefeGlaetten(EffektSchritt& s, const Puffer& kasten, bool indirekt) {
+    const float r = static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma));
+    const Vier quer{kFluidTiefeSigma, r, 0.0f, 0.0f}, runter{kFluidTiefeSigma, r, 1.0f, 0.0f};
+    if (indirekt) {
+        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tA_, &tZw_}, {&kasten}, kasten, 8 * sizeof(std::int32_t), quer);
+        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, kasten, 16 * sizeof(std::int32_t), runter);
+        return;
+    }
+    const int w = tA_.breite(), h = tA_.hoehe();
+    VwGPU::rechnen(s, "vwf_gaussTiefe", {&tA_, &tZw_}, {&kasten}, (w + kFluidTiefeJe - 1) / kFluidTiefeJe, h, quer);
+    VwGPU::rechnen(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, w, (h + kFluidTiefeJe - 1) / kFluidTiefeJe, runter);
+}
+
 bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
     for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
@@ -411,9 +436,10 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // 2-9.
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_},
                    {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
-    VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1);
-    // The surface reads only the depth of A1.
-    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
+    VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
+                   Vier{static_cast<float>(w), static_cast<float>(h), static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+    // The surface reads only the depth of A1, and only round the liquid.
+    tiefeGlaetten(s, kastenPuffer_, true);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
@@ -745,7 +771,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::rechnen(s, "vwf_formFeld",
                    {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
                    {&param, &rahmenPuffer_}, wb, hb);
-    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
+    tiefeGlaetten(s, ganzKasten_, false);
     // Chrome (the record's art is 0).
     VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
                    {&bild, &z.kopf, &rahmenPuffer_, &ganzKasten_}, wb, hb);

@@ -166,6 +166,9 @@ private:
     // False when a resource is missing (nothing drawn).
     bool zeichnen(EffektSchritt& s, double t, const VwfEintrag& e);
     bool darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& schnapp, const Textur& felder);
+    // The depth of A blurred into A1 over the rectangles of `kasten`, its
+    // groups read by the GPU (`indirekt`) or over the whole picture.
+    void tiefeGlaetten(EffektSchritt& s, const Puffer& kasten, bool indirekt);
     // The shape-shifter: one frame at t, and the morph at time g into `ergebnis`.
     bool formwandlerZeichnen(EffektSchritt& s, double t);
     bool formMorph(EffektSchritt& s, double g, VwFormwandlerZustand& z);
@@ -191,8 +194,10 @@ private:
     Textur tF_, tFZw_;
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
-    // The extent of the liquid (maxima of -x, x, -y, y) and the surface
-    // pass's group counts from it; for the shape-shifter the whole picture.
+    // The extent of the liquid (maxima of -x, x, -y, y), the group counts
+    // and rectangles of the passes that only the liquid needs (vwf_kasten);
+    // for the shape-shifter the whole picture.
+    using Kasten = std::array<std::int32_t, 24>;
     Puffer kastenPuffer_, ganzKasten_;
     std::unique_ptr<VwFormwandlerZustand> form_;
 };

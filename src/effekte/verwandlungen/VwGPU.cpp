@@ -85,7 +85,8 @@ bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<cons
 }
 
 bool rechnenIndirekt(EffektSchritt& s, const std::string& kernel, const std::vector<const Textur*>& texturen,
-                     const std::vector<const Puffer*>& puffer, const Puffer& gruppen, std::size_t versatz) {
+                     const std::vector<const Puffer*>& puffer, const Puffer& gruppen, std::size_t versatz,
+                     std::optional<Vier> extra) {
     const Programm* p = s.bibliothek.computePipeline(kernel);
     if (!p || !gruppen) {
         if (!p) fehlerMerken(kernel);
@@ -97,7 +98,7 @@ bool rechnenIndirekt(EffektSchritt& s, const std::string& kernel, const std::vec
     for (std::size_t i = 0; i < puffer.size(); ++i)
         if (puffer[i] && *puffer[i])
             glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i + 1), puffer[i]->id());
-    s.uniformsBinden(std::nullopt);
+    s.uniformsBinden(extra);
     glUseProgram(p->id());
     glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, gruppen.id());
     glDispatchComputeIndirect(static_cast<GLintptr>(versatz));
