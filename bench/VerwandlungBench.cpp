@@ -14,17 +14,17 @@
 #include <chrono>
 #include <memory>
 
-#include "Effektbench.h"
 #include "EffektSchritt.h"
-#include "EisVorbereitung.h"
+#include "Effektbench.h"
 #include "Effektmessung.h"
+#include "EisVorbereitung.h"
 #include "Figurszene.h"
 #include "NativBlur.h"
 #include "NativFluessigmetall.h"
 #include "NativVerwandlungen.h"
 #include "NativZerfallZuAsche.h"
-#include "VwFormwandlerZustand.h"
 #include "Verwandlungsspiel.h"
+#include "VwFormwandlerZustand.h"
 #include "VwVerwandlung.h"
 #include "Zeit.h"
 

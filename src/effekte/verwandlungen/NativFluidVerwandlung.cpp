@@ -54,12 +54,36 @@ NativFluidVerwandlung::~NativFluidVerwandlung() { beenden(); }
 
 const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
-    static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
-                              &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
-                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_schattenQuer, &k::vwf_schattenRunter,
-                              &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
-                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
-                              &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255, &k::vwf_kasten};
+    static const Shadertext t{&k::vwf_gauss,
+                              &k::vwf_flaeche,
+                              &k::vwf_ausgabe,
+                              &k::vwf_live,
+                              &k::vwf_szene,
+                              &k::vwf_sim,
+                              &k::vwf_simGross,
+                              &k::vwf_merken,
+                              &k::vwf_streuen,
+                              &k::vwf_feldQuer,
+                              &k::vwf_feldRunter,
+                              &k::vwf_feld,
+                              &k::vwf_schattenQuer,
+                              &k::vwf_schattenRunter,
+                              &k::vwf_oberflaeche,
+                              &k::vwf_oberflaecheGold,
+                              &k::vwf_oberflaecheGlas,
+                              &k::vwf_oberflaecheLava,
+                              &k::vwf_oberflaecheHonig,
+                              &k::vwf_bild,
+                              &k::vwf_bildLava,
+                              &k::vwf_gaussTiefe,
+                              &k::vwf_blende,
+                              &k::vwf_formStreuen,
+                              &k::vwf_formTex,
+                              &k::vwf_formQuot,
+                              &k::vwf_formFeld,
+                              &k::vwf_formBild,
+                              &k::vwf_live255,
+                              &k::vwf_kasten};
     return t;
 }
 
@@ -416,7 +440,8 @@ void NativFluidVerwandlung::tiefeGlaetten(EffektSchritt& s, const Puffer& kasten
     const Vier quer{kFluidTiefeSigma, r, 0.0f, 0.0f}, runter{kFluidTiefeSigma, r, 1.0f, 0.0f};
     if (indirekt) {
         VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tA_, &tZw_}, {&kasten}, kasten, 8 * sizeof(std::int32_t), quer);
-        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, kasten, 16 * sizeof(std::int32_t), runter);
+        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, kasten, 16 * sizeof(std::int32_t),
+                               runter);
         return;
     }
     const int w = tA_.breite(), h = tA_.hoehe();
@@ -437,7 +462,8 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_},
                    {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
     VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
-                   Vier{static_cast<float>(w), static_cast<float>(h), static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+                   Vier{static_cast<float>(w), static_cast<float>(h),
+                        static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
     // The surface reads only the depth of A1, and only round the liquid.
     tiefeGlaetten(s, kastenPuffer_, true);
     VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);

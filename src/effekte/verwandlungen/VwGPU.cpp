@@ -1,11 +1,11 @@
 #include "VwGPU.h"
 
+#include <epoxy/gl.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <epoxy/gl.h>
 #include <mutex>
 
 #include "EffektSchritt.h"

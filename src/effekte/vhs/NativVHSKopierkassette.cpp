@@ -47,7 +47,8 @@ void NativVHSKopierkassette::original(EffektSchritt& s) {
     // One pass makes both the softened frame and the result, kKopierkassetteJe
     // lines a thread; the torn zone reads other columns of the softened frame,
     // so a second pass redraws it once the first has finished.
-    vhsRechnen(s, "nvhsKK_haupt", {klein, vorher, aktuell, aus}, {&p}, w, (h + kKopierkassetteJe - 1) / kKopierkassetteJe);
+    vhsRechnen(s, "nvhsKK_haupt", {klein, vorher, aktuell, aus}, {&p}, w,
+               (h + kKopierkassetteJe - 1) / kKopierkassetteJe);
     const int riss = static_cast<int>(satz[0][2]);
     if (riss >= 0) vhsRechnen(s, "nvhsKK_ende", {aktuell, aus}, {&p}, w, h - riss);
     hatVorher = true;
