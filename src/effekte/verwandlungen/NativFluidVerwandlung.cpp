@@ -83,7 +83,8 @@ const Shadertext& NativFluidVerwandlung::shader() const {
                               &k::vwf_formFeld,
                               &k::vwf_formBild,
                               &k::vwf_live255,
-                              &k::vwf_kasten};
+                              &k::vwf_kasten,
+                              &k::vwf_flaecheAS};
     return t;
 }
 
@@ -459,14 +460,14 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     rahmenPuffer_.fuellen(0x80808080u);
     kastenPuffer_.fuellen(0x80808080u);
     // 2-9.
-    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_},
+    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_},
                    {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
     VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
                    Vier{static_cast<float>(w), static_cast<float>(h),
                         static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
     // The surface reads only the depth of A1, and only round the liquid.
     tiefeGlaetten(s, kastenPuffer_, true);
-    VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
+    VwGPU::rechnen(s, "vwf_flaecheAS", {&tA_, &tM_, &tKlein_}, {}, tKlein_.breite(), tKlein_.hoehe());
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
     const Vier schatten{0.75f, static_cast<float>(VwGPU::gaussRadius(0.75f)), 0.0f, 0.0f};

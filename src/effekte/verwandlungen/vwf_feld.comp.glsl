@@ -1,7 +1,8 @@
 // vwf_feld (pass 1): per pixel, follow the displacement field back into the
 // frozen scene, take the person's mask and relief there, add the floor
 // puddle with its ripples, and widen the box of the visible liquid.
-// Textures: field 0, soft mask 1, relief 2, A 3, M 4, AS 5 (written);
+// Textures: field 0, soft mask 1, relief 2, A 3, M 4 (written; the shadows
+// read the alpha from A's red and the puddle's from M's blue);
 // buffers: record 1, snapshot 2, box 3 (the atomic maximum of x; the
 // surface reads it), extent 4 (the maxima of -x, x, -y and y over every
 // pixel with liquid: the surface runs over that rectangle alone).
@@ -13,7 +14,6 @@ layout(binding = 1) uniform sampler2D maske;
 layout(binding = 2) uniform sampler2D tiefeT;
 layout(binding = 3) writeonly uniform image2D texA;
 layout(binding = 4) writeonly uniform image2D texM;
-layout(binding = 5) writeonly uniform image2D texAS;
 layout(std430, binding = 3) buffer Rahmen { int box[]; };
 layout(std430, binding = 4) buffer Kasten { int kasten[]; };
 
@@ -43,7 +43,6 @@ void main() {
     tiefe += rip * pw * pf.wellen;
     imageStore(texA, g, vec4(alpha, tiefe, pw, q));
     imageStore(texM, g, vec4(m, pa, 0.0));
-    imageStore(texAS, g, vec4(alpha, pa, 0.0, 0.0));
     // Most pixels lie left of the maximum already: a plain read spares them
     // the contended atomic (the maximum only grows, so a stale read merely
     // lets one through).
