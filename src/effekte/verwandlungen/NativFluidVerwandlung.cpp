@@ -454,7 +454,7 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
         if (!*t) return false;
-    if (!rahmenPuffer_ || !kastenPuffer_ || !szeneTex || !*szeneTex) return false;
+    if (!rahmenPuffer_ || !kastenPuffer_ || !ganzKasten_ || !szeneTex || !*szeneTex) return false;
     const int w = tA_.breite(), h = tA_.hoehe();
     // 1: every entry starts at the value whose four bytes are 128, below every column.
     rahmenPuffer_.fuellen(0x80808080u);
@@ -462,11 +462,14 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // 2-9.
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_},
                    {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
-    VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
-                   Vier{static_cast<float>(w), static_cast<float>(h),
-                        static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+    // Without the group counts (a kernel missing) the passes run over the
+    // whole picture: the buffer's initial bytes are no dispatch to issue.
+    const bool kastenDa = VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
+                                         Vier{static_cast<float>(w), static_cast<float>(h),
+                                              static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+    const Puffer& kasten = kastenDa ? kastenPuffer_ : ganzKasten_;
     // The surface reads only the depth of A1, and only round the liquid.
-    tiefeGlaetten(s, kastenPuffer_, true);
+    tiefeGlaetten(s, kasten, kastenDa);
     VwGPU::rechnen(s, "vwf_flaecheAS", {&tA_, &tM_, &tKlein_}, {}, tKlein_.breite(), tKlein_.hoehe());
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
@@ -479,9 +482,12 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // Outside the liquid the surface writes nothing: the picture weighs C by
     // an alpha of 0 there, and lava's glow, which is blurred, is (0, 0, 0, 1).
     if (art_ == Art::lava) nativFluidVerwandlungLeeren(tE_, 1.0f);
-    VwGPU::rechnenIndirekt(s, oberflaecheKernel(artWert(art_)),
-                           {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_},
-                           {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, kastenPuffer_, 16);
+    const std::vector<const Textur*> oberflaeche{&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_};
+    if (kastenDa)
+        VwGPU::rechnenIndirekt(s, oberflaecheKernel(artWert(art_)), oberflaeche, {&bild, &H, &rahmenPuffer_, &kasten},
+                               kasten, 16);
+    else
+        VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)), oberflaeche, {&bild, &H, &rahmenPuffer_, &kasten}, w, h);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));

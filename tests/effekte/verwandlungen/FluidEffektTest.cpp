@@ -35,6 +35,21 @@ struct FluidBuehne : vwtest::Buehne<Fluid> {
     Nebenschlange* schlange() { return lauf.p.gpu.nebenschlange(); }
 };
 
+// The fluid without the kernel that sizes the surface's passes: a type of
+// its own, so that the engine compiles its own list.
+class FluidOhneKasten : public Fluid {
+public:
+    using Fluid::Fluid;
+    const Shadertext& shader() const override {
+        static const Shadertext t = [this] {
+            Shadertext l = Fluid::shader();
+            std::erase_if(l, [](const Shadereinstieg* e) { return e->name == "vwf_kasten"; });
+            return l;
+        }();
+        return t;
+    }
+};
+
 // Holds the second queue with a job until `frei` is called (or it goes).
 struct FluidSperrjob {
     std::mutex m;
@@ -323,5 +338,28 @@ TEST(FluidEffektGPU, OberflaecheNurUeberDerFluessigkeit) {
                 }
             EXPECT_EQ(anders, 0) << t;
         }
+    }
+}
+
+TEST(FluidEffektGPU, OhneKastenkernelUeberDasGanzeBild) {
+    // Without the group counts the surface and its depth blur run over the
+    // whole picture (the buffer's initial bytes are no dispatch): the same
+    // picture, and the missing kernel named.
+    Effektliste l;
+    l.push_back([] { return std::make_unique<FluidOhneKasten>(Fluid::Art::metallII); });
+    vwtest::Buehne<Fluid> ohne(Fluid::nameVon(Fluid::Art::metallII), 6, l);
+    FluidBuehne mit(Fluid::Art::metallII, 6);
+    ASSERT_NE(ohne.e, nullptr);
+    ASSERT_NE(mit.e, nullptr);
+    ohne.e->eigeneSchlange = false;
+    Zeit::Ersatz uhr(20.0);
+    const BGRABild ein = vwtest::szenenBild(64, 48);
+    ohne.anspielen(ein);
+    mit.anspielen(ein);
+    for (double t : {1.0, 3.0}) {
+        uhr.setzen(20.0 + t);
+        const BGRABild a = ohne.bild(ein);
+        EXPECT_EQ(VwGPU::letzterFehler(), std::optional<std::string>("Kernel fehlt: vwf_kasten")) << t;
+        EXPECT_EQ(a.daten, mit.bild(ein).daten) << t;
     }
 }
