@@ -450,6 +450,24 @@ void NativFluidVerwandlung::tiefeGlaetten(EffektSchritt& s, const Puffer& kasten
     VwGPU::rechnen(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, w, (h + kFluidTiefeJe - 1) / kFluidTiefeJe, runter);
 }
 
+void NativFluidVerwandlung::oberflaecheRechnen(EffektSchritt& s, const std::string& kernel, const Textur& risse,
+                                               const Puffer& bild, const Puffer& schnapp) {
+    const int w = tA_.breite(), h = tA_.hoehe();
+    // Without the group counts (a kernel missing) the passes run over the
+    // whole picture: the buffer's initial bytes are no dispatch to issue.
+    const bool kastenDa = VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
+                                         Vier{static_cast<float>(w), static_cast<float>(h),
+                                              static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+    const Puffer& kasten = kastenDa ? kastenPuffer_ : ganzKasten_;
+    // The surface reads only the depth of A1, and only round the liquid.
+    tiefeGlaetten(s, kasten, kastenDa);
+    const std::vector<const Textur*> t{&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_};
+    if (kastenDa)
+        VwGPU::rechnenIndirekt(s, kernel, t, {&bild, &schnapp, &rahmenPuffer_, &kasten}, kasten, 16);
+    else
+        VwGPU::rechnen(s, kernel, t, {&bild, &schnapp, &rahmenPuffer_, &kasten}, w, h);
+}
+
 bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
     for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
@@ -462,14 +480,6 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // 2-9.
     VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_},
                    {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
-    // Without the group counts (a kernel missing) the passes run over the
-    // whole picture: the buffer's initial bytes are no dispatch to issue.
-    const bool kastenDa = VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
-                                         Vier{static_cast<float>(w), static_cast<float>(h),
-                                              static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
-    const Puffer& kasten = kastenDa ? kastenPuffer_ : ganzKasten_;
-    // The surface reads only the depth of A1, and only round the liquid.
-    tiefeGlaetten(s, kasten, kastenDa);
     VwGPU::rechnen(s, "vwf_flaecheAS", {&tA_, &tM_, &tKlein_}, {}, tKlein_.breite(), tKlein_.hoehe());
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
@@ -482,12 +492,7 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     // Outside the liquid the surface writes nothing: the picture weighs C by
     // an alpha of 0 there, and lava's glow, which is blurred, is (0, 0, 0, 1).
     if (art_ == Art::lava) nativFluidVerwandlungLeeren(tE_, 1.0f);
-    const std::vector<const Textur*> oberflaeche{&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_};
-    if (kastenDa)
-        VwGPU::rechnenIndirekt(s, oberflaecheKernel(artWert(art_)), oberflaeche, {&bild, &H, &rahmenPuffer_, &kasten},
-                               kasten, 16);
-    else
-        VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)), oberflaeche, {&bild, &H, &rahmenPuffer_, &kasten}, w, h);
+    oberflaecheRechnen(s, oberflaecheKernel(artWert(art_)), risse, bild, H);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
@@ -754,7 +759,8 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     const Textur* szeneB = z.zweitSzene && *z.zweitSzene ? z.zweitSzene.get() : szeneTex.get();
     const Textur& maskeB = z.zweitMaske ? z.zweitMaske : maskeTex;
     const Textur& tiefeB = z.zweitTiefe ? z.zweitTiefe : tiefeTex;
-    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_ || !ganzKasten_) return false;
+    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_ || !kastenPuffer_ || !ganzKasten_)
+        return false;
     for (const Textur* t : std::initializer_list<const Textur*>{&ergebnis, szeneTex.get(), &hgTex, &maskeTex, &tiefeTex, &umgebungTex, &raumTex, &maskeB,
                             &tiefeB, &tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_})
         if (!*t) return false;
@@ -791,6 +797,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     // 4: accumulators to zero, the extent below every column.
     for (Puffer& p : z.puffer) p.fuellen(0);
     rahmenPuffer_.fuellen(0x80808080u);
+    kastenPuffer_.fuellen(0x80808080u);
     Puffer &AX = z.puffer[0], &AY = z.puffer[1], &BX = z.puffer[2], &BY = z.puffer[3], &W = z.puffer[4];
     // 5-8: scatter, sums to textures, blurs, quotient on the half grid.
     VwGPU::rechnen(s, "vwf_formStreuen", {}, {&param, &z.p0, &z.p1, &AX, &AY, &BX, &BY, &W}, std::max(z.n, 1), 1);
@@ -801,13 +808,10 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::rechnen(s, "vwf_formQuot", {&z.b1, &z.w2, &z.t1}, {}, P.gw, P.gh);
     // 9-13: the figure at full size, its chrome, its shadow and the frame.
     const int wb = std::max(b, 1), hb = std::max(h, 1);
-    VwGPU::rechnen(s, "vwf_formFeld",
-                   {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
-                   {&param, &rahmenPuffer_}, wb, hb);
-    tiefeGlaetten(s, ganzKasten_, false);
-    // Chrome (the record's art is 0).
-    VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
-                   {&bild, &z.kopf, &rahmenPuffer_, &ganzKasten_}, wb, hb);
+    VwGPU::rechnen(s, "vwf_formFeld", {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
+                   {&param, &rahmenPuffer_, &kastenPuffer_}, wb, hb);
+    // Chrome (the record's art is 0), over the figure alone.
+    oberflaecheRechnen(s, oberflaecheKernel(B.art), tA_, bild, z.kopf);
     VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
     VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},
                    wb, hb);

@@ -169,6 +169,11 @@ private:
     // The depth of A blurred into A1 over the rectangles of `kasten`, its
     // groups read by the GPU (`indirekt`) or over the whole picture.
     void tiefeGlaetten(EffektSchritt& s, const Puffer& kasten, bool indirekt);
+    // After vwf_feld or vwf_formFeld filled `kastenPuffer_`: the depth blur
+    // and the surface `kernel` over the rectangle of the liquid (the whole
+    // picture when vwf_kasten is missing).
+    void oberflaecheRechnen(EffektSchritt& s, const std::string& kernel, const Textur& risse, const Puffer& bild,
+                            const Puffer& schnapp);
     // The shape-shifter: one frame at t, and the morph at time g into `ergebnis`.
     bool formwandlerZeichnen(EffektSchritt& s, double t);
     bool formMorph(EffektSchritt& s, double g, VwFormwandlerZustand& z);
@@ -196,7 +201,7 @@ private:
     Puffer rahmenPuffer_;
     // The extent of the liquid (maxima of -x, x, -y, y), the group counts
     // and rectangles of the passes that only the liquid needs (vwf_kasten);
-    // for the shape-shifter the whole picture.
+    // the whole picture when vwf_kasten is missing.
     using Kasten = std::array<std::int32_t, 24>;
     Puffer kastenPuffer_, ganzKasten_;
     std::unique_ptr<VwFormwandlerZustand> form_;
