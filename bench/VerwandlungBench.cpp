@@ -14,15 +14,16 @@
 #include <chrono>
 #include <memory>
 
-#include "Effektbench.h"
 #include "EffektSchritt.h"
-#include "EisVorbereitung.h"
+#include "Effektbench.h"
 #include "Effektmessung.h"
+#include "EisVorbereitung.h"
 #include "Figurszene.h"
 #include "NativBlur.h"
 #include "NativFluessigmetall.h"
 #include "NativVerwandlungen.h"
 #include "NativZerfallZuAsche.h"
+#include "Verwandlungsspiel.h"
 #include "VwFormwandlerZustand.h"
 #include "VwVerwandlung.h"
 #include "Zeit.h"
@@ -31,33 +32,9 @@ namespace {
 
 constexpr double kBudget = 0.025;
 
-using figurszene::inFigur;
 using figurszene::szene;
-
-std::vector<uint8_t> figurMaske(int b, int h) {
-    std::vector<uint8_t> m(size_t(b) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < b; ++x)
-            if (inFigur(x, y, b, h)) m[size_t(y) * b + x] = 255;
-    return m;
-}
-
-std::shared_ptr<const VwDienste> dienste() {
-    static VwPlatte platte;
-    auto d = std::make_shared<VwDienste>();
-    d->analyse = std::make_shared<Arbeitsfaden>("vw-analyse");
-    d->live = std::make_shared<Arbeitsfaden>("vw-live");
-    d->portrait = [](const std::vector<uint8_t>&, int b, int h, bool) {
-        VwVision::Portrait p;
-        p.maske = figurMaske(b, h);
-        return VwVision::Ergebnis::person(std::move(p));
-    };
-    d->personMaske = [](const std::vector<uint8_t>&, int b, int h) {
-        return std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(size_t(b) * h, 0));
-    };
-    d->platte = &platte;
-    return d;
-}
+using verwandlungsspiel::dienste;
+using verwandlungsspiel::figurMaske;
 
 Effektliste liste() {
     Effektliste l;
@@ -79,31 +56,10 @@ void spielen(benchmark::State& state, const std::string& name, int w, int h) {
     for (auto _ : state) {
         // Blur first, in the same context and run.
         const effektmessung::Zahlen blur = effektmessung::messen(*v, "Blur", w, h, 10, 60);
-        Zeit::Ersatz uhr(1000.0);
-        std::vector<BGRABild> bilder;
-        for (int i = 0; i < 8; ++i) bilder.push_back(szene(w, h, i * 4));
-        // Freeze, let the analysis finish, take the scene over.
-        int n = 0;
-        for (; n < 200 && e->phase() != VwVerwandlung::Phase::spielen; ++n) {
-            if (!v->anwenden(bilder[size_t(n) % bilder.size()], name, 1.0f, n / 30.0, {})) break;
-            NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
-        }
-        if (e->phase() != VwVerwandlung::Phase::spielen) {
-            state.SkipWithError("the transformation did not start");
-            return;
-        }
         effektmessung::Zahlen z;
-        v->genauMessen(true);
-        for (int i = 0; i < 70; ++i, ++n) {
-            if (!v->anwenden(bilder[size_t(n) % bilder.size()], name, 1.0f, n / 30.0, {})) {
-                state.SkipWithError("the effect gave no picture");
-                return;
-            }
-            uhr.weiter(0.1);
-            if (i < 10) continue;
-            const auto& m = v->letzteMessung();
-            z.gesamt.push_back(m.hochladen + m.rechnen + m.auslesen);
-            z.rechnen.push_back(m.rechnen);
+        if (const auto fehler = verwandlungsspiel::spielen(*v, *e, name, w, h, 0.1, 10, 60, z)) {
+            state.SkipWithError(fehler->c_str());
+            return;
         }
         effektmessung::budgetZahlen(state, z, blur, kBudget);
     }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
+
+#include <epoxy/gl.h>
 
 #include "EffektSchritt.h"
 #include "NativVerwandlungen.h"
@@ -25,12 +28,23 @@ double glaetten(double x) {
 
 Textur nativFluidVerwandlungFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
 
+// A float texture set to (0, 0, 0, a) everywhere.
+void nativFluidVerwandlungLeeren(Textur& t, float a) {
+    if (!t) return;
+    const float wert[4] = {0.0f, 0.0f, 0.0f, a};
+    glClearTexImage(t.id(), 0, GL_RGBA, GL_FLOAT, wert);
+}
+
 // Steps of the puddle art's precomputation: 1/30 s each, at most 16 s.
 constexpr int kVorausSchritte = 480;
 constexpr double kSchrittZeit = 1.0 / 30.0;
 // Outputs a thread of vwf_feldQuer / vwf_feldRunter / vwf_schattenQuer /
 // vwf_schattenRunter makes along the blur.
 constexpr int kFeldJe = 8;
+// The depth blur of the surface: its sigma, and the outputs a thread of
+// vwf_gaussTiefe makes along it.
+constexpr float kFluidTiefeSigma = 0.85f;
+constexpr int kFluidTiefeJe = 8;
 
 }  // namespace
 
@@ -40,12 +54,37 @@ NativFluidVerwandlung::~NativFluidVerwandlung() { beenden(); }
 
 const Shadertext& NativFluidVerwandlung::shader() const {
     namespace k = shader::verwandlungen;
-    static const Shadertext t{&k::vwf_gauss,  &k::vwf_flaeche, &k::vwf_ausgabe,     &k::vwf_live,
-                              &k::vwf_szene,  &k::vwf_sim,     &k::vwf_simGross, &k::vwf_merken,      &k::vwf_streuen,
-                              &k::vwf_feldQuer, &k::vwf_feldRunter, &k::vwf_feld,      &k::vwf_schattenQuer, &k::vwf_schattenRunter,
-                              &k::vwf_oberflaeche, &k::vwf_oberflaecheGold, &k::vwf_oberflaecheGlas,
-                              &k::vwf_oberflaecheLava, &k::vwf_oberflaecheHonig, &k::vwf_bild, &k::vwf_bildLava, &k::vwf_gaussTiefe, &k::vwf_blende, &k::vwf_formStreuen,
-                              &k::vwf_formTex, &k::vwf_formQuot, &k::vwf_formFeld, &k::vwf_formBild, &k::vwf_live255};
+    static const Shadertext t{&k::vwf_gauss,
+                              &k::vwf_flaeche,
+                              &k::vwf_ausgabe,
+                              &k::vwf_live,
+                              &k::vwf_szene,
+                              &k::vwf_sim,
+                              &k::vwf_simGross,
+                              &k::vwf_merken,
+                              &k::vwf_streuen,
+                              &k::vwf_feldQuer,
+                              &k::vwf_feldRunter,
+                              &k::vwf_feld,
+                              &k::vwf_schattenQuer,
+                              &k::vwf_schattenRunter,
+                              &k::vwf_oberflaeche,
+                              &k::vwf_oberflaecheGold,
+                              &k::vwf_oberflaecheGlas,
+                              &k::vwf_oberflaecheLava,
+                              &k::vwf_oberflaecheHonig,
+                              &k::vwf_bild,
+                              &k::vwf_bildLava,
+                              &k::vwf_gaussTiefe,
+                              &k::vwf_blende,
+                              &k::vwf_formStreuen,
+                              &k::vwf_formTex,
+                              &k::vwf_formQuot,
+                              &k::vwf_formFeld,
+                              &k::vwf_formBild,
+                              &k::vwf_live255,
+                              &k::vwf_kasten,
+                              &k::vwf_flaecheAS};
     return t;
 }
 
@@ -202,6 +241,12 @@ std::vector<std::shared_ptr<VwfEintrag>> NativFluidVerwandlung::verlaufKopie() c
     return verlauf_->sperre.mit([&] { return verlauf_->eintraege; });
 }
 
+std::array<std::int32_t, 7> NativFluidVerwandlung::kastenLesen() const {
+    std::array<std::int32_t, 7> k{};
+    if (kastenPuffer_) kastenPuffer_.lesen(k.data(), sizeof k);
+    return k;
+}
+
 std::int64_t NativFluidVerwandlung::generation() const {
     return verlauf_->sperre.mit([&] { return verlauf_->generation; });
 }
@@ -213,6 +258,22 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = nativFluidVerwandlungFeldPlatz(b, h);
     for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = nativFluidVerwandlungFeldPlatz(kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
+    kastenPuffer_ = Puffer::erzeugen(sizeof(Kasten));
+    ganzKasten_ = Puffer::erzeugen(sizeof(Kasten));
+    // The whole picture (the group counts stay unread: these passes are
+    // dispatched over the picture).
+    Kasten ganz{};
+    ganz[1] = b - 1;
+    ganz[3] = h - 1;
+    for (int i : {12, 20}) {
+        ganz[static_cast<std::size_t>(i) + 2] = b - 1;
+        ganz[static_cast<std::size_t>(i) + 3] = h - 1;
+    }
+    if (ganzKasten_) ganzKasten_.schreiben(ganz.data(), sizeof ganz);
+    // The surface leaves C and E alone outside the liquid, where the picture
+    // weighs them by an alpha of 0: they start as the surface writes there.
+    nativFluidVerwandlungLeeren(tC_, 0.0f);
+    nativFluidVerwandlungLeeren(tE_, 1.0f);
     // 2: the shape-shifter draws with these textures alone.
     if (art_ == Art::formwandler) {
         form_ = std::make_unique<VwFormwandlerZustand>();
@@ -375,19 +436,51 @@ bool NativFluidVerwandlung::zeichnen(EffektSchritt& s, double t, const VwfEintra
     return darstellen(s, bild, e.puffer, tF_);
 }
 
+void NativFluidVerwandlung::tiefeGlaetten(EffektSchritt& s, const Puffer& kasten, bool indirekt) {
+    const float r = static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma));
+    const Vier quer{kFluidTiefeSigma, r, 0.0f, 0.0f}, runter{kFluidTiefeSigma, r, 1.0f, 0.0f};
+    if (indirekt) {
+        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tA_, &tZw_}, {&kasten}, kasten, 8 * sizeof(std::int32_t), quer);
+        VwGPU::rechnenIndirekt(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, kasten, 16 * sizeof(std::int32_t),
+                               runter);
+        return;
+    }
+    const int w = tA_.breite(), h = tA_.hoehe();
+    VwGPU::rechnen(s, "vwf_gaussTiefe", {&tA_, &tZw_}, {&kasten}, (w + kFluidTiefeJe - 1) / kFluidTiefeJe, h, quer);
+    VwGPU::rechnen(s, "vwf_gaussTiefe", {&tZw_, &tA1_}, {&kasten}, w, (h + kFluidTiefeJe - 1) / kFluidTiefeJe, runter);
+}
+
+void NativFluidVerwandlung::oberflaecheRechnen(EffektSchritt& s, const std::string& kernel, const Textur& risse,
+                                               const Puffer& bild, const Puffer& schnapp) {
+    const int w = tA_.breite(), h = tA_.hoehe();
+    // Without the group counts (a kernel missing) the passes run over the
+    // whole picture: the buffer's initial bytes are no dispatch to issue.
+    const bool kastenDa = VwGPU::rechnen(s, "vwf_kasten", {}, {&kastenPuffer_}, 1, 1,
+                                         Vier{static_cast<float>(w), static_cast<float>(h),
+                                              static_cast<float>(VwGPU::gaussRadius(kFluidTiefeSigma)), 0.0f});
+    const Puffer& kasten = kastenDa ? kastenPuffer_ : ganzKasten_;
+    // The surface reads only the depth of A1, and only round the liquid.
+    tiefeGlaetten(s, kasten, kastenDa);
+    const std::vector<const Textur*> t{&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_};
+    if (kastenDa)
+        VwGPU::rechnenIndirekt(s, kernel, t, {&bild, &schnapp, &rahmenPuffer_, &kasten}, kasten, 16);
+    else
+        VwGPU::rechnen(s, kernel, t, {&bild, &schnapp, &rahmenPuffer_, &kasten}, w, h);
+}
+
 bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& H, const Textur& felder) {
     for (const Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_, &tKlein_, &tKleinZw_, &tS1_, &tGlKlein_,
                             &tGl_, &tGlZw_, &ergebnis, &maskeTex, &tiefeTex, &hgTex, &umgebungTex, &raumTex})
         if (!*t) return false;
-    if (!rahmenPuffer_ || !szeneTex || !*szeneTex) return false;
+    if (!rahmenPuffer_ || !kastenPuffer_ || !ganzKasten_ || !szeneTex || !*szeneTex) return false;
     const int w = tA_.breite(), h = tA_.hoehe();
     // 1: every entry starts at the value whose four bytes are 128, below every column.
     rahmenPuffer_.fuellen(0x80808080u);
+    kastenPuffer_.fuellen(0x80808080u);
     // 2-9.
-    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_, &tAS_}, {&bild, &H, &rahmenPuffer_}, w, h);
-    // The surface reads only the depth of A1.
-    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
-    VwGPU::vwFlaeche(s, px(), tAS_, tKlein_);
+    VwGPU::rechnen(s, "vwf_feld", {&felder, &maskeTex, &tiefeTex, &tA_, &tM_},
+                   {&bild, &H, &rahmenPuffer_, &kastenPuffer_}, w, h);
+    VwGPU::rechnen(s, "vwf_flaecheAS", {&tA_, &tM_, &tKlein_}, {}, tKlein_.breite(), tKlein_.hoehe());
     const int kb = tKlein_.breite(), kh = tKlein_.hoehe();
     // The body's shadow (red, sigma 0.75) and the puddle's (green) in one texture.
     const Vier schatten{0.75f, static_cast<float>(VwGPU::gaussRadius(0.75f)), 0.0f, 0.0f};
@@ -396,8 +489,10 @@ bool NativFluidVerwandlung::darstellen(EffektSchritt& s, const Puffer& bild, con
     VwGPU::rechnen(s, "vwf_schattenRunter", {&tKleinZw_, &tS1_}, {&bild, &H}, kb, (kh + kFeldJe - 1) / kFeldJe,
                    schatten);
     const Textur& risse = risseTex_ ? risseTex_ : tA_;
-    VwGPU::rechnen(s, oberflaecheKernel(artWert(art_)),
-                   {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &risse, &tC_, &tE_}, {&bild, &H, &rahmenPuffer_}, w, h);
+    // Outside the liquid the surface writes nothing: the picture weighs C by
+    // an alpha of 0 there, and lava's glow, which is blurred, is (0, 0, 0, 1).
+    if (art_ == Art::lava) nativFluidVerwandlungLeeren(tE_, 1.0f);
+    oberflaecheRechnen(s, oberflaecheKernel(artWert(art_)), risse, bild, H);
     if (art_ == Art::lava) {
         VwGPU::vwFlaeche(s, px(), tE_, tGlKlein_);
         VwGPU::vwGauss(s, px(), tGlKlein_, tGlZw_, tGl_, std::max(static_cast<float>(w) / 60.0f, 1.0f));
@@ -664,7 +759,8 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     const Textur* szeneB = z.zweitSzene && *z.zweitSzene ? z.zweitSzene.get() : szeneTex.get();
     const Textur& maskeB = z.zweitMaske ? z.zweitMaske : maskeTex;
     const Textur& tiefeB = z.zweitTiefe ? z.zweitTiefe : tiefeTex;
-    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_) return false;
+    if (!v || !szeneTex || !szeneB || !*szeneB || !z.p0 || !z.p1 || !rahmenPuffer_ || !kastenPuffer_ || !ganzKasten_)
+        return false;
     for (const Textur* t : std::initializer_list<const Textur*>{&ergebnis, szeneTex.get(), &hgTex, &maskeTex, &tiefeTex, &umgebungTex, &raumTex, &maskeB,
                             &tiefeB, &tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_})
         if (!*t) return false;
@@ -701,6 +797,7 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     // 4: accumulators to zero, the extent below every column.
     for (Puffer& p : z.puffer) p.fuellen(0);
     rahmenPuffer_.fuellen(0x80808080u);
+    kastenPuffer_.fuellen(0x80808080u);
     Puffer &AX = z.puffer[0], &AY = z.puffer[1], &BX = z.puffer[2], &BY = z.puffer[3], &W = z.puffer[4];
     // 5-8: scatter, sums to textures, blurs, quotient on the half grid.
     VwGPU::rechnen(s, "vwf_formStreuen", {}, {&param, &z.p0, &z.p1, &AX, &AY, &BX, &BY, &W}, std::max(z.n, 1), 1);
@@ -711,13 +808,10 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     VwGPU::rechnen(s, "vwf_formQuot", {&z.b1, &z.w2, &z.t1}, {}, P.gw, P.gh);
     // 9-13: the figure at full size, its chrome, its shadow and the frame.
     const int wb = std::max(b, 1), hb = std::max(h, 1);
-    VwGPU::rechnen(s, "vwf_formFeld",
-                   {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
-                   {&param, &rahmenPuffer_}, wb, hb);
-    VwGPU::gaussMit(s, "vwf_gaussTiefe", tA_, tZw_, tA1_, 0.85f);
-    // Chrome (the record's art is 0).
-    VwGPU::rechnen(s, oberflaecheKernel(B.art), {&tA_, &tA1_, &tM_, &umgebungTex, &raumTex, &hgTex, &tA_, &tC_, &tE_},
-                   {&bild, &z.kopf, &rahmenPuffer_}, wb, hb);
+    VwGPU::rechnen(s, "vwf_formFeld", {&z.t1, &z.w2, &z.w1, &maskeTex, &maskeB, &tiefeTex, &tiefeB, &tA_, &tM_, &tAS_},
+                   {&param, &rahmenPuffer_, &kastenPuffer_}, wb, hb);
+    // Chrome (the record's art is 0), over the figure alone.
+    oberflaecheRechnen(s, oberflaecheKernel(B.art), tA_, bild, z.kopf);
     VwGPU::vwGauss(s, px(), tAS_, z.s3zw, z.s3, 3.0f);
     VwGPU::rechnen(s, "vwf_formBild", {&tA_, &tM_, &tC_, &z.s3, szeneTex.get(), szeneB, &hgTex, &ergebnis}, {&gewichte},
                    wb, hb);

@@ -128,6 +128,12 @@ public:
     double versatz() const { return versatz_; }
     std::vector<std::shared_ptr<VwfEintrag>> verlaufKopie() const;
     std::int64_t generation() const;
+    // The drawing's A (alpha in red) and lava's glow E of the last frame.
+    const Textur& texturA() const { return tA_; }
+    const Textur& texturE() const { return tE_; }
+    // The liquid's extent of the last frame (maxima of -x, x, -y, y) and the
+    // surface pass's three group counts; all 0 before a scene.
+    std::array<std::int32_t, 7> kastenLesen() const;
 
     // The shape-shifter's state of the current scene; none before a scene
     // and for the other arts.
@@ -160,6 +166,14 @@ private:
     // False when a resource is missing (nothing drawn).
     bool zeichnen(EffektSchritt& s, double t, const VwfEintrag& e);
     bool darstellen(EffektSchritt& s, const Puffer& bild, const Puffer& schnapp, const Textur& felder);
+    // The depth of A blurred into A1 over the rectangles of `kasten`, its
+    // groups read by the GPU (`indirekt`) or over the whole picture.
+    void tiefeGlaetten(EffektSchritt& s, const Puffer& kasten, bool indirekt);
+    // After vwf_feld or vwf_formFeld filled `kastenPuffer_`: the depth blur
+    // and the surface `kernel` over the rectangle of the liquid (the whole
+    // picture when vwf_kasten is missing).
+    void oberflaecheRechnen(EffektSchritt& s, const std::string& kernel, const Textur& risse, const Puffer& bild,
+                            const Puffer& schnapp);
     // The shape-shifter: one frame at t, and the morph at time g into `ergebnis`.
     bool formwandlerZeichnen(EffektSchritt& s, double t);
     bool formMorph(EffektSchritt& s, double g, VwFormwandlerZustand& z);
@@ -185,6 +199,11 @@ private:
     Textur tF_, tFZw_;
     Puffer fSX_, fSY_, fW_;
     Puffer rahmenPuffer_;
+    // The extent of the liquid (maxima of -x, x, -y, y), the group counts
+    // and rectangles of the passes that only the liquid needs (vwf_kasten);
+    // the whole picture when vwf_kasten is missing.
+    using Kasten = std::array<std::int32_t, 24>;
+    Puffer kastenPuffer_, ganzKasten_;
     std::unique_ptr<VwFormwandlerZustand> form_;
 };
 

@@ -1,5 +1,6 @@
 #include "VwGPU.h"
 
+#include <epoxy/gl.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "EffektSchritt.h"
 #include "NativeBildeffekte.h"
+#include "Programm.h"
 
 namespace VwGPU {
 
@@ -79,6 +81,30 @@ bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<cons
         return false;
     }
     s.rechnen(kernel, texturen, puffer, std::max(1, breite), std::max(1, hoehe), extra);
+    return true;
+}
+
+bool rechnenIndirekt(EffektSchritt& s, const std::string& kernel, const std::vector<const Textur*>& texturen,
+                     const std::vector<const Puffer*>& puffer, const Puffer& gruppen, std::size_t versatz,
+                     std::optional<Vier> extra) {
+    const Programm* p = s.bibliothek.computePipeline(kernel);
+    if (!p || !gruppen) {
+        if (!p) fehlerMerken(kernel);
+        return false;
+    }
+    s.gpu.nachrangWarten();
+    for (std::size_t i = 0; i < texturen.size(); ++i)
+        if (texturen[i]) s.gpu.texturBinden(static_cast<int>(i), *texturen[i], true);
+    for (std::size_t i = 0; i < puffer.size(); ++i)
+        if (puffer[i] && *puffer[i])
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i + 1), puffer[i]->id());
+    s.uniformsBinden(extra);
+    glUseProgram(p->id());
+    glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, gruppen.id());
+    glDispatchComputeIndirect(static_cast<GLintptr>(versatz));
+    glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, 0);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    s.gpu.texturenLoesen(static_cast<int>(texturen.size()));
     return true;
 }
 

@@ -62,6 +62,12 @@ int gaussRadius(float sigma);
 bool rechnen(EffektSchritt& s, const std::string& kernel, const std::vector<const Textur*>& texturen,
              const std::vector<const Puffer*>& puffer, int breite, int hoehe, std::optional<Vier> extra = std::nullopt);
 
+// The same pass with its group counts read by the GPU from `gruppen` at
+// byte `versatz` (three unsigned ints, as a compute shader wrote them).
+bool rechnenIndirekt(EffektSchritt& s, const std::string& kernel, const std::vector<const Textur*>& texturen,
+                     const std::vector<const Puffer*>& puffer, const Puffer& gruppen, std::size_t versatz,
+                     std::optional<Vier> extra = std::nullopt);
+
 // Blurs a into c through b: prefix + "_gauss" horizontally with `sigma` from
 // a into b, then vertically with `sigma2` (else `sigma`) from b into c, both
 // over the size of a. The parameters (sigma, radius, direction) travel in the

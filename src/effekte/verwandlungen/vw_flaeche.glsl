@@ -4,7 +4,16 @@
 
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D ein;
+#ifdef VW_FLAECHE_AS
+// The input (alpha, puddle alpha, 0, 0) read from where it is made: the red
+// of A (texture 0) and the blue of M (texture 1).
+layout(binding = 1) uniform sampler2D einM;
+layout(binding = 2) writeonly uniform image2D aus;
+vec4 vwFlaecheTap(ivec2 q) { return vec4(texelFetch(ein, q, 0).r, texelFetch(einM, q, 0).b, 0.0, 0.0); }
+#else
 layout(binding = 1) writeonly uniform image2D aus;
+vec4 vwFlaecheTap(ivec2 q) { return texelFetch(ein, q, 0); }
+#endif
 
 void main() {
     ivec2 p = ivec2(gl_GlobalInvocationID.xy);
@@ -23,7 +32,7 @@ void main() {
         for (int x = int(floor(a.x)); x < xBis; ++x) {
             float wx = min(e.x, float(x + 1)) - max(a.x, float(x));
             if (wx <= 0.0) continue;
-            summe += texelFetch(ein, ivec2(x, y), 0) * (wx * wy);
+            summe += vwFlaecheTap(ivec2(x, y)) * (wx * wy);
             gewicht += wx * wy;
         }
     }

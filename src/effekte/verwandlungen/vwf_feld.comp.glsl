@@ -1,9 +1,11 @@
 // vwf_feld (pass 1): per pixel, follow the displacement field back into the
 // frozen scene, take the person's mask and relief there, add the floor
 // puddle with its ripples, and widen the box of the visible liquid.
-// Textures: field 0, soft mask 1, relief 2, A 3, M 4, AS 5 (written);
+// Textures: field 0, soft mask 1, relief 2, A 3, M 4 (written; the shadows
+// read the alpha from A's red and the puddle's from M's blue);
 // buffers: record 1, snapshot 2, box 3 (the atomic maximum of x; the
-// surface reads it).
+// surface reads it), extent 4 (the maxima of -x, x, -y and y over every
+// pixel with liquid: the surface runs over that rectangle alone).
 #include "vwf_bildkopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -12,8 +14,8 @@ layout(binding = 1) uniform sampler2D maske;
 layout(binding = 2) uniform sampler2D tiefeT;
 layout(binding = 3) writeonly uniform image2D texA;
 layout(binding = 4) writeonly uniform image2D texM;
-layout(binding = 5) writeonly uniform image2D texAS;
 layout(std430, binding = 3) buffer Rahmen { int box[]; };
+layout(std430, binding = 4) buffer Kasten { int kasten[]; };
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -41,9 +43,14 @@ void main() {
     tiefe += rip * pw * pf.wellen;
     imageStore(texA, g, vec4(alpha, tiefe, pw, q));
     imageStore(texM, g, vec4(m, pa, 0.0));
-    imageStore(texAS, g, vec4(alpha, pa, 0.0, 0.0));
     // Most pixels lie left of the maximum already: a plain read spares them
     // the contended atomic (the maximum only grows, so a stale read merely
     // lets one through).
     if (alpha > 0.003 && box[0] < g.x) atomicMax(box[0], g.x);
+    if (alpha != 0.0) {
+        if (kasten[0] < -g.x) atomicMax(kasten[0], -g.x);
+        if (kasten[1] < g.x) atomicMax(kasten[1], g.x);
+        if (kasten[2] < -g.y) atomicMax(kasten[2], -g.y);
+        if (kasten[3] < g.y) atomicMax(kasten[3], g.y);
+    }
 }

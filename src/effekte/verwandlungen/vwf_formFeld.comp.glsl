@@ -3,7 +3,9 @@
 // few points are near) and depth, and the figure's column extent.
 // Textures: field 0, blurred weight sigma 2 (bound, not read) 1, sigma 1
 // 2, masks A 3 and B 4, depths A 5 and B 6, A 7, M 8, AS 9 (written);
-// buffers: record 1, box 2 (the atomic maximum of x; the surface reads it).
+// buffers: record 1, box 2 (the atomic maximum of x; the surface reads it),
+// extent 3 (the maxima of -x, x, -y and y over every pixel of the figure:
+// the surface runs over that rectangle alone).
 #include "vwf_formkopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -17,6 +19,7 @@ layout(binding = 7) writeonly uniform image2D texA;
 layout(binding = 8) writeonly uniform image2D texM;
 layout(binding = 9) writeonly uniform image2D texAS;
 layout(std430, binding = 2) buffer Rahmen { int box[]; };
+layout(std430, binding = 3) buffer Kasten { int kasten[]; };
 
 void main() {
     ivec2 g = ivec2(gl_GlobalInvocationID.xy);
@@ -36,4 +39,10 @@ void main() {
     // the contended atomic (the maximum only grows, so a stale read merely
     // lets one through).
     if (alpha > 0.003 && box[0] < g.x) atomicMax(box[0], g.x);
+    if (alpha != 0.0) {
+        if (kasten[0] < -g.x) atomicMax(kasten[0], -g.x);
+        if (kasten[1] < g.x) atomicMax(kasten[1], g.x);
+        if (kasten[2] < -g.y) atomicMax(kasten[2], -g.y);
+        if (kasten[3] < g.y) atomicMax(kasten[3], g.y);
+    }
 }

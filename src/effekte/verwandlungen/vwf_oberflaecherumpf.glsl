@@ -4,7 +4,9 @@
 // 4 honey. One entry per material, because a CPU driver pays for every side
 // of a run-time choice. Textures: A 0, A1 1, M 2, environment 3, room 4,
 // background 5, cracks 6, C 7 and E 8 (written, 0..255, lava only: no other
-// material reads its glow); buffers: record 1, snapshot 2, box 3.
+// material reads its glow); buffers: record 1, snapshot 2, box 3, extent 4
+// (the maxima of -x, x, -y and y of the pixels to draw; the pass runs over
+// that rectangle, its first thread at (-x, -y)).
 #include "vwf_bildkopf.glsl"
 
 layout(local_size_x = 16, local_size_y = 16) in;
@@ -18,6 +20,7 @@ layout(binding = 6) uniform sampler2D risse;
 layout(binding = 7) writeonly uniform image2D texC;
 layout(binding = 8) writeonly uniform image2D texE;
 layout(std430, binding = 3) readonly buffer Rahmen { int box[]; };
+layout(std430, binding = 4) readonly buffer Kasten { int kasten[]; };
 
 // Reflect-101 for one step past an edge (the Sobel taps of grid pixels), as
 // vwSpiegel101 without its loop: a CPU driver runs a loop's test per tap.
@@ -65,8 +68,8 @@ vec3 pfuetzenSpiegel(vec3 farbe, float spec, vec2 X, float q, float pw, vec2 wob
 }
 
 void main() {
-    ivec2 g = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(g)) return;
+    ivec2 g = ivec2(gl_GlobalInvocationID.xy) - ivec2(kasten[0], kasten[2]);
+    if (g.x > kasten[1] || g.y > kasten[3]) return;
     VwfPfuetze pf = vwfPfuetze();
     vec2 X = vec2(g);
     float w = B.groesse.x, h = B.groesse.y;

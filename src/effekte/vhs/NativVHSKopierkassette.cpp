@@ -4,6 +4,11 @@
 #include "NativVHSEchtKopierkassette.h"
 #include "vhs_shader.h"
 
+namespace {
+// Lines a thread of nvhsKK_haupt makes (its nvhsKK_je).
+constexpr int kKopierkassetteJe = 8;
+}  // namespace
+
 NativVHSKopierkassette::NativVHSKopierkassette()
     : NativVHSEffekt("VHS Kopierkassette", std::make_unique<NativVHSEchtKopierkassette>()) {}
 
@@ -37,11 +42,17 @@ void NativVHSKopierkassette::original(EffektSchritt& s) {
     Textur* vorher = wechsel ? b : a;
     Textur* aktuell = wechsel ? a : b;
     vhsRechnen(s, "nvhs_flaeche", {band, klein}, {}, kw, h, Vier{0, 0, 0, 0});
-    const Puffer p = vhsPuffer(saetze(tick, w, h, hatVorher, signal.saat));
-    vhsRechnen(s, "nvhsKK_haupt", {klein, vorher, aktuell}, {&p}, w, h);
-    vhsRechnen(s, "nvhsKK_ende", {aktuell, aus}, {&p}, w, h);
+    const std::vector<Vier> satz = saetze(tick, w, h, hatVorher, signal.saat);
+    const Puffer p = vhsPuffer(satz);
+    // One pass makes both the softened frame and the result, kKopierkassetteJe
+    // lines a thread; the torn zone reads other columns of the softened frame,
+    // so a second pass redraws it once the first has finished.
+    vhsRechnen(s, "nvhsKK_haupt", {klein, vorher, aktuell, aus}, {&p}, w,
+               (h + kKopierkassetteJe - 1) / kKopierkassetteJe);
+    const int riss = static_cast<int>(satz[0][2]);
+    if (riss >= 0) vhsRechnen(s, "nvhsKK_ende", {aktuell, aus}, {&p}, w, h - riss);
     hatVorher = true;
     wechsel = !wechsel;
-    // Every pixel of "aus" is written whole by nvhsKK_ende (opaque).
+    // Every pixel of "aus" is written whole by nvhsKK_haupt (opaque).
     vhsAusgeben(s, *aus, true);
 }

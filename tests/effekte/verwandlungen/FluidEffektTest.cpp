@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,6 +33,21 @@ struct FluidBuehne : vwtest::Buehne<Fluid> {
         if (e) e->eigeneSchlange = eigeneSchlange;
     }
     Nebenschlange* schlange() { return lauf.p.gpu.nebenschlange(); }
+};
+
+// The fluid without the kernel that sizes the surface's passes: a type of
+// its own, so that the engine compiles its own list.
+class FluidOhneKasten : public Fluid {
+public:
+    using Fluid::Fluid;
+    const Shadertext& shader() const override {
+        static const Shadertext t = [this] {
+            Shadertext l = Fluid::shader();
+            std::erase_if(l, [](const Shadereinstieg* e) { return e->name == "vwf_kasten"; });
+            return l;
+        }();
+        return t;
+    }
 };
 
 // Holds the second queue with a job until `frei` is called (or it goes).
@@ -275,5 +292,74 @@ TEST(FluidEffektGPU, Goldbilder) {
                                                                       : art == Fluid::Art::glas     ? "glas"
                                                                                                     : "honig");
         EXPECT_TRUE(goldbild::gleich(st.bild(ein), name, st.lauf.p.gpu.beschreibung()));
+    }
+}
+
+TEST(FluidEffektGPU, OberflaecheNurUeberDerFluessigkeit) {
+    // The surface runs over the rectangle of the pixels with liquid alone:
+    // the rectangle must hold every one of them, and outside it lava's glow
+    // (which is blurred) must be what the surface writes there, (0, 0, 0, 1).
+    for (Fluid::Art art : {Fluid::Art::metallII, Fluid::Art::lava}) {
+        FluidBuehne st(art, 6);
+        ASSERT_NE(st.e, nullptr);
+        Zeit::Ersatz uhr(20.0);
+        const BGRABild ein = vwtest::szenenBild(64, 48);
+        st.anspielen(ein);
+        for (double t : {1.0, 3.0, 6.0}) {
+            uhr.setzen(20.0 + t);
+            st.bild(ein);
+            const Textur& a = st.e->texturA();
+            const int w = a.breite(), h = a.hoehe();
+            std::vector<float> alpha(size_t(w) * h * 4), glut(alpha.size());
+            ASSERT_TRUE(a.rohAuslesen(alpha.data(), alpha.size() * sizeof(float)));
+            int x0 = w, x1 = -1, y0 = h, y1 = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (alpha[(size_t(y) * w + x) * 4] != 0.0f) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                        y0 = std::min(y0, y);
+                        y1 = std::max(y1, y);
+                    }
+            ASSERT_GE(x1, 0) << "no liquid at " << t;
+            // Part of the picture is dry, so the rectangle is a real part of it.
+            EXPECT_LT((x1 - x0 + 1) * (y1 - y0 + 1), w * h) << t;
+            const auto k = st.e->kastenLesen();
+            EXPECT_EQ(k, (std::array<std::int32_t, 7>{-x0, x1, -y0, y1, (x1 - x0 + 16) / 16, (y1 - y0 + 16) / 16, 1}))
+                << t;
+            if (art != Fluid::Art::lava) continue;
+            ASSERT_TRUE(st.e->texturE().rohAuslesen(glut.data(), glut.size() * sizeof(float)));
+            int anders = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+                    const float* g = &glut[(size_t(y) * w + x) * 4];
+                    anders += g[0] != 0.0f || g[1] != 0.0f || g[2] != 0.0f || g[3] != 1.0f;
+                }
+            EXPECT_EQ(anders, 0) << t;
+        }
+    }
+}
+
+TEST(FluidEffektGPU, OhneKastenkernelUeberDasGanzeBild) {
+    // Without the group counts the surface and its depth blur run over the
+    // whole picture (the buffer's initial bytes are no dispatch): the same
+    // picture, and the missing kernel named.
+    Effektliste l;
+    l.push_back([] { return std::make_unique<FluidOhneKasten>(Fluid::Art::metallII); });
+    vwtest::Buehne<Fluid> ohne(Fluid::nameVon(Fluid::Art::metallII), 6, l);
+    FluidBuehne mit(Fluid::Art::metallII, 6);
+    ASSERT_NE(ohne.e, nullptr);
+    ASSERT_NE(mit.e, nullptr);
+    ohne.e->eigeneSchlange = false;
+    Zeit::Ersatz uhr(20.0);
+    const BGRABild ein = vwtest::szenenBild(64, 48);
+    ohne.anspielen(ein);
+    mit.anspielen(ein);
+    for (double t : {1.0, 3.0}) {
+        uhr.setzen(20.0 + t);
+        const BGRABild a = ohne.bild(ein);
+        EXPECT_EQ(VwGPU::letzterFehler(), std::optional<std::string>("Kernel fehlt: vwf_kasten")) << t;
+        EXPECT_EQ(a.daten, mit.bild(ein).daten) << t;
     }
 }

@@ -328,29 +328,34 @@ TEST(VhsFarbbluten, WieReferenzMitNachleuchtenUndGroessenwechsel) {
 }
 
 TEST(VhsKopierkassette, WieReferenzMitGeist) {
-    Pruefstand p{nurEffekte<NativVHSKopierkassette>()};
-    auto* e = effektVon<NativVHSKopierkassette>(p, "VHS Kopierkassette");
-    ASSERT_NE(e, nullptr);
-    e->signal.saat = 5;
-    e->tick = 25;  // ticks 26, 27: the torn bottom shows
-    const BGRABild bild = testbild::rauschen(36, 24, 3);
-    Bild vorher;
-    for (int i = 0; i < 2; ++i) {
-        const bool hatte = e->hatVorher;
-        const BGRABild aus = p.rendern(bild, {"VHS Kopierkassette"}, i / 30.0);
-        signalPruefen(*e, bild, 1.8f);
-        const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
-        const Bild klein = vhsGpuTestLesen(&e->speicher.t.at("klein"));
-        EXPECT_EQ(klein.w, 12);
-        EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, 12, 24, false), e->speicher.t.at("klein").auslesen()), 1);
-        const auto saetze = NativVHSKopierkassette::saetze(e->tick, 36, 24, hatte, e->signal.saat);
-        const Textur& aktuell = e->speicher.t.at(e->wechsel ? "B" : "A");
-        EXPECT_LE(abstand(kkHaupt(klein, hatte ? vorher : Bild(36, 24), 36, 24, saetze), &aktuell), 1) << i;
-        EXPECT_LE(abstand(kkEnde(vhsGpuTestLesen(&aktuell), saetze), &e->speicher.t.at("aus")), 1) << i;
-        EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
-        vorher = vhsGpuTestLesen(&aktuell);
+    // 37 x 21: a last group of lines shorter than the others, and a torn
+    // zone (from line 18) that starts inside one.
+    for (const auto& [w, h] : {std::pair{36, 24}, std::pair{37, 21}}) {
+        Pruefstand p{nurEffekte<NativVHSKopierkassette>()};
+        auto* e = effektVon<NativVHSKopierkassette>(p, "VHS Kopierkassette");
+        ASSERT_NE(e, nullptr);
+        e->signal.saat = 5;
+        e->tick = 25;  // ticks 26, 27: the torn bottom shows
+        const BGRABild bild = testbild::rauschen(w, h, 3);
+        const int kw = NativVHSKopierkassette::kleinBreite(w);
+        Bild vorher;
+        for (int i = 0; i < 2; ++i) {
+            const bool hatte = e->hatVorher;
+            const BGRABild aus = p.rendern(bild, {"VHS Kopierkassette"}, i / 30.0);
+            signalPruefen(*e, bild, 1.8f);
+            const Bild tief = vhsGpuTestLesen(&e->signal.speicher.t.at("tief"));
+            const Bild klein = vhsGpuTestLesen(&e->speicher.t.at("klein"));
+            EXPECT_EQ(klein.w, 12);
+            EXPECT_LE(vhs_ref::abstand(vhs_ref::flaeche(tief, kw, h, false), e->speicher.t.at("klein").auslesen()), 1);
+            const auto saetze = NativVHSKopierkassette::saetze(e->tick, w, h, hatte, e->signal.saat);
+            const Textur& aktuell = e->speicher.t.at(e->wechsel ? "B" : "A");
+            EXPECT_LE(abstand(kkHaupt(klein, hatte ? vorher : Bild(w, h), w, h, saetze), &aktuell), 1) << w << " " << i;
+            EXPECT_LE(abstand(kkEnde(vhsGpuTestLesen(&aktuell), saetze), &e->speicher.t.at("aus")), 1) << w << " " << i;
+            EXPECT_EQ(aus, e->speicher.t.at("aus").auslesen());
+            vorher = vhsGpuTestLesen(&aktuell);
+        }
+        EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
     }
-    EXPECT_FALSE(p.nativ.fehler().has_value()) << *p.nativ.fehler();
 }
 
 TEST(VhsRahmen, EchtStufeLaesstDasOriginalUnberuehrt) {
