@@ -91,6 +91,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -559,6 +560,11 @@ private:
     std::vector<std::array<std::unique_ptr<Effekt>, 2>> effekteErzeugen(double rate, int64_t spuren);
     // Every page of a new track's storage present before any stream sees it.
     static void speicherBelegen(Schleifenspur& s);
+    // The first storage (the tracks' and the session ring) is made present
+    // on a thread of its own while the windows are built; whatever starts a
+    // stream, exchanges storage or ends the host waits for it first.
+    void belegungStarten();
+    void belegungAbwarten();
     void konfigurationGeaendert();
     std::optional<std::string> umgebung(std::string_view name) const;
     bool eins(std::string_view name) const;
@@ -726,7 +732,7 @@ private:
     std::array<float, 2> seitenZiel_{1.0f, 1.0f};
     std::array<float, 2> seitenIst_{1.0f, 1.0f};
     std::array<bool, kTellerSpuren> taktAufEins_{};
-    std::vector<float> sessionRing_;
+    Nullpuffer sessionRing_{static_cast<size_t>(kRingGroesse)};
     int64_t sessionSchreib_ = 0;
     int64_t sessionLese_ = 0;
     bool sessionAktiv_ = false;
@@ -744,4 +750,8 @@ private:
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;
     std::vector<float> eingangUmgetastet_;
+
+    // --- The first storage's pages (see `belegungStarten`)
+    std::thread belegung_;
+    bool belegungGelungen_ = false;  // written by that thread, read after the join
 };

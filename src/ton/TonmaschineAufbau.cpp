@@ -194,6 +194,7 @@ Geraetewahl Tonmaschine::geraeteWahl(bool mitEingang) const {
 
 void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     // The streams stop before anything of the core is touched.
+    belegungAbwarten();
     treiber_.anhalten();
     schloss_.renderSteht();
     imSchloss([&] { eingangVerbuchen(); });  // what came last still goes into the old core

@@ -105,6 +105,7 @@ std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
 // --- Spare storage
 
 Nullpuffer Tonmaschine::vorratNehmen() {
+    belegungAbwarten();
     if (vorrat_ && vorrat_->size() == speicherGroesse_) {
         Nullpuffer p = std::move(*vorrat_);
         vorrat_.reset();
@@ -128,6 +129,7 @@ Nullpuffer Tonmaschine::vorratMit(std::span<const float> werte) {
 }
 
 void Tonmaschine::vorratZurueck(Nullpuffer p) {
+    belegungAbwarten();
     if (p.size() != speicherGroesse_) return;
     p.nullen();
     vorrat_ = std::move(p);
