@@ -188,8 +188,7 @@ private:
 // values, so no locked region later waits for the kernel to fill one (on a
 // virtual machine a first touch can cost tens of microseconds per page).
 // False where the kernel cannot (before Linux 5.14): the caller then touches
-// the pages itself, and only where no other thread uses the storage yet. The
-// call itself writes nothing, so another thread may use the storage meanwhile.
+// the pages itself. Only for storage no other thread uses yet.
 bool seitenBelegen(std::span<const float> bereich) noexcept;
 
 // Switches flush-to-zero and denormals-are-zero on for the current thread

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "Tonprotokoll.h"
 #include "Zahlen.h"
@@ -68,14 +67,9 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
             if (const auto p = w.lock()) (*p)->konfigurationGeaendert();
         });
     });
-    // No stream runs yet: the loop storage and the session ring are made
-    // present now, once, so no locked region ever waits for the kernel to
-    // fill a page. Last, so nothing after it can throw.
-    belegungStarten();
 }
 
 Tonmaschine::~Tonmaschine() {
-    if (belegung_.joinable()) belegung_.join();
     treiber_.beiAenderung({});
     treiber_.anhalten();
     schloss_.renderSteht();
@@ -93,38 +87,15 @@ void Tonmaschine::speicherBelegen(Schleifenspur& s) {
     if (!seitenBelegen(s.speicher())) s.speicherAnfassen();
 }
 
-void Tonmaschine::belegungStarten() {
-    std::vector<std::span<const float>> bereiche{sessionRing_};
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) bereiche.emplace_back(verbund_->spur(i).speicher());
-    const auto belegen = [this, bereiche = std::move(bereiche)] {
-        // In pieces of a megabyte: the call holds the address space for its
-        // whole range, and the main thread maps memory meanwhile.
-        constexpr size_t kStueck = size_t{1} << 18;
-        bool alle = true;
-        for (const auto& b : bereiche)
-            for (size_t ab = 0; ab < b.size(); ab += kStueck)
-                alle = seitenBelegen(b.subspan(ab, std::min(kStueck, b.size() - ab))) && alle;
-        belegungGelungen_ = alle;
-    };
-    // Over 60 MB of zero pages: on a virtual machine that is tens of
-    // milliseconds, which the first picture need not wait for. Making pages
-    // present leaves their values alone, so the main thread may use the
-    // storage meanwhile.
-    try {
-        belegung_ = std::thread(belegen);
-    } catch (const std::system_error&) {
-        belegen();
-    }
-}
-
-void Tonmaschine::belegungAbwarten() {
-    if (!belegung_.joinable()) return;
-    belegung_.join();
-    if (belegungGelungen_) return;
-    // A kernel without the call: the pages are touched here instead, on
-    // this thread, before anyone else writes them.
-    sessionRing_.anfassen();
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) verbund_->spur(i).speicherAnfassen();
+void Tonmaschine::ersteBelegung() {
+    if (erstBelegt_) return;
+    erstBelegt_ = true;
+    // No stream runs yet: the loop storage and the session ring (over 60 MB
+    // of zero pages, tens of milliseconds on a virtual machine) are made
+    // present now, once, so no locked region ever waits for the kernel to
+    // fill a page.
+    if (!seitenBelegen(sessionRing_)) sessionRing_.anfassen();
+    for (int64_t i = 0; i < verbund_->anzahl(); ++i) speicherBelegen(verbund_->spur(i));
 }
 
 void Tonmaschine::nachAufbauSetzen(std::function<void()> hook) { nachAufbau_ = std::move(hook); }

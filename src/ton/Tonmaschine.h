@@ -91,7 +91,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -561,10 +560,9 @@ private:
     // Every page of a new track's storage present before any stream sees it.
     static void speicherBelegen(Schleifenspur& s);
     // The first storage (the tracks' and the session ring) is made present
-    // on a thread of its own while the windows are built; whatever starts a
-    // stream, exchanges storage or ends the host waits for it first.
-    void belegungStarten();
-    void belegungAbwarten();
+    // when it is first needed: by whatever starts a stream or exchanges
+    // storage, not by the construction (the first picture need not wait).
+    void ersteBelegung();
     void konfigurationGeaendert();
     std::optional<std::string> umgebung(std::string_view name) const;
     bool eins(std::string_view name) const;
@@ -750,8 +748,5 @@ private:
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;
     std::vector<float> eingangUmgetastet_;
-
-    // --- The first storage's pages (see `belegungStarten`)
-    std::thread belegung_;
-    bool belegungGelungen_ = false;  // written by that thread, read after the join
+    bool erstBelegt_ = false;  // see `ersteBelegung`
 };

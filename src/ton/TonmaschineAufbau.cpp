@@ -194,7 +194,6 @@ Geraetewahl Tonmaschine::geraeteWahl(bool mitEingang) const {
 
 void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
     // The streams stop before anything of the core is touched.
-    belegungAbwarten();
     treiber_.anhalten();
     schloss_.renderSteht();
     imSchloss([&] { eingangVerbuchen(); });  // what came last still goes into the old core
@@ -250,6 +249,8 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
         imSchloss([&] { verbund_->latenzAusgleichSetzen(latenzAutomatisch_); });
     }
 
+    // Here, not before a rebuild at a new rate: the old core's storage goes.
+    ersteBelegung();
     treiber_.starten(rate, *this);
     letzterAufbau_ = umfeld_.uhr();
 

@@ -105,7 +105,7 @@ std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
 // --- Spare storage
 
 Nullpuffer Tonmaschine::vorratNehmen() {
-    belegungAbwarten();
+    ersteBelegung();
     if (vorrat_ && vorrat_->size() == speicherGroesse_) {
         Nullpuffer p = std::move(*vorrat_);
         vorrat_.reset();
@@ -129,7 +129,6 @@ Nullpuffer Tonmaschine::vorratMit(std::span<const float> werte) {
 }
 
 void Tonmaschine::vorratZurueck(Nullpuffer p) {
-    belegungAbwarten();
     if (p.size() != speicherGroesse_) return;
     p.nullen();
     vorrat_ = std::move(p);
