@@ -25,7 +25,8 @@ std::vector<float> TfliteNetz::rechnen(const std::vector<float>& nhwc) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x)
             for (int k = 0; k < c; ++k)
-                eingabe[(static_cast<std::size_t>(k) * h + y) * b + x] = nhwc[(static_cast<std::size_t>(y) * b + x) * c + k];
+                eingabe[(static_cast<std::size_t>(k) * h + y) * b + x] =
+                    nhwc[(static_cast<std::size_t>(y) * b + x) * c + k];
     std::vector<float> aus;
     {
         std::lock_guard<std::mutex> g(sperre_);

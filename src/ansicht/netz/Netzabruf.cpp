@@ -13,8 +13,8 @@
 using NetzabrufFertig = std::function<void(std::optional<QByteArray>, QString)>;
 
 extern "C" __attribute__((visibility("default"))) void vindora_netz_abruf(QObject* eltern, const QUrl& adresse,
-                                                                           qint64 hoechstGroesse, int warteMs,
-                                                                           NetzabrufFertig* fertigZeiger) {
+                                                                          qint64 hoechstGroesse, int warteMs,
+                                                                          NetzabrufFertig* fertigZeiger) {
     NetzabrufFertig fertig = std::move(*fertigZeiger);
     // One access manager per owner, made on its first fetch and gone with it.
     auto* netz = eltern->findChild<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly);

@@ -83,8 +83,10 @@ public:
             } catch (const std::exception&) {
                 gut = false;
             }
-            if (gut) kaskade_ = std::move(k);
-            else melden("Gesichtserkennung: Kaskade unlesbar (" + wahl_.kaskade + ")");
+            if (gut)
+                kaskade_ = std::move(k);
+            else
+                melden("Gesichtserkennung: Kaskade unlesbar (" + wahl_.kaskade + ")");
         }
         if (wahl_.hogNutzen) hog_ = dlib::get_frontal_face_detector();
         if (wahl_.modellDa) {

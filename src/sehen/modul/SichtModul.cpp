@@ -10,8 +10,8 @@
 
 #include "SichtIntern.h"
 
-std::optional<float> sichtGier(std::span<const Kopflage::Modellpunkt> modell, std::span<const Punkt> punkte,
-                               int breite, int hoehe) {
+std::optional<float> sichtGier(std::span<const Kopflage::Modellpunkt> modell, std::span<const Punkt> punkte, int breite,
+                               int hoehe) {
     if (punkte.size() < 68 || breite <= 0 || hoehe <= 0) return std::nullopt;
     std::vector<cv::Point3d> raum;
     std::vector<cv::Point2d> bild;
@@ -73,8 +73,8 @@ public:
         }
     }
 
-    std::optional<float> gier(std::span<const Kopflage::Modellpunkt> modell, std::span<const Punkt> punkte,
-                              int breite, int hoehe) override {
+    std::optional<float> gier(std::span<const Kopflage::Modellpunkt> modell, std::span<const Punkt> punkte, int breite,
+                              int hoehe) override {
         return sichtGier(modell, punkte, breite, hoehe);
     }
 

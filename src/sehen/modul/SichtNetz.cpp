@@ -63,7 +63,8 @@ public:
     Bauer(const Tflite::Modell& m, cv::dnn::Net& netz) : m_(m), netz_(netz), werte_(m.tensoren.size()) {}
 
     void bauen(std::vector<int>& eingang, std::vector<int>& ausgang, std::string& ausgangsName) {
-        if (m_.eingaenge.size() != 1 || m_.ausgaenge.size() != 1) throw Lesefehler("the net needs one input and one output");
+        if (m_.eingaenge.size() != 1 || m_.ausgaenge.size() != 1)
+            throw Lesefehler("the net needs one input and one output");
         // Constants as the file holds them.
         for (std::size_t i = 0; i < m_.tensoren.size(); ++i) {
             const Tflite::Tensor& t = m_.tensoren[i];
@@ -80,7 +81,8 @@ public:
         }
         const int e = m_.eingaenge[0];
         const auto& ef = m_.tensoren[static_cast<std::size_t>(e)].form;
-        if (ef.size() != 4 || ef[0] != 1 || ef[1] < 1 || ef[2] < 1 || ef[3] < 1) throw Lesefehler("input is no NHWC picture");
+        if (ef.size() != 4 || ef[0] != 1 || ef[1] < 1 || ef[2] < 1 || ef[3] < 1)
+            throw Lesefehler("input is no NHWC picture");
         netz_.setInputsNames({"eingang"});
         werte_[static_cast<std::size_t>(e)] = Wert{false, 0, 0, ef, {}, {}};
         bekannt_.insert(e);
@@ -88,7 +90,8 @@ public:
         for (const Tflite::Operator& op : m_.operatoren) operatorBauen(op);
 
         const int a = m_.ausgaenge[0];
-        if (!bekannt_.count(a) || werte_[static_cast<std::size_t>(a)].konstant) throw Lesefehler("the output is not computed");
+        if (!bekannt_.count(a) || werte_[static_cast<std::size_t>(a)].konstant)
+            throw Lesefehler("the output is not computed");
         eingang = ef;
         ausgang = werte_[static_cast<std::size_t>(a)].form;
         ausgangsName = namen_.at(werte_[static_cast<std::size_t>(a)].schicht);
@@ -123,7 +126,8 @@ private:
         lp.type = typ;
         const int id = netz_.addLayer(name, typ, lp);
         namen_[id] = name;
-        for (std::size_t k = 0; k < ein.size(); ++k) netz_.connect(ein[k]->schicht, ein[k]->ausgang, id, static_cast<int>(k));
+        for (std::size_t k = 0; k < ein.size(); ++k)
+            netz_.connect(ein[k]->schicht, ein[k]->ausgang, id, static_cast<int>(k));
         return id;
     }
 
@@ -131,7 +135,9 @@ private:
         if (op.ausgaenge.size() != 1) throw Lesefehler("operator needs one output");
         const int t = op.ausgaenge[0];
         const auto& erklaert = m_.tensoren[static_cast<std::size_t>(t)].form;
-        if (erklaert != form) throw Lesefehler("computed shape differs from the file's: " + m_.tensoren[static_cast<std::size_t>(t)].name);
+        if (erklaert != form)
+            throw Lesefehler("computed shape differs from the file's: " +
+                             m_.tensoren[static_cast<std::size_t>(t)].name);
         werte_[static_cast<std::size_t>(t)] = Wert{false, id, 0, form, {}, {}};
         bekannt_.insert(t);
     }
@@ -141,14 +147,10 @@ private:
         const Wert vorher{false, id, 0, {}, {}, {}};
         cv::dnn::LayerParams lp;
         switch (a) {
-            case Tflite::Aktivierung::keine:
-                return id;
-            case Tflite::Aktivierung::relu:
-                return schichtAnlegen("ReLU", lp, {&vorher});
-            case Tflite::Aktivierung::relu6:
-                return schichtAnlegen("ReLU6", lp, {&vorher});
-            default:
-                throw Lesefehler("unsupported fused activation");
+            case Tflite::Aktivierung::keine: return id;
+            case Tflite::Aktivierung::relu: return schichtAnlegen("ReLU", lp, {&vorher});
+            case Tflite::Aktivierung::relu6: return schichtAnlegen("ReLU6", lp, {&vorher});
+            default: throw Lesefehler("unsupported fused activation");
         }
     }
 
@@ -232,7 +234,8 @@ private:
     void transponiert(const Tflite::Operator& op) {
         const Wert& x = schicht(op, 0);
         const Wert* w = konstante(op, 1);
-        if (!w || w->form.size() != 4 || w->form[3] != x.form[3]) throw Lesefehler("transposed convolution weights do not fit");
+        if (!w || w->form.size() != 4 || w->form[3] != x.form[3])
+            throw Lesefehler("transposed convolution weights do not fit");
         if (op.eigeneOptionen.size() < 12) throw Lesefehler("transposed convolution options missing");
         std::int32_t p[3];
         std::memcpy(p, op.eigeneOptionen.data(), 12);
@@ -358,7 +361,8 @@ private:
         const Tflite::Tensor& t = m_.tensoren[static_cast<std::size_t>(op.eingaenge[0])];
         if (t.daten.empty() || t.typ != Tflite::Typ::float16) throw Lesefehler("only constant float16 is dequantized");
         const int ziel = op.ausgaenge[0];
-        if (m_.tensoren[static_cast<std::size_t>(ziel)].form != t.form) throw Lesefehler("dequantize changes the shape");
+        if (m_.tensoren[static_cast<std::size_t>(ziel)].form != t.form)
+            throw Lesefehler("dequantize changes the shape");
         Wert& w = werte_[static_cast<std::size_t>(ziel)];
         w = Wert{true, -1, 0, t.form, Tflite::alsFloat(t), {}};
     }
@@ -369,37 +373,23 @@ private:
             if (bekannt_.count(a) || werte_[static_cast<std::size_t>(a)].konstant)
                 throw Lesefehler("a tensor is written twice");
         switch (op.code) {
-            case dequantize:
-                return dequantisieren(op);
-            case conv2d:
-                return faltung(op, false);
-            case depthwiseConv2d:
-                return faltung(op, true);
-            case averagePool2d:
-                return pooling(op, true);
-            case maxPool2d:
-                return pooling(op, false);
-            case add:
-                return elementweise(op, false);
-            case mul:
-                return elementweise(op, true);
-            case relu:
-                return einfach(op, "ReLU");
-            case relu6:
-                return einfach(op, "ReLU6");
-            case hardSwish:
-                return einfach(op, "HardSwish");
-            case logistic:
-                return einfach(op, "Sigmoid");
-            case resizeBilinear:
-                return groesseAendern(op);
-            case mean:
-                return mittel(op);
+            case dequantize: return dequantisieren(op);
+            case conv2d: return faltung(op, false);
+            case depthwiseConv2d: return faltung(op, true);
+            case averagePool2d: return pooling(op, true);
+            case maxPool2d: return pooling(op, false);
+            case add: return elementweise(op, false);
+            case mul: return elementweise(op, true);
+            case relu: return einfach(op, "ReLU");
+            case relu6: return einfach(op, "ReLU6");
+            case hardSwish: return einfach(op, "HardSwish");
+            case logistic: return einfach(op, "Sigmoid");
+            case resizeBilinear: return groesseAendern(op);
+            case mean: return mittel(op);
             case custom:
                 if (op.eigenerName == "Convolution2DTransposeBias") return transponiert(op);
                 throw Lesefehler("unsupported custom operator " + op.eigenerName);
-            default:
-                throw Lesefehler("unsupported operator " + std::to_string(op.code));
+            default: throw Lesefehler("unsupported operator " + std::to_string(op.code));
         }
     }
 
