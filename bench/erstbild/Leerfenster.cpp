@@ -42,9 +42,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (gemeldet_) return;
         gemeldet_ = true;
-        if (const auto ms = leerMsSeitStart()) std::printf("Erstes Bild nach %.0f ms\n", *ms);
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Taken where the program takes it: once the paint pass is over.
+        QTimer::singleShot(0, this, [] {
+            if (const auto ms = leerMsSeitStart()) std::printf("Erstes Bild nach %.0f ms\n", *ms);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
     }
 
 private:

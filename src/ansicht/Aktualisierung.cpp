@@ -4,12 +4,13 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSettings>
 #include <QVersionNumber>
+
+#include <dlfcn.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -21,6 +22,28 @@ constexpr int kWarteMs = 10000;
 QPointer<Aktualisierer>& einzig() {
     static QPointer<Aktualisierer> s;
     return s;
+}
+
+// The fetch lives in a module beside the program (../lib/vindora), so a
+// start loads no network library; opened on the first check, never closed.
+// The path comes from the program's own location, never from outside.
+using NetzabrufFertig = std::function<void(std::optional<QByteArray>, QString)>;
+using Netzabruf = void (*)(QObject*, const QUrl&, qint64, int, NetzabrufFertig*);
+
+Netzabruf netzabrufLaden(QString& fehler) {
+    std::error_code f;
+    const std::filesystem::path programm = std::filesystem::read_symlink("/proc/self/exe", f);
+    const std::filesystem::path datei =
+        (programm.parent_path() / ".." / "lib" / "vindora" / "libvindora_netz.so").lexically_normal();
+    void* griff = f ? nullptr : dlopen(datei.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!griff) {
+        const char* grund = f ? nullptr : dlerror();
+        fehler = QString::fromUtf8(grund ? grund : "Programmordner unbekannt");
+        return nullptr;
+    }
+    const auto abruf = reinterpret_cast<Netzabruf>(dlsym(griff, "vindora_netz_abruf"));
+    if (!abruf) fehler = QString::fromStdString(datei.string()) + QStringLiteral(": vindora_netz_abruf fehlt");
+    return abruf;
 }
 
 QString laufendeVersion() {
@@ -86,23 +109,13 @@ void Aktualisierer::pruefen() {
 }
 
 void Aktualisierer::netzAbruf(const QUrl& adresse, std::function<void(std::optional<QByteArray>, QString)> fertig) {
-    if (!netz_) netz_ = new QNetworkAccessManager(this);
-    QNetworkRequest anfrage(adresse);
-    // Redirects only to https, never to plain http or a file.
-    anfrage.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    anfrage.setTransferTimeout(kWarteMs);
-    QNetworkReply* antwort = netz_->get(anfrage);
-    connect(antwort, &QNetworkReply::downloadProgress, antwort, [antwort](qint64 da, qint64) {
-        if (da > kHoechstGroesse) antwort->abort();
-    });
-    connect(antwort, &QNetworkReply::finished, this, [antwort, fertig = std::move(fertig)] {
-        antwort->deleteLater();
-        if (antwort->error() != QNetworkReply::NoError) {
-            fertig(std::nullopt, antwort->errorString());
-            return;
-        }
-        fertig(antwort->read(kHoechstGroesse), {});
-    });
+    static QString ladefehler;
+    static const Netzabruf abruf = netzabrufLaden(ladefehler);
+    if (!abruf) {
+        fertig(std::nullopt, ladefehler);
+        return;
+    }
+    abruf(this, adresse, kHoechstGroesse, kWarteMs, &fertig);
 }
 
 namespace Aktualisierung {

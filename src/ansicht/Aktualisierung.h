@@ -21,8 +21,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-
 class Aktualisierer : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +56,6 @@ private:
     int anfragen_ = 0;
     Abruf abruf_;
     std::function<void(const Ergebnis&)> anzeige_;
-    QNetworkAccessManager* netz_ = nullptr;
 };
 
 namespace Aktualisierung {

@@ -253,8 +253,12 @@ void Hauptansicht::paintEvent(QPaintEvent*) {
     }
     if (!erstesBildGemeldet_) {
         erstesBildGemeldet_ = true;
-        QTimer::singleShot(0, this, [this] { umfeld_.wache->einmal(modell_); });
-        emit erstesBild();
+        // The children paint after this view: the picture is whole when this
+        // pass is over, and the start-up waits for it.
+        QTimer::singleShot(0, this, [this] {
+            emit erstesBild();
+            umfeld_.wache->einmal(modell_);
+        });
     }
 }
 

@@ -103,7 +103,7 @@ public:
 signals:
     // Each time the view is shown.
     void erschienen();
-    // Once, when the view has painted for the first time.
+    // Once, when the view and its children have painted for the first time.
     void erstesBild();
 
 protected:

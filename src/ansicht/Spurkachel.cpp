@@ -540,13 +540,8 @@ void Spurkachel::bilderZeichnen() {
         p.fillPath(pfad, verlauf);
     }
 
-    pulsBild_ = leer();
-    {
-        QPainter p(&pulsBild_);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(pfad, spurkachelMitDeckkraft(bilderFarbe_, 0.13));
-        p.strokePath(pfad, QPen(spurkachelMitDeckkraft(bilderFarbe_, 0.45), 1.5));
-    }
+    // Drawn when a pulse first shows (most starts show none for a while).
+    pulsBild_ = QImage();
 
     kante_ = leer();
     {
@@ -557,6 +552,18 @@ void Spurkachel::bilderZeichnen() {
         kante.setColorAt(1, QColor(0, 0, 0, 89));
         p.strokePath(pfad, QPen(QBrush(kante), 1.0));
     }
+}
+
+void Spurkachel::pulsBildZeichnen() {
+    const qreal dpr = devicePixelRatioF();
+    pulsBild_ = QImage(grund_.size(), QImage::Format_ARGB32_Premultiplied);
+    pulsBild_.setDevicePixelRatio(dpr);
+    pulsBild_.fill(Qt::transparent);
+    const QPainterPath pfad = kachelPfad(quadrat());
+    QPainter p(&pulsBild_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(pfad, spurkachelMitDeckkraft(bilderFarbe_, 0.13));
+    p.strokePath(pfad, QPen(spurkachelMitDeckkraft(bilderFarbe_, 0.45), 1.5));
 }
 
 void Spurkachel::paintEvent(QPaintEvent*) {
@@ -605,7 +612,10 @@ void Spurkachel::paintEvent(QPaintEvent*) {
             if (!r.isEmpty()) p.drawImage(QPointF(r.topLeft()), bild, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     };
     schicht(grund_, 1.0);
-    if (pv > 0.0) schicht(pulsBild_, pv);
+    if (pv > 0.0) {
+        if (pulsBild_.isNull()) pulsBildZeichnen();
+        schicht(pulsBild_, pv);
+    }
     schicht(kante_, 1.0);
 }
 

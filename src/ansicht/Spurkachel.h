@@ -103,6 +103,7 @@ private:
     void pulsPruefen();
     void pulsZeitgeberStellen();
     void bilderZeichnen();
+    void pulsBildZeichnen();
 
     AppModell& modell_;
     const int spur_;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <exception>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 #include <png.h>
+
+#include "Sicht.h"
 
 namespace {
 
@@ -45,15 +45,8 @@ std::optional<ArbeitsBild> ArbeitsBild::aus(const PixelPuffer& puffer, int breit
     }
     // Area averaging, as the GPU working copy of the face loop scales, so both
     // paths hand the tracker alike pictures.
-    try {
-        const cv::Mat quelle(puffer.hoehe, puffer.breite, CV_8UC4, const_cast<std::uint8_t*>(puffer.daten),
-                             static_cast<std::size_t>(puffer.zeilenBytes));
-        cv::Mat ziel(hoehe, breite, CV_8UC4, bytes.data());
-        const bool kleiner = breite <= puffer.breite && hoehe <= puffer.hoehe;
-        cv::resize(quelle, ziel, ziel.size(), 0, 0, kleiner ? cv::INTER_AREA : cv::INTER_LINEAR);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    Sicht::Modul* m = Sicht::modul();
+    if (!m || !m->skalieren(puffer, breite, hoehe, bytes.data())) return std::nullopt;
     return ArbeitsBild(breite, hoehe, std::move(bytes));
 }
 

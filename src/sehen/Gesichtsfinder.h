@@ -9,6 +9,8 @@
 // thread). Without the landmark model the face layout uses its box-relative
 // defaults, and the log says so once.
 //
+// The detectors run in the vision module (Sicht.h), loaded with the models.
+//
 // Threads: calls are serialised by one lock, so the detection worker and the
 // analysis queues may share one finder. OpenCV's own pool is limited to
 // `faeden` threads so detection leaves the cores to audio and effects.
@@ -21,11 +23,8 @@
 
 #include "GesichtsQuelle.h"
 
-namespace cv {
-class Mat;
-}
-namespace dlib {
-class full_object_detection;
+namespace Sicht {
+class Gesichter;
 }
 
 class Gesichtsfinder final : public GesichtsQuelle {
@@ -62,21 +61,13 @@ public:
     static constexpr int kLippenVon = 48, kLippenBis = 59;
 
 private:
-    struct Modelle;
-
-    // The landmark model's 68 points of one face on the grey picture; none
-    // without the model or for a box that is no box.
-    std::optional<dlib::full_object_detection> form(const cv::Mat& grau, const GesichtsFund& fund);
-    // Each face's yaw from its landmarks (with the landmark model only).
-    void gierSchaetzen(const ArbeitsBild& bild, std::vector<GesichtsFund>& funde);
-
     void ladenUnterSperre();
-    std::vector<GesichtsFund> kaskadeFinden(const ArbeitsBild& bild);
-    std::vector<GesichtsFund> hogFinden(const ArbeitsBild& bild);
 
     Einstellungen einstellungen_;
     bool kaskadeDa_ = false;
     bool modellDa_ = false;
     std::mutex sperre_;
-    std::unique_ptr<Modelle> modelle_;
+    bool geladen_ = false;
+    // The detectors, in the vision module (Sicht.h); none without it.
+    std::unique_ptr<Sicht::Gesichter> kern_;
 };

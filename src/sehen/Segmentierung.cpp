@@ -5,9 +5,7 @@
 #include <exception>
 #include <fstream>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
+#include "Sicht.h"
 #include "TfliteNetz.h"
 
 Segmentierung::Segmentierung(std::filesystem::path datei) : datei_(std::move(datei)) {
@@ -50,21 +48,19 @@ std::optional<std::vector<std::uint8_t>> Segmentierung::maske(const std::vector<
     if (!netz_ || b <= 0 || h <= 0 || rgb.size() != static_cast<std::size_t>(b) * static_cast<std::size_t>(h) * 3)
         return std::nullopt;
     try {
+        // A ready net means the vision module is there.
+        Sicht::Modul* modul = Sicht::modul();
+        if (!modul) return std::nullopt;
         // The model sees the whole picture stretched to its own size, RGB on 0...1.
-        const cv::Mat bild(h, b, CV_8UC3, const_cast<std::uint8_t*>(rgb.data()));
-        cv::Mat klein;
-        const bool verkleinern = b >= breite_ && h >= hoehe_;
-        cv::resize(bild, klein, cv::Size(breite_, hoehe_), 0, 0, verkleinern ? cv::INTER_AREA : cv::INTER_LINEAR);
+        const std::vector<std::uint8_t> klein = modul->rgbSkalieren(rgb, b, h, breite_, hoehe_);
         std::vector<float> eingabe(static_cast<std::size_t>(breite_) * hoehe_ * 3);
-        const std::uint8_t* q = klein.ptr<std::uint8_t>();
+        const std::uint8_t* q = klein.data();
         for (std::size_t i = 0; i < eingabe.size(); ++i) eingabe[i] = static_cast<float>(q[i]) * (1.0f / 255.0f);
         std::vector<float> aus = netz_->rechnen(eingabe);
-        const cv::Mat wahr(hoehe_, breite_, CV_32F, aus.data());
-        cv::Mat gross;
-        cv::resize(wahr, gross, cv::Size(b, h), 0, 0, cv::INTER_LINEAR);
+        const std::vector<float> gross = modul->karteSkalieren(aus, breite_, hoehe_, b, h);
         std::vector<std::uint8_t> m(static_cast<std::size_t>(b) * h);
         for (int y = 0; y < h; ++y) {
-            const float* z = gross.ptr<float>(y);
+            const float* z = gross.data() + static_cast<std::size_t>(y) * b;
             for (int x = 0; x < b; ++x) {
                 const float v = std::isfinite(z[x]) ? std::clamp(z[x], 0.0f, 1.0f) : 0.0f;
                 m[static_cast<std::size_t>(y) * b + x] = static_cast<std::uint8_t>(std::floor(v * 255.0f + 0.5f));

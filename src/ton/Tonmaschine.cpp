@@ -34,7 +34,6 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     if (!umfeld_.uhr) umfeld_.uhr = [] { return std::chrono::steady_clock::now(); };
     if (!umfeld_.hauptfaden) umfeld_.hauptfaden = [](std::function<void()> f) { f(); };
 
-    sessionRing_.assign(static_cast<size_t>(kRingGroesse), 0.0f);
     eingangAblage_.assign(4096, 0.0f);
     eingangMono_.assign(static_cast<size_t>(kEingangAnfang), 0.0f);
     eingangUmgetastet_.assign(static_cast<size_t>(4 * kEingangAnfang + 2), 0.0f);
@@ -44,9 +43,6 @@ Tonmaschine::Tonmaschine(Behaelter& behaelter, Kernkonfiguration konfiguration, 
     verbund_ = behaelter_.aufloese<Schleifenverbund>();
     metronom_ = behaelter_.aufloese<Metronom>();
     erkennung_ = behaelter_.aufloese<Schnalzerkennung>();
-    // No stream runs yet: the loop storage is touched now, once, so no
-    // locked region ever waits for the kernel to fill a page.
-    for (int64_t i = 0; i < verbund_->anzahl(); ++i) speicherBelegen(verbund_->spur(i));
     speicherGroesse_ = verbund_->anzahl() > 0 ? verbund_->spur(0).speicher().size() : 0;
 
     const auto n = static_cast<size_t>(verbund_->anzahl());
@@ -89,6 +85,17 @@ std::vector<std::array<std::unique_ptr<Effekt>, 2>> Tonmaschine::effekteErzeugen
 
 void Tonmaschine::speicherBelegen(Schleifenspur& s) {
     if (!seitenBelegen(s.speicher())) s.speicherAnfassen();
+}
+
+void Tonmaschine::ersteBelegung() {
+    if (erstBelegt_) return;
+    erstBelegt_ = true;
+    // No stream runs yet: the loop storage and the session ring (over 60 MB
+    // of zero pages, tens of milliseconds on a virtual machine) are made
+    // present now, once, so no locked region ever waits for the kernel to
+    // fill a page.
+    if (!seitenBelegen(sessionRing_)) sessionRing_.anfassen();
+    for (int64_t i = 0; i < verbund_->anzahl(); ++i) speicherBelegen(verbund_->spur(i));
 }
 
 void Tonmaschine::nachAufbauSetzen(std::function<void()> hook) { nachAufbau_ = std::move(hook); }

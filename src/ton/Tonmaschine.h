@@ -559,6 +559,10 @@ private:
     std::vector<std::array<std::unique_ptr<Effekt>, 2>> effekteErzeugen(double rate, int64_t spuren);
     // Every page of a new track's storage present before any stream sees it.
     static void speicherBelegen(Schleifenspur& s);
+    // The first storage (the tracks' and the session ring) is made present
+    // when it is first needed: by whatever starts a stream or exchanges
+    // storage, not by the construction (the first picture need not wait).
+    void ersteBelegung();
     void konfigurationGeaendert();
     std::optional<std::string> umgebung(std::string_view name) const;
     bool eins(std::string_view name) const;
@@ -726,7 +730,7 @@ private:
     std::array<float, 2> seitenZiel_{1.0f, 1.0f};
     std::array<float, 2> seitenIst_{1.0f, 1.0f};
     std::array<bool, kTellerSpuren> taktAufEins_{};
-    std::vector<float> sessionRing_;
+    Nullpuffer sessionRing_{static_cast<size_t>(kRingGroesse)};
     int64_t sessionSchreib_ = 0;
     int64_t sessionLese_ = 0;
     bool sessionAktiv_ = false;
@@ -744,4 +748,5 @@ private:
     // --- Input thread scratch, sized at each build (the input stands then)
     std::vector<float> eingangMono_;
     std::vector<float> eingangUmgetastet_;
+    bool erstBelegt_ = false;  // see `ersteBelegung`
 };

@@ -249,6 +249,8 @@ void Tonmaschine::aufbauen(bool mitEingang, bool rateBehalten) {
         imSchloss([&] { verbund_->latenzAusgleichSetzen(latenzAutomatisch_); });
     }
 
+    // Here, not before a rebuild at a new rate: the old core's storage goes.
+    ersteBelegung();
     treiber_.starten(rate, *this);
     letzterAufbau_ = umfeld_.uhr();
 

@@ -105,6 +105,7 @@ std::optional<Schnittplan> Tonmaschine::planKopieren(int64_t i) {
 // --- Spare storage
 
 Nullpuffer Tonmaschine::vorratNehmen() {
+    ersteBelegung();
     if (vorrat_ && vorrat_->size() == speicherGroesse_) {
         Nullpuffer p = std::move(*vorrat_);
         vorrat_.reset();

@@ -4,6 +4,11 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <link.h>
+
+#include <string>
+#include <vector>
+
 #include "Aktualisierung.h"
 #include "FensterHilfen.h"
 #include "Hauptansicht.h"
@@ -29,6 +34,35 @@ struct VindoraAppTestApp {
     OfflineTreiber* treiber = nullptr;
     VindoraApp vindora;
 };
+
+// The libraries of the process whose file name contains `teil`.
+std::vector<std::string> vindoraAppGeladen(const std::string& teil) {
+    std::pair<const std::string*, std::vector<std::string>> suche{&teil, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* daten) {
+            auto* s = static_cast<std::pair<const std::string*, std::vector<std::string>>*>(daten);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find(*s->first) != std::string::npos) s->second.push_back(name);
+            return 0;
+        },
+        &suche);
+    return suche.second;
+}
+
+// The start needs no vision: OpenCV and dlib (tens of milliseconds of
+// loading) come with the vision module only when faces or persons are looked for.
+TEST(VindoraApp, ErstesBildOhneOpenCVUndDlib) {
+    if (!vindoraAppGeladen("libvindora_sicht").empty()) GTEST_SKIP() << "an earlier test of this process loaded it";
+    VindoraAppTestApp a;
+    bool gemalt = false;
+    QObject::connect(&a.vindora.hauptansicht(), &Hauptansicht::erstesBild, [&] { gemalt = true; });
+    a.vindora.hauptfensterZeigen();
+    for (int i = 0; i < 50 && !gemalt; ++i) fenster::abarbeiten();
+    EXPECT_TRUE(gemalt);
+    for (const char* teil : {"libopencv_", "libdlib", "libvindora_sicht"})
+        EXPECT_EQ(vindoraAppGeladen(teil), std::vector<std::string>{}) << teil;
+    a.vindora.hauptfenster().close();
+}
 
 // With the effect library: the window closes while its kernels compile.
 TEST(VindoraApp, HauptfensterGroesseUndTitel) {

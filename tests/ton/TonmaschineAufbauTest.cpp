@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "MaschinenHilfen.h"
 
 using maschine::Aufbau;
@@ -16,7 +19,42 @@ void raten(Aufbau& a, double aus, double ein) {
     a.treiber.lage.eingangRate = ein;
 }
 
+// How many pages of `werte` are present in memory.
+size_t aufbauAnwesend(std::span<const float> werte) {
+    const auto seite = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t anfang = reinterpret_cast<uintptr_t>(werte.data()) & ~(seite - 1);
+    const uintptr_t ende = reinterpret_cast<uintptr_t>(werte.data() + werte.size());
+    std::vector<unsigned char> da((ende - anfang + seite - 1) / seite);
+    if (mincore(reinterpret_cast<void*>(anfang), ende - anfang, da.data()) != 0) return 0;
+    size_t n = 0;
+    for (const unsigned char d : da) n += d & 1u;
+    return n;
+}
+
 }  // namespace
+
+// The loop storage (a minute per track) is not made present by the
+// construction, which the first picture waits for, but before the first
+// stream starts, so no block ever waits for a page.
+TEST(Tonmaschine, SpeicherVorDemErstenStromAnwesend) {
+    Aufbau a(48000.0);
+    a.umgebung["VINDORA_OHNE_MIKRO"] = "1";
+    const auto verbund = a.behaelter.aufloese<Schleifenverbund>();
+    std::vector<std::span<const float>> speicher;
+    for (int64_t i = 0; i < verbund->anzahl(); ++i) speicher.emplace_back(verbund->spur(i).speicher());
+    const auto seite = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t seiten = 0, vorher = 0;
+    for (const auto& s : speicher) {
+        seiten += (s.size() * sizeof(float) + seite - 1) / seite;
+        vorher += aufbauAnwesend(s);
+    }
+    EXPECT_LT(vorher, seiten / 2);
+    a.m->starten();
+    ASSERT_TRUE(a.treiber.laeuft());
+    size_t nachher = 0;
+    for (const auto& s : speicher) nachher += aufbauAnwesend(s);
+    EXPECT_GE(nachher + speicher.size(), seiten);  // a block may start inside its first page
+}
 
 TEST(Tonmaschine, KanaeleAusText) {
     struct Fall {
