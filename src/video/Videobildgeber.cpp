@@ -150,20 +150,23 @@ void Videobildgeber::rendern(const Auftrag& a) {
         effektDauer = sekundenSeit(vorher);
     }
     QImage fertig = ergebnis ? zuQImage(std::move(*ergebnis)) : QImage();
+    const double dauer = sekundenSeit(anfang);
+    const Laengster diesmal{dauer, videobildgeberCpuSekunden() - cpuAnfang,
+                            videobildgeberCpuSekunden(CLOCK_PROCESS_CPUTIME_ID) - prozessAnfang, a.zeit};
+    // The view takes this lock on every redraw: the previous picture is
+    // freed after it is let go, the clocks were read before.
+    QImage vorig;
     std::lock_guard<std::mutex> l(sperre_);
     if (!fertig.isNull()) {
-        fertig_ = std::move(fertig);
+        vorig = std::exchange(fertig_, std::move(fertig));
         fertigEffekt_ = a.effekt;
         ++zaehler_.ergebnisse;
     }
     beschaeftigt_ = false;
     zaehler_.effektSekunden += effektDauer;
-    const double dauer = sekundenSeit(anfang);
     zaehler_.auftragSekunden += dauer;
     zaehler_.laengsterAuftrag = std::max(zaehler_.laengsterAuftrag, dauer);
-    if (dauer > laengsterSeit_.sekunden)
-        laengsterSeit_ = {dauer, videobildgeberCpuSekunden() - cpuAnfang,
-                          videobildgeberCpuSekunden(CLOCK_PROCESS_CPUTIME_ID) - prozessAnfang, a.zeit};
+    if (dauer > laengsterSeit_.sekunden) laengsterSeit_ = diesmal;
 }
 
 std::optional<std::string> Videobildgeber::startFehler() const {
