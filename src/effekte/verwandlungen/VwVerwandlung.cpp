@@ -318,6 +318,7 @@ void VwVerwandlung::abholen(EffektSchritt& s) {
     } else {
         beobachten = true;
         personGesehen_ = 0;
+        vorrat.leeren();  // no scene to hold them for; the next freeze wishes again
     }
 }
 
