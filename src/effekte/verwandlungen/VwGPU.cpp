@@ -155,7 +155,7 @@ Textur feldTextur(const VwFeld& feld, VwVorrat* vorrat) {
 
 namespace {
 
-std::size_t vwVorratBytes(const VwVorrat::Art& a) {
+std::size_t vwGpuVorratBytes(const VwVorrat::Art& a) {
     std::size_t texel = 16;
     switch (a.format) {
         case Texturformat::bgra8:
@@ -172,7 +172,7 @@ std::size_t vwVorratBytes(const VwVorrat::Art& a) {
     return texel * static_cast<std::size_t>(a.breite) * static_cast<std::size_t>(a.hoehe);
 }
 
-VwVorrat::Art vwVorratArt(Texturformat format, int breite, int hoehe) {
+VwVorrat::Art vwGpuVorratArt(Texturformat format, int breite, int hoehe) {
     return {format, std::max(1, breite), std::max(1, hoehe)};
 }
 
@@ -182,7 +182,7 @@ void VwVorrat::wuenschen(const std::vector<Art>& arten) {
     std::vector<std::pair<Art, Textur>> behalten;
     offen_.clear();
     for (const Art& w : arten) {
-        const Art a = vwVorratArt(w.format, w.breite, w.hoehe);
+        const Art a = vwGpuVorratArt(w.format, w.breite, w.hoehe);
         auto it = std::find_if(da_.begin(), da_.end(), [&](const auto& d) { return d.first == a && d.second; });
         if (it != da_.end()) {
             behalten.push_back(std::move(*it));
@@ -196,18 +196,18 @@ void VwVorrat::wuenschen(const std::vector<Art>& arten) {
 
 bool VwVorrat::fuellen(std::size_t bytes) {
     std::size_t gemacht = 0;
-    while (!offen_.empty() && (gemacht == 0 || gemacht + vwVorratBytes(offen_.front()) <= bytes)) {
+    while (!offen_.empty() && (gemacht == 0 || gemacht + vwGpuVorratBytes(offen_.front()) <= bytes)) {
         const Art a = offen_.front();
         offen_.erase(offen_.begin());
         Textur t = VwGPU::platz(a.format, a.breite, a.hoehe);
-        gemacht += vwVorratBytes(a);
+        gemacht += vwGpuVorratBytes(a);
         if (t) da_.emplace_back(a, std::move(t));
     }
     return offen_.empty();
 }
 
 Textur VwVorrat::nehmen(Texturformat format, int breite, int hoehe) {
-    const Art a = vwVorratArt(format, breite, hoehe);
+    const Art a = vwGpuVorratArt(format, breite, hoehe);
     auto it = std::find_if(da_.begin(), da_.end(), [&](const auto& d) { return d.first == a; });
     if (it == da_.end()) return VwGPU::platz(a.format, a.breite, a.hoehe);
     Textur t = std::move(it->second);
