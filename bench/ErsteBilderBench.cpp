@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,9 @@ struct ErsterWert {
     std::string name;
     double schlimmstes = 0;  // longest render job, s
     double schlimmstesCpu = 0;  // the worker's CPU time in it, s
+    double schlimmstesProzess = 0;  // the whole process's CPU time in it, s
+    int schlimmstesBild = 0;        // which of the frames it was
+    double mittel = 0;              // mean render job, s
     double wartenMs = 0;     // longest hand-over of the view, ms
     int64_t ergebnisse = 0;
 };
@@ -149,7 +153,7 @@ void BM_ErsteBilder(benchmark::State& state) {
             zeitBasis += 100.0;
             geber->abwarten();
             (void)geber->laengstenNehmen();  // only this effect's jobs count
-            const int64_t vorher = geber->zaehler().ergebnisse;
+            const Videobildgeber::Zaehler vorher = geber->zaehler();
             double warten = 0;
             const auto start = ErsteUhr::now();
             for (int i = 0; i < kErsteBilder; ++i) {
@@ -163,7 +167,12 @@ void BM_ErsteBilder(benchmark::State& state) {
             }
             geber->abwarten();
             const Videobildgeber::Laengster l = geber->laengstenNehmen();
-            werte.push_back({name, l.sekunden, l.cpuSekunden, warten, geber->zaehler().ergebnisse - vorher});
+            const Videobildgeber::Zaehler nachher = geber->zaehler();
+            const int64_t auftraege = nachher.auftraege - vorher.auftraege;
+            werte.push_back({name, l.sekunden, l.cpuSekunden, l.prozessCpuSekunden,
+                             static_cast<int>(std::lround((l.zeit - zeitBasis) * 30.0)),
+                             auftraege > 0 ? (nachher.auftragSekunden - vorher.auftragSekunden) / auftraege : 0.0,
+                             warten, nachher.ergebnisse - vorher.ergebnisse});
         }
     }
     std::printf("\nSchlimmstes Bild je Effekt (384 x 288, %d Bilder zu 30/s, Grenze %.0f ms):\n", kErsteBilder,
@@ -171,18 +180,21 @@ void BM_ErsteBilder(benchmark::State& state) {
     double warten = 0;
     for (const ErsterWert& w : werte) {
         std::printf(
-            "  %-40s %8.1f ms  (%.2f der Grenze, davon CPU %.1f ms, %lld Effektbilder, Übergabe höchstens %.2f ms)\n",
-            w.name.c_str(), w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, w.schlimmstesCpu * 1000,
-            static_cast<long long>(w.ergebnisse), w.wartenMs);
+            "  %-40s %8.1f ms  (%.2f der Grenze, Bild %d, CPU Arbeiter %.1f ms, Prozess %.1f ms; Mittel %.1f ms, "
+            "%lld Effektbilder, Übergabe höchstens %.2f ms)\n",
+            w.name.c_str(), w.schlimmstes * 1000, w.schlimmstes / kErsteGrenze, w.schlimmstesBild,
+            w.schlimmstesCpu * 1000, w.schlimmstesProzess * 1000, w.mittel * 1000, static_cast<long long>(w.ergebnisse),
+            w.wartenMs);
         warten = std::max(warten, w.wartenMs);
     }
     std::vector<ErsterWert> sortiert = werte;
     std::sort(sortiert.begin(), sortiert.end(), [](const ErsterWert& a, const ErsterWert& b) { return a.schlimmstes > b.schlimmstes; });
     std::printf("Die zehn schlimmsten:\n");
     for (size_t i = 0; i < sortiert.size() && i < 10; ++i)
-        std::printf("  %2zu. %-40s %8.1f ms (%.2f der Grenze, davon CPU %.1f ms)\n", i + 1, sortiert[i].name.c_str(),
-                    sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze,
-                    sortiert[i].schlimmstesCpu * 1000);
+        std::printf("  %2zu. %-40s %8.1f ms (%.2f der Grenze, Bild %d, CPU Arbeiter %.1f ms, Prozess %.1f ms)\n", i + 1,
+                    sortiert[i].name.c_str(), sortiert[i].schlimmstes * 1000, sortiert[i].schlimmstes / kErsteGrenze,
+                    sortiert[i].schlimmstesBild, sortiert[i].schlimmstesCpu * 1000,
+                    sortiert[i].schlimmstesProzess * 1000);
     std::fflush(stdout);
     if (!sortiert.empty()) {
         state.counters["schlimmstes_ms"] = sortiert.front().schlimmstes * 1000;

@@ -20,10 +20,10 @@ using Uhr = std::chrono::steady_clock;
 
 double sekundenSeit(Uhr::time_point t) { return std::chrono::duration<double>(Uhr::now() - t).count(); }
 
-// CPU seconds of the calling thread.
-double videobildgeberCpuSekunden() {
+// CPU seconds of the calling thread, or of the whole process.
+double videobildgeberCpuSekunden(clockid_t uhr = CLOCK_THREAD_CPUTIME_ID) {
     timespec t{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0.0;
+    if (clock_gettime(uhr, &t) != 0) return 0.0;
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -142,6 +142,7 @@ QImage Videobildgeber::bild(const QImage& bild, const std::optional<std::string>
 void Videobildgeber::rendern(const Auftrag& a) {
     const auto anfang = Uhr::now();
     const double cpuAnfang = videobildgeberCpuSekunden();
+    const double prozessAnfang = videobildgeberCpuSekunden(CLOCK_PROCESS_CPUTIME_ID);
     std::optional<BGRABild> ergebnis;
     double effektDauer = 0.0;
     if (effekte_) {
@@ -151,18 +152,23 @@ void Videobildgeber::rendern(const Auftrag& a) {
         effektDauer = sekundenSeit(vorher);
     }
     QImage fertig = ergebnis ? zuQImage(std::move(*ergebnis)) : QImage();
+    const double dauer = sekundenSeit(anfang);
+    const Laengster diesmal{dauer, videobildgeberCpuSekunden() - cpuAnfang,
+                            videobildgeberCpuSekunden(CLOCK_PROCESS_CPUTIME_ID) - prozessAnfang, a.zeit};
+    // The view takes this lock on every redraw: the previous picture is
+    // freed after it is let go, the clocks were read before.
+    QImage vorig;
     std::lock_guard<std::mutex> l(sperre_);
     if (!fertig.isNull()) {
-        fertig_ = std::move(fertig);
+        vorig = std::exchange(fertig_, std::move(fertig));
         fertigEffekt_ = a.effekt;
         ++zaehler_.ergebnisse;
     }
     beschaeftigt_ = false;
     zaehler_.effektSekunden += effektDauer;
-    const double dauer = sekundenSeit(anfang);
     zaehler_.auftragSekunden += dauer;
     zaehler_.laengsterAuftrag = std::max(zaehler_.laengsterAuftrag, dauer);
-    if (dauer > laengsterSeit_.sekunden) laengsterSeit_ = {dauer, videobildgeberCpuSekunden() - cpuAnfang};
+    if (dauer > laengsterSeit_.sekunden) laengsterSeit_ = diesmal;
 }
 
 std::optional<std::string> Videobildgeber::startFehler() const {

@@ -86,13 +86,16 @@ public:
         double laengsterAuftrag = 0; // seconds of the longest render job
     };
     Zaehler zaehler() const;
-    // The longest render job since the last call (benchmark): its seconds
-    // and the worker thread's CPU seconds in it. On a busy machine the gap
-    // between the two is time the worker waited for a core or for
-    // llvmpipe's threads.
+    // The longest render job since the last call (benchmark): its seconds,
+    // the worker thread's CPU seconds in it and the whole process's (the
+    // worker, llvmpipe's threads, background jobs), and the frame time it
+    // rendered. On a busy machine the gap between the wall time and the
+    // process's CPU time is time spent waiting for a core.
     struct Laengster {
         double sekunden = 0;
         double cpuSekunden = 0;
+        double prozessCpuSekunden = 0;
+        double zeit = 0;
     };
     Laengster laengstenNehmen();
 

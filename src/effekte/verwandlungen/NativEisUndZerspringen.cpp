@@ -7,12 +7,6 @@
 #include "EisZeitplan.h"
 #include "verwandlungen_shader.h"
 
-namespace {
-
-Textur feldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
-
-}  // namespace
-
 NativEisUndZerspringen::~NativEisUndZerspringen() { beenden(); }
 
 const Shadertext& NativEisUndZerspringen::shader() const {
@@ -27,21 +21,25 @@ std::shared_ptr<const VwZusatz> NativEisUndZerspringen::zusatzVorbereiten(const 
     return std::make_shared<const EisVorbereitung::Zusatz>(EisVorbereitung::planen(v));
 }
 
+std::vector<VwVorrat::Art> NativEisUndZerspringen::vorratArten(int b, int h) const {
+    // The four ice fields and five working textures (the atlas's height is the scene's).
+    std::vector<VwVorrat::Art> arten = VwVerwandlung::vorratArten(b, h);
+    for (int i = 0; i < 9; ++i) arten.push_back({Texturformat::rgba32f, b, h});
+    return arten;
+}
+
 void NativEisUndZerspringen::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     auto z = std::dynamic_pointer_cast<const EisVorbereitung::Zusatz>(v.zusatz);
     if (!z) return;
     z_ = z;
-    t1_ = VwGPU::feldTextur(z->t1);
-    t2_ = VwGPU::feldTextur(z->t2);
-    t3_ = VwGPU::feldTextur(z->t3);
-    t4_ = VwGPU::feldTextur(z->t4);
+    t1_ = VwGPU::feldTextur(z->t1, &vorrat);
+    t2_ = VwGPU::feldTextur(z->t2, &vorrat);
+    t3_ = VwGPU::feldTextur(z->t3, &vorrat);
+    t4_ = VwGPU::feldTextur(z->t4, &vorrat);
     atlasA_ = VwGPU::feldTextur(z->atlasA);
     atlasG_ = VwGPU::feldTextur(z->atlasG);
-    lage_ = feldPlatz(v.b, v.h);
-    deckBlur_ = feldPlatz(v.b, v.h);
-    zw_ = feldPlatz(v.b, v.h);
-    staubRoh_ = feldPlatz(v.b, v.h);
-    staub_ = feldPlatz(v.b, v.h);
+    for (Textur* t : {&lage_, &deckBlur_, &zw_, &staubRoh_, &staub_})
+        *t = vorrat.nehmen(Texturformat::rgba32f, v.b, v.h);
     staub0_ = VwGPU::vierListe(z->staub0);
     staub1_ = VwGPU::vierListe(z->staub1);
     staubSumme_ = Puffer::erzeugen(std::max<std::size_t>(16, 4 * std::size_t(std::max(0, v.b)) * std::size_t(std::max(0, v.h))));

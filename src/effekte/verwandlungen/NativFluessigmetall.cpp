@@ -8,8 +8,6 @@
 
 namespace {
 
-Textur nativFluessigmetallFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
-
 // One painting step of the studio map: rows and columns inclusive.
 struct Malschritt {
     int y0, y1, x0, x1;
@@ -145,11 +143,14 @@ std::optional<VwVorbereitung> NativFluessigmetall::vorbereiten(const std::vector
     return v;
 }
 
+std::vector<VwVorrat::Art> NativFluessigmetall::vorratArten(int b, int h) const {
+    std::vector<VwVorrat::Art> arten = VwVerwandlung::vorratArten(b, h);
+    for (int i = 0; i < 4; ++i) arten.push_back({Texturformat::rgba32f, b, h});
+    return arten;
+}
+
 void NativFluessigmetall::einrichten(EffektSchritt&, const VwVorbereitung& v) {
-    a_ = nativFluessigmetallFeldPlatz(v.b, v.h);
-    zw_ = nativFluessigmetallFeldPlatz(v.b, v.h);
-    a1_ = nativFluessigmetallFeldPlatz(v.b, v.h);
-    a3_ = nativFluessigmetallFeldPlatz(v.b, v.h);
+    for (Textur* t : {&a_, &zw_, &a1_, &a3_}) *t = vorrat.nehmen(Texturformat::rgba32f, v.b, v.h);
     if (!a_ || !zw_ || !a1_ || !a3_) einmalMelden("Arbeitstexturen fehlen, das eingefrorene Bild bleibt stehen");
 }
 

@@ -48,6 +48,7 @@ public:
     bool mitWarten() const override { return false; }
     bool nutztPlatte() const override { return false; }
     void einrichten(EffektSchritt& s, const VwVorbereitung& v) override;
+    std::vector<VwVorrat::Art> vorratArten(int b, int h) const override;
     bool zeichnenLive(EffektSchritt& s, double t) override;
     void zuruecksetzen() override;
     std::optional<VwVorbereitung> vorbereiten(const std::vector<std::uint8_t>& rgb, int b, int h,

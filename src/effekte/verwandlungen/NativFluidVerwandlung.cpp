@@ -251,12 +251,24 @@ std::int64_t NativFluidVerwandlung::generation() const {
     return verlauf_->sperre.mit([&] { return verlauf_->generation; });
 }
 
+std::vector<VwVorrat::Art> NativFluidVerwandlung::vorratArten(int b, int h) const {
+    std::vector<VwVorrat::Art> arten = VwVerwandlung::vorratArten(b, h);
+    const int kb = std::max(1, b / 4), kh = std::max(1, h / 4);
+    for (int i = 0; i < 7; ++i) arten.push_back({Texturformat::rgba32f, std::max(b, 1), std::max(h, 1)});
+    for (int i = 0; i < 6; ++i) arten.push_back({Texturformat::rgba32f, kb, kh});
+    if (art_ == Art::lava) arten.push_back({Texturformat::r32f, std::max(b, 1), std::max(h, 1)});  // the crack map
+    if (art_ == Art::formwandler)  // the shape-shifter's two full-size planes
+        for (int i = 0; i < 2; ++i) arten.push_back({Texturformat::rgba32f, std::max(b, 1), std::max(h, 1)});
+    return arten;
+}
+
 void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v) {
-    // 1: working textures at full and quarter size.
+    // 1: working textures at full and quarter size, made ahead where they could be.
     const int b = std::max(v.b, 1), h = std::max(v.h, 1);
     const int kb = std::max(1, v.b / 4), kh = std::max(1, v.h / 4);
-    for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = nativFluidVerwandlungFeldPlatz(b, h);
-    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_}) *t = nativFluidVerwandlungFeldPlatz(kb, kh);
+    for (Textur* t : {&tA_, &tA1_, &tM_, &tAS_, &tC_, &tE_, &tZw_}) *t = vorrat.nehmen(Texturformat::rgba32f, b, h);
+    for (Textur* t : {&tKlein_, &tKleinZw_, &tS1_, &tGlKlein_, &tGl_, &tGlZw_})
+        *t = vorrat.nehmen(Texturformat::rgba32f, kb, kh);
     rahmenPuffer_ = Puffer::erzeugen(16);
     kastenPuffer_ = Puffer::erzeugen(sizeof(Kasten));
     ganzKasten_ = Puffer::erzeugen(sizeof(Kasten));
@@ -298,7 +310,7 @@ void NativFluidVerwandlung::einrichten(EffektSchritt& s, const VwVorbereitung& v
     });
     if (art_ == Art::pfuetze) pfuetzenEintrag_ = sim_->pfuetze();
     // 7.
-    if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse);
+    if (z->risse) risseTex_ = VwGPU::feldTextur(*z->risse, &vorrat);
     // 8.
     const int fb = std::max(2 * z->start.gw, 1), fh = std::max(2 * z->start.gh, 1);
     for (Textur* t : {&tFZw_, &tF_}) *t = nativFluidVerwandlungFeldPlatz(fb, fh);
@@ -775,8 +787,8 @@ bool NativFluidVerwandlung::formMorph(EffektSchritt& s, double g, VwFormwandlerZ
     const FormParam P = formParam(b, h, k[0], z.n, z.festAnzahl, z.sag);
     if (!z.t1) {
         for (Textur* t : {&z.t1, &z.t2, &z.b1, &z.w2, &z.w1, &z.zw}) *t = nativFluidVerwandlungFeldPlatz(P.gw, P.gh);
-        z.s3 = nativFluidVerwandlungFeldPlatz(b, h);
-        z.s3zw = nativFluidVerwandlungFeldPlatz(b, h);
+        z.s3 = vorrat.nehmen(Texturformat::rgba32f, b, h);
+        z.s3zw = vorrat.nehmen(Texturformat::rgba32f, b, h);
         z.puffer.clear();
         const std::size_t bytes = 4 * static_cast<std::size_t>(P.gw) * static_cast<std::size_t>(P.gh);
         for (int i = 0; i < 5; ++i) z.puffer.push_back(Puffer::erzeugen(bytes));

@@ -88,6 +88,7 @@ public:
     std::string px() const override { return "vwf"; }
     std::shared_ptr<const VwZusatz> zusatzVorbereiten(const VwVorbereitung& v) override;
     void einrichten(EffektSchritt& s, const VwVorbereitung& v) override;
+    std::vector<VwVorrat::Art> vorratArten(int b, int h) const override;
     bool zeichnenLive(EffektSchritt& s, double t) override;
     void zuruecksetzen() override;
     bool vorbereitet() const override { return art_ == Art::formwandler || sim_ != nullptr; }

@@ -10,8 +10,6 @@
 
 namespace {
 
-Textur nativZerfallZuAscheFeldPlatz(int b, int h) { return VwGPU::platz(Texturformat::rgba32f, b, h); }
-
 // A field divided by its spread.
 VwFeld normiert(VwFeld f) {
     const float teiler = f.streuung() + 0.000001f;
@@ -119,10 +117,17 @@ std::shared_ptr<const VwZusatz> NativZerfallZuAsche::zusatzVorbereiten(const VwV
     return std::make_shared<const Zusatz>(planen(v));
 }
 
+std::vector<VwVorrat::Art> NativZerfallZuAsche::vorratArten(int b, int h) const {
+    std::vector<VwVorrat::Art> arten = VwVerwandlung::vorratArten(b, h);
+    arten.push_back({Texturformat::r32f, b, h});
+    for (int i = 0; i < 3; ++i) arten.push_back({Texturformat::rgba32f, b, h});
+    return arten;
+}
+
 void NativZerfallZuAsche::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     const auto* plan = dynamic_cast<const Zusatz*>(v.zusatz.get());
     if (!plan) return;
-    abloesenTex_ = VwGPU::feldTextur(plan->abloesen);
+    abloesenTex_ = VwGPU::feldTextur(plan->abloesen, &vorrat);
     k0_ = VwGPU::vierListe(plan->k0);
     k1_ = VwGPU::vierListe(plan->k1);
     k2_ = VwGPU::vierListe(plan->k2);
@@ -132,9 +137,7 @@ void NativZerfallZuAsche::einrichten(EffektSchritt&, const VwVorbereitung& v) {
     summen_.clear();
     const std::size_t bytes = std::max<std::size_t>(16, 4 * static_cast<std::size_t>(v.b) * static_cast<std::size_t>(v.h));
     for (int i = 0; i < 4; ++i) summen_.push_back(Puffer::erzeugen(bytes));
-    roh_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
-    zw_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
-    staub_ = nativZerfallZuAscheFeldPlatz(v.b, v.h);
+    for (Textur* t : {&roh_, &zw_, &staub_}) *t = vorrat.nehmen(Texturformat::rgba32f, v.b, v.h);
     if (!abloesenTex_ || !k0_ || !k1_ || !k2_ || !farbe_ || !roh_ || !zw_ || !staub_ ||
         std::any_of(summen_.begin(), summen_.end(), [](const Puffer& p) { return !p; }))
         einmalMelden("Texturen oder Puffer fehlen, das eingefrorene Bild bleibt stehen");

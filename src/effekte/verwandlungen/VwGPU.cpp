@@ -157,23 +157,94 @@ Textur platz(Texturformat format, int breite, int hoehe) {
     return Textur::erzeugen(d);
 }
 
-Textur feldTextur(const VwFeld& feld) {
+Textur feldTextur(const VwFeld& feld, VwVorrat* vorrat) {
     const bool einKanal = feld.k == 1;
-    Textur t = platz(einKanal ? Texturformat::r32f : Texturformat::rgba32f, feld.b, feld.h);
+    const Texturformat format = einKanal ? Texturformat::r32f : Texturformat::rgba32f;
+    Textur t = vorrat ? vorrat->nehmen(format, feld.b, feld.h) : platz(format, feld.b, feld.h);
     if (!t) return t;
     const std::size_t pixel = static_cast<std::size_t>(t.breite()) * static_cast<std::size_t>(t.hoehe());
     const bool passt = feld.b >= 1 && feld.h >= 1 && feld.k >= 1 && feld.d.size() == feld.pixel() * feld.k;
     if (einKanal) {
         if (passt) t.rohHochladen(feld.d.data());
         else t.rohHochladen(std::vector<float>(pixel, 0.0f).data());
+    } else if (!passt) {
+        t.rohHochladen(std::vector<float>(pixel * 4, 0.0f).data());
+    } else if (feld.k == 4) {
+        t.rohHochladen(feld.d.data());  // already the texture's layout: no widened copy
     } else {
-        if (passt) t.rohHochladen(feld.rgba().data());
-        else t.rohHochladen(std::vector<float>(pixel * 4, 0.0f).data());
+        t.rohHochladen(feld.rgba().data());
     }
     return t;
 }
 
 }  // namespace VwGPU
+
+namespace {
+
+std::size_t vwGpuVorratBytes(const VwVorrat::Art& a) {
+    std::size_t texel = 16;
+    switch (a.format) {
+        case Texturformat::bgra8:
+        case Texturformat::r16f:
+        case Texturformat::r32f:
+        case Texturformat::r32ui:
+        case Texturformat::rg16f: texel = 4; break;
+        case Texturformat::r8: texel = 1; break;
+        case Texturformat::rg8: texel = 2; break;
+        case Texturformat::rg32f:
+        case Texturformat::rgba16f: texel = 8; break;
+        case Texturformat::rgba32f: texel = 16; break;
+    }
+    return texel * static_cast<std::size_t>(a.breite) * static_cast<std::size_t>(a.hoehe);
+}
+
+VwVorrat::Art vwGpuVorratArt(Texturformat format, int breite, int hoehe) {
+    return {format, std::max(1, breite), std::max(1, hoehe)};
+}
+
+}  // namespace
+
+void VwVorrat::wuenschen(const std::vector<Art>& arten) {
+    std::vector<std::pair<Art, Textur>> behalten;
+    offen_.clear();
+    for (const Art& w : arten) {
+        const Art a = vwGpuVorratArt(w.format, w.breite, w.hoehe);
+        auto it = std::find_if(da_.begin(), da_.end(), [&](const auto& d) { return d.first == a && d.second; });
+        if (it != da_.end()) {
+            behalten.push_back(std::move(*it));
+            da_.erase(it);
+        } else {
+            offen_.push_back(a);
+        }
+    }
+    da_ = std::move(behalten);
+}
+
+bool VwVorrat::fuellen(std::size_t bytes) {
+    std::size_t gemacht = 0;
+    while (!offen_.empty() && (gemacht == 0 || gemacht + vwGpuVorratBytes(offen_.front()) <= bytes)) {
+        const Art a = offen_.front();
+        offen_.erase(offen_.begin());
+        Textur t = VwGPU::platz(a.format, a.breite, a.hoehe);
+        gemacht += vwGpuVorratBytes(a);
+        if (t) da_.emplace_back(a, std::move(t));
+    }
+    return offen_.empty();
+}
+
+Textur VwVorrat::nehmen(Texturformat format, int breite, int hoehe) {
+    const Art a = vwGpuVorratArt(format, breite, hoehe);
+    auto it = std::find_if(da_.begin(), da_.end(), [&](const auto& d) { return d.first == a; });
+    if (it == da_.end()) return VwGPU::platz(a.format, a.breite, a.hoehe);
+    Textur t = std::move(it->second);
+    da_.erase(it);
+    return t;
+}
+
+void VwVorrat::leeren() {
+    da_.clear();
+    offen_.clear();
+}
 
 Puffer& VwRing::naechster(std::size_t bytes) {
     if (puffer_.size() < 4 || !puffer_[0] || puffer_[0].groesse() < bytes) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EffektUniforms.h"
@@ -29,6 +30,7 @@
 #include "VwFeld.h"
 
 class EffektSchritt;
+class VwVorrat;
 
 namespace VwGPU {
 
@@ -96,10 +98,44 @@ Puffer vierListe(const std::vector<std::array<float, 4>>& liste);
 
 // A float field as a texture: one channel as r32f, any other count widened
 // to rgba32f (VwFeld::rgba); sides at least 1 (a field of size 0 gives a 1 x 1
-// texture of zeros). Empty when the GPU refuses.
-Textur feldTextur(const VwFeld& feld);
+// texture of zeros). Empty when the GPU refuses. With `vorrat` the texture
+// comes from there when one of that kind was made ahead.
+Textur feldTextur(const VwFeld& feld, VwVorrat* vorrat = nullptr);
 
 }  // namespace VwGPU
+
+// Textures made ahead of the frame that needs them. On llvmpipe a new
+// texture's memory is cleared page by page on the thread that makes it, tens
+// of milliseconds for a scene's set: a transformation wishes for its scene's
+// textures when it freezes the picture and makes them a few at a time in the
+// frames that show the frozen picture while the analysis runs, so the frame
+// that takes the scene over only fills them. A texture from here is as new
+// (never drawn into). Render thread only.
+class VwVorrat {
+public:
+    struct Art {
+        Texturformat format = Texturformat::rgba32f;
+        int breite = 1;
+        int hoehe = 1;
+        bool operator==(const Art& a) const = default;
+    };
+
+    // The textures wanted now: made ones that fit stay, the others go.
+    void wuenschen(const std::vector<Art>& arten);
+    // Makes wished textures until `bytes` of texture memory are made (at
+    // least one). True when every wish is made.
+    bool fuellen(std::size_t bytes);
+    // A made texture of that kind (sides at least 1), else a new one.
+    Textur nehmen(Texturformat format, int breite, int hoehe);
+    // Textures made and not yet taken.
+    std::size_t vorraetig() const { return da_.size(); }
+    bool voll() const { return offen_.empty(); }
+    void leeren();
+
+private:
+    std::vector<std::pair<Art, Textur>> da_;
+    std::vector<Art> offen_;
+};
 
 // A ring of four reusable GPU buffers for per-frame parameter records, so a
 // record written this frame never disturbs a pass of an earlier frame that

@@ -35,6 +35,9 @@ using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 // Live checks at most this often, and a person counts above this share.
 constexpr double kLiveAbstand = 0.3;
 constexpr double kVwVerwandlungPersonAnteil = 0.03;
+// Texture memory made ahead per frame of the analysis (two full-size float
+// textures at the working size of a 384 x 288 picture).
+constexpr std::size_t kVorratJeBild = std::size_t{4} << 20;
 // Background renewals at most this often.
 constexpr double kHgAbstand = 1.0;
 // The vision service needs a short side of 120 and a long side of 240.
@@ -63,6 +66,16 @@ const Shadertext& VwVerwandlung::shader() const {
 std::shared_ptr<const VwZusatz> VwVerwandlung::zusatzVorbereiten(const VwVorbereitung&) { return nullptr; }
 void VwVerwandlung::einrichten(EffektSchritt&, const VwVorbereitung&) {}
 bool VwVerwandlung::zeichnenLive(EffektSchritt&, double) { return false; }
+
+std::vector<VwVorrat::Art> VwVerwandlung::vorratArten(int b, int h) const {
+    // Mask, relief, background, environment and room (szeneHochladen).
+    return {{Texturformat::r32f, b, h},
+            {Texturformat::r32f, b, h},
+            {Texturformat::rgba32f, b, h},
+            {Texturformat::rgba32f, 512, 256},
+            {Texturformat::rgba32f, 512, 256}};
+}
+
 void VwVerwandlung::zuruecksetzen() {}
 
 Sperre& VwVerwandlung::sperre() { return post_->sperre; }
@@ -122,8 +135,17 @@ void VwVerwandlung::rendern(EffektSchritt& s) {
     letztesBild_ = bild;
 
     if (nutztPlatte()) hintergrundLernen(s);
-    if (!szeneTex) einfrieren(s);
+    const bool frieren = !szeneTex;
+    if (frieren) einfrieren(s);
     abholen(s);
+    // The frames of the analysis show the frozen picture and cost little: the
+    // scene's textures are made there, not in the frame that takes it over.
+    if (vorratFuellen_ && !frieren) {
+        if (!analyseLaeuft_)
+            vorratFuellen_ = false;
+        else if (vorrat.fuellen(kVorratJeBild))
+            vorratFuellen_ = false;
+    }
 
     if (beobachten) {
         if (personGesehen_ < 2) {
@@ -185,11 +207,11 @@ void VwVerwandlung::szeneTexturenFallen() {
 }
 
 void VwVerwandlung::szeneHochladen(const VwVorbereitung& szene) {
-    maskeTex = VwGPU::feldTextur(szene.maske);
-    tiefeTex = VwGPU::feldTextur(szene.tiefe);
-    hgTex = VwGPU::feldTextur(szene.hintergrund);
-    umgebungTex = VwGPU::feldTextur(szene.umgebung);
-    raumTex = VwGPU::feldTextur(szene.raum);
+    maskeTex = VwGPU::feldTextur(szene.maske, &vorrat);
+    tiefeTex = VwGPU::feldTextur(szene.tiefe, &vorrat);
+    hgTex = VwGPU::feldTextur(szene.hintergrund, &vorrat);
+    umgebungTex = VwGPU::feldTextur(szene.umgebung, &vorrat);
+    raumTex = VwGPU::feldTextur(szene.raum, &vorrat);
 }
 
 // ---- Restart and freeze ----
@@ -236,6 +258,8 @@ void VwVerwandlung::einfrieren(EffektSchritt& s) {
     VwGPU::vwFlaeche(s, px(), s.eingang, *tex);
     szeneTex = tex;
     analyseLaeuft_ = true;
+    vorrat.wuenschen(vorratArten(intern.first, intern.second));
+    vorratFuellen_ = true;
 
     const int64_t g = post_->sperre.mit([&] { return post_->generation; });
     auto platz = NativVerwandlungen::arbeit().eintreten();
@@ -294,6 +318,7 @@ void VwVerwandlung::abholen(EffektSchritt& s) {
     } else {
         beobachten = true;
         personGesehen_ = 0;
+        vorrat.leeren();  // no scene to hold them for; the next freeze wishes again
     }
 }
 

@@ -93,6 +93,10 @@ public:
     virtual void zuruecksetzen();
     // Whether a background renewal may replace `hgTex` now.
     virtual bool vorbereitet() const { return true; }
+    // The textures a scene of working size b x h will take from `vorrat`
+    // (the base's scene textures, then the subclass's working textures);
+    // made ahead while the analysis runs.
+    virtual std::vector<VwVorrat::Art> vorratArten(int b, int h) const;
     // The frozen bytes and the vision result to a prepared scene; analysis
     // queue. None means nobody (watch mode).
     virtual std::optional<VwVorbereitung> vorbereiten(const std::vector<std::uint8_t>& rgb, int b, int h,
@@ -110,6 +114,7 @@ public:
     int hinweiseGezeichnet() const { return hinweiseGezeichnet_; }
     int plattenStand() const { return plattenVersion; }
     const VwVorbereitung* szene() const { return v.get(); }
+    const VwVorrat& vorratJetzt() const { return vorrat; }
     const std::pair<int, int>& arbeitsmass() const { return intern; }
 
 protected:
@@ -147,6 +152,7 @@ protected:
     const Textur* ausgabeText = nullptr;  // optional overlay (premultiplied), set in zeichnenLive
     Textur maskeTex, tiefeTex, hgTex, umgebungTex, raumTex;
     VwRing ring;                        // per-frame parameter buffers of the subclass
+    VwVorrat vorrat;                    // the next scene's textures, made ahead
 
 private:
     struct Postfach;
@@ -169,4 +175,5 @@ private:
     bool hinweisVersucht_ = false;
     int hinweiseGezeichnet_ = 0;
     bool gemeldet_ = false;
+    bool vorratFuellen_ = false;  // from the frame after a freeze until the scene arrives
 };

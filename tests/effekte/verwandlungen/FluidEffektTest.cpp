@@ -127,6 +127,35 @@ TEST(FluidEffektGPU, ErstEingefrorenDannMaterialUndSchleife) {
     EXPECT_EQ(st.e->simulation(), nullptr);
 }
 
+TEST(FluidEffektGPU, SzenentexturenEntstehenWaehrendDerAnalyse) {
+    // The frames of the analysis make the scene's textures; the frame that
+    // takes the scene over uses them and makes none of its own kinds.
+    FluidBuehne st(Fluid::Art::lava, 6);
+    ASSERT_NE(st.e, nullptr);
+    Zeit::Ersatz uhr(20.0);
+    const BGRABild ein = vwtest::szenenBild(48, 40);
+    st.bild(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::analyse);
+    const size_t gewuenscht = st.e->vorratArten(48, 40).size();
+    EXPECT_EQ(st.e->vorratJetzt().vorraetig(), 0u);  // not in the freeze frame
+    int bilder = 0;
+    while (!st.e->vorratJetzt().voll() && bilder < 40) {
+        st.bild(ein);
+        ++bilder;
+        EXPECT_EQ(st.e->phase(), VwVerwandlung::Phase::analyse);
+    }
+    EXPECT_LT(bilder, 40);  // a share per frame until the set is complete
+    EXPECT_EQ(st.e->vorratJetzt().vorraetig(), gewuenscht);
+    st.welt.analyse->alle();
+    const BGRABild null = st.bild(ein);
+    ASSERT_EQ(st.e->phase(), VwVerwandlung::Phase::spielen);
+    ASSERT_NE(st.e->simulation(), nullptr);
+    EXPECT_EQ(st.e->vorratJetzt().vorraetig(), 0u);
+    EXPECT_EQ(testbild::maxAbweichung(null, ein), 0);  // t = 0 shows the frozen picture
+    uhr.setzen(21.5);
+    EXPECT_GT(testbild::maxAbweichungIm(st.bild(ein), ein, 22, 14, 26, 30), 30);
+}
+
 TEST(FluidEffektGPU, FremderZusatzGibtKeineSimulation) {
     FluidBuehne st(Fluid::Art::gold, 6);
     ASSERT_NE(st.e, nullptr);

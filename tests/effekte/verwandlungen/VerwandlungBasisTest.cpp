@@ -163,6 +163,22 @@ TEST(VerwandlungBasis, PhasenVonAnalyseUeberBeobachtenZumSpiel) {
     EXPECT_EQ(e.eingerichtet, 1);
 }
 
+TEST(VerwandlungBasis, SzenentexturenNurWaehrendDerAnalyseGemacht) {
+    VerwandlungBasisTestStand st;
+    Probeverwandlung& e = *st.e;
+    st.bild();
+    EXPECT_EQ(e.vorratJetzt().vorraetig(), 0u);  // the freeze frame makes none
+    st.bild();
+    EXPECT_GT(e.vorratJetzt().vorraetig(), 0u);
+    // Nobody found: watch mode holds no textures for a scene that is not there.
+    st.welt.analyse->alle();
+    st.bild();
+    ASSERT_EQ(e.phase(), Phase::beobachten);
+    EXPECT_EQ(e.vorratJetzt().vorraetig(), 0u);
+    st.bild();
+    EXPECT_EQ(e.vorratJetzt().vorraetig(), 0u);
+}
+
 TEST(VerwandlungBasis, SzeneOhnePersonBleibtStehen) {
     VerwandlungBasisTestStand st;
     st.welt.portrait = [](int b, int h) {

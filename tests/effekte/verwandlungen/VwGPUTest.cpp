@@ -192,3 +192,42 @@ TEST_F(VwGPUTest, FelderWerdenAlsFloattexturenHochgeladen) {
     EXPECT_EQ(leer.breite(), 1);
     EXPECT_EQ(leer.hoehe(), 1);
 }
+
+TEST_F(VwGPUTest, VorratMachtGewuenschteTexturenStueckweiseUndGibtSieAus) {
+    stand->gpu.aktivieren();
+    using A = VwVorrat::Art;
+    VwVorrat v;
+    v.wuenschen({A{Texturformat::rgba32f, 8, 4}, A{Texturformat::rgba32f, 8, 4}, A{Texturformat::r32f, 8, 4}});
+    // A budget below one texture still makes one per call; a big one makes the rest.
+    EXPECT_FALSE(v.fuellen(1));
+    EXPECT_EQ(v.vorraetig(), 1u);
+    EXPECT_TRUE(v.fuellen(1 << 20));
+    EXPECT_EQ(v.vorraetig(), 3u);
+    // A kind that was made comes from the stock, another is made anew.
+    Textur t = v.nehmen(Texturformat::rgba32f, 8, 4);
+    EXPECT_TRUE(t.passt(8, 4));
+    EXPECT_EQ(t.format(), Texturformat::rgba32f);
+    EXPECT_EQ(v.vorraetig(), 2u);
+    Textur neu = v.nehmen(Texturformat::rgba16f, 8, 4);
+    EXPECT_TRUE(neu.passt(8, 4));
+    EXPECT_EQ(neu.format(), Texturformat::rgba16f);
+    EXPECT_EQ(v.vorraetig(), 2u);
+    // A new wish keeps what fits it and drops the rest.
+    v.wuenschen({A{Texturformat::r32f, 8, 4}, A{Texturformat::rgba32f, 3, 3}});
+    EXPECT_EQ(v.vorraetig(), 1u);
+    EXPECT_FALSE(v.voll());
+    EXPECT_TRUE(v.fuellen(1));
+    // Fields go into textures from the stock with their values; four channels unchanged.
+    const VwFeld vier(3, 3, 4, std::vector<float>(36, 0.0f));
+    VwFeld werte = vier;
+    for (size_t i = 0; i < werte.d.size(); ++i) werte.d[i] = static_cast<float>(i) - 5.5f;
+    Textur f = VwGPU::feldTextur(werte, &v);
+    EXPECT_EQ(v.vorraetig(), 1u);
+    EXPECT_EQ(lesen4(f), werte.d);
+    const VwFeld eins(8, 4, 1, std::vector<float>(32, 2.5f));
+    Textur e = VwGPU::feldTextur(eins, &v);
+    EXPECT_EQ(v.vorraetig(), 0u);
+    std::vector<float> w(32);
+    e.rohAuslesen(w.data(), w.size() * sizeof(float));
+    EXPECT_EQ(w, eins.d);
+}
