@@ -1,6 +1,7 @@
 #include "FFmpegHilfen.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -52,6 +53,24 @@ void wacheNuetzlich(AVFormatContext* b) {
 bool wacheAusgeloest(const AVFormatContext* b) { return static_cast<const Lesewache*>(b->opaque)->ausgeloest; }
 
 Videofehler ohneDaten(int64_t bytes) { return Videofehler::keinLeser("Datei beschädigt (kein Bild in " + menge(bytes) + ")"); }
+
+bool bgraSkalieren(SwsContext* skalierer, const AVFrame* f, QImage& ziel, std::vector<uint8_t>& platz) {
+    if (!skalierer || ziel.isNull()) return false;
+    const size_t zeile = static_cast<size_t>(ziel.bytesPerLine());
+    const size_t bild = zeile * static_cast<size_t>(ziel.height());
+    // Room behind the picture for swscale's overshoot, and for a start on a
+    // 64-byte boundary, as its vector code prefers.
+    constexpr size_t kAusrichtung = 64;
+    const size_t noetig = bild + 2 * zeile + 4096 + kAusrichtung;
+    if (platz.size() < noetig) platz.resize(noetig);
+    const auto adresse = reinterpret_cast<uintptr_t>(platz.data());
+    uint8_t* anfang = platz.data() + ((kAusrichtung - adresse % kAusrichtung) % kAusrichtung);
+    uint8_t* ziele[4] = {anfang, nullptr, nullptr, nullptr};
+    const int linien[4] = {static_cast<int>(zeile), 0, 0, 0};
+    if (ff::sws_scale(skalierer, f->data, f->linesize, 0, f->height, ziele, linien) <= 0) return false;
+    std::memcpy(ziel.bits(), anfang, bild);
+    return true;
+}
 
 std::string text(int fehler) {
     char t[AV_ERROR_MAX_STRING_SIZE] = {};

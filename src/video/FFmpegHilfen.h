@@ -99,6 +99,13 @@ Dekoder dekoderOeffnen(const AVStream* strom, int faeden);
 // false when FFmpeg cannot.
 bool bgraWandlerFuer(Skalierer& skalierer, const AVFrame* f, int w, int h, int flags);
 
+// Scales `f` through `skalierer` into `ziel` (BGRA, the scaler's output
+// size, rows back to back). swscale's vector code may write past the end of
+// the last row (a hostile video's small pictures showed it), so it writes
+// into `platz`, which has room for that, and the rows are copied over.
+// False when swscale gives nothing.
+bool bgraSkalieren(SwsContext* skalierer, const AVFrame* f, QImage& ziel, std::vector<uint8_t>& platz);
+
 // FFmpeg's own text for an error code.
 std::string text(int fehler);
 

@@ -25,6 +25,7 @@ struct V4L2Kamera::Strom {
     Behaelter behaelter;
     Dekoder dekoder;
     Skalierer skalierer;
+    std::vector<uint8_t> platz;  // swscale's output, with room behind it
     Paket paket{ff::av_packet_alloc()};
     Rahmen rahmen{ff::av_frame_alloc()};
     int index = 0;
@@ -166,10 +167,7 @@ QImage V4L2Kamera::lesen() {
         if (f->width > 0 && f->height > 0 && f->width <= 8192 && f->height <= 8192) {
             const bool wandler = bgraWandlerFuer(s.skalierer, f, f->width, f->height, SWS_POINT);
             bild = QImage(f->width, f->height, QImage::Format_RGB32);
-            if (wandler && !bild.isNull()) {
-                uint8_t* ziel[4] = {bild.bits(), nullptr, nullptr, nullptr};
-                const int linien[4] = {static_cast<int>(bild.bytesPerLine()), 0, 0, 0};
-                ff::sws_scale(s.skalierer.get(), f->data, f->linesize, 0, f->height, ziel, linien);
+            if (wandler && !bild.isNull() && bgraSkalieren(s.skalierer.get(), f, bild, s.platz)) {
                 bild = bild.mirrored(true, false);
             } else {
                 bild = QImage();

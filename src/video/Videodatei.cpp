@@ -337,9 +337,7 @@ private:
         if (!lage_.aufrecht() && zwischen_.isNull()) zwischen_ = QImage(sw_, sh_, QImage::Format_RGB32);
         QImage& skaliert = lage_.aufrecht() ? bild : zwischen_;
         if (bild.isNull() || skaliert.isNull()) throw std::bad_alloc();
-        uint8_t* ziel[4] = {skaliert.bits(), nullptr, nullptr, nullptr};
-        const int linien[4] = {static_cast<int>(skaliert.bytesPerLine()), 0, 0, 0};
-        if (ff::sws_scale(skalierer_.get(), f->data, f->linesize, 0, f->height, ziel, linien) <= 0)
+        if (!bgraSkalieren(skalierer_.get(), f, skaliert, platz_))
             throw Videofehler::keinLeser("Bildformat nicht wandelbar");
         if (!lage_.aufrecht()) lage_.aufrichten(zwischen_, bild);
         return bild;
@@ -376,6 +374,7 @@ private:
     Skalierer skalierer_;
     std::unique_ptr<Bildvorrat> vorrat_;
     QImage zwischen_;
+    std::vector<uint8_t> platz_;  // swscale's output, with room behind it
 };
 
 }  // namespace
