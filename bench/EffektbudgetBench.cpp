@@ -62,28 +62,7 @@ void effektbudget(benchmark::State& state, const std::string& name, double budge
 
 // One engine per row: the family's kernels compile only for its rows.
 void fluidbudget(benchmark::State& state, const std::string& name) {
-    Effektliste l;
-    effektAnmelden<NativBlur>(l);
-    for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
-    const std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, l);
-    if (!v) return;
-    v->vorbereiten();
-    auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
-    if (!e) {
-        state.SkipWithError("no such transformation");
-        return;
-    }
-    e->diensteSetzen(verwandlungsspiel::dienste());
-    for (auto _ : state) {
-        const effektmessung::Zahlen blur = effektmessung::messen(*v, "Blur", 384, 288, 10, 60);
-        effektmessung::Zahlen z;
-        if (const auto fehler = verwandlungsspiel::spielen(*v, *e, name, 384, 288, 0.1, 10, 60, z)) {
-            state.SkipWithError(fehler->c_str());
-            return;
-        }
-        effektmessung::budgetZahlen(state, z, blur, 0.040);
-    }
-    NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
+    verwandlungsspiel::budgetLauf(state, name, 384, 288, 0.040);
 }
 
 const bool effektbudgetAngemeldet = [] {

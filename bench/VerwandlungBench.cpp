@@ -36,34 +36,10 @@ using figurszene::szene;
 using verwandlungsspiel::dienste;
 using verwandlungsspiel::figurMaske;
 
-Effektliste liste() {
-    Effektliste l;
-    effektAnmelden<NativBlur>(l);
-    for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
-    return l;
-}
+using verwandlungsspiel::liste;
 
 void spielen(benchmark::State& state, const std::string& name, int w, int h) {
-    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
-    if (!v) return;
-    v->vorbereiten();
-    auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
-    if (!e) {
-        state.SkipWithError("no such transformation");
-        return;
-    }
-    e->diensteSetzen(dienste());
-    for (auto _ : state) {
-        // Blur first, in the same context and run.
-        const effektmessung::Zahlen blur = effektmessung::messen(*v, "Blur", w, h, 10, 60);
-        effektmessung::Zahlen z;
-        if (const auto fehler = verwandlungsspiel::spielen(*v, *e, name, w, h, 0.1, 10, 60, z)) {
-            state.SkipWithError(fehler->c_str());
-            return;
-        }
-        effektmessung::budgetZahlen(state, z, blur, kBudget);
-    }
-    NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
+    verwandlungsspiel::budgetLauf(state, name, w, h, kBudget);
 }
 
 // The CPU preparation of one scene on the analysis queue (apart from the frames).

@@ -4,6 +4,8 @@
 // scene is frozen and analysed first, then the frames are measured with the
 // host clock stepped as given.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "Effektmessung.h"
 #include "Figurszene.h"
+#include "NativBlur.h"
 #include "NativVerwandlungen.h"
 #include "VwVerwandlung.h"
 #include "Zeit.h"
@@ -69,6 +72,39 @@ inline std::optional<std::string> spielen(Videoeffekte& v, VwVerwandlung& e, con
         z.rechnen.push_back(m.rechnen);
     }
     return std::nullopt;
+}
+
+// Blur (the peer) and the family.
+inline Effektliste liste() {
+    Effektliste l;
+    effektAnmelden<NativBlur>(l);
+    for (const Effektfabrik& f : NativVerwandlungen::effekte()) l.push_back(f);
+    return l;
+}
+
+// One benchmark row: transformation `name` at w x h on an engine of its own
+// against `budget` seconds a frame, with Blur measured in the same run.
+inline void budgetLauf(benchmark::State& state, const std::string& name, int w, int h, double budget) {
+    std::unique_ptr<Videoeffekte> v = effektmessung::maschine(state, liste());
+    if (!v) return;
+    v->vorbereiten();
+    auto* e = dynamic_cast<VwVerwandlung*>(v->nativ().effekt(name));
+    if (!e) {
+        state.SkipWithError("no such transformation");
+        return;
+    }
+    e->diensteSetzen(dienste());
+    for (auto _ : state) {
+        // Blur first, in the same context and run.
+        const effektmessung::Zahlen blur = effektmessung::messen(*v, "Blur", w, h, 10, 60);
+        effektmessung::Zahlen z;
+        if (const auto fehler = spielen(*v, *e, name, w, h, 0.1, 10, 60, z)) {
+            state.SkipWithError(fehler->c_str());
+            return;
+        }
+        effektmessung::budgetZahlen(state, z, blur, budget);
+    }
+    NativVerwandlungen::arbeit().warten(std::chrono::seconds(20));
 }
 
 }  // namespace verwandlungsspiel
