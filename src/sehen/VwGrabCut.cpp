@@ -140,6 +140,8 @@ double Graph::maxFluss() {
     Knoten* const K = knoten.data();
     Kante* const E = kanten.data();
     const auto n = static_cast<std::int32_t>(knoten.size());
+    vater.assign(knoten.size(), 0);
+    std::int32_t* const V = vater.data();
 
     // The active queue, first in first out, linked through `next`.
     std::int32_t erster = -1, letzter = -1;
@@ -178,7 +180,8 @@ double Graph::maxFluss() {
         // Grow both trees from the front of the queue until they touch.
         std::int32_t bruecke = 0;
         while (erster >= 0) {
-            Knoten& v = K[erster];
+            const std::int32_t vi = erster;
+            Knoten& v = K[vi];
             if (v.parent != 0) {
                 const std::uint8_t baum = v.t;
                 for (std::int32_t e = v.first; e != 0; e = E[e].next) {
@@ -188,6 +191,7 @@ double Graph::maxFluss() {
                     if (u.parent == 0) {
                         u.t = baum;
                         u.parent = e ^ 1;
+                        V[ui] = vi;
                         u.ts = v.ts;
                         u.dist = v.dist + 1;
                         if (u.next == 0) anhaengen(ui);
@@ -199,6 +203,7 @@ double Graph::maxFluss() {
                     }
                     if (u.dist > v.dist + 1 && u.ts <= v.ts) {
                         u.parent = e ^ 1;
+                        V[ui] = vi;
                         u.ts = v.ts;
                         u.dist = v.dist + 1;
                     }
@@ -213,7 +218,7 @@ double Graph::maxFluss() {
         double engpass = E[bruecke].w;
         for (int s = 1; s >= 0; --s) {
             std::int32_t v = E[bruecke ^ s].dst;
-            for (std::int32_t e; (e = K[v].parent) >= 0; v = E[e].dst) engpass = std::min(engpass, E[e ^ s].w);
+            for (std::int32_t e; (e = K[v].parent) >= 0; v = V[v]) engpass = std::min(engpass, E[e ^ s].w);
             engpass = std::min(engpass, std::abs(K[v].weight));
         }
 
@@ -222,7 +227,8 @@ double Graph::maxFluss() {
         flow += engpass;
         for (int s = 1; s >= 0; --s) {
             std::int32_t v = E[bruecke ^ s].dst;
-            for (std::int32_t e; (e = K[v].parent) >= 0; v = E[e].dst) {
+            for (std::int32_t e, u; (e = K[v].parent) >= 0; v = u) {
+                u = V[v];
                 E[e ^ (s ^ 1)].w += engpass;
                 if ((E[e ^ s].w -= engpass) == 0.0) {
                     waisen.push_back(v);
@@ -243,7 +249,7 @@ double Graph::maxFluss() {
             waisen.pop_back();
             Knoten& v = K[vi];
             const std::uint8_t baum = v.t;
-            std::int32_t neu = 0;
+            std::int32_t neu = 0, neuVater = 0;
             int kuerzeste = INT_MAX;
             for (std::int32_t e = v.first; e != 0; e = E[e].next) {
                 if (E[e ^ (baum ^ 1)].w == 0.0) continue;
@@ -267,15 +273,16 @@ double Graph::maxFluss() {
                         }
                         break;
                     }
-                    u = E[p].dst;
+                    u = V[u];
                 }
                 if (++d < INT_MAX) {
                     if (d < kuerzeste) {
                         kuerzeste = d;
                         neu = e;
+                        neuVater = E[e].dst;
                     }
                     // Stamp the walked chain with its distances.
-                    for (u = E[e].dst; K[u].ts != zeit; u = E[K[u].parent].dst) {
+                    for (u = E[e].dst; K[u].ts != zeit; u = V[u]) {
                         K[u].ts = zeit;
                         K[u].dist = --d;
                     }
@@ -283,6 +290,7 @@ double Graph::maxFluss() {
             }
             if (neu > 0) {
                 v.parent = neu;
+                V[vi] = neuVater;
                 v.ts = zeit;
                 v.dist = kuerzeste;
                 continue;
@@ -295,7 +303,7 @@ double Graph::maxFluss() {
                 const std::int32_t p = u.parent;
                 if (u.t != baum || p == 0) continue;
                 if (E[e ^ (baum ^ 1)].w != 0.0 && u.next == 0) anhaengen(ui);
-                if (p > 0 && E[p].dst == vi) {
+                if (p > 0 && V[ui] == vi) {
                     waisen.push_back(ui);
                     u.parent = waise;
                 }
