@@ -115,6 +115,13 @@ Graph::Graph(int knotenZahl, int kantenZahl) {
     kanten.assign(2, Kante{});
 }
 
+void Graph::leeren() {
+    std::fill(knoten.begin(), knoten.end(), Knoten{});
+    kanten.resize(2);
+    kanten[0] = kanten[1] = Kante{};
+    flow = 0.0;
+}
+
 void Graph::terminal(int i, double quelle, double senke) {
     Knoten& v = knoten[static_cast<std::size_t>(i)];
     if (v.weight > 0.0)
@@ -426,6 +433,8 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         }
 
     auto kosten = [](double dichte) { return std::min(-std::log(dichte), kKappe); };
+    // Built anew in every pass, in the same storage.
+    Graph g(static_cast<int>(n), static_cast<int>(8 * n));
     for (int lauf = 0; lauf < iterationen; ++lauf) {
         GMM hgNeu, vgNeu;
         for (std::size_t i = 0; i < n; ++i) {
@@ -439,7 +448,7 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         hg = hgNeu;
         vg = vgNeu;
 
-        Graph g(static_cast<int>(n), static_cast<int>(8 * n));
+        if (lauf > 0) g.leeren();
         for (std::size_t i = 0; i < n; ++i) {
             const auto v = static_cast<int>(i);
             switch (labels[i]) {

@@ -111,6 +111,8 @@ struct Graph {
 
     // `kantenZahl` only reserves room for that many edges.
     Graph(int knotenZahl, int kantenZahl);
+    // Back to a graph of as many vertices and no edges, keeping the storage.
+    void leeren();
     void terminal(int i, double quelle, double senke);
     void kante(int i, int j, double w, double rueck);
     double maxFluss();
