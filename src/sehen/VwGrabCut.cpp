@@ -31,7 +31,11 @@ double GMM::dichte(int k, const Farbe& c) const {
     const double d0 = c.r - m[0], d1 = c.g - m[1], d2 = c.b - m[2];
     const double q = d0 * (d0 * i[0] + d1 * i[3] + d2 * i[6]) + d1 * (d0 * i[1] + d1 * i[4] + d2 * i[7]) +
                      d2 * (d0 * i[2] + d1 * i[5] + d2 * i[8]);
-    return std::exp(-0.5 * q) / std::sqrt(det[k]);
+    const double x = -0.5 * q;
+    // exp gives exactly 0 below about −745.1 anyway, but through the
+    // library's slow underflow path; far colours are common.
+    if (x < -746.0) return 0.0;
+    return std::exp(x) / std::sqrt(det[k]);
 }
 
 double GMM::wert(const Farbe& c) const {
