@@ -31,7 +31,11 @@ double GMM::dichte(int k, const Farbe& c) const {
     const double d0 = c.r - m[0], d1 = c.g - m[1], d2 = c.b - m[2];
     const double q = d0 * (d0 * i[0] + d1 * i[3] + d2 * i[6]) + d1 * (d0 * i[1] + d1 * i[4] + d2 * i[7]) +
                      d2 * (d0 * i[2] + d1 * i[5] + d2 * i[8]);
-    return std::exp(-0.5 * q) / std::sqrt(det[k]);
+    const double x = -0.5 * q;
+    // exp gives exactly 0 below about −745.1 anyway, but through the
+    // library's slow underflow path; far colours are common.
+    if (x < -746.0) return 0.0;
+    return std::exp(x) / std::sqrt(det[k]);
 }
 
 double GMM::wert(const Farbe& c) const {
@@ -115,6 +119,13 @@ Graph::Graph(int knotenZahl, int kantenZahl) {
     kanten.assign(2, Kante{});
 }
 
+void Graph::leeren() {
+    std::fill(knoten.begin(), knoten.end(), Knoten{});
+    kanten.resize(2);
+    kanten[0] = kanten[1] = Kante{};
+    flow = 0.0;
+}
+
 void Graph::terminal(int i, double quelle, double senke) {
     Knoten& v = knoten[static_cast<std::size_t>(i)];
     if (v.weight > 0.0)
@@ -140,6 +151,8 @@ double Graph::maxFluss() {
     Knoten* const K = knoten.data();
     Kante* const E = kanten.data();
     const auto n = static_cast<std::int32_t>(knoten.size());
+    vater.assign(knoten.size(), 0);
+    std::int32_t* const V = vater.data();
 
     // The active queue, first in first out, linked through `next`.
     std::int32_t erster = -1, letzter = -1;
@@ -178,7 +191,8 @@ double Graph::maxFluss() {
         // Grow both trees from the front of the queue until they touch.
         std::int32_t bruecke = 0;
         while (erster >= 0) {
-            Knoten& v = K[erster];
+            const std::int32_t vi = erster;
+            Knoten& v = K[vi];
             if (v.parent != 0) {
                 const std::uint8_t baum = v.t;
                 for (std::int32_t e = v.first; e != 0; e = E[e].next) {
@@ -188,6 +202,7 @@ double Graph::maxFluss() {
                     if (u.parent == 0) {
                         u.t = baum;
                         u.parent = e ^ 1;
+                        V[ui] = vi;
                         u.ts = v.ts;
                         u.dist = v.dist + 1;
                         if (u.next == 0) anhaengen(ui);
@@ -199,6 +214,7 @@ double Graph::maxFluss() {
                     }
                     if (u.dist > v.dist + 1 && u.ts <= v.ts) {
                         u.parent = e ^ 1;
+                        V[ui] = vi;
                         u.ts = v.ts;
                         u.dist = v.dist + 1;
                     }
@@ -213,7 +229,7 @@ double Graph::maxFluss() {
         double engpass = E[bruecke].w;
         for (int s = 1; s >= 0; --s) {
             std::int32_t v = E[bruecke ^ s].dst;
-            for (std::int32_t e; (e = K[v].parent) >= 0; v = E[e].dst) engpass = std::min(engpass, E[e ^ s].w);
+            for (std::int32_t e; (e = K[v].parent) >= 0; v = V[v]) engpass = std::min(engpass, E[e ^ s].w);
             engpass = std::min(engpass, std::abs(K[v].weight));
         }
 
@@ -222,7 +238,8 @@ double Graph::maxFluss() {
         flow += engpass;
         for (int s = 1; s >= 0; --s) {
             std::int32_t v = E[bruecke ^ s].dst;
-            for (std::int32_t e; (e = K[v].parent) >= 0; v = E[e].dst) {
+            for (std::int32_t e, u; (e = K[v].parent) >= 0; v = u) {
+                u = V[v];
                 E[e ^ (s ^ 1)].w += engpass;
                 if ((E[e ^ s].w -= engpass) == 0.0) {
                     waisen.push_back(v);
@@ -243,7 +260,7 @@ double Graph::maxFluss() {
             waisen.pop_back();
             Knoten& v = K[vi];
             const std::uint8_t baum = v.t;
-            std::int32_t neu = 0;
+            std::int32_t neu = 0, neuVater = 0;
             int kuerzeste = INT_MAX;
             for (std::int32_t e = v.first; e != 0; e = E[e].next) {
                 if (E[e ^ (baum ^ 1)].w == 0.0) continue;
@@ -267,15 +284,16 @@ double Graph::maxFluss() {
                         }
                         break;
                     }
-                    u = E[p].dst;
+                    u = V[u];
                 }
                 if (++d < INT_MAX) {
                     if (d < kuerzeste) {
                         kuerzeste = d;
                         neu = e;
+                        neuVater = E[e].dst;
                     }
                     // Stamp the walked chain with its distances.
-                    for (u = E[e].dst; K[u].ts != zeit; u = E[K[u].parent].dst) {
+                    for (u = E[e].dst; K[u].ts != zeit; u = V[u]) {
                         K[u].ts = zeit;
                         K[u].dist = --d;
                     }
@@ -283,6 +301,7 @@ double Graph::maxFluss() {
             }
             if (neu > 0) {
                 v.parent = neu;
+                V[vi] = neuVater;
                 v.ts = zeit;
                 v.dist = kuerzeste;
                 continue;
@@ -295,7 +314,7 @@ double Graph::maxFluss() {
                 const std::int32_t p = u.parent;
                 if (u.t != baum || p == 0) continue;
                 if (E[e ^ (baum ^ 1)].w != 0.0 && u.next == 0) anhaengen(ui);
-                if (p > 0 && E[p].dst == vi) {
+                if (p > 0 && V[ui] == vi) {
                     waisen.push_back(ui);
                     u.parent = waise;
                 }
@@ -418,6 +437,8 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         }
 
     auto kosten = [](double dichte) { return std::min(-std::log(dichte), kKappe); };
+    // Built anew in every pass, in the same storage.
+    Graph g(static_cast<int>(n), static_cast<int>(8 * n));
     for (int lauf = 0; lauf < iterationen; ++lauf) {
         GMM hgNeu, vgNeu;
         for (std::size_t i = 0; i < n; ++i) {
@@ -431,7 +452,7 @@ void schneiden(const std::vector<std::uint8_t>& rgb, int b, int h, std::vector<s
         hg = hgNeu;
         vg = vgNeu;
 
-        Graph g(static_cast<int>(n), static_cast<int>(8 * n));
+        if (lauf > 0) g.leeren();
         for (std::size_t i = 0; i < n; ++i) {
             const auto v = static_cast<int>(i);
             switch (labels[i]) {

@@ -104,10 +104,15 @@ struct Graph {
     };
     std::vector<Knoten> knoten;
     std::vector<Kante> kanten;  // two placeholders first, so that 0 means "no edge"
+    // Per vertex the target of its parent edge (valid while `parent` > 0): the
+    // walks along the trees follow this small array instead of edge records.
+    std::vector<std::int32_t> vater;
     double flow = 0.0;
 
     // `kantenZahl` only reserves room for that many edges.
     Graph(int knotenZahl, int kantenZahl);
+    // Back to a graph of as many vertices and no edges, keeping the storage.
+    void leeren();
     void terminal(int i, double quelle, double senke);
     void kante(int i, int j, double w, double rueck);
     double maxFluss();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -190,6 +191,53 @@ TEST(VwGrabCut, FarbmodellLerntUndRegularisiert) {
             for (int k = 0; k < 3; ++k) s += g.cov[3 * i + k] * g.inv[3 * k + j];
             EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-6);
         }
+}
+
+TEST(VwGrabCut, DichteAnDerUnterlaufgrenze) {
+    // One flat component (inverse 100 · I): exponents −62.5 · d² from above
+    // to below the smallest double; the density is the plain formula's value
+    // throughout, subnormal results included.
+    intern::GMM g;
+    g.hinzu(0, {100, 100, 100});
+    g.lernEnde();
+    const double* v = g.inv;
+    for (const double d : {3.3, 3.37, 3.45, 3.4525, 3.453, 3.4535, 3.455, 3.46, 3.5, 30.0}) {
+        const intern::Farbe c{100.0 + d, 100.0, 100.0 - d / 2};
+        const double d0 = c.r - g.mean[0], d1 = c.g - g.mean[1], d2 = c.b - g.mean[2];
+        const double q = d0 * (d0 * v[0] + d1 * v[3] + d2 * v[6]) + d1 * (d0 * v[1] + d1 * v[4] + d2 * v[7]) +
+                         d2 * (d0 * v[2] + d1 * v[5] + d2 * v[8]);
+        EXPECT_EQ(g.dichte(0, c), std::exp(-0.5 * q) / std::sqrt(g.det[0])) << d;
+    }
+}
+
+TEST(VwGrabCut, GeleerterGraphRechnetWieNeuer) {
+    // A graph emptied after a solved flow gives the same flow and cut as a
+    // new one: the passes of a cut share one graph's storage.
+    VwZufall z = VwZufall::ausSaat(7);
+    auto fuellen = [&z](intern::Graph& g, int b, int h) {
+        for (int i = 0; i < b * h; ++i) g.terminal(i, double(z.ganz(9)), double(z.ganz(9)));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < b; ++x) {
+                const int i = y * b + x;
+                if (x > 0) g.kante(i, i - 1, double(z.ganz(4)), double(z.ganz(4)));
+                if (y > 0) g.kante(i, i - b, double(z.ganz(4)), double(z.ganz(4)));
+            }
+    };
+    constexpr int b = 12, h = 9;
+    intern::Graph wieder(b * h, 8 * b * h);
+    for (int fall = 0; fall < 5; ++fall) {
+        fuellen(wieder, b, h);
+        wieder.maxFluss();
+        wieder.leeren();
+        const std::uint64_t s = z.s;
+        intern::Graph neu(b * h, 8 * b * h);
+        fuellen(neu, b, h);
+        z.s = s;
+        fuellen(wieder, b, h);
+        EXPECT_EQ(wieder.maxFluss(), neu.maxFluss()) << fall;
+        for (int i = 0; i < b * h; ++i) ASSERT_EQ(wieder.knoten[i].t, neu.knoten[i].t) << fall << " " << i;
+        wieder.leeren();
+    }
 }
 
 TEST(VwGrabCut, MaxFlussGleichEinfacherSuche) {
