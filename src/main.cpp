@@ -20,14 +20,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include "AppModell.h"
+#include "Audiogeraete.h"
 #include "Aussehen.h"
 #include "Dateiwahl.h"
 #include "Exportdialog.h"
@@ -85,6 +90,34 @@ std::optional<double> msSeitProzessstart() {
     return (nun - start) * 1000.0;
 }
 
+// Reading fontconfig's configuration and font caches takes several
+// milliseconds that the first text of the main window would wait for; a
+// thread does it while the application and the model are made. Fontconfig
+// is thread-safe, and whoever comes second finds the configuration ready.
+class Schriftvorlauf {
+public:
+    Schriftvorlauf() : faden_([] { FcInit(); }) {}
+    ~Schriftvorlauf() { abwarten(); }
+    void abwarten() {
+        if (faden_.joinable()) faden_.join();
+    }
+
+private:
+    std::thread faden_;
+};
+
+// The system's device list (PortAudio probes ALSA and JACK for it) is read
+// on a thread while the engine is built; the model takes it at its
+// construction as before, and every later reading asks the system.
+std::function<std::vector<Audiogeraet>()> geraeteVorab() {
+    auto vorab = std::make_shared<std::future<std::vector<Audiogeraet>>>(
+        std::async(std::launch::async, [] { return Audiogeraete::alle(); }));
+    return [vorab] {
+        if (vorab->valid()) return vorab->get();
+        return Audiogeraete::alle();
+    };
+}
+
 // The panels and questions the model's file operations ask through.
 AppModell::Umfeld oberflaechenUmfeld() {
     AppModell::Umfeld u;
@@ -125,14 +158,20 @@ int main(int argc, char** argv) {
     // Qt has just taken the C library's locale from the environment; under a
     // German locale printf and strtod would write and read a decimal comma.
     zahlenformatFestlegen();
+    // Once the locale stands: fontconfig reads numbers by it.
+    Schriftvorlauf schriften;
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
     // Qt's own dialogs in German and, like every menu and popover, dark.
     Aussehen::einrichten();
 
-    VindoraApp vindora([] {
-        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
+    VindoraApp vindora([&schriften, geraete = geraeteVorab()] {
+        AppModell::Umfeld umfeld = oberflaechenUmfeld();
+        umfeld.geraete = geraete;
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), std::move(umfeld));
         Selbsttest::anmelden(*modell);  // before the start-up reads the environment
+        // The views measure text from here on.
+        schriften.abwarten();
         return modell;
     });
 
