@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "AppModell.h"
@@ -90,6 +93,31 @@ std::optional<double> msSeitProzessstart() {
     return (nun - start) * 1000.0;
 }
 
+// On a virtual machine the first picture waits mostly for the kernel filling
+// fresh 4 KB pages one at a time (window images, engine buffers, several
+// thousand of them). Large blocks stay on the heap, and the heap grows once
+// by a reserve that may take transparent huge pages where the system gives
+// them on request: a few faults of 2 MB instead. Freed memory stays with
+// the process for reuse. Memory that must stay untouched until it is used
+// (the engine's loop storage) is mapped on its own and not affected.
+void heapVorbereiten() {
+    constexpr int kMB = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMB);
+    mallopt(M_TRIM_THRESHOLD, 128 * kMB);
+    mallopt(M_TOP_PAD, 64 * kMB);
+    const auto vorher = reinterpret_cast<uintptr_t>(sbrk(0));
+    // More than the heap top holds: it grows by the reserve. volatile: the
+    // compiler may drop an allocation that nothing reads.
+    void* volatile block = std::malloc(kMB);
+    std::free(block);
+    const auto nachher = reinterpret_cast<uintptr_t>(sbrk(0));
+    const long seite = sysconf(_SC_PAGESIZE);
+    if (seite <= 0 || nachher <= vorher) return;
+    const auto s = static_cast<uintptr_t>(seite);
+    const uintptr_t anfang = (vorher + s - 1) & ~(s - 1);
+    if (nachher > anfang) madvise(reinterpret_cast<void*>(anfang), nachher - anfang, MADV_HUGEPAGE);
+}
+
 // Reading fontconfig's configuration and font caches takes several
 // milliseconds that the first text of the main window would wait for; a
 // thread does it while the application and the model are made. Fontconfig
@@ -144,6 +172,7 @@ AppModell::Umfeld oberflaechenUmfeld() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    heapVorbereiten();
     if (!bildschirmDa()) {
         std::fprintf(stderr,
                      "Vindora: kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer). "
