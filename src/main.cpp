@@ -16,18 +16,26 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "AppModell.h"
+#include "Audiogeraete.h"
 #include "Aussehen.h"
 #include "Dateiwahl.h"
 #include "Exportdialog.h"
@@ -85,6 +93,59 @@ std::optional<double> msSeitProzessstart() {
     return (nun - start) * 1000.0;
 }
 
+// On a virtual machine the first picture waits mostly for the kernel filling
+// fresh 4 KB pages one at a time (window images, engine buffers, several
+// thousand of them). Large blocks stay on the heap, and the heap grows once
+// by a reserve that may take transparent huge pages where the system gives
+// them on request: a few faults of 2 MB instead. Freed memory stays with
+// the process for reuse. Memory that must stay untouched until it is used
+// (the engine's loop storage) is mapped on its own and not affected.
+void heapVorbereiten() {
+    constexpr int kMB = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMB);
+    mallopt(M_TRIM_THRESHOLD, 128 * kMB);
+    mallopt(M_TOP_PAD, 64 * kMB);
+    const auto vorher = reinterpret_cast<uintptr_t>(sbrk(0));
+    // More than the heap top holds: it grows by the reserve. volatile: the
+    // compiler may drop an allocation that nothing reads.
+    void* volatile block = std::malloc(kMB);
+    std::free(block);
+    const auto nachher = reinterpret_cast<uintptr_t>(sbrk(0));
+    const long seite = sysconf(_SC_PAGESIZE);
+    if (seite <= 0 || nachher <= vorher) return;
+    const auto s = static_cast<uintptr_t>(seite);
+    const uintptr_t anfang = (vorher + s - 1) & ~(s - 1);
+    if (nachher > anfang) madvise(reinterpret_cast<void*>(anfang), nachher - anfang, MADV_HUGEPAGE);
+}
+
+// Reading fontconfig's configuration and font caches takes several
+// milliseconds that the first text of the main window would wait for; a
+// thread does it while the application and the model are made. Fontconfig
+// is thread-safe, and whoever comes second finds the configuration ready.
+class Schriftvorlauf {
+public:
+    Schriftvorlauf() : faden_([] { FcInit(); }) {}
+    ~Schriftvorlauf() { abwarten(); }
+    void abwarten() {
+        if (faden_.joinable()) faden_.join();
+    }
+
+private:
+    std::thread faden_;
+};
+
+// The system's device list (PortAudio probes ALSA and JACK for it) is read
+// on a thread while the engine is built; the model takes it at its
+// construction as before, and every later reading asks the system.
+std::function<std::vector<Audiogeraet>()> geraeteVorab() {
+    auto vorab = std::make_shared<std::future<std::vector<Audiogeraet>>>(
+        std::async(std::launch::async, [] { return Audiogeraete::alle(); }));
+    return [vorab] {
+        if (vorab->valid()) return vorab->get();
+        return Audiogeraete::alle();
+    };
+}
+
 // The panels and questions the model's file operations ask through.
 AppModell::Umfeld oberflaechenUmfeld() {
     AppModell::Umfeld u;
@@ -111,6 +172,7 @@ AppModell::Umfeld oberflaechenUmfeld() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    heapVorbereiten();
     if (!bildschirmDa()) {
         std::fprintf(stderr,
                      "Vindora: kein Bildschirm gefunden (DISPLAY und WAYLAND_DISPLAY sind leer). "
@@ -125,14 +187,20 @@ int main(int argc, char** argv) {
     // Qt has just taken the C library's locale from the environment; under a
     // German locale printf and strtod would write and read a decimal comma.
     zahlenformatFestlegen();
+    // Once the locale stands: fontconfig reads numbers by it.
+    Schriftvorlauf schriften;
     QCoreApplication::setOrganizationName(QStringLiteral("Vindora"));
     QCoreApplication::setApplicationName(QStringLiteral("Vindora"));
     // Qt's own dialogs in German and, like every menu and popover, dark.
     Aussehen::einrichten();
 
-    VindoraApp vindora([] {
-        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), oberflaechenUmfeld());
+    VindoraApp vindora([&schriften, geraete = geraeteVorab()] {
+        AppModell::Umfeld umfeld = oberflaechenUmfeld();
+        umfeld.geraete = geraete;
+        auto modell = std::make_unique<AppModell>(Treiberwahl::treiber(), std::move(umfeld));
         Selbsttest::anmelden(*modell);  // before the start-up reads the environment
+        // The views measure text from here on.
+        schriften.abwarten();
         return modell;
     });
 

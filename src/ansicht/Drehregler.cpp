@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Schaltknopf.h"
 #include "Segmentwahl.h"
@@ -34,6 +35,19 @@ QFont kleineSchrift() {
     QFont f;
     f.setPixelSize(10);
     return f;
+}
+
+// The knob's body depends on its diameter alone: drawn once per diameter
+// and shared by every knob of that size (a QImage copy shares its pixels).
+struct DrehreglerGrund {
+    double durchmesser = 0;
+    qreal dpr = 0;
+    QImage bild;
+};
+
+std::vector<DrehreglerGrund>& drehreglerGruende() {
+    static std::vector<DrehreglerGrund> gruende;
+    return gruende;
 }
 
 // The knob as a slider over 0 … 1 in steps of 0.05.
@@ -205,6 +219,12 @@ void Drehregler::texteSetzen() {
 
 void Drehregler::grundZeichnen() {
     const qreal dpr = devicePixelRatioF();
+    std::vector<DrehreglerGrund>& gruende = drehreglerGruende();
+    for (const DrehreglerGrund& g : gruende)
+        if (g.durchmesser == durchmesser_ && g.dpr == dpr) {
+            grund_ = g.bild;
+            return;
+        }
     const double k = durchmesser_ / kEntwurf;
     // Centred on the knob: the track circle (56 + a 4 line) and the shadow fit.
     const double seite = 64.0 * k;
@@ -244,6 +264,10 @@ void Drehregler::grundZeichnen() {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 31), 1.0));
     p.drawEllipse(kappe);
+    p.end();
+    // A handful of sizes at most; the list stays short.
+    if (gruende.size() >= 8) gruende.erase(gruende.begin());
+    gruende.push_back({durchmesser_, dpr, grund_});
 }
 
 void Drehregler::paintEvent(QPaintEvent*) {

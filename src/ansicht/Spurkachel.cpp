@@ -69,6 +69,21 @@ void spurkachelBoxPass(std::vector<int>& a, int breite, int hoehe, int radius, b
     }
 }
 
+// Shadow and edge depend on the size alone, and the four tiles share one:
+// the layers are drawn once per size and shared (a QImage copy shares its
+// pixels until one of them is written).
+struct SpurkachelSchichten {
+    QSize groesse;
+    qreal dpr = 0;
+    QImage grund;
+    QImage kante;
+};
+
+SpurkachelSchichten& spurkachelSchichten() {
+    static SpurkachelSchichten schichten;
+    return schichten;
+}
+
 // The spoken state of a turntable.
 QString zustandGesprochen(const SpurAnzeige& s) {
     char zahl[32];
@@ -508,6 +523,16 @@ void Spurkachel::bilderZeichnen() {
     const QPainterPath pfad = kachelPfad(q);
     bilderFarbe_ = kachelFarbe();
 
+    // Drawn when a pulse first shows (most starts show none for a while).
+    pulsBild_ = QImage();
+
+    SpurkachelSchichten& geteilt = spurkachelSchichten();
+    if (!geteilt.grund.isNull() && geteilt.groesse == size() && geteilt.dpr == dpr) {
+        grund_ = geteilt.grund;
+        kante_ = geteilt.kante;
+        return;
+    }
+
     grund_ = leer();
     {
         // Shadow: black at 0.45, blur 6, 3 down.
@@ -540,9 +565,6 @@ void Spurkachel::bilderZeichnen() {
         p.fillPath(pfad, verlauf);
     }
 
-    // Drawn when a pulse first shows (most starts show none for a while).
-    pulsBild_ = QImage();
-
     kante_ = leer();
     {
         QPainter p(&kante_);
@@ -552,6 +574,7 @@ void Spurkachel::bilderZeichnen() {
         kante.setColorAt(1, QColor(0, 0, 0, 89));
         p.strokePath(pfad, QPen(QBrush(kante), 1.0));
     }
+    geteilt = {size(), dpr, grund_, kante_};
 }
 
 void Spurkachel::pulsBildZeichnen() {

@@ -1,11 +1,13 @@
 #pragma once
 // A zero-filled float buffer of fixed size for long loop storage.
 //
-// calloc hands large blocks over as fresh zero pages, so making one costs no
-// writing; the kernel fills a page the first time it is touched, a fault of
-// about a microsecond per 1024 samples, and much more when the system is
-// busy. `anfassen` takes all of them at once, where the owner can afford it
-// (the engine host does so before a buffer reaches its lock).
+// The storage is mapped from the kernel directly, as fresh zero pages, so
+// making one costs no writing however the allocator is tuned (calloc from
+// the heap would clear it, touching every page); the kernel fills a page the
+// first time it is touched, a fault of about a microsecond per 1024 samples,
+// and much more when the system is busy. `anfassen` takes all of them at
+// once, where the owner can afford it (the engine host does so before a
+// buffer reaches its lock).
 //
 // The buffer also knows from where on it is surely zero (`nullAb`): writers
 // report the end of what they wrote (`beschrieben`), so a recording that ends
@@ -15,18 +17,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <span>
 #include <utility>
 
+#include <sys/mman.h>
+
 class Nullpuffer {
 public:
-    explicit Nullpuffer(size_t anzahl)
-        : werte_(static_cast<float*>(std::calloc(std::max<size_t>(anzahl, 1), sizeof(float)))), anzahl_(anzahl) {
-        if (!werte_) throw std::bad_alloc();
-    }
+    explicit Nullpuffer(size_t anzahl) : werte_(abbilden(anzahl)), anzahl_(anzahl) {}
     // Moving hands the storage over in constant time; what is left is empty.
     Nullpuffer(Nullpuffer&& o) noexcept
         : werte_(std::move(o.werte_)), anzahl_(std::exchange(o.anzahl_, 0)), nullAb_(std::exchange(o.nullAb_, 0)) {}
@@ -69,8 +71,16 @@ public:
 
 private:
     struct Freigabe {
-        void operator()(float* p) const { std::free(p); }
+        size_t bytes = 0;
+        void operator()(float* p) const { munmap(p, bytes); }
     };
+    static std::unique_ptr<float[], Freigabe> abbilden(size_t anzahl) {
+        if (anzahl > SIZE_MAX / sizeof(float)) throw std::bad_alloc();
+        const size_t bytes = std::max<size_t>(anzahl, 1) * sizeof(float);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return {static_cast<float*>(p), Freigabe{bytes}};
+    }
     std::unique_ptr<float[], Freigabe> werte_;
     size_t anzahl_;
     size_t nullAb_ = 0;
