@@ -90,7 +90,8 @@ void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, T
         if (gelistet)
             gmHystereseKacheln(s, hysterese, zust, *kacheln, extra);
         else
-            s.rechnen(hysterese, {&zust}, {}, b, h, extra);
+            // One group of 64 threads per 16 x 16 tile.
+            s.rechnen(hysterese, {&zust}, {}, 64 * ((b + 15) / 16), (h + 15) / 16, extra);
     }
 }
 
