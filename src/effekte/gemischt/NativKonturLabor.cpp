@@ -90,25 +90,37 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
     std::tie(aw_, ah_) = analyseGroesse(b, h);
     const auto flach = [&](Texturformat f) { return Textur::erzeugen({f, aw_, ah_}); };
     bool da = true;
-    for (Textur* t : {&grauRoh_, &clahe_, &glatt_, &zust_, &abstand_, &staerke_, &tmp_, &kontrast_}) {
+    for (Textur* t : {&grauRoh_, &clahe_, &glatt_, &zust_}) {
         *t = flach(Texturformat::r32f);
         da = da && *t;
     }
-    for (Textur* t : {&grad_, &cgrad_, &jfaA_, &jfaB_}) {
+    for (Textur* t : {&grad_, &cgrad_}) {
         *t = flach(Texturformat::rg32f);
         da = da && *t;
     }
-    for (Textur* t : {&feld_, &overlay_}) {
-        *t = flach(Texturformat::rgba32f);
-        da = da && *t;
+    // The particles use neither the distance field nor the fields: on a CPU
+    // driver every texture made is memory cleared inside this frame.
+    const bool feldNoetig = modus_ != Modus::partikel;
+    for (Textur* t : {&abstand_, &staerke_, &tmp_, &kontrast_}) {
+        *t = feldNoetig ? flach(Texturformat::r32f) : Textur();
+        da = da && (*t || !feldNoetig);
     }
+    for (Textur* t : {&jfaA_, &jfaB_}) {
+        *t = feldNoetig ? flach(Texturformat::rg32f) : Textur();
+        da = da && (*t || !feldNoetig);
+    }
+    for (Textur* t : {&feld_, &overlay_}) {
+        *t = feldNoetig ? flach(Texturformat::rgba32f) : Textur();
+        da = da && (*t || !feldNoetig);
+    }
+    kacheln_ = gmKacheln(aw_, ah_);
     histo_ = Puffer::erzeugen(64 * 256 * 4);
     lut_ = Puffer::erzeugen(64 * 256 * 4);
     phisto_ = Puffer::erzeugen(6000 * 4);
     prm_ = Puffer::erzeugen(16);
     const std::vector<float> gewichte = gaussGewichte(kKontrastSigma, kKontrastRadius);
     gauss_ = Puffer::erzeugen(gewichte.size() * sizeof(float));
-    da = da && histo_ && lut_ && phisto_ && prm_ && gauss_ && gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
+    da = da && kacheln_ && histo_ && lut_ && phisto_ && prm_ && gauss_ && gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
     if (modus_ == Modus::partikel) {
         kandidaten_ = Puffer::erzeugen(std::max<size_t>(16, 8 * static_cast<size_t>(aw_) * static_cast<size_t>(ah_)));
         zaehler_ = Puffer::erzeugen(16);
@@ -147,7 +159,7 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
     s.rechnen("gmkSobel", {&glatt_, &grad_}, {&phisto_}, aw_, ah_);
     const float gezaehlt = static_cast<float>(((aw_ + 3) / 4) * ((ah_ + 3) / 4));
     s.rechnen("gmkPerzentil", {}, {&phisto_, &prm_}, 1, 1, Vier{gezaehlt, 0.0f, 0.0f, 0.0f});
-    gmCanny(s, "gmk", glatt_, cgrad_, zust_, prm_, kHysterese);
+    gmCanny(s, "gmk", glatt_, cgrad_, zust_, prm_, kHysterese, &kacheln_);
 
     jfaDurchgaenge_ = 0;
     if (!mitAbstand) return;

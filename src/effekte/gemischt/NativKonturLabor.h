@@ -110,7 +110,8 @@ private:
     Textur grauRoh_, clahe_, glatt_, grad_, cgrad_, zust_, jfaA_, jfaB_, abstand_, staerke_, tmp_, kontrast_, feld_,
         overlay_, spuren_;
     Puffer histo_, lut_, phisto_, prm_, kandidaten_, zaehler_, teile_, segmente_;
-    Puffer gauss_;  // the contrast blur's 25 normalised weights
+    Puffer gauss_;    // the contrast blur's 25 normalised weights
+    Puffer kacheln_;  // Canny's list of tiles with weak pixels
     int jfaDurchgaenge_ = 0;
     bool gemeldet_ = false;
 };
