@@ -1,5 +1,7 @@
 #include "NativKonturLabor.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,15 +24,15 @@ std::string NativKonturLabor::name() const {
 
 const Shadertext& NativKonturLabor::shader() const {
     static const Shadertext t{
-        &shader::gemischt::gmkGrau,         &shader::gemischt::gmkHisto,        &shader::gemischt::gmkLut,
-        &shader::gemischt::gmkClahe,        &shader::gemischt::gmkGauss5,       &shader::gemischt::gmkSobel,
-        &shader::gemischt::gmkPerzentil,    &shader::gemischt::gmkCannySobel,   &shader::gemischt::gmkCannyNms,
-        &shader::gemischt::gmkCannyHyst,    &shader::gemischt::gmkJfaStart,     &shader::gemischt::gmkJfa,
-        &shader::gemischt::gmkAbstand,      &shader::gemischt::gmkStaerke,      &shader::gemischt::gmkGaussF,
-        &shader::gemischt::gmkMagnetFeld,   &shader::gemischt::gmkMagnet,       &shader::gemischt::gmkWellenFeld,
-        &shader::gemischt::gmkWellen,       &shader::gemischt::gmkRelief,       &shader::gemischt::gmkSkulptur,
-        &shader::gemischt::gmkLeeren,       &shader::gemischt::gmkSpurAbklingen, &shader::gemischt::gmkKandidaten,
-        &shader::gemischt::gmkPartikel,     &shader::gemischt::gmkLinien,       &shader::gemischt::gmkPartikelBild};
+        &shader::gemischt::gmkGrau,        &shader::gemischt::gmkHisto,      &shader::gemischt::gmkLut,
+        &shader::gemischt::gmkClahe,       &shader::gemischt::gmkGauss5,     &shader::gemischt::gmkSobel,
+        &shader::gemischt::gmkPerzentil,   &shader::gemischt::gmkCannyNms,   &shader::gemischt::gmkCannyHyst,
+        &shader::gemischt::gmkJfaStart,    &shader::gemischt::gmkJfa,        &shader::gemischt::gmkAbstand,
+        &shader::gemischt::gmkStaerke,     &shader::gemischt::gmkGaussF,     &shader::gemischt::gmkMagnetFeld,
+        &shader::gemischt::gmkMagnet,      &shader::gemischt::gmkWellenFeld, &shader::gemischt::gmkWellen,
+        &shader::gemischt::gmkRelief,      &shader::gemischt::gmkSkulptur,   &shader::gemischt::gmkSpurAbklingen,
+        &shader::gemischt::gmkKandidaten,  &shader::gemischt::gmkPartikel,   &shader::gemischt::gmkLinien,
+        &shader::gemischt::gmkPartikelBild};
     return t;
 }
 
@@ -134,7 +136,12 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
         groesse_ = {0, 0};
         return false;
     }
-    if (modus_ == Modus::partikel) s.rechnen("gmkLeeren", {&spuren_}, {}, b, h);
+    if (modus_ == Modus::partikel) {
+        // The trails start as opaque black: a clear costs this first frame
+        // less than a kernel pass.
+        const std::array<float, 4> schwarz{0.0f, 0.0f, 0.0f, 1.0f};
+        glClearTexImage(spuren_.id(), 0, GL_RGBA, GL_FLOAT, schwarz.data());
+    }
     return true;
 }
 
@@ -143,8 +150,11 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
     const int h = s.ziel.hoehe();
     const float fw = static_cast<float>(aw_);
     const float fh = static_cast<float>(ah_);
-    s.rechnen("gmkGrau", {&s.eingang, &grauRoh_}, {}, aw_, ah_,
-              Vier{static_cast<float>(b) / fw, static_cast<float>(h) / fh, aw_ < b ? 1.0f : 0.0f, 0.0f});
+    // Per-pixel maps are draws (cheaper than dispatches on a CPU driver);
+    // a compute pass that reads a draw's target waits for it.
+    gmZeichnen(s, "gmkGrau", &grauRoh_, {&s.eingang}, {},
+               Vier{static_cast<float>(b) / fw, static_cast<float>(h) / fh, aw_ < b ? 1.0f : 0.0f, 0.0f});
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
 
     const auto [pw, ph] = claheGroesse(aw_, ah_);
     const float tw = static_cast<float>(pw / 8);
@@ -152,11 +162,13 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
     histo_.fuellen(0);
     s.rechnen("gmkHisto", {&grauRoh_}, {&histo_}, pw, ph, Vier{tw, th, fw, fh});
     s.rechnen("gmkLut", {}, {&histo_, &lut_}, 64, 1, Vier{tw * th, 0.0f, 0.0f, 0.0f});
-    s.rechnen("gmkClahe", {&grauRoh_, &clahe_}, {&lut_}, aw_, ah_, Vier{tw, th, 0.0f, 0.0f});
-    s.rechnen("gmkGauss5", {&clahe_, &glatt_}, {}, aw_, ah_);
+    gmZeichnen(s, "gmkClahe", &clahe_, {&grauRoh_}, {&lut_}, Vier{tw, th, 0.0f, 0.0f});
+    gmZeichnen(s, "gmkGauss5", &glatt_, {&clahe_});
 
+    // Both gradients in one draw: the reflected one into `grad`, Canny's own
+    // (edges repeated) into `cgrad`, which the Canny then uses as it stands.
     phisto_.fuellen(0);
-    s.rechnen("gmkSobel", {&glatt_, &grad_}, {&phisto_}, aw_, ah_);
+    gmZeichnen(s, "gmkSobel", &cgrad_, {&glatt_, &grad_}, {&phisto_}, std::nullopt, true);
     const float gezaehlt = static_cast<float>(((aw_ + 3) / 4) * ((ah_ + 3) / 4));
     s.rechnen("gmkPerzentil", {}, {&phisto_, &prm_}, 1, 1, Vier{gezaehlt, 0.0f, 0.0f, 0.0f});
     gmCanny(s, "gmk", glatt_, cgrad_, zust_, prm_, kHysterese, &kacheln_);
