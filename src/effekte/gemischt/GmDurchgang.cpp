@@ -10,12 +10,12 @@
 #include "Programm.h"
 
 void gmZeichnen(EffektSchritt& s, const std::string& name, Textur* nach, const std::vector<const Textur*>& texturen,
-                const std::vector<const Puffer*>& puffer, std::optional<Vier> extra) {
+                const std::vector<const Puffer*>& puffer, std::optional<Vier> extra, bool bilder) {
     if (!s.bibliothek.pipeline(name)) return;
     for (size_t i = 0; i < puffer.size(); ++i)
         if (puffer[i] && *puffer[i])
             glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i + 1), puffer[i]->id());
-    s.zeichnen(name, nach, texturen, extra);
+    s.zeichnen(name, nach, texturen, extra, bilder);
 }
 
 namespace {
@@ -90,7 +90,8 @@ void gmCanny(EffektSchritt& s, const std::string& praefix, const Textur& grau, T
         if (gelistet)
             gmHystereseKacheln(s, hysterese, zust, *kacheln, extra);
         else
-            s.rechnen(hysterese, {&zust}, {}, b, h, extra);
+            // One group of 64 threads per 16 x 16 tile.
+            s.rechnen(hysterese, {&zust}, {}, 64 * ((b + 15) / 16), (h + 15) / 16, extra);
     }
 }
 

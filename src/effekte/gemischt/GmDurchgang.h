@@ -17,12 +17,15 @@
 
 // One full-screen draw of fragment entry `name` into `nach` (else the step's
 // target), textures from unit 0 in list order, `puffer` at storage buffers
-// 1, 2, ... (null entries stay unbound).
+// 1, 2, ... (null entries stay unbound). With `bilder` the textures are also
+// image units for the kernel's stores, and later passes see its writes.
 void gmZeichnen(EffektSchritt& s, const std::string& name, Textur* nach, const std::vector<const Textur*>& texturen,
-                const std::vector<const Puffer*>& puffer = {}, std::optional<Vier> extra = std::nullopt);
+                const std::vector<const Puffer*>& puffer = {}, std::optional<Vier> extra = std::nullopt,
+                bool bilder = false);
 
 // Canny on `grau` (one channel, 0..255) as compute passes over its size:
-// "<praefix>CannySobel" (grau, gradient), "<praefix>CannyNms" (gradient, zust;
+// "<praefix>CannySobel" (grau, gradient; a member without that entry has
+// made `gradient` itself), "<praefix>CannyNms" (gradient, zust;
 // the thresholds at buffer 1) and `durchgaenge` hysteresis steps in
 // "<praefix>CannyHyst" (zust, in place), up to 16 steps a pass. Afterwards
 // every edge pixel of `zust` is above 1.5 (2 after the thinning, 2 + n when

@@ -1,5 +1,7 @@
 #include "NativKonturLabor.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,15 +24,15 @@ std::string NativKonturLabor::name() const {
 
 const Shadertext& NativKonturLabor::shader() const {
     static const Shadertext t{
-        &shader::gemischt::gmkGrau,         &shader::gemischt::gmkHisto,        &shader::gemischt::gmkLut,
-        &shader::gemischt::gmkClahe,        &shader::gemischt::gmkGauss5,       &shader::gemischt::gmkSobel,
-        &shader::gemischt::gmkPerzentil,    &shader::gemischt::gmkCannySobel,   &shader::gemischt::gmkCannyNms,
-        &shader::gemischt::gmkCannyHyst,    &shader::gemischt::gmkJfaStart,     &shader::gemischt::gmkJfa,
-        &shader::gemischt::gmkAbstand,      &shader::gemischt::gmkStaerke,      &shader::gemischt::gmkGaussF,
-        &shader::gemischt::gmkMagnetFeld,   &shader::gemischt::gmkMagnet,       &shader::gemischt::gmkWellenFeld,
-        &shader::gemischt::gmkWellen,       &shader::gemischt::gmkRelief,       &shader::gemischt::gmkSkulptur,
-        &shader::gemischt::gmkLeeren,       &shader::gemischt::gmkSpurAbklingen, &shader::gemischt::gmkKandidaten,
-        &shader::gemischt::gmkPartikel,     &shader::gemischt::gmkLinien,       &shader::gemischt::gmkPartikelBild};
+        &shader::gemischt::gmkGrau,        &shader::gemischt::gmkHisto,      &shader::gemischt::gmkLut,
+        &shader::gemischt::gmkClahe,       &shader::gemischt::gmkGauss5,     &shader::gemischt::gmkSobel,
+        &shader::gemischt::gmkPerzentil,   &shader::gemischt::gmkCannyNms,   &shader::gemischt::gmkCannyHyst,
+        &shader::gemischt::gmkJfaStart,    &shader::gemischt::gmkJfa,        &shader::gemischt::gmkAbstand,
+        &shader::gemischt::gmkStaerke,     &shader::gemischt::gmkGaussF,     &shader::gemischt::gmkMagnetFeld,
+        &shader::gemischt::gmkMagnet,      &shader::gemischt::gmkWellenFeld, &shader::gemischt::gmkWellen,
+        &shader::gemischt::gmkRelief,      &shader::gemischt::gmkSkulptur,   &shader::gemischt::gmkSpurAbklingen,
+        &shader::gemischt::gmkKandidaten,  &shader::gemischt::gmkPartikel,   &shader::gemischt::gmkLinien,
+        &shader::gemischt::gmkPartikelBild};
     return t;
 }
 
@@ -90,25 +92,37 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
     std::tie(aw_, ah_) = analyseGroesse(b, h);
     const auto flach = [&](Texturformat f) { return Textur::erzeugen({f, aw_, ah_}); };
     bool da = true;
-    for (Textur* t : {&grauRoh_, &clahe_, &glatt_, &zust_, &abstand_, &staerke_, &tmp_, &kontrast_}) {
+    for (Textur* t : {&grauRoh_, &clahe_, &glatt_, &zust_}) {
         *t = flach(Texturformat::r32f);
         da = da && *t;
     }
-    for (Textur* t : {&grad_, &cgrad_, &jfaA_, &jfaB_}) {
+    for (Textur* t : {&grad_, &cgrad_}) {
         *t = flach(Texturformat::rg32f);
         da = da && *t;
     }
-    for (Textur* t : {&feld_, &overlay_}) {
-        *t = flach(Texturformat::rgba32f);
-        da = da && *t;
+    // The particles use neither the distance field nor the fields: on a CPU
+    // driver every texture made is memory cleared inside this frame.
+    const bool feldNoetig = modus_ != Modus::partikel;
+    for (Textur* t : {&abstand_, &staerke_, &tmp_, &kontrast_}) {
+        *t = feldNoetig ? flach(Texturformat::r32f) : Textur();
+        da = da && (*t || !feldNoetig);
     }
+    for (Textur* t : {&jfaA_, &jfaB_}) {
+        *t = feldNoetig ? flach(Texturformat::rg32f) : Textur();
+        da = da && (*t || !feldNoetig);
+    }
+    for (Textur* t : {&feld_, &overlay_}) {
+        *t = feldNoetig ? flach(Texturformat::rgba32f) : Textur();
+        da = da && (*t || !feldNoetig);
+    }
+    kacheln_ = gmKacheln(aw_, ah_);
     histo_ = Puffer::erzeugen(64 * 256 * 4);
     lut_ = Puffer::erzeugen(64 * 256 * 4);
     phisto_ = Puffer::erzeugen(6000 * 4);
     prm_ = Puffer::erzeugen(16);
     const std::vector<float> gewichte = gaussGewichte(kKontrastSigma, kKontrastRadius);
     gauss_ = Puffer::erzeugen(gewichte.size() * sizeof(float));
-    da = da && histo_ && lut_ && phisto_ && prm_ && gauss_ && gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
+    da = da && kacheln_ && histo_ && lut_ && phisto_ && prm_ && gauss_ && gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
     if (modus_ == Modus::partikel) {
         kandidaten_ = Puffer::erzeugen(std::max<size_t>(16, 8 * static_cast<size_t>(aw_) * static_cast<size_t>(ah_)));
         zaehler_ = Puffer::erzeugen(16);
@@ -122,7 +136,12 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
         groesse_ = {0, 0};
         return false;
     }
-    if (modus_ == Modus::partikel) s.rechnen("gmkLeeren", {&spuren_}, {}, b, h);
+    if (modus_ == Modus::partikel) {
+        // The trails start as opaque black: a clear costs this first frame
+        // less than a kernel pass.
+        const std::array<float, 4> schwarz{0.0f, 0.0f, 0.0f, 1.0f};
+        glClearTexImage(spuren_.id(), 0, GL_RGBA, GL_FLOAT, schwarz.data());
+    }
     return true;
 }
 
@@ -131,8 +150,11 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
     const int h = s.ziel.hoehe();
     const float fw = static_cast<float>(aw_);
     const float fh = static_cast<float>(ah_);
-    s.rechnen("gmkGrau", {&s.eingang, &grauRoh_}, {}, aw_, ah_,
-              Vier{static_cast<float>(b) / fw, static_cast<float>(h) / fh, aw_ < b ? 1.0f : 0.0f, 0.0f});
+    // Per-pixel maps are draws (cheaper than dispatches on a CPU driver);
+    // a compute pass that reads a draw's target waits for it.
+    gmZeichnen(s, "gmkGrau", &grauRoh_, {&s.eingang}, {},
+               Vier{static_cast<float>(b) / fw, static_cast<float>(h) / fh, aw_ < b ? 1.0f : 0.0f, 0.0f});
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
 
     const auto [pw, ph] = claheGroesse(aw_, ah_);
     const float tw = static_cast<float>(pw / 8);
@@ -140,14 +162,16 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
     histo_.fuellen(0);
     s.rechnen("gmkHisto", {&grauRoh_}, {&histo_}, pw, ph, Vier{tw, th, fw, fh});
     s.rechnen("gmkLut", {}, {&histo_, &lut_}, 64, 1, Vier{tw * th, 0.0f, 0.0f, 0.0f});
-    s.rechnen("gmkClahe", {&grauRoh_, &clahe_}, {&lut_}, aw_, ah_, Vier{tw, th, 0.0f, 0.0f});
-    s.rechnen("gmkGauss5", {&clahe_, &glatt_}, {}, aw_, ah_);
+    gmZeichnen(s, "gmkClahe", &clahe_, {&grauRoh_}, {&lut_}, Vier{tw, th, 0.0f, 0.0f});
+    gmZeichnen(s, "gmkGauss5", &glatt_, {&clahe_});
 
+    // Both gradients in one draw: the reflected one into `grad`, Canny's own
+    // (edges repeated) into `cgrad`, which the Canny then uses as it stands.
     phisto_.fuellen(0);
-    s.rechnen("gmkSobel", {&glatt_, &grad_}, {&phisto_}, aw_, ah_);
+    gmZeichnen(s, "gmkSobel", &cgrad_, {&glatt_, &grad_}, {&phisto_}, std::nullopt, true);
     const float gezaehlt = static_cast<float>(((aw_ + 3) / 4) * ((ah_ + 3) / 4));
     s.rechnen("gmkPerzentil", {}, {&phisto_, &prm_}, 1, 1, Vier{gezaehlt, 0.0f, 0.0f, 0.0f});
-    gmCanny(s, "gmk", glatt_, cgrad_, zust_, prm_, kHysterese);
+    gmCanny(s, "gmk", glatt_, cgrad_, zust_, prm_, kHysterese, &kacheln_);
 
     jfaDurchgaenge_ = 0;
     if (!mitAbstand) return;

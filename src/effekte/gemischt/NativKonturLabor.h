@@ -5,8 +5,9 @@
 // cells on the long side: grey, contrast-limited adaptive equalisation
 // (CLAHE on 8 x 8 tiles), a 5 x 5 Gaussian, Sobel, Canny with thresholds
 // from the 95th percentile of the gradient and, except for the particles, a
-// distance field to the nearest edge by jump flooding. About fifty compute
-// passes a frame; nothing returns to the CPU.
+// distance field to the nearest edge by jump flooding. About forty passes a
+// frame (the per-pixel maps drawn, the rest computed; Canny's hysteresis
+// only on tiles with weak pixels); nothing returns to the CPU.
 //
 // The particle mode keeps up to 220 sparks on the GPU; its candidates are
 // appended with atomic additions (their order is not defined). The append
@@ -110,7 +111,8 @@ private:
     Textur grauRoh_, clahe_, glatt_, grad_, cgrad_, zust_, jfaA_, jfaB_, abstand_, staerke_, tmp_, kontrast_, feld_,
         overlay_, spuren_;
     Puffer histo_, lut_, phisto_, prm_, kandidaten_, zaehler_, teile_, segmente_;
-    Puffer gauss_;  // the contrast blur's 25 normalised weights
+    Puffer gauss_;    // the contrast blur's 25 normalised weights
+    Puffer kacheln_;  // Canny's list of tiles with weak pixels
     int jfaDurchgaenge_ = 0;
     bool gemeldet_ = false;
 };

@@ -17,7 +17,7 @@
 // The Sobel and thinning entries may also be fragment entries, drawn into the
 // gradient and state textures: a draw costs a CPU driver less than a dispatch.
 
-#ifdef VINDORA_COMPUTE
+#if defined(VINDORA_COMPUTE) && !defined(GM_CANNY_HYST)
 layout(local_size_x = 16, local_size_y = 16) in;
 #endif
 
@@ -141,16 +141,43 @@ void main() {
 // ring's outer cells cannot know their outside, and the tile never sees
 // their error. A step that changes nothing ends the loop: nothing later
 // would either (within the ring, and the tile is right whatever lies beyond).
+//
+// The 48 x 48 block is kept as bit rows (columns 0..31 in one word, 32..47
+// in the next), one thread per row: a step is a few word operations per
+// row instead of a neighbourhood read per weak cell.
 layout(binding = 0, r32f) coherent uniform image2D zust;
 #ifdef GM_CANNY_KACHELN
 layout(std430, binding = 1) readonly buffer Kacheln { uint kacheln[]; };
 #endif
 
+// One group of 64 threads per 16 x 16 tile (a CPU driver pays per thread
+// at every barrier).
+layout(local_size_x = 64) in;
 const int gmCannyRing = 16;
 const int gmCannySeite = 16 + 2 * gmCannyRing;
-shared float gmCannyZ[gmCannySeite * gmCannySeite];
+// Edge bits of every row, before and after a step (rows 2r, 2r + 1 words).
+shared uint gmCannyKante[2 * 2 * gmCannySeite];
+// The step that promoted each cell of the tile, 0 for none.
+shared uint gmCannySchritt[256];
 shared uint gmCannyGeaendert[gmCannyRing + 1];
 shared uint gmCannySchwach;
+
+// Bits x0 .. x1 - 1 of a word, the bounds limited to 0 .. 32.
+uint gmCannyBits(int x0, int x1) {
+    x0 = clamp(x0, 0, 32);
+    x1 = clamp(x1, 0, 32);
+    uint bis = x1 >= 32 ? 0xffffffffu : (1u << uint(x1)) - 1u;
+    uint ab = x0 >= 32 ? 0xffffffffu : (1u << uint(x0)) - 1u;
+    return x1 > x0 ? bis & ~ab : 0u;
+}
+
+// A row's edge bits widened by one column each way.
+uvec2 gmCannyBreiter(int seite, int zeile) {
+    if (zeile < 0 || zeile >= gmCannySeite) return uvec2(0u);
+    uint lo = gmCannyKante[seite + 2 * zeile];
+    uint hi = gmCannyKante[seite + 2 * zeile + 1];
+    return uvec2(lo | (lo << 1) | (lo >> 1) | (hi << 31), (hi | (hi << 1) | (hi >> 1) | (lo >> 31)) & 0xffffu);
+}
 
 void main() {
     ivec2 n = imageSize(zust);
@@ -164,78 +191,90 @@ void main() {
     ivec2 ecke = ivec2(gl_WorkGroupID.xy) * 16;
 #endif
     ivec2 ursprung = ecke - gmCannyRing;
-    ivec2 lid = ivec2(gl_LocalInvocationID.xy);
-    ivec2 p = ecke + lid;
-    if (gl_LocalInvocationIndex <= uint(gmCannyRing)) gmCannyGeaendert[gl_LocalInvocationIndex] = 0u;
-    if (gl_LocalInvocationIndex == 0u) gmCannySchwach = 0u;
+    int zeile = int(gl_LocalInvocationIndex);
+    // Each thread holds four pixels of the tile: column zeile % 16, rows
+    // zeile / 16 + 4 j.
+    ivec2 eigen0 = ecke + ivec2(zeile % 16, zeile / 16);
+    if (zeile <= gmCannyRing) gmCannyGeaendert[zeile] = 0u;
+    if (zeile == 0) gmCannySchwach = 0u;
+    for (int j = 0; j < 4; ++j) gmCannySchritt[zeile + 64 * j] = 0u;
     memoryBarrierShared();
     barrier();
-    // Only this group writes its tile, so its own pixel is as the dispatch began.
-    float eigenVorher = imGitter(p) ? imageLoad(zust, p).r : 0.0;
-    if (eigenVorher == 1.0) gmCannySchwach = 1u;
+    // Only this group writes its tile, so its own pixels are as the dispatch began.
+    vec4 eigenVorher;
+    for (int j = 0; j < 4; ++j) {
+        ivec2 q = eigen0 + ivec2(0, 4 * j);
+        eigenVorher[j] = all(lessThan(q, n)) ? imageLoad(zust, q).r : 0.0;
+    }
+    if (any(equal(eigenVorher, vec4(1.0)))) gmCannySchwach = 1u;
     memoryBarrierShared();
     barrier();
 
     // A tile without weak pixels cannot change: most tiles stop here.
     if (gmCannySchwach != 0u) {
-        // Each thread owns nine cells of the 48 x 48 block, the middle one its
-        // own pixel; bit i + 3 j of `schwache` marks its cells still weak.
         int innen0 = gmCannyRing - schritte;
         int innen1 = gmCannyRing + 16 + schritte;
-        uint schwache = 0u;
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                ivec2 l = lid + 16 * ivec2(i, j);
-                ivec2 q = ursprung + l;
-                bool gebraucht = all(greaterThanEqual(l, ivec2(innen0))) && all(lessThan(l, ivec2(innen1)));
+        // Threads 0..47 own the block's rows (a loop that does not run costs
+        // the other threads nothing, where a branch would run on a CPU
+        // driver); their weak bits stay in registers.
+        int zeilen = zeile < gmCannySeite ? 1 : 0;
+        uvec2 schwach = uvec2(0u);
+        for (int k = zeilen; k > 0; --k) {
+            uvec2 kante = uvec2(0u);
+            bool gebraucht = zeile >= innen0 && zeile < innen1;
+            int qy = ursprung.y + zeile;
+            for (int x = gebraucht ? innen0 : innen1; x < innen1; ++x) {
+                ivec2 q = ivec2(ursprung.x + x, qy);
                 bool drin = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, n));
-                float w = i == 1 && j == 1 ? eigenVorher : (gebraucht && drin ? imageLoad(zust, q).r : 0.0);
+                float w = drin ? imageLoad(zust, q).r : 0.0;
                 // Groups that finished first have stored their steps of this
                 // dispatch already: those pixels were still weak at its start.
                 w = w >= 2.0 + erster ? 1.0 : w;
-                gmCannyZ[l.y * gmCannySeite + l.x] = w;
-                schwache |= w == 1.0 ? 1u << uint(i + 3 * j) : 0u;
+                uint bit = 1u << uint(x & 31);
+                uvec2 wo = x < 32 ? uvec2(bit, 0u) : uvec2(0u, bit);
+                schwach |= w == 1.0 ? wo : uvec2(0u);
+                kante |= w > 1.5 ? wo : uvec2(0u);
             }
+            gmCannyKante[2 * zeile] = kante.x;
+            gmCannyKante[2 * zeile + 1] = kante.y;
+        }
         memoryBarrierShared();
         barrier();
 
         for (int s = 1; s <= schritte; ++s) {
-            float eigen = 2.0 + erster + float(s - 1);
             int a = gmCannyRing - (schritte - s);
             int e = gmCannyRing + 16 + (schritte - s);
-            // Only weak cells can change, and they are few: each thread visits
-            // its own, and a batch without any passes the loop at once (a
-            // branch would still run on a CPU driver).
-            uint offen = schwache;
-            while (offen != 0u) {
-                int bit = findLSB(offen);
-                offen &= offen - 1u;
-                ivec2 l = lid + 16 * ivec2(bit % 3, bit / 3);
-                int k = l.y * gmCannySeite + l.x;
-                // The worked area only shrinks: a cell outside stays out.
-                bool arbeit = all(greaterThanEqual(l, ivec2(a))) && all(lessThan(l, ivec2(e)));
-                bool kante = false;
-                // Outside the worked area the answer is not used: the clamp
-                // only keeps the block's rim from reading past the array.
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        float w = gmCannyZ[clamp(k + dy * gmCannySeite + dx, 0, gmCannySeite * gmCannySeite - 1)];
-                        kante = kante || (w > 1.5 && w != eigen);
-                    }
-                kante = kante && arbeit;
-                if (kante) {
-                    gmCannyZ[k] = eigen;
-                    gmCannyGeaendert[s] = 1u;
+            int von = ((s - 1) & 1) * 2 * gmCannySeite;
+            int nach = (s & 1) * 2 * gmCannySeite;
+            for (int k = zeilen; k > 0; --k) {
+                // Weak cells of the worked area next to an edge of the last step.
+                uvec2 nachbarn = gmCannyBreiter(von, zeile - 1) | gmCannyBreiter(von, zeile) | gmCannyBreiter(von, zeile + 1);
+                uvec2 flaeche = zeile >= a && zeile < e ? uvec2(gmCannyBits(a, e), gmCannyBits(a - 32, e - 32)) : uvec2(0u);
+                uvec2 neu = nachbarn & schwach & flaeche;
+                schwach &= ~neu;
+                gmCannyKante[nach + 2 * zeile] = gmCannyKante[von + 2 * zeile] | neu.x;
+                gmCannyKante[nach + 2 * zeile + 1] = gmCannyKante[von + 2 * zeile + 1] | neu.y;
+                if (any(notEqual(neu, uvec2(0u)))) gmCannyGeaendert[s] = 1u;
+                // The tile is columns 16..31 of rows 16..31.
+                uint inKachel = zeile >= 16 && zeile < 32 ? neu.x >> 16 : 0u;
+                while (inKachel != 0u) {
+                    int c = findLSB(inKachel);
+                    inKachel &= inKachel - 1u;
+                    gmCannySchritt[(zeile - 16) * 16 + c] = uint(s);
                 }
-                schwache &= kante || !arbeit ? ~(1u << uint(bit)) : 0xffffffffu;
             }
             memoryBarrierShared();
             barrier();
             if (gmCannyGeaendert[s] == 0u) break;
         }
 
-        float jetzt = gmCannyZ[(lid.y + 16) * gmCannySeite + lid.x + 16];
-        if (imGitter(p) && jetzt != eigenVorher) imageStore(zust, p, vec4(jetzt, 0.0, 0.0, 0.0));
+        for (int j = 0; j < 4; ++j) {
+            ivec2 q = eigen0 + ivec2(0, 4 * j);
+            uint schritt = gmCannySchritt[zeile + 64 * j];
+            float vorher = eigenVorher[j] >= 2.0 + erster ? 1.0 : eigenVorher[j];
+            float jetzt = schritt > 0u ? 2.0 + erster + float(schritt - 1u) : vorher;
+            if (all(lessThan(q, n)) && jetzt != eigenVorher[j]) imageStore(zust, q, vec4(jetzt, 0.0, 0.0, 0.0));
+        }
     }
 }
 #endif

@@ -1,14 +1,11 @@
 // Contour laboratory: the grey value mapped through the four nearest tiles'
-// tables, mixed bilinearly by the position between tile centres
+// tables, mixed bilinearly by the position between tile centres, drawn
 // (extra = (tile width, tile height, 0, 0)); rounded as OpenCV rounds.
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D grauRoh;
-layout(binding = 1, r32f) uniform writeonly image2D clahe;
 layout(std430, binding = 1) readonly buffer Lut { float lut[]; };
 
 void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(p)) return;
+    ivec2 p = ivec2(floor(gl_FragCoord.xy));
     int v = clamp(int(texelFetch(grauRoh, p, 0).r), 0, 255);
     vec2 t = vec2(p) * (1.0 / u.extra.xy) - 0.5;
     ivec2 t1 = ivec2(floor(t));
@@ -20,5 +17,5 @@ void main() {
     float l21 = lut[256 * (t2.y * 8 + t1.x) + v];
     float l22 = lut[256 * (t2.y * 8 + t2.x) + v];
     float r = (l11 * (1.0 - a.x) + l12 * a.x) * (1.0 - a.y) + (l21 * (1.0 - a.x) + l22 * a.x) * a.y;
-    imageStore(clahe, p, vec4(clamp(rundeGerade(r), 0.0, 255.0)));
+    farbe = vec4(clamp(rundeGerade(r), 0.0, 255.0));
 }

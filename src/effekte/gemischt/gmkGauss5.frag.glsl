@@ -1,14 +1,11 @@
-// Contour laboratory: 5 x 5 binomial blur of 8-bit values (weights 1 4 6 4 1
-// each way over 256, reflected borders, rounded half up: OpenCV's exact
-// GaussianBlur with sigma 0 on 8-bit pictures).
+// Contour laboratory: 5 x 5 binomial blur of 8-bit values, drawn (weights
+// 1 4 6 4 1 each way over 256, reflected borders, rounded half up: OpenCV's
+// exact GaussianBlur with sigma 0 on 8-bit pictures).
 #include "gmkRand.glsl"
-layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0) uniform sampler2D quelle;
-layout(binding = 1, r32f) uniform writeonly image2D ziel;
 
 void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    if (!imGitter(p)) return;
+    ivec2 p = ivec2(floor(gl_FragCoord.xy));
     ivec2 n = textureSize(quelle, 0);
     const float binom[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
     int xs[5];
@@ -20,5 +17,5 @@ void main() {
         for (int i = 0; i < 5; ++i) zeile += binom[i] * texelFetch(quelle, ivec2(xs[i], y), 0).r;
         summe += binom[j] * zeile;
     }
-    imageStore(ziel, p, vec4(floor((summe + 128.0) / 256.0)));
+    farbe = vec4(floor((summe + 128.0) / 256.0));
 }
