@@ -122,7 +122,8 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
     prm_ = Puffer::erzeugen(16);
     const std::vector<float> gewichte = gaussGewichte(kKontrastSigma, kKontrastRadius);
     gauss_ = Puffer::erzeugen(gewichte.size() * sizeof(float));
-    da = da && kacheln_ && histo_ && lut_ && phisto_ && prm_ && gauss_ && gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
+    da = da && kacheln_ && histo_ && lut_ && phisto_ && prm_ && gauss_ &&
+         gauss_.schreiben(gewichte.data(), gewichte.size() * 4);
     if (modus_ == Modus::partikel) {
         kandidaten_ = Puffer::erzeugen(std::max<size_t>(16, 8 * static_cast<size_t>(aw_) * static_cast<size_t>(ah_)));
         zaehler_ = Puffer::erzeugen(16);
