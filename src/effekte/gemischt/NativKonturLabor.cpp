@@ -215,8 +215,8 @@ void NativKonturLabor::rendern(EffektSchritt& s) {
         case Modus::wellen:
             analysieren(s, true);
             kontrastRechnen(s);
-            // The light goes to `overlay` as an image store beside the drawn field.
-            gmZeichnen(s, "gmkWellenFeld", &feld_, {&abstand_, &kontrast_, nullptr, &overlay_}, {}, mitTick, true);
+            // Computed: as a draw its second picture would be an image store, which costs more.
+            s.rechnen("gmkWellenFeld", {&abstand_, &kontrast_, &feld_, &overlay_}, {}, aw_, ah_, mitTick);
             gmZeichnen(s, "gmkWellen", nullptr, {&s.eingang, &feld_, &overlay_});
             return;
         case Modus::skulptur:
