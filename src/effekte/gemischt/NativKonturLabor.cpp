@@ -176,24 +176,29 @@ void NativKonturLabor::analysieren(EffektSchritt& s, bool mitAbstand) {
 
     jfaDurchgaenge_ = 0;
     if (!mitAbstand) return;
-    s.rechnen("gmkJfaStart", {&zust_, &jfaA_}, {}, aw_, ah_);
-    const Textur* von = &jfaA_;
-    Textur* nach = &jfaB_;
-    for (int schritt : jfaSchritte(aw_, ah_)) {
-        s.rechnen("gmkJfa", {von, nach}, {}, aw_, ah_, Vier{static_cast<float>(schritt), 0.0f, 0.0f, 0.0f});
+    // Jump flooding as draws: the first step takes its seeds straight from
+    // the Canny state, the last writes the distances, so neither the start
+    // nor the final seeds are stored (a grid has at least five steps).
+    const std::vector<int> schritte = jfaSchritte(aw_, ah_);
+    const Textur* von = &zust_;
+    Textur* nach = &jfaA_;
+    for (size_t i = 0; i < schritte.size(); ++i) {
+        const bool letzter = i + 1 == schritte.size();
+        const char* kern = i == 0 ? "gmkJfaStart" : letzter ? "gmkAbstand" : "gmkJfa";
+        gmZeichnen(s, kern, letzter ? &abstand_ : nach, {von}, {},
+                   Vier{static_cast<float>(schritte[i]), 0.0f, 0.0f, 0.0f});
         ++jfaDurchgaenge_;
         von = nach;
-        nach = nach == &jfaB_ ? &jfaA_ : &jfaB_;
+        nach = nach == &jfaA_ ? &jfaB_ : &jfaA_;
     }
-    s.rechnen("gmkAbstand", {von, &abstand_}, {}, aw_, ah_);
 }
 
 void NativKonturLabor::kontrastRechnen(EffektSchritt& s) {
-    s.rechnen("gmkStaerke", {&grad_, &staerke_}, {&prm_}, aw_, ah_);
+    gmZeichnen(s, "gmkStaerke", &staerke_, {&grad_}, {&prm_});
     const float sigma = static_cast<float>(kKontrastSigma);
     const float radius = static_cast<float>(kKontrastRadius);
-    s.rechnen("gmkGaussF", {&staerke_, &tmp_}, {&gauss_}, aw_, ah_, Vier{sigma, radius, 1.0f, 0.0f});
-    s.rechnen("gmkGaussF", {&tmp_, &kontrast_}, {&gauss_}, aw_, ah_, Vier{sigma, radius, 0.0f, 1.0f});
+    gmZeichnen(s, "gmkGaussF", &tmp_, {&staerke_}, {&gauss_}, Vier{sigma, radius, 1.0f, 0.0f});
+    gmZeichnen(s, "gmkGaussF", &kontrast_, {&tmp_}, {&gauss_}, Vier{sigma, radius, 0.0f, 1.0f});
 }
 
 void NativKonturLabor::rendern(EffektSchritt& s) {
@@ -210,18 +215,19 @@ void NativKonturLabor::rendern(EffektSchritt& s) {
         case Modus::wellen:
             analysieren(s, true);
             kontrastRechnen(s);
+            // Computed: as a draw its second picture would be an image store, which costs more.
             s.rechnen("gmkWellenFeld", {&abstand_, &kontrast_, &feld_, &overlay_}, {}, aw_, ah_, mitTick);
             gmZeichnen(s, "gmkWellen", nullptr, {&s.eingang, &feld_, &overlay_});
             return;
         case Modus::skulptur:
             analysieren(s, true);
-            s.rechnen("gmkRelief", {&abstand_, &grad_, &grauRoh_, &feld_}, {&prm_}, aw_, ah_, mitTick);
+            gmZeichnen(s, "gmkRelief", &feld_, {&abstand_, &grad_, &grauRoh_}, {&prm_}, mitTick);
             gmZeichnen(s, "gmkSkulptur", nullptr, {&s.eingang, &feld_});
             return;
         case Modus::magnetfeld:
             analysieren(s, true);
             kontrastRechnen(s);
-            s.rechnen("gmkMagnetFeld", {&abstand_, &kontrast_, &feld_}, {}, aw_, ah_, mitTick);
+            gmZeichnen(s, "gmkMagnetFeld", &feld_, {&abstand_, &kontrast_}, {}, mitTick);
             zug_ = zugFolgen(s.bibliothek.ziehvektor(), zug_);
             gmZeichnen(s, "gmkMagnet", nullptr, {&s.eingang, &feld_, &kontrast_}, {},
                        zug_.value_or(Vier{0.0f, 0.0f, 0.0f, 0.0f}));

@@ -5,9 +5,10 @@
 // cells on the long side: grey, contrast-limited adaptive equalisation
 // (CLAHE on 8 x 8 tiles), a 5 x 5 Gaussian, Sobel, Canny with thresholds
 // from the 95th percentile of the gradient and, except for the particles, a
-// distance field to the nearest edge by jump flooding. About forty passes a
-// frame (the per-pixel maps drawn, the rest computed; Canny's hysteresis
-// only on tiles with weak pixels); nothing returns to the CPU.
+// distance field to the nearest edge by jump flooding. About thirty passes a
+// frame (the per-pixel maps and the jump flooding drawn; the histograms,
+// thresholds, Canny's hysteresis, only on tiles with weak pixels, and the
+// particles computed); nothing returns to the CPU.
 //
 // The particle mode keeps up to 220 sparks on the GPU; its candidates are
 // appended with atomic additions (their order is not defined). The append
