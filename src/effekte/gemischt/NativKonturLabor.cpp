@@ -120,6 +120,8 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
     lut_ = Puffer::erzeugen(64 * 256 * 4);
     phisto_ = Puffer::erzeugen(6000 * 4);
     prm_ = Puffer::erzeugen(16);
+    // The contrast blur's draw unrolls its loop over this radius (kGmkRadius).
+    static_assert(kKontrastRadius == 12, "gmkGaussF.frag.glsl fixes this radius");
     const std::vector<float> gewichte = gaussGewichte(kKontrastSigma, kKontrastRadius);
     gauss_ = Puffer::erzeugen(gewichte.size() * sizeof(float));
     da = da && kacheln_ && histo_ && lut_ && phisto_ && prm_ && gauss_ &&
