@@ -103,6 +103,12 @@ void NativPredatorTarnung::neuStart(int w, int h) {
     hoehe_ = ebenePlatz(iw, ih);
     hoeheBlur_ = ebenePlatz(iw, ih);
     ergebnis_ = nativPredatorTarnungFeldPlatz(iw, ih);
+    // The glitch noise and the sparks are there from the start, at their
+    // sizes: llvmpipe builds a kernel anew for every set of texture formats
+    // and sizes bound to it, which the first glitch would otherwise pay for
+    // in its frame. Read only when a glitch or sparks fill them.
+    if (!rauschTex_.passt(iw / 24, ih / 24)) feldHochladen(rauschTex_, VwFeld(iw / 24, ih / 24, 1));
+    if (!funken_.passt(iw, ih)) feldHochladen(funken_, VwFeld(iw, ih, 1));
 }
 
 void NativPredatorTarnung::rendern(EffektSchritt& s) {
