@@ -103,18 +103,13 @@ bool NativKonturLabor::vorbereiten(EffektSchritt& s) {
     // The particles use neither the distance field nor the fields: on a CPU
     // driver every texture made is memory cleared inside this frame.
     const bool feldNoetig = modus_ != Modus::partikel;
-    for (Textur* t : {&abstand_, &staerke_, &tmp_, &kontrast_}) {
-        *t = feldNoetig ? flach(Texturformat::r32f) : Textur();
-        da = da && (*t || !feldNoetig);
-    }
-    for (Textur* t : {&jfaA_, &jfaB_}) {
-        *t = feldNoetig ? flach(Texturformat::rg32f) : Textur();
-        da = da && (*t || !feldNoetig);
-    }
-    for (Textur* t : {&feld_, &overlay_}) {
-        *t = feldNoetig ? flach(Texturformat::rgba32f) : Textur();
-        da = da && (*t || !feldNoetig);
-    }
+    const auto feldTextur = [&](Textur& t, Texturformat f) {
+        t = feldNoetig ? flach(f) : Textur();
+        da = da && (t || !feldNoetig);
+    };
+    for (Textur* t : {&abstand_, &staerke_, &tmp_, &kontrast_}) feldTextur(*t, Texturformat::r32f);
+    for (Textur* t : {&jfaA_, &jfaB_}) feldTextur(*t, Texturformat::rg32f);
+    for (Textur* t : {&feld_, &overlay_}) feldTextur(*t, Texturformat::rgba32f);
     kacheln_ = gmKacheln(aw_, ah_);
     histo_ = Puffer::erzeugen(64 * 256 * 4);
     lut_ = Puffer::erzeugen(64 * 256 * 4);
